@@ -1,0 +1,44 @@
+#pragma once
+// Catalog records: one parameter row and one device entry, static and immutable.
+#include <map>
+#include <vector>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+struct ParamSpec {
+  std::string_view name;  // lower snake case, unique within its list
+  std::string_view unit;  // "" for unitless values
+  std::string_view help;
+  double min;
+  double max;
+  double default_value;
+};
+
+struct DeviceInfo {
+  std::string_view id;
+  std::string_view name;
+  std::string_view description;
+  std::span<const ParamSpec> params;
+  bool is_instrument;
+};
+
+// Sorted name-to-value map; lookups by string_view.
+using ParamMap = std::map<std::string, double, std::less<>>;
+
+// The map holding every row's name with its default.
+ParamMap default_param_map(std::span<const ParamSpec> params);
+
+// The value for `name`, or `fallback` when the map lacks it.
+// [any-thread, no alloc]
+double param_or(const ParamMap& map, std::string_view name, double fallback);
+
+// One option piece of an enum row's help text ("0 stereo (linked)") -> its label ("stereo").
+std::string enum_option_label(std::string_view piece);
+
+// Splits an enum help text at ", " into option pieces.
+std::vector<std::string_view> enum_option_pieces(std::string_view help);
+
+}  // namespace hm

@@ -1,0 +1,7 @@
+#include "engine/dsp/classic/rows.h"
+
+namespace hm {
+
+const DeviceInfo buscomp_info{"buscomp", "buscomp", "", {}, false};
+
+}  // namespace hm

@@ -1,0 +1,7 @@
+#include "engine/dsp/classic/rows.h"
+
+namespace hm {
+
+const DeviceInfo opto_info{"opto", "opto", "", {}, false};
+
+}  // namespace hm

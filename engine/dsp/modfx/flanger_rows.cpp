@@ -1,0 +1,7 @@
+#include "engine/dsp/modfx/rows.h"
+
+namespace hm {
+
+const DeviceInfo flanger_info{"flanger", "flanger", "", {}, false};
+
+}  // namespace hm

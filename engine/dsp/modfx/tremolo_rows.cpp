@@ -1,0 +1,7 @@
+#include "engine/dsp/modfx/rows.h"
+
+namespace hm {
+
+const DeviceInfo tremolo_info{"tremolo", "tremolo", "", {}, false};
+
+}  // namespace hm

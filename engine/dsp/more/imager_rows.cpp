@@ -1,0 +1,7 @@
+#include "engine/dsp/more/rows.h"
+
+namespace hm {
+
+const DeviceInfo imager_info{"imager", "imager", "", {}, false};
+
+}  // namespace hm

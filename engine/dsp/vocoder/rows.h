@@ -1,0 +1,9 @@
+#pragma once
+// Catalog entries of this family's devices.
+#include "engine/device/params.h"
+
+namespace hm {
+
+extern const DeviceInfo vocoder_info;
+
+}  // namespace hm

@@ -1,0 +1,63 @@
+#include "engine/registry/registry.h"
+
+#include <array>
+
+#include "engine/registry/placeholder.h"
+
+namespace hm {
+namespace {
+
+using Maker = DeviceBox (*)();
+
+struct Arm {
+  std::string_view id;
+  Maker make;  // null: placeholder until the device lands
+};
+
+// Every id the registry builds; "galdren" is the exact-case alias of calmyr.
+constexpr std::array<Arm, 47> kArms{{
+    {"eq", nullptr},        {"amp", nullptr},       {"fet", nullptr},
+    {"gate", nullptr},      {"orvo", nullptr},      {"snib", nullptr},
+    {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
+    {"synth", nullptr},     {"drums", nullptr},     {"calmyr", nullptr},
+    {"galdren", nullptr},   {"click", nullptr},     {"reverb", nullptr},
+    {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", nullptr},
+    {"chorus", nullptr},    {"deesser", nullptr},   {"limiter", nullptr},
+    {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
+    {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
+    {"buscomp", nullptr},   {"clipper", nullptr},   {"saturator", nullptr},
+    {"multiband", nullptr}, {"transient", nullptr}, {"compressor", nullptr},
+    {"bassenh", nullptr},   {"tubeeq", nullptr},    {"retro", nullptr},
+    {"halftime", nullptr},  {"voice", nullptr},     {"rider", nullptr},
+    {"resonance", nullptr}, {"ott", nullptr},       {"pump", nullptr},
+    {"gater", nullptr},     {"shimmer", nullptr},   {"shifter", nullptr},
+    {"autowah", nullptr},   {"distortion", nullptr},
+}};
+
+std::array<std::string_view, kArms.size()> placeholder_list() {
+  std::array<std::string_view, kArms.size()> out{};
+  std::size_t n = 0;
+  for (const auto& a : kArms)
+    if (!a.make) out[n++] = a.id;
+  return out;
+}
+
+}  // namespace
+
+DeviceBox create_device(std::string_view id) {
+  for (const auto& a : kArms) {
+    if (a.id != id) continue;
+    if (a.make) return a.make();
+    return std::make_unique<PlaceholderDevice>(a.id);
+  }
+  return nullptr;
+}
+
+std::span<const std::string_view> placeholder_ids() {
+  static const auto list = placeholder_list();
+  std::size_t n = 0;
+  while (n < list.size() && !list[n].empty()) ++n;
+  return {list.data(), n};
+}
+
+}  // namespace hm

@@ -1,0 +1,19 @@
+#pragma once
+// The one number formatter for texts the system writes (JSON, state, value texts):
+// shortest text that reads back to the same value at the value's own precision,
+// with a plain exponent ("1e-7", not "1e-07"). Locale-independent.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+std::string format_number(double v);
+std::string format_number(float v);
+// Fixed number of decimals, locale-independent ("6.0" for 6 with 1 decimal).
+std::string format_fixed(double v, int decimals);
+// Reads a whole decimal number text (optionally signed, with exponent); "inf"/"nan" and
+// overflowing texts such as "1e400" read as infinities. None when the text is not a number.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace hm

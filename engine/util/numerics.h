@@ -1,0 +1,55 @@
+#pragma once
+// The numeric rules every module shares: rounding, NaN-ignoring min/max,
+// saturating float-to-integer conversion and denormal flushing.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace hm {
+
+// Rounded to the nearest whole number, halves away from zero.
+inline double round_half_away(double v) { return std::round(v); }
+inline float round_half_away(float v) { return std::round(v); }
+
+// A NaN operand yields the other.
+inline double nan_max(double a, double b) { return std::fmax(a, b); }
+inline double nan_min(double a, double b) { return std::fmin(a, b); }
+inline float nan_max(float a, float b) { return std::fmax(a, b); }
+inline float nan_min(float a, float b) { return std::fmin(a, b); }
+
+// min(hi, max(lo, v)) in that order; NaN stays NaN as in a plain comparison chain.
+template <class T>
+constexpr T clamp_to(T v, T lo, T hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Float to integer, truncating toward zero; NaN gives 0, out-of-range values saturate.
+template <class I, class F>
+constexpr I saturating_cast(F v) {
+  static_assert(std::is_integral_v<I> && std::is_floating_point_v<F>);
+  if (v != v) return I{0};
+  constexpr F lo = static_cast<F>(std::numeric_limits<I>::min());
+  constexpr F hi = static_cast<F>(std::numeric_limits<I>::max());
+  if (v <= lo) return std::numeric_limits<I>::min();
+  if (v >= hi) return std::numeric_limits<I>::max();
+  return static_cast<I>(v);
+}
+
+// Rounded half away from zero, then saturated into I.
+template <class I, class F>
+constexpr I round_to(F v) {
+  return saturating_cast<I>(std::round(v));
+}
+
+inline float flush_denormal(float v) {
+  return std::fpclassify(v) == FP_SUBNORMAL ? 0.0f : v;
+}
+inline double flush_denormal(double v) {
+  return std::fpclassify(v) == FP_SUBNORMAL ? 0.0 : v;
+}
+
+inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
+inline float db_to_gain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+}  // namespace hm

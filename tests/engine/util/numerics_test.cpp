@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/util/json_strict.h"
+#include "engine/util/number_text.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+TEST(Numerics, RoundingSaturationAndNanRules) {
+  EXPECT_EQ(round_half_away(2.5), 3.0);
+  EXPECT_EQ(round_half_away(-2.5), -3.0);
+  EXPECT_EQ(round_half_away(0.49999999999999994), 0.0);
+  EXPECT_EQ(nan_max(std::nan(""), 2.0), 2.0);
+  EXPECT_EQ(nan_min(1.0, std::nan("")), 1.0);
+  EXPECT_EQ((saturating_cast<std::uint32_t>(-5.0f)), 0u);
+  EXPECT_EQ((saturating_cast<std::uint32_t>(1e20f)), 0xFFFFFFFFu);
+  EXPECT_EQ((saturating_cast<int>(std::nan(""))), 0);
+  EXPECT_EQ((round_to<int>(-1.5)), -2);
+  EXPECT_EQ(flush_denormal(1e-40f), 0.0f);
+  EXPECT_EQ(flush_denormal(1e-30f), 1e-30f);
+}
+
+TEST(NumberText, ShortestRoundTripAtOwnPrecision) {
+  struct Case { double v; const char* text; } cases[] = {
+      {6.0, "6"}, {0.1, "0.1"}, {1e-7, "1e-7"}, {1e21, "1e21"}, {-0.5, "-0.5"}, {1e300, "1e300"}};
+  for (const auto& c : cases) EXPECT_EQ(format_number(c.v), c.text) << c.v;
+  EXPECT_EQ(format_number(0.1f), "0.1");  // f32 as f32, not 0.10000000149011612
+  EXPECT_EQ(format_fixed(6.0, 1), "6.0");
+}
+
+TEST(NumberText, ParsingIsStrictAndReadsOverflowAsInfinity) {
+  EXPECT_EQ(parse_number("1e400"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(parse_number("-1e400"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(parse_number("1e-400"), 0.0);
+  EXPECT_EQ(parse_number("+2.5"), 2.5);
+  EXPECT_FALSE(parse_number(""));
+  EXPECT_FALSE(parse_number("6 dB"));
+  EXPECT_FALSE(parse_number("--1"));
+  EXPECT_FALSE(parse_number("+"));
+}
+
+TEST(JsonStrict, RefusesDuplicateKeysAndDeepNesting) {
+  EXPECT_TRUE(read_json_strict(R"({"a":1,"b":{"a":2}})").ok());
+  EXPECT_EQ(read_json_strict(R"({"a":1,"a":2})").error, "duplicate key 'a'");
+  EXPECT_EQ(read_json_strict(R"({"x":{"a":1,"a":1}})").error, "duplicate key 'a'");
+  std::string deep(65, '[');
+  deep += std::string(65, ']');
+  EXPECT_EQ(read_json_strict(deep).error, "nesting deeper than 64 levels");
+  std::string ok(64, '[');
+  ok += std::string(64, ']');
+  EXPECT_TRUE(read_json_strict(ok).ok());
+  EXPECT_FALSE(read_json_strict("{").ok());
+}
+
+}  // namespace hm
