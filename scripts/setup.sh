@@ -11,6 +11,7 @@ packages=(
   libx11-dev libgl-dev libegl-dev libglx-dev libegl-mesa0 libgl1-mesa-dri
   fonts-inter-variable fonts-dejavu-core
   dpf-source
+  ffmpeg sox
 )
 missing=()
 for p in "${packages[@]}"; do
