@@ -1,0 +1,99 @@
+#include "engine/dsp/fft/fft.h"
+
+#include <fftw3.h>
+
+#include <cassert>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace hm {
+namespace {
+
+// The FFTW planner (and plan destruction) is not thread-safe; execution is.
+std::mutex& planner_lock() {
+  static std::mutex m;
+  return m;
+}
+
+// Estimated plans: instant to make and the same on every run. Measuring costs 30 to 200 ms
+// per size when an instance is created and bought no clear speed at the sizes in use.
+constexpr unsigned kPlanFlags = FFTW_ESTIMATE;
+
+fftwf_complex* as_fftw(Complex* p) { return reinterpret_cast<fftwf_complex*>(p); }
+
+fftwf_complex* as_fftw(const Complex* p) {
+  // The library takes non-const input pointers but leaves complex-to-complex input unchanged.
+  return reinterpret_cast<fftwf_complex*>(const_cast<Complex*>(p));
+}
+
+void check_size(std::size_t n) {
+  if (n == 0 || n > (std::size_t{1} << 30)) throw std::invalid_argument("fft size out of range");
+}
+
+}  // namespace
+
+std::shared_ptr<const FftPlan> FftPlan::complex(std::size_t n, FftDirection dir, bool in_place) {
+  check_size(n);
+  // Plan on buffers of the same alignment that callers get from FftBuffer.
+  FftBuffer<Complex> a(n), b(in_place ? 0 : n);
+  Complex* out = in_place ? a.data() : b.data();
+  const int sign = dir == FftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
+  fftwf_plan p;
+  {
+    std::lock_guard<std::mutex> lock(planner_lock());
+    p = fftwf_plan_dft_1d(static_cast<int>(n), as_fftw(a.data()), as_fftw(out), sign, kPlanFlags);
+  }
+  if (!p) throw std::runtime_error("fft plan failed");
+  return std::shared_ptr<const FftPlan>(new FftPlan(p, n, in_place));
+}
+
+FftPlan::~FftPlan() {
+  std::lock_guard<std::mutex> lock(planner_lock());
+  fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
+}
+
+void FftPlan::execute(std::span<Complex> data) const {
+  assert(in_place_ && data.size() >= n_);
+  assert(fftwf_alignment_of(reinterpret_cast<float*>(data.data())) == 0);
+  fftwf_execute_dft(static_cast<fftwf_plan>(plan_), as_fftw(data.data()), as_fftw(data.data()));
+}
+
+void FftPlan::execute(std::span<const Complex> in, std::span<Complex> out) const {
+  assert(!in_place_ && in.size() >= n_ && out.size() >= n_);
+  fftwf_execute_dft(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), as_fftw(out.data()));
+}
+
+std::shared_ptr<const RealFftPlan> RealFftPlan::make(std::size_t n, FftDirection dir) {
+  check_size(n);
+  if (n % 2 != 0) throw std::invalid_argument("real fft size must be even");
+  FftBuffer<float> reals(n);
+  FftBuffer<Complex> bins(n / 2 + 1);
+  fftwf_plan p;
+  {
+    std::lock_guard<std::mutex> lock(planner_lock());
+    p = dir == FftDirection::forward
+            ? fftwf_plan_dft_r2c_1d(static_cast<int>(n), reals.data(), as_fftw(bins.data()), kPlanFlags)
+            : fftwf_plan_dft_c2r_1d(static_cast<int>(n), as_fftw(bins.data()), reals.data(), kPlanFlags);
+  }
+  if (!p) throw std::runtime_error("fft plan failed");
+  return std::shared_ptr<const RealFftPlan>(new RealFftPlan(p, n, dir));
+}
+
+RealFftPlan::~RealFftPlan() {
+  std::lock_guard<std::mutex> lock(planner_lock());
+  fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
+}
+
+void RealFftPlan::forward(std::span<const float> in, std::span<Complex> out) const {
+  assert(dir_ == FftDirection::forward && in.size() >= n_ && out.size() >= bins());
+  fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), const_cast<float*>(in.data()),
+                        as_fftw(out.data()));
+}
+
+void RealFftPlan::inverse(std::span<Complex> in, std::span<float> out) const {
+  assert(dir_ == FftDirection::inverse && in.size() >= bins() && out.size() >= n_);
+  fftwf_execute_dft_c2r(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), out.data());
+}
+
+}  // namespace hm
