@@ -2,12 +2,18 @@
 
 #include <array>
 
+#include "engine/dsp/synth/synth.h"
 #include "engine/registry/placeholder.h"
 
 namespace hm {
 namespace {
 
 using Maker = DeviceBox (*)();
+
+template <class T>
+DeviceBox make_device() {
+  return std::make_unique<T>();
+}
 
 struct Arm {
   std::string_view id;
@@ -19,7 +25,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"eq", nullptr},        {"amp", nullptr},       {"fet", nullptr},
     {"gate", nullptr},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
-    {"synth", nullptr},     {"drums", nullptr},     {"calmyr", nullptr},
+    {"synth", &make_device<BasicSynth>}, {"drums", nullptr},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", nullptr},     {"reverb", nullptr},
     {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", nullptr},
     {"chorus", nullptr},    {"deesser", nullptr},   {"limiter", nullptr},
