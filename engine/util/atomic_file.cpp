@@ -1,0 +1,95 @@
+#include "engine/util/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace hm {
+namespace {
+
+std::string error_text(int err) { return std::system_category().message(err); }
+
+// Writes and syncs the whole buffer; 0 or the errno of the failure.
+int write_all(const std::filesystem::path& file, std::string_view bytes) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return err;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  return ::close(fd) != 0 ? errno : 0;
+}
+
+}  // namespace
+
+std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
+                                                    std::string_view bytes) {
+  std::filesystem::path temp = target;
+  temp += ".tmp";
+  return write_file_atomically(target, bytes, temp);
+}
+
+std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
+                                                    std::string_view bytes,
+                                                    const std::filesystem::path& temp) {
+  if (int err = write_all(temp, bytes); err != 0) {
+    ::unlink(temp.c_str());
+    return FileWriteError{temp, error_text(err)};
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return FileWriteError{target, error_text(err)};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file) {
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path aside = file;
+    aside += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
+    // No-replace rename: an older kept copy is never overwritten.
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+    // A file system without no-replace renames: check first, then rename.
+    std::error_code ec;
+    if (std::filesystem::exists(aside, ec)) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_file_text(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(ss).str();
+}
+
+}  // namespace hm

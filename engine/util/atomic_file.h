@@ -1,0 +1,31 @@
+#pragma once
+// Files the system writes whole (presets, sounds.json, lists) go to a temporary file first,
+// which then replaces the old one: a reader sees the old file or the new one, never half of one.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+struct FileWriteError {
+  std::filesystem::path path;  // the file that could not be written: the temporary or the target
+  std::string reason;          // the system's error text
+};
+
+// [any-thread] writes `bytes` to `temp` (default: the target's path followed by ".tmp"),
+// flushes it to disk and renames it over `target`. The temporary file is removed on failure.
+std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
+                                                    std::string_view bytes);
+std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
+                                                    std::string_view bytes,
+                                                    const std::filesystem::path& temp);
+
+// [any-thread] renames a file the system cannot read to a free name beside it ("<name>.corrupt",
+// then "<name>.corrupt-2", ...) instead of writing over it; the new path, or none on failure.
+std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file);
+
+// [any-thread] the whole file as bytes, or none when it cannot be read.
+std::optional<std::string> read_file_text(const std::filesystem::path& file);
+
+}  // namespace hm

@@ -1,0 +1,81 @@
+#include "engine/util/unicode_text.h"
+
+#include <utf8proc.h>
+
+namespace hm {
+namespace {
+
+bool is_white_space(long c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85) return true;
+  if (c < 0xA0) return false;
+  auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
+}
+
+}  // namespace
+
+Utf8Char decode_utf8(std::string_view text, std::size_t pos) {
+  utf8proc_int32_t code = -1;
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                            static_cast<utf8proc_ssize_t>(text.size() - pos), &code);
+  if (n <= 0) return {-1, 1};
+  return {code, static_cast<std::size_t>(n)};
+}
+
+std::string_view trim_unicode(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    Utf8Char c = decode_utf8(text, begin);
+    if (!is_white_space(c.code)) break;
+    begin += c.length;
+  }
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    Utf8Char c = decode_utf8(text, i);
+    i += c.length;
+    if (!is_white_space(c.code)) end = i;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string to_lower_unicode(std::string_view text) {
+  return map_characters(text, [](long code, std::string_view bytes) -> std::string {
+    if (code < 0) return std::string(bytes);
+    if (code < 0x80) {
+      char ch = static_cast<char>(code);
+      return std::string(1, ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    }
+    utf8proc_uint8_t buf[4];
+    auto n = utf8proc_encode_char(utf8proc_tolower(static_cast<utf8proc_int32_t>(code)), buf);
+    return std::string(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+  });
+}
+
+bool is_unicode_alphanumeric(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace hm

@@ -1,0 +1,41 @@
+#pragma once
+// The few Unicode rules user-given names need: trimming, lower-casing and telling letters and
+// digits from the rest. Bytes that are not valid UTF-8 count as one non-letter character each.
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+// [any-thread] without leading and trailing Unicode white space
+std::string_view trim_unicode(std::string_view text);
+// [any-thread] every character mapped to its lower-case form
+std::string to_lower_unicode(std::string_view text);
+// [any-thread] the text with each character replaced by what `map` returns for it; `map` gets
+// the code point (or -1 for an invalid byte) and the character's bytes.
+template <class F>
+std::string map_characters(std::string_view text, F map);
+// [any-thread] letters and digits in the Unicode sense (categories L and N)
+bool is_unicode_alphanumeric(char32_t c);
+// [any-thread] ASCII letters compared without regard to case, every other byte exactly
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// Decodes one character at `pos`: the code point (-1 for an invalid byte) and its length.
+struct Utf8Char {
+  long code;
+  std::size_t length;
+};
+Utf8Char decode_utf8(std::string_view text, std::size_t pos);
+
+template <class F>
+std::string map_characters(std::string_view text, F map) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Char c = decode_utf8(text, i);
+    out += map(c.code, text.substr(i, c.length));
+    i += c.length;
+  }
+  return out;
+}
+
+}  // namespace hm
