@@ -1,0 +1,33 @@
+#include "engine/commands/args.h"
+
+namespace hm {
+namespace {
+
+const Json* arg_of(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+TextArg required_str_arg(const Json& args, std::string_view key) {
+  const Json* v = arg_of(args, key);
+  if (!v || !v->is_string()) return {{}, "missing '" + std::string(key) + "'"};
+  return {v->get<std::string>(), {}};
+}
+
+NumberArg required_number_arg(const Json& args, std::string_view key) {
+  const Json* v = arg_of(args, key);
+  if (!v || !v->is_number()) return {0.0, "missing number '" + std::string(key) + "'"};
+  return {v->get<double>(), {}};
+}
+
+JsonReadResult parse_command_args(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {Json::object(), {}};
+  auto r = read_json_strict(text);
+  if (!r.ok()) r.error = "unreadable arguments: " + r.error;
+  return r;
+}
+
+}  // namespace hm

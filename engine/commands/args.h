@@ -1,0 +1,32 @@
+#pragma once
+// Reading command arguments. Every required argument that is missing or of the wrong kind fails
+// with one text naming its key, so a panel can show it unchanged.
+#include <string>
+#include <string_view>
+
+#include "engine/util/json_strict.h"
+
+namespace hm {
+
+struct TextArg {
+  std::string value;
+  std::string error;  // "missing '<key>'"
+  bool ok() const { return error.empty(); }
+};
+
+struct NumberArg {
+  double value = 0.0;
+  std::string error;  // "missing number '<key>'"
+  bool ok() const { return error.empty(); }
+};
+
+// [any-thread] the text under `key` of an argument object.
+TextArg required_str_arg(const Json& args, std::string_view key);
+// [any-thread] the number (whole or fractional) under `key` of an argument object.
+NumberArg required_number_arg(const Json& args, std::string_view key);
+
+// [any-thread] arguments given as text (a tool's command line): blank text is an empty object;
+// anything else must be strict JSON, or the answer is an error naming what is wrong.
+JsonReadResult parse_command_args(std::string_view text);
+
+}  // namespace hm

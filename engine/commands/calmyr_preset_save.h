@@ -1,0 +1,10 @@
+#pragma once
+#include "engine/commands/command.h"
+
+namespace hm {
+
+// [gui-thread] or [any-thread] on a command worker: saves the Calmyr sound of the context as a
+// user preset and hands back the state text naming it.
+CommandResult calmyr_preset_save(const Json& args, CommandContext& ctx);
+
+}  // namespace hm

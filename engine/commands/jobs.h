@@ -1,0 +1,61 @@
+#pragma once
+// Commands run in the background: one detached worker thread per command, its reply sent back to
+// the editor through a channel the editor drains each frame.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/commands/command.h"
+
+namespace hm {
+
+struct JobReply {
+  std::string key;
+  CommandContext before;  // as captured when the job started
+  CommandContext after;   // as the handler left it
+  CommandResult result;
+};
+
+// Unbounded, many senders, one receiver (the editor).
+class JobReplyChannel {
+ public:
+  // [any-thread]
+  void send(JobReply reply);
+  // [gui-thread] every reply received so far, in arrival order
+  std::vector<JobReply> take_all();
+
+ private:
+  std::mutex mutex_;
+  std::vector<JobReply> replies_;
+};
+
+// Holds the channel weakly: a reply that arrives after the editor closed is dropped.
+class JobSender {
+ public:
+  explicit JobSender(const std::shared_ptr<JobReplyChannel>& channel) : channel_(channel) {}
+  // [any-thread] false when the channel is gone
+  bool send(JobReply reply) const;
+
+ private:
+  std::weak_ptr<JobReplyChannel> channel_;
+};
+
+struct CommandJob {
+  JobSender sender;
+  CommandContext context;
+  std::string command;
+  std::string key;
+  Json args;
+};
+
+// [any-thread] the body of a worker: runs the command on a copy of the context and sends one reply;
+// a command no domain claims answers "That lives in Quorvane".
+void run_command_job(const CommandJob& job);
+
+// [gui-thread] starts a detached worker thread named "quorvane-panel" for the job; the system's
+// error text when no thread could be started (the job is then dropped).
+std::optional<std::string> start_command_job(CommandJob job);
+
+}  // namespace hm
