@@ -11,10 +11,10 @@ namespace hm {
 // [any-thread] the entry of a device id; "galdren" in any letter case answers with calmyr.
 const DeviceInfo* device_info(std::string_view id);
 
-// All 46 entries: the table in order, then the ones kept apart.
+// [any-thread] all 46 entries: the table in order, then the ones kept apart.
 std::span<const DeviceInfo* const> catalog_entries();
 
-// Row position of a parameter name in a list, or none.
+// [any-thread] row position of a parameter name in a list, or none.
 std::optional<std::size_t> param_index(std::span<const ParamSpec> params, std::string_view name);
 
 }  // namespace hm

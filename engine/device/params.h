@@ -28,17 +28,19 @@ struct DeviceInfo {
 // Sorted name-to-value map; lookups by string_view.
 using ParamMap = std::map<std::string, double, std::less<>>;
 
-// The map holding every row's name with its default.
+// [any-thread] the map holding every row's name with its default.
 ParamMap default_param_map(std::span<const ParamSpec> params);
 
 // The value for `name`, or `fallback` when the map lacks it.
 // [any-thread, no alloc]
 double param_or(const ParamMap& map, std::string_view name, double fallback);
 
-// One option piece of an enum row's help text ("0 stereo (linked)") -> its label ("stereo").
+// [any-thread] one option piece of an enum row's help text ("0 stereo (linked)") -> its label
+// ("stereo"): a leading index (digits, optionally led by "+", fitting 32 bits) and its blank go,
+// the rest is cut before " (", only what follows the last " = " stays, leading "= " go.
 std::string enum_option_label(std::string_view piece);
 
-// Splits an enum help text at ", " into option pieces.
+// [any-thread] splits an enum help text at ", " into option pieces.
 std::vector<std::string_view> enum_option_pieces(std::string_view help);
 
 }  // namespace hm

@@ -1,20 +1,149 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "engine/catalog/catalog.h"
 #include "engine/device/device.h"
 #include "engine/registry/registry.h"
 
 namespace hm {
+namespace {
+
+struct Expected {
+  std::string_view id;
+  std::string_view name;
+  bool instrument;
+  std::size_t params;
+};
+
+// Every entry in lookup order: the 38-row table, then the 8 kept apart.
+constexpr std::array<Expected, 46> kExpected{{
+    {"eq", "EQ", false, 244},
+    {"compressor", "Compressor", false, 10},
+    {"gate", "Gate", false, 5},
+    {"deesser", "De-esser", false, 3},
+    {"saturator", "Saturator", false, 10},
+    {"limiter", "Limiter", false, 3},
+    {"delay", "Delay", false, 14},
+    {"reverb", "Reverb", false, 14},
+    {"amp", "Amp", false, 8},
+    {"voltarn", "Voltarn", false, 10},
+    {"multiband", "Multiband Compressor", false, 13},
+    {"imager", "Stereo Imager", false, 3},
+    {"transient", "Transient Shaper", false, 2},
+    {"chorus", "Chorus", false, 5},
+    {"tune", "Vocal Tune", false, 37},
+    {"synth", "Basic Synth", true, 8},
+    {"orvo", "Orvo", true, 495},
+    {"drums", "Drum Kit", true, 12},
+    {"druvon", "Druvon", true, 16},
+    {"snib", "Snib", true, 30},
+    {"sampled", "Pellum", true, 12},
+    {"calmyr", "Calmyr", true, 195},
+    {"click", "Click", true, 5},
+    {"fet", "FET Compressor", false, 7},
+    {"opto", "Opto Compressor", false, 5},
+    {"buscomp", "Bus Compressor", false, 8},
+    {"clipper", "Clipper", false, 5},
+    {"tubeeq", "Tube EQ", false, 10},
+    {"retro", "Retro", false, 14},
+    {"bassenh", "Bass Enhancer", false, 4},
+    {"voice", "Voice Shifter", false, 13},
+    {"resonance", "Sothren", false, 11},
+    {"rider", "Vocal Rider", false, 6},
+    {"halftime", "Halftime / Stutter", false, 7},
+    {"vocoder", "Murmel", false, 28},
+    {"phaser", "Phaser", false, 8},
+    {"flanger", "Flanger", false, 8},
+    {"tremolo", "Tremolo / Auto-pan", false, 7},
+    {"ott", "Multiband Squash", false, 5},
+    {"gater", "Gater", false, 5},
+    {"pump", "Pump", false, 6},
+    {"harlune", "Harlune", false, 27},
+    {"shimmer", "Shimmer Reverb", false, 10},
+    {"distortion", "Distortion", false, 6},
+    {"shifter", "Frequency Shifter", false, 5},
+    {"autowah", "Auto-Wah", false, 8},
+}};
+
+// Entries whose parameter list has not landed yet. This list only shrinks: an entry listed
+// here that turns out complete fails the test, so whoever completes one removes it.
+constexpr std::array<std::string_view, 5> kStillShort{"eq", "orvo", "calmyr", "drums", "click"};
+
+bool still_short(std::string_view id) {
+  return std::find(kStillShort.begin(), kStillShort.end(), id) != kStillShort.end();
+}
+
+}  // namespace
 
 TEST(Catalog, LookupOrderAndAlias) {
   ASSERT_NE(device_info("calmyr"), nullptr);
   EXPECT_EQ(device_info("galdren"), device_info("calmyr"));
   EXPECT_EQ(device_info("GALDREN"), device_info("calmyr"));
+  EXPECT_EQ(device_info("GalDren"), device_info("calmyr"));
   EXPECT_EQ(device_info("galdren "), nullptr);
+  EXPECT_EQ(device_info("galdre"), nullptr);
   EXPECT_EQ(device_info("Orvo"), nullptr);
+  EXPECT_EQ(device_info("CALMYR"), nullptr);
+  EXPECT_EQ(device_info("eq "), nullptr);
   EXPECT_EQ(device_info(""), nullptr);
-  for (auto id : {"harlune", "ott", "autowah", "click", "resonance"}) EXPECT_NE(device_info(id), nullptr) << id;
-  EXPECT_EQ(catalog_entries().size(), 46u);
+  ASSERT_EQ(catalog_entries().size(), kExpected.size());
+  for (std::size_t i = 0; i < kExpected.size(); ++i) {
+    EXPECT_EQ(catalog_entries()[i]->id, kExpected[i].id) << i;
+    EXPECT_EQ(device_info(kExpected[i].id), catalog_entries()[i]) << kExpected[i].id;
+  }
+}
+
+TEST(Catalog, EntriesMatchTheirTable) {
+  for (const auto& want : kExpected) {
+    const DeviceInfo* e = device_info(want.id);
+    ASSERT_NE(e, nullptr) << want.id;
+    const bool complete = e->name == want.name && e->is_instrument == want.instrument &&
+                          !e->description.empty() && e->params.size() == want.params;
+    if (still_short(want.id)) {
+      EXPECT_FALSE(complete) << want.id << " is complete now: take it off kStillShort";
+      EXPECT_LT(e->params.size(), want.params) << want.id;
+    } else {
+      EXPECT_EQ(e->name, want.name) << want.id;
+      EXPECT_EQ(e->is_instrument, want.instrument) << want.id;
+      EXPECT_FALSE(e->description.empty()) << want.id;
+      EXPECT_EQ(e->params.size(), want.params) << want.id;
+    }
+    // An entry that already carries its text must carry the right name and kind too.
+    if (!e->description.empty()) {
+      EXPECT_EQ(e->name, want.name) << want.id;
+      EXPECT_EQ(e->is_instrument, want.instrument) << want.id;
+    }
+  }
+}
+
+TEST(Catalog, ClickIsAnInstrumentOutsideThePluginRows) {
+  const DeviceInfo* click = device_info("click");
+  ASSERT_NE(click, nullptr);
+  if (still_short("click")) GTEST_SKIP() << "click rows not landed yet";
+  EXPECT_TRUE(click->is_instrument);
+  EXPECT_EQ(click->params.size(), 5u);
+}
+
+TEST(Catalog, DefaultMapOfAWholeList) {
+  const DeviceInfo* e = device_info("resonance");
+  ASSERT_NE(e, nullptr);
+  if (still_short("resonance")) GTEST_SKIP() << "resonance rows not landed yet";
+  const ParamMap m = default_param_map(e->params);
+  EXPECT_EQ(m.size(), 11u);
+  EXPECT_EQ(param_or(m, "depth_db", -1), 6);
+}
+
+TEST(Catalog, ParamIndexFindsRowsByWholeName) {
+  const DeviceInfo* gate = device_info("gate");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(param_index(gate->params, "threshold_db"), 0u);
+  EXPECT_EQ(param_index(gate->params, "release_ms"), 4u);
+  EXPECT_EQ(param_index(gate->params, "release"), std::nullopt);
+  EXPECT_EQ(param_index(gate->params, "RELEASE_MS"), std::nullopt);
+  EXPECT_EQ(param_index({}, "x"), std::nullopt);
 }
 
 TEST(Registry, BuildsEveryIdAndNothingElse) {
