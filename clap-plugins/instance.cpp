@@ -2,72 +2,116 @@
 
 #include <cmath>
 
+#include "clap-plugins/device_values.h"
+#include "engine/registry/registry.h"
+
 namespace hm {
 namespace {
 
-PluginInstance* self(const clap::clap_plugin* plugin) {
-  return static_cast<PluginInstance*>(plugin->plugin_data);
-}
+using namespace hm::clap;
 
 template <class T>
-const T* host_extension(const clap::clap_host* host, const char* id) {
+const T* host_extension(const clap_host* host, const char* id) {
   if (host == nullptr || host->get_extension == nullptr) return nullptr;
   return static_cast<const T*>(host->get_extension(host, id));
 }
 
 // [main-thread]
-bool plugin_init(const clap::clap_plugin* plugin) {
-  PluginInstance* p = self(plugin);
-  p->host_latency = host_extension<clap::clap_host_latency>(p->host, clap::CLAP_EXT_LATENCY);
-  p->host_params = host_extension<clap::clap_host_params>(p->host, clap::CLAP_EXT_PARAMS);
-  p->host_state = host_extension<clap::clap_host_state>(p->host, clap::CLAP_EXT_STATE);
+bool plugin_init(const clap_plugin* plugin) {
+  PluginInstance* p = instance_of(plugin);
+  p->host_latency = host_extension<clap_host_latency>(p->host, CLAP_EXT_LATENCY);
+  p->host_params = host_extension<clap_host_params>(p->host, CLAP_EXT_PARAMS);
+  p->host_state = host_extension<clap_host_state>(p->host, CLAP_EXT_STATE);
+  p->takes_chord_map =
+      harlune_chord_map_message(p->row.id, p->instance_param_map(), std::nullopt) != nullptr;
+  p->state_text = default_state_text(p->row.id);
   return true;
 }
 
 // [main-thread]
-void plugin_destroy(const clap::clap_plugin* plugin) { delete self(plugin); }
+void plugin_destroy(const clap_plugin* plugin) {
+  PluginInstance* p = instance_of(plugin);
+  p->editor.reset();
+  delete p;
+}
 
 // [main-thread]
-bool plugin_activate(const clap::clap_plugin* plugin, double sample_rate, uint32_t, uint32_t) {
-  PluginInstance* p = self(plugin);
+bool plugin_activate(const clap_plugin* plugin, double sample_rate, uint32_t, uint32_t) {
+  PluginInstance* p = instance_of(plugin);
   if (!(sample_rate > 0.0)) return false;
   p->sample_rate = sample_rate;
+  SnapshotBox engine = p->rebuild_engine();
+  const std::uint32_t latency = engine->device->latency();
+  auto [main_ends, audio_ends] = make_instance_rings();
+
+  RuntimeSetup setup;
+  setup.row = p->row_index;
+  setup.params = &p->params;
+  setup.store = p->store;
+  setup.editor_queue = p->editor_queue;
+  setup.host = p->host;
+  setup.running = std::move(engine);
+  setup.rings = std::move(audio_ends);
+  setup.sample_rate = static_cast<float>(sample_rate);
+  setup.latency = latency;
+  setup.takes_chord_map = p->takes_chord_map;
+  p->runtime.reset();
+  p->runtime = std::make_unique<AudioRuntime>(std::move(setup));
+  p->rings = std::move(main_ends);
+
+  p->store->status.fetch_and(~(kStatusLatency | kStatusParams | kStatusApplyAll));
+  p->restart_requested = false;
+  const std::uint32_t before = p->store->latency.exchange(latency);
   p->store->active.store(1);
+  if (latency != before && p->host_latency && p->host_latency->changed)
+    p->host_latency->changed(p->host);
   return true;
 }
 
 // [main-thread]
-void plugin_deactivate(const clap::clap_plugin* plugin) { self(plugin)->store->active.store(0); }
+void plugin_deactivate(const clap_plugin* plugin) {
+  PluginInstance* p = instance_of(plugin);
+  p->store->active.store(0);
+  p->runtime.reset();
+  p->rings = MainRings{};
+}
 
 // [audio-thread]
-bool plugin_start_processing(const clap::clap_plugin*) { return true; }
+bool plugin_start_processing(const clap_plugin*) { return true; }
 
 // [audio-thread]
-void plugin_stop_processing(const clap::clap_plugin*) {}
-
-// [audio-thread]
-void plugin_reset(const clap::clap_plugin*) {}
+void plugin_stop_processing(const clap_plugin*) {}
 
 // [audio-thread, no alloc]
-clap::clap_process_status plugin_process(const clap::clap_plugin*, const clap::clap_process*) {
-  return clap::CLAP_PROCESS_CONTINUE;
+void plugin_reset(const clap_plugin* plugin) {
+  if (auto& rt = instance_of(plugin)->runtime) rt->reset();
+}
+
+// [audio-thread, no alloc]
+clap_process_status plugin_process(const clap_plugin* plugin, const clap_process* process) {
+  auto& rt = instance_of(plugin)->runtime;
+  if (!process || !rt) return CLAP_PROCESS_ERROR;
+  return rt->process(process);
 }
 
 // [any-thread]
-const void* plugin_get_extension(const clap::clap_plugin*, const char*) { return nullptr; }
+const void* plugin_get_extension(const clap_plugin* plugin, const char* id) {
+  return plugin_extension(*instance_of(plugin), id);
+}
 
 // [main-thread]
-void plugin_on_main_thread(const clap::clap_plugin*) {}
+void plugin_on_main_thread(const clap_plugin* plugin) { serve_main_thread(*instance_of(plugin)); }
 
 }  // namespace
 
-PluginInstance::PluginInstance(std::size_t row_index, const clap::clap_plugin_descriptor* desc,
-                               const clap::clap_host* host)
+PluginInstance::PluginInstance(std::size_t row_index, const clap_plugin_descriptor* desc,
+                               const clap_host* host)
     : row_index(row_index),
       row(DEVICE_ROWS.at(row_index)),
       params(param_lists()[row_index]),
       store(std::make_shared<ParamStore>(params)),
-      host(host) {
+      host(host),
+      editor_queue(std::make_shared<ParamEventQueue>()) {
   plugin.desc = desc;
   plugin.plugin_data = this;
   plugin.init = plugin_init;
@@ -82,9 +126,79 @@ PluginInstance::PluginInstance(std::size_t row_index, const clap::clap_plugin_de
   plugin.on_main_thread = plugin_on_main_thread;
 }
 
-// [main-thread]
-clap::clap_plugin* make_plugin_instance(std::size_t row, const clap::clap_plugin_descriptor* desc,
-                                        const clap::clap_host* host) {
+PluginInstance::~PluginInstance() = default;
+
+SnapshotBox PluginInstance::rebuild_engine() {
+  auto s = std::make_unique<EngineSnapshot>();
+  s->device = create_device(row.id);
+  if (!s->device) shell_fatal("every plugin row names a built-in");
+  s->device->prepare(static_cast<float>(sample_rate), kPreparedBlock);
+  store->meters.publish(s->device->meters());
+  s->device->load_state(state_text ? std::optional<std::string_view>(*state_text) : std::nullopt);
+  s->params = instance_param_map();
+  s->device->apply_params(s->params);
+  if (offline) s->device->set_offline(true);
+  keep_orvo_tables();
+  if (auto sc = params.index_of_name(kSidechainParamName)) s->sidechain_on = store->value(*sc) >= 0.5;
+  return s;
+}
+
+bool PluginInstance::publish_engine() {
+  if (!store->active.load() || !rings.snapshots || rings.snapshots.full()) return false;
+  // One producer: a ring with room now still has it after the build.
+  return !rings.snapshots.push(rebuild_engine());
+}
+
+void PluginInstance::maybe_rebuild_engine(bool force) {
+  if (!rebuild_pending) return;
+  if (!store->active.load()) {
+    rebuild_pending = false;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && last_rebuild && now - *last_rebuild < kRebuildGuard) return;
+  // Look for room before building: a whole device is too costly to build and drop.
+  if (!rings.snapshots || rings.snapshots.full()) return;
+  SnapshotBox s = rebuild_engine();
+  s->fresh = true;
+  if (rings.snapshots.push(std::move(s))) return;
+  rebuild_pending = false;
+  last_rebuild = now;
+  request_process();
+}
+
+ParamMap PluginInstance::instance_param_map() const {
+  ParamMap m;
+  for (std::size_t i = 0; i < params.records.size(); ++i)
+    if (params.records[i].catalog_row) m.emplace(params.records[i].name, store->value(i));
+  add_no_project_key(row.id, m);
+  return m;
+}
+
+ParamMap PluginInstance::all_param_values() const {
+  ParamMap m;
+  for (std::size_t i = 0; i < params.records.size(); ++i)
+    m.emplace(params.records[i].name, store->value(i));
+  return m;
+}
+
+// The Orvo wavetable bank is not part of this build yet; no other device keeps tables.
+void PluginInstance::keep_orvo_tables() {}
+
+std::string PluginInstance::plugin_id() const { return "com.quorvane." + std::string(row.id); }
+
+void PluginInstance::request_callback() const {
+  if (host && host->request_callback) host->request_callback(host);
+}
+void PluginInstance::request_process() const {
+  if (host && host->request_process) host->request_process(host);
+}
+void PluginInstance::request_restart() const {
+  if (host && host->request_restart) host->request_restart(host);
+}
+
+clap_plugin* make_plugin_instance(std::size_t row, const clap_plugin_descriptor* desc,
+                                  const clap_host* host) {
   auto* instance = new PluginInstance(row, desc, host);
   return &instance->plugin;
 }
