@@ -46,3 +46,62 @@ class ConstDevice : public Device {
 };
 
 }  // namespace hm::test
+
+namespace hm::test {
+
+// Logs what the runtime asks of it, in order: process (frames, position), set_param (row,
+// value), apply_params. Output = input + `offset`, so a caller can tell devices apart.
+class RecorderDevice : public Device {
+ public:
+  struct Op {
+    char kind;  // 'P' process, 'S' set_param, 'A' apply_params, 'R' reset
+    double a;
+    double b;
+    bool operator==(const Op&) const = default;
+  };
+  explicit RecorderDevice(float offset = 0.0f) : offset_(offset), taps_(TapSet::make(0, 0)) {
+    log.reserve(8192);
+    heard.reserve(4096);
+    sidechain_seen.reserve(8192);
+  }
+  void prepare(float, std::size_t) override {}
+  void apply_params(const ParamMap& m) override { note({'A', static_cast<double>(m.size()), 0}); }
+  bool set_param(std::size_t row, double v) override {
+    note({'S', static_cast<double>(row), v});
+    return takes;
+  }
+  void process(std::span<float> l, std::span<float> r, const ProcessContext& ctx) override {
+    note({'P', static_cast<double>(l.size()), static_cast<double>(ctx.position)});
+    if (sidechain_seen.size() < sidechain_seen.capacity())
+      sidechain_seen.push_back(ctx.sidechain ? ctx.sidechain->left[0] : -1.0f);
+    for (auto& v : l) v += offset_;
+    for (auto& v : r) v += offset_;
+    for (const auto& e : ctx.events)
+      if (heard.size() < heard.capacity()) heard.push_back(e);
+  }
+  void reset() override { note({'R', 0, 0}); }
+  std::uint32_t latency() const override { return reported_latency; }
+  std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
+
+  std::vector<Op> ops(char kind) const {
+    std::vector<Op> out;
+    for (const auto& o : log)
+      if (o.kind == kind) out.push_back(o);
+    return out;
+  }
+
+  std::vector<Op> log;
+  std::vector<NoteEvent> heard;
+  std::vector<float> sidechain_seen;  // first sidechain sample per sub-block, -1 without one
+  bool takes = true;
+  std::uint32_t reported_latency = 0;
+
+ private:
+  void note(const Op& o) {
+    if (log.size() < log.capacity()) log.push_back(o);
+  }
+  float offset_;
+  TapWriter taps_;
+};
+
+}  // namespace hm::test
