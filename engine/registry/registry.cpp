@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/dsp/synth/synth.h"
+#include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/registry/placeholder.h"
 
 namespace hm {
@@ -35,7 +36,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"multiband", nullptr}, {"transient", nullptr}, {"compressor", nullptr},
     {"bassenh", nullptr},   {"tubeeq", nullptr},    {"retro", nullptr},
     {"halftime", nullptr},  {"voice", nullptr},     {"rider", nullptr},
-    {"resonance", nullptr}, {"ott", nullptr},       {"pump", nullptr},
+    {"resonance", &SothrenDevice::create}, {"ott", nullptr},       {"pump", nullptr},
     {"gater", nullptr},     {"shimmer", nullptr},   {"shifter", nullptr},
     {"autowah", nullptr},   {"distortion", nullptr},
 }};

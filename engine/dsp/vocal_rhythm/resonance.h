@@ -1,0 +1,122 @@
+#pragma once
+// Sothren (device id "resonance"): a short-time spectral processor that finds the bins
+// sticking out of a smoothed spectrum inside a focus range and pulls only those down.
+// Stereo frames of N samples (1024, or 2048 above 60 kHz) every N / 4 samples; both
+// channels share one complex transform each way; the signal path delays by exactly N.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/device/device.h"
+#include "engine/dsp/fft/fft.h"
+#include "engine/dsp/tap/tap.h"
+
+namespace hm {
+
+// What apply_params keeps, already narrowed and limited, plus the per-frame coefficients.
+struct SothrenSettings {
+  float sample_rate = 48000.0f;
+  float depth_db = 6.0f;
+  float sharpness = 0.6f;
+  float threshold_db = 5.0f;
+  float low_hz = 200.0f;
+  float high_hz = 16000.0f;
+  float attack_ms = 5.0f;
+  float release_ms = 120.0f;
+  float attack_coef = 0.0f;
+  float release_coef = 0.0f;
+  float power_coef = 0.0f;
+  float mix = 1.0f;
+  float out_gain_target = 1.0f;
+  float out_gain_coef = 0.0f;
+  bool delta = false;
+  std::uint8_t stereo = 0;  // 0 linked, 1 mid/side, 2 mid only, 3 side only
+};
+
+class SothrenDevice final : public Device {
+ public:
+  static constexpr std::size_t kDisplayBands = 128;
+  using Band = std::pair<std::uint16_t, std::uint16_t>;  // first and last bin, inclusive
+
+  // [main-thread] ready at 48000 Hz with the catalog defaults.
+  SothrenDevice();
+  // [main-thread] the registry's maker for "resonance".
+  static DeviceBox create();
+
+  // [main-thread] the only place besides construction that allocates.
+  void prepare(float sample_rate, std::size_t max_block) override;
+  // [main-thread] first time, [audio-thread, no alloc] afterwards
+  void apply_params(const ParamMap& params) override;
+  // [audio-thread, no alloc]
+  void process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) override;
+  // [audio-thread, no alloc]
+  void reset() override;
+  // [audio-thread, no alloc] one frame: the delay of the signal path.
+  std::uint32_t latency() const override { return static_cast<std::uint32_t>(frame_size_); }
+  // [main-thread]
+  std::shared_ptr<TapSet> meters() override { return taps_; }
+
+  // [any-thread] rebuilds focus_weight and cut_width from sharpness and the focus range.
+  void compute_band_tables();
+  // [audio-thread, no alloc] updates reduction_db[row] from power[row]; row is 0 or 1.
+  void compute_reduction(std::size_t row);
+
+  std::size_t frame_size() const { return frame_size_; }
+  std::size_t hop() const { return hop_; }
+  std::size_t bins() const { return frame_size_ / 2 + 1; }
+  const SothrenSettings& settings() const { return s_; }
+  float out_gain() const { return out_gain_; }
+  std::span<const float> focus_weight() const { return focus_weight_; }
+  std::span<const std::uint16_t> cut_width() const { return cut_width_; }
+  std::span<const std::uint16_t> smooth_width() const { return smooth_width_; }
+  std::span<const Band> display_bands() const { return display_bands_; }
+  std::span<const float> reduction_db(std::size_t row) const { return reduction_db_[row]; }
+  // The smoothed power rows; writable so the detection can be driven with a chosen spectrum.
+  std::span<float> power(std::size_t row) { return power_[row]; }
+
+ private:
+  void frame_step();
+  void split_and_smooth_power();
+  void compute_gains(std::size_t row);
+  float rebuild_spectrum();
+  void overlap_add();
+  void write_band_tap();
+  void compute_envelope();
+  void moving_average(std::span<const float> src);
+  void spread_cuts();
+  void update_time_coefs();
+
+  std::shared_ptr<const FftPlan> fft_forward_;
+  std::shared_ptr<const FftPlan> fft_inverse_;
+
+  std::array<std::vector<float>, 2> input_, ready_, overlap_;
+  FftBuffer<Complex> spectrum_;
+  std::vector<float> window_;
+
+  std::array<std::vector<float>, 2> power_, reduction_db_;
+  // Scratch rows, overwritten every frame.
+  std::vector<float> level_db_, average_db_, envelope_db_, target_db_, spread_db_, prefix_;
+  std::array<std::vector<float>, 2> gain_;
+  std::vector<float> range_max_;  // power-of-two window maxima of level_db for the envelope
+  std::size_t range_levels_ = 1;
+  std::size_t envelope_min_half_ = 0;  // M: 190 Hz in bins
+
+  std::vector<float> focus_weight_;
+  std::vector<std::uint16_t> smooth_width_, cut_width_;
+  std::vector<Band> display_bands_;
+
+  std::shared_ptr<TapSet> taps_;
+
+  std::size_t frame_size_ = 0, hop_ = 0, fill_ = 0;
+  SothrenSettings s_;
+  float out_gain_ = 1.0f;
+};
+
+// [main-thread] 128 log-spaced bands from 20 Hz to Nyquist as bin ranges; none is empty.
+std::vector<SothrenDevice::Band> build_display_bands(float nyquist, std::size_t n, float rate, std::size_t bins);
+
+}  // namespace hm
