@@ -1,11 +1,11 @@
 #include "clap-plugins/device_rows.h"
 
-#include <utf8proc.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -138,14 +138,10 @@ std::optional<std::size_t> find_row(std::string_view id) {
 
 // [any-thread]
 bool is_valid_utf8(std::string_view text) {
-  auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-    if (n <= 0 || cp < 0) return false;
-    p += n;
-    left -= n;
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Char c = decode_utf8(text, i);
+    if (c.code < 0) return false;
+    i += c.length;
   }
   return true;
 }

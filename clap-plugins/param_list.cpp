@@ -154,10 +154,11 @@ std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help,
     std::size_t digits = 0;
     while (digits < item.size() && item[digits] >= '0' && item[digits] <= '9') ++digits;
     if (digits == 0) continue;
-    // Numbers this long can never match the label count; skip them without overflowing.
-    if (digits > 3) continue;
+    // Saturates: any number past the largest label count simply never matches.
     std::size_t number = 0;
-    for (std::size_t k = 0; k < digits; ++k) number = number * 10 + (item[k] - '0');
+    for (std::size_t k = 0; k < digits; ++k) {
+      number = std::min<std::size_t>(number * 10 + static_cast<std::size_t>(item[k] - '0'), 1000);
+    }
     if (number != labels.size()) continue;
     std::string_view label = trim(item.substr(digits));
     while (!label.empty() && (label.front() == ' ' || label.front() == ':' || label.front() == '='))
@@ -174,16 +175,21 @@ DeviceParamList build_param_list(std::size_t row) {
   const DeviceRow& device = DEVICE_ROWS.at(row);
   const DeviceInfo* info = device_info(device.id);
   if (info == nullptr) shell_fatal(kRowMissing);
+  // The vocoder's second input is its carrier, always in use, so it gets no switch.
+  return build_param_list(device.id, *info, row_has_sidechain(row) && device.id != "vocoder");
+}
 
+DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& info,
+                                 bool sidechain_record) {
   DeviceParamList list;
-  list.device_id = device.id;
-  list.records.reserve(info->params.size() + 1);
-  const bool is_orvo = device.id == "orvo";
-  const bool is_calmyr = device.id == "calmyr";
-  const bool with_modules = info->params.size() > kModuleThreshold;
+  list.device_id = device_id;
+  list.records.reserve(info.params.size() + 1);
+  const bool is_orvo = device_id == "orvo";
+  const bool is_calmyr = device_id == "calmyr";
+  const bool with_modules = info.params.size() > kModuleThreshold;
 
-  for (std::size_t j = 0; j < info->params.size(); ++j) {
-    const ParamSpec& spec = info->params[j];
+  for (std::size_t j = 0; j < info.params.size(); ++j) {
+    const ParamSpec& spec = info.params[j];
     HostParam p;
     p.catalog_row = j;
     p.name = spec.name;
@@ -209,7 +215,7 @@ DeviceParamList build_param_list(std::size_t row) {
     list.records.push_back(std::move(p));
   }
 
-  if (row_has_sidechain(row) && device.id != "vocoder") {
+  if (sidechain_record) {
     HostParam sc;
     sc.display_name = "External Sidechain";
     sc.name = kSidechainParamName;
@@ -225,12 +231,12 @@ DeviceParamList build_param_list(std::size_t row) {
   for (std::size_t i = 0; i < list.records.size(); ++i) {
     const HostParam& p = list.records[i];
     if (!list.id_index.emplace(p.id, i).second) {
-      shell_fatal(std::string(device.id) + ": parameter id collision on '" + std::string(p.name) +
+      shell_fatal(std::string(device_id) + ": parameter id collision on '" + std::string(p.name) +
                   "'");
     }
   }
-  list.snaps_steps = device.id == "buscomp" || device.id == "clipper" || device.id == "opto" ||
-                     device.id == "fet";
+  list.snaps_steps = device_id == "buscomp" || device_id == "clipper" || device_id == "opto" ||
+                     device_id == "fet";
   return list;
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/device/params.h"
+
 namespace hm {
 
 enum class ParamKind : std::uint8_t { Continuous = 0, Stepped = 1, Bool = 2, Enum = 3 };
@@ -49,6 +51,9 @@ inline constexpr std::uint32_t kSidechainParamId = 9333635;
 // [any-thread] the list of one plug-in row; fatal when the row's device has no catalog entry,
 // a range is inverted or two names share an id.
 DeviceParamList build_param_list(std::size_t row);
+// [any-thread] the same from a given catalog entry; `sidechain_record` appends `sc_external`.
+DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& info,
+                                 bool sidechain_record);
 
 // [any-thread] the 45 lists in plug-in row order, built on the first call.
 std::span<const DeviceParamList> param_lists();

@@ -1,0 +1,24 @@
+// The build's exported CLAP entry: the only thing that differs from one build to another is the
+// device id handed to the shell.
+#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/entry.h"
+
+namespace {
+
+constexpr char BUILD_DEVICE_ID[] = "resonance";
+
+// [main-thread] the path is not needed: everything is compiled in.
+bool entry_init_cb(const char*) { return hm::shell_init(BUILD_DEVICE_ID); }
+
+// [main-thread] nothing to release; the library stays loaded until the process ends.
+void entry_deinit_cb() {}
+
+// [any-thread]
+const void* entry_get_factory_cb(const char* factory_id) {
+  return hm::shell_get_factory(BUILD_DEVICE_ID, factory_id);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const hm::clap::clap_plugin_entry clap_entry{
+    hm::clap::kClapVersion, entry_init_cb, entry_deinit_cb, entry_get_factory_cb};
