@@ -1,0 +1,39 @@
+#pragma once
+// Audio in and out of files for every device that plays recorded sound: decoding any
+// supported file into float channels, sample-rate conversion and WAV writing.
+// None of this may run on the audio thread; everything allocates.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace hm {
+
+using AudioChannels = std::vector<std::vector<float>>;  // planar, equal lengths
+
+struct DecodedAudio {
+  AudioChannels channels;  // one or two, at least one sample long
+  double sample_rate = 0.0;
+};
+
+// The default track of the file as at most two channels (the first two of a multichannel
+// file), or a short text saying why not. The extension is only a hint.
+// [any-thread] never the audio thread
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path);
+
+// The channels converted from one rate to the other, exactly round(n x to / from) frames
+// long and time-aligned with the input; the input itself when the rates are within 0.5 Hz
+// or no converter can be made.
+// [any-thread] never the audio thread
+AudioChannels resample_channels(AudioChannels channels, double from_rate, double to_rate);
+
+// Writes a RIFF/WAVE file of 8, 16 or 24-bit PCM or 32-bit float, creating missing
+// folders; widths up to 16 bits are dithered. Nothing on success, else the error text.
+// [any-thread] never the audio thread
+std::optional<std::string> write_wav_file(const std::filesystem::path& path,
+                                          const AudioChannels& channels, double sample_rate,
+                                          std::uint16_t bits);
+
+}  // namespace hm

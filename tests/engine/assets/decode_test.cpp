@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "engine/assets/audio_file.h"
+#include "engine/assets/fixtures.h"
+
+namespace hm {
+namespace {
+
+using testing::AudioFixtureDir;
+
+class DecodeTest : public AudioFixtureDir {
+ protected:
+  static DecodedAudio decoded(const std::filesystem::path& p) {
+    auto r = decode_audio_file(p);
+    if (auto* e = std::get_if<std::string>(&r)) {
+      ADD_FAILURE() << p << ": " << *e;
+      return {};
+    }
+    return std::get<DecodedAudio>(std::move(r));
+  }
+  static std::string error_of(const std::filesystem::path& p) {
+    auto r = decode_audio_file(p);
+    if (auto* e = std::get_if<std::string>(&r)) return *e;
+    return "(decoded)";
+  }
+};
+
+double rms(const std::vector<float>& x, std::size_t from, std::size_t to) {
+  double s = 0;
+  for (std::size_t i = from; i < to; ++i) s += double(x[i]) * x[i];
+  return std::sqrt(s / double(to - from));
+}
+
+// One second of 440 Hz at 44.1 kHz, left at 0.5 and right at 0.25, in every container and codec.
+TEST_F(DecodeTest, EveryContainerAndCodec) {
+  const std::string source =
+      "-f lavfi -i aevalsrc=exprs=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t):s=44100:d=1";
+  struct Case {
+    const char* file;
+    const char* codec;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {"pcm16.wav", "-c:a pcm_s16le", true},     {"float.wav", "-c:a pcm_f32le", true},
+      {"adpcm.wav", "-c:a adpcm_ima_wav", false}, {"pcm.aiff", "-c:a pcm_s16be", true},
+      {"alac.caf", "-c:a alac", true},            {"aac.m4a", "-c:a aac -b:a 160k", false},
+      {"flac.mkv", "-c:a flac", true},            {"vorbis.ogg", "-c:a libvorbis", false},
+      {"plain.flac", "-c:a flac", true},          {"lame.mp3", "-c:a libmp3lame -b:a 192k", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto audio = decoded(make(c.file, source + " " + c.codec));
+    ASSERT_EQ(audio.channels.size(), 2u);
+    EXPECT_EQ(audio.sample_rate, 44100.0);
+    const std::size_t n = audio.channels[0].size();
+    EXPECT_EQ(audio.channels[1].size(), n);
+    if (c.lossless)
+      EXPECT_EQ(n, 44100u);
+    else
+      EXPECT_NEAR(double(n), 44100.0, 2200.0);
+    ASSERT_GT(n, 30000u);
+    EXPECT_NEAR(rms(audio.channels[0], 5000, 30000), 0.5 / std::sqrt(2.0), c.lossless ? 1e-3 : 0.02);
+    EXPECT_NEAR(rms(audio.channels[1], 5000, 30000), 0.25 / std::sqrt(2.0), c.lossless ? 1e-3 : 0.02);
+    if (c.lossless) {
+      for (std::size_t i = 0; i < 1000; i += 37)
+        ASSERT_NEAR(audio.channels[0][i], 0.5 * std::sin(2 * M_PI * 440 * i / 44100.0), 1e-4) << i;
+    }
+  }
+}
+
+TEST_F(DecodeTest, KeepsTheFirstTwoOfSixChannelsAndMonoStaysMono) {
+  for (const char* file : {"six.wav", "six.flac"}) {
+    SCOPED_TRACE(file);
+    const auto six = decoded(make(file, "-f lavfi -i aevalsrc=exprs=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.25"));
+    ASSERT_EQ(six.channels.size(), 2u);
+    EXPECT_EQ(six.sample_rate, 48000.0);
+    ASSERT_EQ(six.channels[0].size(), 12000u);
+    EXPECT_NEAR(six.channels[0][6000], 0.1f, 1e-4f);
+    EXPECT_NEAR(six.channels[1][6000], 0.2f, 1e-4f);
+  }
+  const auto mono = decoded(make("mono.wav", "-f lavfi -i aevalsrc=exprs=0.25:s=22050:d=0.1"));
+  ASSERT_EQ(mono.channels.size(), 1u);
+  EXPECT_EQ(mono.sample_rate, 22050.0);
+  EXPECT_EQ(mono.channels[0].size(), 2205u);
+}
+
+TEST_F(DecodeTest, ExtensionIsOnlyAHint) {
+  const auto wav = make("hinted.wav", "-f lavfi -i aevalsrc=exprs=0.3:s=32000:d=0.1 -c:a pcm_s16le");
+  const auto flac = make("hinted.flac", "-f lavfi -i aevalsrc=exprs=0.3:s=32000:d=0.1");
+  std::filesystem::copy_file(wav, path("sound.xyz"));
+  std::filesystem::copy_file(wav, path("noextension"));
+  std::filesystem::copy_file(flac, path("flac-named.wav"));
+  for (const char* name : {"sound.xyz", "noextension", "flac-named.wav"}) {
+    SCOPED_TRACE(name);
+    const auto audio = decoded(path(name));
+    ASSERT_EQ(audio.channels.size(), 1u);
+    EXPECT_EQ(audio.channels[0].size(), 3200u);
+  }
+}
+
+TEST_F(DecodeTest, FailuresAreShortTexts) {
+  const auto missing = path("missing.wav");
+  EXPECT_EQ(error_of(missing), "cannot open " + missing.string() + ": No such file or directory");
+
+  write_bytes(path("text.wav"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
+  const std::string text = error_of(path("text.wav"));
+  EXPECT_EQ(text.rfind("unsupported audio file: ", 0), 0u) << text;
+  EXPECT_GT(text.size(), std::string("unsupported audio file: ").size());
+
+  EXPECT_EQ(error_of(make("picture.png", "-f lavfi -i color=c=red:s=16x16 -frames:v 1")),
+            "no audio track in file");
+
+  // A WAV whose format tag names no codec anyone decodes, and one with no frames.
+  auto wav_header = [](std::uint16_t tag, std::uint32_t data_bytes) {
+    std::vector<unsigned char> b;
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](std::uint16_t v) { b.push_back(v & 0xFF), b.push_back(v >> 8); };
+    auto id = [&](const char* s) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(s[i])); };
+    id("RIFF"), u32(36 + data_bytes), id("WAVE"), id("fmt "), u32(16);
+    u16(tag), u16(1), u32(44100), u32(88200), u16(2), u16(16);
+    id("data"), u32(data_bytes);
+    b.resize(b.size() + data_bytes, 0x11);
+    return b;
+  };
+  write_bytes(path("odd-codec.wav"), wav_header(0x7777, 4000));
+  EXPECT_EQ(error_of(path("odd-codec.wav")).rfind("no decoder: ", 0), 0u) << error_of(path("odd-codec.wav"));
+  write_bytes(path("empty.wav"), wav_header(1, 0));
+  EXPECT_EQ(error_of(path("empty.wav")), "file decoded to zero samples");
+}
+
+// FLAC frames of 4096 samples in Matroska: one frame's sync code destroyed loses exactly
+// that frame, and the samples on both sides are the clean file's.
+TEST_F(DecodeTest, CorruptPacketLosesOnlyItsOwnSamples) {
+  const auto clean_path = make("clean.mkv", "-f lavfi -i sine=f=440:d=2:r=44100 -c:a flac -frame_size 4096");
+  const auto clean = decoded(clean_path);
+  ASSERT_EQ(clean.channels.size(), 1u);
+  ASSERT_EQ(clean.channels[0].size(), 88200u);
+
+  auto bytes = read_bytes(clean_path);
+  std::vector<std::size_t> syncs;  // frame sync code with the 4096-sample block size
+  for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xF8 && (bytes[i + 2] >> 4) == 0xC) syncs.push_back(i);
+  ASSERT_EQ(syncs.size(), 21u);  // the short last frame has another size code
+  const std::size_t bad = 10;
+  bytes[syncs[bad]] = 0x00;
+  bytes[syncs[bad] + 1] = 0x00;
+  write_bytes(path("corrupt.mkv"), bytes);
+
+  const auto broken = decoded(path("corrupt.mkv"));
+  ASSERT_EQ(broken.channels.size(), 1u);
+  const auto& c = clean.channels[0];
+  const auto& b = broken.channels[0];
+  ASSERT_EQ(b.size(), c.size() - 4096);
+  const std::size_t cut = bad * 4096;
+  for (std::size_t i = 0; i < cut; ++i) ASSERT_EQ(b[i], c[i]) << i;
+  for (std::size_t i = cut; i < b.size(); ++i) ASSERT_EQ(b[i], c[i + 4096]) << i;
+}
+
+// Truncated and scrambled files of every kind end in audio or a text, never a crash.
+TEST_F(DecodeTest, DamagedFilesNeverStopTheProcess) {
+  const std::string source = "-f lavfi -i sine=f=330:d=0.5:r=44100";
+  std::mt19937 rng(7);
+  for (const char* file : {"d.wav", "d.m4a", "d.caf", "d.ogg", "d.mp3", "d.flac", "d.mkv", "d.aiff"}) {
+    const auto good = read_bytes(make(file, file == std::string("d.caf") ? source + " -c:a alac" : source));
+    ASSERT_GT(good.size(), 100u) << file;
+    for (int trial = 0; trial < 12; ++trial) {
+      auto bytes = good;
+      if (trial % 3 == 0) bytes.resize(bytes.size() * (trial + 1) / 13);
+      for (int k = 0; k < 1 + trial * 4; ++k)
+        bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)] ^= 0xA5;
+      const auto damaged = path(std::string("damaged-") + file);
+      write_bytes(damaged, bytes);
+      auto r = decode_audio_file(damaged);
+      if (auto* e = std::get_if<std::string>(&r)) {
+        EXPECT_FALSE(e->empty());
+      } else {
+        EXPECT_FALSE(std::get<DecodedAudio>(r).channels.at(0).empty());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hm
