@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/dsp/drums/drums.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/registry/placeholder.h"
@@ -26,7 +27,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"eq", nullptr},        {"amp", nullptr},       {"fet", nullptr},
     {"gate", nullptr},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
-    {"synth", &make_device<BasicSynth>}, {"drums", nullptr},     {"calmyr", nullptr},
+    {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", nullptr},     {"reverb", nullptr},
     {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", nullptr},
     {"chorus", nullptr},    {"deesser", nullptr},   {"limiter", nullptr},
