@@ -1,0 +1,171 @@
+// Arguments, audio files, the built-in signal and the host-side meters of hushmere-render.
+#include <sndfile.h>
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/util/json_write.h"
+#include "engine/util/number_text.h"
+#include "tools/hushmere-render/render_job.h"
+
+namespace hm::render {
+namespace {
+
+std::optional<double> number(std::string_view s) { return parse_number(s); }
+
+// "name=value" or "name@seconds=value"
+bool split_assignment(std::string_view arg, char at, std::string& name, std::string_view& rest) {
+  const auto eq = arg.find(at);
+  if (eq == std::string_view::npos || eq == 0) return false;
+  name = std::string(arg.substr(0, eq));
+  rest = arg.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
+const char* const kUsage =
+    "usage: hushmere-render [options]\n"
+    "  --plugin PATH          plug-in library (default: the build's Hushmere.clap)\n"
+    "  --device ID            render a device of the registry directly, as the shell drives it\n"
+    "  --in FILE              input audio (default: the built-in test signal)\n"
+    "  --sidechain FILE       sidechain input\n"
+    "  --out FILE             write the output as a 32-bit float WAV file\n"
+    "  --rate HZ              sample rate (default: the input file's, else 48000)\n"
+    "  --block FRAMES         host block size (default 512)\n"
+    "  --seconds S            length of the built-in signal (default 2)\n"
+    "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
+    "  --auto NAME@SEC=VALUE  automation point\n"
+    "  --note SEC,KEY,VEL,LEN note: start and length in seconds, key and velocity 0..127\n"
+    "  --tempo BPM            transport tempo (default 120)\n"
+    "  --play                 transport playing\n"
+    "  --offline              render mode offline\n";
+
+std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    if (a == "--play") { job.playing = true; continue; }
+    if (a == "--offline") { job.offline = true; continue; }
+    auto v = value();
+    if (!v) return "missing value after " + std::string(a);
+    if (a == "--plugin") job.plugin_path = *v;
+    else if (a == "--device") job.device = std::string(*v);
+    else if (a == "--in") job.input = std::string(*v);
+    else if (a == "--sidechain") job.sidechain = std::string(*v);
+    else if (a == "--out") job.output = std::string(*v);
+    else if (a == "--rate" || a == "--block" || a == "--seconds" || a == "--tempo") {
+      auto n = number(*v);
+      if (!n || !(*n > 0) || !std::isfinite(*n)) return "bad number for " + std::string(a);
+      if (a == "--rate") job.sample_rate = *n, job.rate_given = true;
+      if (a == "--block") job.block = static_cast<std::uint32_t>(std::min(*n, 1e6));
+      if (a == "--seconds") job.seconds = *n;
+      if (a == "--tempo") job.tempo = *n;
+    } else if (a == "--set") {
+      std::string name;
+      std::string_view rest;
+      auto n = split_assignment(*v, '=', name, rest) ? number(rest) : std::nullopt;
+      if (!n) return "bad --set '" + std::string(*v) + "'";
+      job.values.emplace_back(name, *n);
+    } else if (a == "--auto") {
+      std::string name, time_text;
+      std::string_view rest, value_text;
+      if (!split_assignment(*v, '@', name, rest) || !split_assignment(rest, '=', time_text, value_text))
+        return "bad --auto '" + std::string(*v) + "'";
+      auto t = number(time_text), n = number(value_text);
+      if (!t || !n || *t < 0) return "bad --auto '" + std::string(*v) + "'";
+      job.automation.push_back({name, *t, *n});
+    } else if (a == "--note") {
+      double f[4];
+      std::string_view rest = *v;
+      for (int k = 0; k < 4; ++k) {
+        const auto comma = k < 3 ? rest.find(',') : rest.size();
+        auto n = comma == std::string_view::npos ? std::nullopt : number(rest.substr(0, comma));
+        if (!n) return "bad --note '" + std::string(*v) + "'";
+        f[k] = *n;
+        rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
+      }
+      if (f[0] < 0 || f[1] < 0 || f[1] > 127 || f[2] < 0 || f[2] > 127 || f[3] < 0)
+        return "bad --note '" + std::string(*v) + "'";
+      job.notes.push_back({f[0], static_cast<int>(f[1]), static_cast<int>(f[2]), f[3]});
+    } else {
+      return "unknown option " + std::string(a);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_audio(const std::string& path, Stereo& out) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return "cannot read " + path + ": " + sf_strerror(nullptr);
+  std::vector<float> inter(static_cast<std::size_t>(info.frames) * info.channels);
+  const sf_count_t got = sf_readf_float(f, inter.data(), info.frames);
+  sf_close(f);
+  out.sample_rate = info.samplerate;
+  out.left.resize(static_cast<std::size_t>(got));
+  out.right.resize(static_cast<std::size_t>(got));
+  for (sf_count_t i = 0; i < got; ++i) {
+    out.left[i] = inter[i * info.channels];
+    out.right[i] = inter[i * info.channels + (info.channels > 1 ? 1 : 0)];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> write_audio(const std::string& path, const Stereo& audio) {
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(std::lround(audio.sample_rate));
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return "cannot write " + path + ": " + sf_strerror(nullptr);
+  std::vector<float> inter(audio.frames() * 2);
+  for (std::size_t i = 0; i < audio.frames(); ++i) {
+    inter[2 * i] = audio.left[i];
+    inter[2 * i + 1] = audio.right[i];
+  }
+  sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
+  sf_close(f);
+  return std::nullopt;
+}
+
+Stereo test_signal(double sample_rate, double seconds) {
+  Stereo s;
+  s.sample_rate = sample_rate;
+  const auto n = static_cast<std::size_t>(std::llround(sample_rate * seconds));
+  s.left.resize(n);
+  s.right.resize(n);
+  std::uint32_t seed = 22222;
+  const double tau = 6.283185307179586;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / sample_rate;
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.05;
+    // A resonance at 2.5 kHz that swells and fades twice a second, over a 220 Hz tone.
+    const double swell = 0.5 + 0.5 * std::sin(tau * 2.0 * t);
+    const double v = 0.2 * std::sin(tau * 220.0 * t) + 0.15 * swell * std::sin(tau * 2500.0 * t) + noise;
+    s.left[i] = static_cast<float>(v);
+    s.right[i] = static_cast<float>(0.9 * v + 0.02 * std::sin(tau * 330.0 * t));
+  }
+  return s;
+}
+
+std::string meters_json(const Stereo& out) {
+  auto db = [](double v) { return v > 0 ? 20.0 * std::log10(v) : -200.0; };
+  OrderedJson peak = OrderedJson::array(), rms = OrderedJson::array();
+  for (const auto* ch : {&out.left, &out.right}) {
+    double p = 0, sq = 0;
+    for (float v : *ch) p = std::max(p, static_cast<double>(std::fabs(v))), sq += double(v) * v;
+    peak.push_back(std::round(db(p) * 100) / 100);
+    rms.push_back(std::round(db(ch->empty() ? 0 : std::sqrt(sq / ch->size())) * 100) / 100);
+  }
+  OrderedJson m = OrderedJson::object();
+  m["peak_db"] = peak;
+  m["rms_db"] = rms;
+  return write_json(m);
+}
+
+}  // namespace hm::render

@@ -1,0 +1,45 @@
+// hushmere-render: renders audio through Hushmere.clap as a host would, or through any device
+// of the registry by id, and prints latency, tail and meters as JSON.
+#include <iostream>
+
+#include "tools/hushmere-render/render_job.h"
+
+int main(int argc, char** argv) {
+  using namespace hm::render;
+  RenderJob job;
+  job.plugin_path = HUSHMERE_CLAP_PATH;
+  if (auto err = parse_job(argc, argv, job)) {
+    std::cerr << "hushmere-render: " << *err << "\n" << kUsage;
+    return 2;
+  }
+  Stereo in, side;
+  if (job.input) {
+    if (auto err = read_audio(*job.input, in)) {
+      std::cerr << "hushmere-render: " << *err << "\n";
+      return 1;
+    }
+    if (job.rate_given && in.sample_rate != job.sample_rate) {
+      std::cerr << "hushmere-render: " << *job.input << " is at " << in.sample_rate
+                << " Hz; resample it or leave --rate out\n";
+      return 1;
+    }
+    job.sample_rate = in.sample_rate;
+  } else {
+    in = test_signal(job.sample_rate, job.seconds);
+  }
+  if (job.sidechain) {
+    if (auto err = read_audio(*job.sidechain, side)) {
+      std::cerr << "hushmere-render: " << *err << "\n";
+      return 1;
+    }
+  }
+  Stereo out;
+  auto err = job.device ? render_device(job, in, job.sidechain ? &side : nullptr, out)
+                        : render_plugin(job, in, job.sidechain ? &side : nullptr, out);
+  if (!err && job.output) err = write_audio(*job.output, out);
+  if (err) {
+    std::cerr << "hushmere-render: " << *err << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,131 @@
+// Rendering a device of the registry directly, in the order the shell drives it.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "engine/catalog/catalog.h"
+#include "engine/dsp/tap/tap.h"
+#include "engine/registry/registry.h"
+#include "engine/util/json_write.h"
+#include "tools/hushmere-render/render_job.h"
+
+namespace hm::render {
+namespace {
+
+constexpr std::size_t kDeviceBlock = 1024;  // every device is prepared for this largest block
+
+std::uint64_t frame_of(double seconds, double rate) {
+  return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * rate));
+}
+
+void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, double rate,
+                 std::vector<NoteEvent>& out) {
+  out.clear();
+  for (const auto& nt : job.notes) {
+    const auto on = frame_of(nt.seconds, rate), off = frame_of(nt.seconds + nt.length_s, rate);
+    const auto key = static_cast<std::uint8_t>(nt.key);
+    if (on >= start && on < start + n)
+      out.push_back({static_cast<std::uint32_t>(on - start), 0x90, key,
+                     static_cast<std::uint8_t>(std::max(1, nt.velocity)), 3});
+    if (off >= start && off < start + n)
+      out.push_back({static_cast<std::uint32_t>(off - start), 0x80, key, 0, 3});
+  }
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+}
+
+}  // namespace
+
+std::optional<std::string> render_device(const RenderJob& job, const Stereo& in, const Stereo* side,
+                                         Stereo& out) {
+  const DeviceInfo* info = device_info(*job.device);
+  DeviceBox device = create_device(*job.device);
+  if (!device || !info) return "no device has the id '" + *job.device + "'";
+  const auto row_of = [&](const std::string& name) { return param_index(info->params, name); };
+  for (const auto& [name, v] : job.values)
+    if (!row_of(name)) return "unknown parameter '" + name + "'";
+  for (const auto& a : job.automation)
+    if (!row_of(a.name)) return "unknown parameter '" + a.name + "'";
+
+  const double rate = job.sample_rate;
+  device->prepare(static_cast<float>(rate), kDeviceBlock);
+  std::shared_ptr<TapSet> taps = device->meters();
+  device->load_state(std::nullopt);
+  ParamMap map = default_param_map(info->params);
+  for (const auto& [name, v] : job.values) map.insert_or_assign(name, v);
+  device->apply_params(map);
+  if (job.offline) device->set_offline(true);
+
+  const std::size_t block = std::min<std::size_t>(job.block, kDeviceBlock);
+  const bool note_effect = *job.device == "harlune";
+  out.sample_rate = rate;
+  out.left = in.left;
+  out.right = in.right;
+  if (info->is_instrument) {
+    std::fill(out.left.begin(), out.left.end(), 0.0f);
+    std::fill(out.right.begin(), out.right.end(), 0.0f);
+  }
+  std::vector<float> side_l(block), side_r(block);
+  std::vector<NoteEvent> notes;
+  EventBuffer events_out(4096);
+  std::size_t events_made = 0;
+  for (std::uint64_t s = 0; s < in.frames(); s += block) {
+    const std::size_t n = std::min<std::uint64_t>(block, in.frames() - s);
+    bool refused = false;
+    for (const auto& a : job.automation) {
+      if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;
+      map.insert_or_assign(a.name, a.value);
+      refused |= !device->set_param(*row_of(a.name), a.value);
+    }
+    if (refused) device->apply_params(map);
+    block_notes(job, s, n, rate, notes);
+    ProcessContext ctx;
+    ctx.events = notes;
+    ctx.tempo = job.tempo;
+    ctx.position = s;
+    ctx.sample_rate = static_cast<float>(rate);
+    ctx.playing = job.playing;
+    if (side) {
+      for (std::size_t i = 0; i < n; ++i) {
+        side_l[i] = s + i < side->frames() ? side->left[s + i] : 0.0f;
+        side_r[i] = s + i < side->frames() ? side->right[s + i] : 0.0f;
+      }
+      ctx.sidechain = Sidechain{std::span(side_l).first(n), std::span(side_r).first(n)};
+    }
+    if (note_effect) {
+      // The note effect gets its notes as input events and a context without any.
+      events_out.clear();
+      ProcessContext bare = ctx;
+      bare.events = {};
+      bare.sidechain.reset();
+      device->process_events(n, bare, notes, false, events_out);
+      events_made += events_out.size();
+    } else {
+      device->process(std::span(out.left).subspan(s, n), std::span(out.right).subspan(s, n), ctx);
+    }
+  }
+
+  OrderedJson values = OrderedJson::array();
+  for (std::size_t i = 0; i < kTapValues; ++i) values.push_back(static_cast<double>(taps->value(i)));
+  OrderedJson tap_list = OrderedJson::array();
+  for (const Tap& t : taps->taps) {
+    OrderedJson j = OrderedJson::object();
+    j["length"] = t.length();
+    j["count"] = t.count();
+    j["latest"] = t.count() ? static_cast<double>(t.latest(1)[0]) : 0.0;
+    tap_list.push_back(std::move(j));
+  }
+  OrderedJson report = OrderedJson::object();
+  report["device"] = *job.device;
+  report["sample_rate"] = rate;
+  report["block"] = block;
+  report["frames"] = in.frames();
+  report["latency"] = device->latency();
+  report["note_events_out"] = events_made;
+  report["values"] = std::move(values);
+  report["taps"] = std::move(tap_list);
+  report["meters"] = OrderedJson::parse(meters_json(out));
+  std::cout << write_json_pretty(report) << "\n";
+  return std::nullopt;
+}
+
+}  // namespace hm::render

@@ -1,0 +1,64 @@
+#pragma once
+// What one hushmere-render run is asked to do, and the audio it works on.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hm::render {
+
+struct Automation {
+  std::string name;  // catalog parameter name
+  double seconds;
+  double value;
+};
+
+struct Note {
+  double seconds;
+  int key;
+  int velocity;
+  double length_s;
+};
+
+struct RenderJob {
+  std::string plugin_path;
+  std::optional<std::string> device;  // render a registry device directly
+  std::optional<std::string> input, sidechain, output;
+  double sample_rate = 48000.0;
+  bool rate_given = false;
+  std::uint32_t block = 512;
+  double seconds = 2.0;  // length of the built-in signal
+  std::vector<std::pair<std::string, double>> values;  // set before rendering
+  std::vector<Automation> automation;
+  std::vector<Note> notes;
+  double tempo = 120.0;
+  bool playing = false;
+  bool offline = false;
+};
+
+struct Stereo {
+  std::vector<float> left, right;
+  double sample_rate = 48000.0;
+  std::size_t frames() const { return left.size(); }
+};
+
+// Reads the arguments; an error text when they do not make a job.
+std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job);
+extern const char* const kUsage;
+
+// Audio files through libsndfile: mono files feed both channels, further channels are dropped.
+std::optional<std::string> read_audio(const std::string& path, Stereo& out);
+std::optional<std::string> write_audio(const std::string& path, const Stereo& audio);
+// The built-in test signal: two steady tones with a ringing partial over soft noise.
+Stereo test_signal(double sample_rate, double seconds);
+
+// The plug-in's output as the host's meters: peak and RMS per channel in dBFS.
+std::string meters_json(const Stereo& out);
+
+// Each mode prints its JSON report on stdout; an error text when it cannot run.
+std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
+                                         const Stereo* side, Stereo& out);
+std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
+                                         const Stereo* side, Stereo& out);
+
+}  // namespace hm::render

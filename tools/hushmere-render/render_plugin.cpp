@@ -1,0 +1,110 @@
+// Rendering through the plug-in library, as a DAW drives it.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "clap-plugins/param_list.h"
+#include "engine/util/json_write.h"
+#include "tools/hushmere-render/plugin_host.h"
+#include "tools/hushmere-render/render_job.h"
+
+namespace hm::render {
+namespace {
+
+using namespace hm::clap;
+
+std::uint64_t frame_of(double seconds, double rate) {
+  return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * rate));
+}
+
+// The events of frames [start, start + n) in time order.
+void block_events(const RenderJob& job, std::uint64_t start, std::uint32_t n, double rate,
+                  std::vector<test::AnyEvent>& out) {
+  out.clear();
+  for (const auto& a : job.automation) {
+    const auto f = frame_of(a.seconds, rate);
+    if (f >= start && f < start + n)
+      out.push_back(test::param_event(static_cast<std::uint32_t>(f - start), param_id(a.name), a.value));
+  }
+  for (const auto& nt : job.notes) {
+    const auto on = frame_of(nt.seconds, rate), off = frame_of(nt.seconds + nt.length_s, rate);
+    if (on >= start && on < start + n)
+      out.push_back(test::note_event(CLAP_EVENT_NOTE_ON, static_cast<std::uint32_t>(on - start),
+                                     nt.key, nt.velocity / 127.0));
+    if (off >= start && off < start + n)
+      out.push_back(test::note_event(CLAP_EVENT_NOTE_OFF, static_cast<std::uint32_t>(off - start),
+                                     nt.key, 0.0));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+    return x.header.time < y.header.time;
+  });
+}
+
+}  // namespace
+
+std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in, const Stereo* side,
+                                         Stereo& out) {
+  std::string error;
+  auto host = PluginHost::load(job.plugin_path, error);
+  if (!host) return error;
+  if (!host->create(0)) return "the plug-in could not be created";
+  for (const auto& [name, v] : job.values)
+    if (!host->param_value(param_id(name))) return "unknown parameter '" + name + "'";
+  for (const auto& a : job.automation)
+    if (!host->param_value(param_id(a.name))) return "unknown parameter '" + a.name + "'";
+  if (job.offline && host->render_ext()) host->render_ext()->set(host->plugin(), CLAP_RENDER_OFFLINE);
+  std::vector<test::AnyEvent> events;
+  for (const auto& [name, v] : job.values) events.push_back(test::param_event(0, param_id(name), v));
+  host->flush(events);
+  if (!host->activate(job.sample_rate, 1, job.block)) return "the plug-in refused to activate";
+
+  const double rate = job.sample_rate;
+  HostBuffers buf(job.block);
+  out.sample_rate = rate;
+  out.left.assign(in.frames(), 0.0f);
+  out.right.assign(in.frames(), 0.0f);
+  clap_event_transport transport{};
+  transport.header = {sizeof transport, 0, 0, CLAP_EVENT_TRANSPORT, 0};
+  transport.tempo = job.tempo;
+  transport.tsig_num = transport.tsig_denom = 4;
+  int restarts_seen = 0;
+  for (std::uint64_t s = 0; s < in.frames(); s += job.block) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(job.block, in.frames() - s));
+    std::copy_n(in.left.begin() + s, n, buf.in[0].begin());
+    std::copy_n(in.right.begin() + s, n, buf.in[1].begin());
+    if (side) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        buf.in[2][i] = s + i < side->frames() ? side->left[s + i] : 0.0f;
+        buf.in[3][i] = s + i < side->frames() ? side->right[s + i] : 0.0f;
+      }
+    }
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
+                      CLAP_TRANSPORT_HAS_BEATS_TIMELINE | (job.playing ? CLAP_TRANSPORT_IS_PLAYING : 0);
+    transport.song_pos_beats = static_cast<clap_beattime>(
+        std::llround(static_cast<double>(s) / rate * job.tempo / 60.0 * CLAP_BEATTIME_FACTOR));
+    block_events(job, s, n, rate, events);
+    host->process(buf, n, side != nullptr, events, &transport);
+    std::copy_n(buf.out[0].begin(), n, out.left.begin() + s);
+    std::copy_n(buf.out[1].begin(), n, out.right.begin() + s);
+    host->pump();
+    if (host->counters().restarts > restarts_seen) {  // a latency change: restart as a host does
+      restarts_seen = host->counters().restarts;
+      host->deactivate();
+      host->activate(rate, 1, job.block);
+    }
+  }
+
+  OrderedJson report = OrderedJson::object();
+  report["plugin"] = host->plugin()->desc->id;
+  report["sample_rate"] = rate;
+  report["block"] = job.block;
+  report["frames"] = in.frames();
+  report["latency"] = host->latency() ? host->latency()->get(host->plugin()) : 0;
+  report["tail"] = host->tail() ? host->tail()->get(host->plugin()) : 0;
+  report["meters"] = OrderedJson::parse(meters_json(out));
+  report["output"] = job.output ? OrderedJson(*job.output) : OrderedJson(nullptr);
+  std::cout << write_json_pretty(report) << "\n";
+  return std::nullopt;
+}
+
+}  // namespace hm::render
