@@ -33,16 +33,20 @@ void run_command_job(const CommandJob& job) {
   job.sender.send({job.key, job.context, std::move(work), std::move(result)});
 }
 
-std::optional<std::string> start_command_job(CommandJob job) {
+std::optional<std::string> start_panel_worker(std::function<void()> body) {
   try {
-    std::thread([job = std::move(job)] {
+    std::thread([body = std::move(body)] {
       pthread_setname_np(pthread_self(), "quorvane-panel");
-      run_command_job(job);
+      body();
     }).detach();
   } catch (const std::system_error& e) {
     return e.code().message();
   }
   return std::nullopt;
+}
+
+std::optional<std::string> start_command_job(CommandJob job) {
+  return start_panel_worker([job = std::move(job)] { run_command_job(job); });
 }
 
 }  // namespace hm

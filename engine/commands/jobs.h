@@ -1,6 +1,7 @@
 #pragma once
 // Commands run in the background: one detached worker thread per command, its reply sent back to
 // the editor through a channel the editor drains each frame.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,5 +58,9 @@ void run_command_job(const CommandJob& job);
 // [gui-thread] starts a detached worker thread named "quorvane-panel" for the job; the system's
 // error text when no thread could be started (the job is then dropped).
 std::optional<std::string> start_command_job(CommandJob job);
+
+// [any-thread] runs `body` on a detached thread named "quorvane-panel"; the system's error text
+// when no thread could be started.
+std::optional<std::string> start_panel_worker(std::function<void()> body);
 
 }  // namespace hm

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "engine/commands/args.h"
+#include "engine/commands/dispatcher.h"
+#include "engine/commands/jobs.h"
+#include "engine/commands/running_instances.h"
+#include "engine/commands/set_params.h"
+#include "engine/presets/temp_settings_dir.h"
+#include "engine/presets/user_presets.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process-wide sound store reads the settings folder once: every test here shares one.
+class Commands : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new fs::path(testing::make_temp_dir());
+    setenv("QUORVANE_SETTINGS_DIR", dir->c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir);
+    unsetenv("QUORVANE_SETTINGS_DIR");
+    delete dir;
+  }
+  static CommandContext context(std::string device, std::optional<std::string> state = {}) {
+    std::vector<InstanceParam> params = {{"level_db", -3}, {"mix", 0.5}};
+    return build_command_context(device, params, state);
+  }
+  static JobReply run_in_background(const std::string& command, const Json& args, CommandContext ctx) {
+    auto channel = std::make_shared<JobReplyChannel>();
+    EXPECT_FALSE(start_command_job({JobSender(channel), std::move(ctx), command, "job-1", args}));
+    for (int i = 0; i < 500; ++i) {
+      auto replies = channel->take_all();
+      if (!replies.empty()) return std::move(replies.front());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no reply";
+    return {"", {}, {}, CommandResult::not_handled()};
+  }
+  static inline fs::path* dir = nullptr;
+};
+
+TEST_F(Commands, DomainsClaimOnlyTheirNamesAndDevices) {
+  struct Case { const char* name; const char* device; bool handled; } cases[] = {
+      {"calmyr_patch", "orvo", false},
+      {"calmyr_patch", "calmyr", false},  // its domain answers once Calmyr is built
+      {"calmyr_preset_save", "orvo", false},
+      {"eq_band_add", "compressor", false},
+      {"sound_list", "eq", true},
+      {"sound_list", "calmyr", true},
+      {"Sound_list", "eq", false},
+      {"no_such_command", "resonance", false},
+  };
+  for (auto c : cases) {
+    auto ctx = context(c.device);
+    auto r = run_command(c.name, Json::object(), ctx);
+    EXPECT_EQ(!r.is_not_handled(), c.handled) << c.name << " on " << c.device;
+  }
+}
+
+TEST_F(Commands, WorkerPathAnswersUnclaimedCommandsAndLeavesTheContext) {
+  auto ctx = context("resonance", "state");
+  JobReply reply = run_in_background("no_such_command", Json::object(), ctx);
+  EXPECT_EQ(reply.key, "job-1");
+  EXPECT_EQ(reply.result, CommandResult::error("That lives in Quorvane"));
+  EXPECT_EQ(reply.before, ctx);
+  EXPECT_EQ(reply.after, ctx);
+
+  JobReply listed = run_in_background("sound_list", nullptr, ctx);
+  ASSERT_TRUE(listed.result.is_value());
+  EXPECT_TRUE(listed.result.json().contains("items"));
+}
+
+TEST_F(Commands, WorkersAreNamedAndRepliesToAClosedEditorAreDropped) {
+  auto name = std::make_shared<std::promise<std::string>>();
+  auto named = name->get_future();
+  ASSERT_FALSE(start_panel_worker([name] {
+    char buf[32] = {};
+    pthread_getname_np(pthread_self(), buf, sizeof buf);
+    name->set_value(buf);
+  }));
+  EXPECT_EQ(named.get(), "quorvane-panel");
+
+  auto channel = std::make_shared<JobReplyChannel>();
+  JobSender sender(channel);
+  channel.reset();
+  EXPECT_FALSE(sender.send({"k", {}, {}, CommandResult::not_handled()}));
+}
+
+TEST_F(Commands, ContextFromInstance) {
+  struct Case { std::vector<InstanceParam> params; bool sidechain; } cases[] = {
+      {{{"mix", 1}}, false},
+      {{{"sc_external", 0.49}}, false},
+      {{{"sc_external", 0.5}}, true},
+      {{{"sc_external", 0.2}, {"sc_external", 1}}, false},  // the first record of that name decides
+  };
+  for (const auto& c : cases) {
+    auto ctx = build_command_context("compressor", c.params, std::string("s"));
+    EXPECT_EQ(ctx.sidechain.has_value(), c.sidechain);
+    if (ctx.sidechain) {
+      EXPECT_EQ(*ctx.sidechain, (CommandSidechain{"host", 0}));
+    }
+    EXPECT_EQ(ctx.track, "plugin");
+    EXPECT_EQ(ctx.device_label, "compressor");
+    EXPECT_EQ(ctx.state, "s");
+  }
+  auto ctx = context("eq");
+  EXPECT_EQ(ctx.params, (ParamMap{{"level_db", -3}, {"mix", 0.5}}));
+  EXPECT_FALSE(context("eq").state);
+}
+
+TEST(CommandArgs, RequiredArgumentsNameTheirKey) {
+  EXPECT_EQ(required_str_arg(Json{{"name", 5}}, "name").error, "missing 'name'");
+  EXPECT_EQ(required_str_arg(Json::array({"name"}), "name").error, "missing 'name'");
+  EXPECT_EQ(required_str_arg(Json{{"name", "Pad"}}, "name").value, "Pad");
+  EXPECT_EQ(required_number_arg(Json{{"freq", "1000"}}, "freq").error, "missing number 'freq'");
+  EXPECT_EQ(required_number_arg(Json::object(), "freq").error, "missing number 'freq'");
+  EXPECT_EQ(required_number_arg(Json{{"freq", 1000}}, "freq").value, 1000.0);
+  EXPECT_EQ(required_number_arg(Json{{"freq", 2.5}}, "freq").value, 2.5);
+}
+
+TEST(CommandArgs, TextArgumentsAreReadStrictly) {
+  EXPECT_EQ(parse_command_args("  ").value, Json::object());
+  EXPECT_EQ(parse_command_args(R"({"a":1})").value, (Json{{"a", 1}}));
+  for (const char* bad : {"{bad", R"({"a":1,"a":2})", R"({"a":1} trailing)"}) {
+    auto r = parse_command_args(bad);
+    EXPECT_FALSE(r.ok()) << bad;
+    EXPECT_TRUE(r.error.starts_with("unreadable arguments: ")) << r.error;
+  }
+}
+
+TEST(SetDeviceParams, ClampsSnapsAndNamesUnknownParameters) {
+  ParamMap map;
+  EXPECT_FALSE(set_device_params("voltarn", map, {{"gain", 99}, {"bass", -50}}));
+  EXPECT_EQ(map, (ParamMap{{"bass", -12}, {"gain", 24}}));
+  auto err = set_device_params("voltarn", map, {{"aaa", 1}, {"zzz", 1}});
+  EXPECT_EQ(err, "'voltarn' has no parameter 'aaa'. Valid: gain, bass, mid, treble, presence, tight, "
+                 "cab_blend, level_db, input_db, ab");
+  map.clear();
+  err = set_device_params("voltarn", map, {{"gain", 3}, {"zzz", 1}});  // gain sorts first and stays
+  EXPECT_TRUE(err);
+  EXPECT_EQ(map, (ParamMap{{"gain", 3}}));
+  EXPECT_EQ(set_device_params("nope", map, {}), "unknown builtin 'nope'");
+  ParamMap bus;
+  EXPECT_FALSE(set_device_params("buscomp", bus, {{"ratio", 3}, {"auto_release", 0.7}}));
+  EXPECT_EQ(bus, (ParamMap{{"auto_release", 1}, {"ratio", 4}}));  // onto the allowed steps
+  EXPECT_FALSE(set_device_params("voltarn", map, {}));
+}
+
+TEST_F(Commands, CalmyrPresetSaveStoresThePresetAndNamesItInTheState) {
+  auto ctx = context("calmyr", R"({"preset":"Old"})");
+  Json args = {{"name", "My Lead/1"}, {"category", "Bass"}, {"tags", "solo"}, {"about", "bright"}};
+  auto r = run_command("calmyr_preset_save", args, ctx);
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  fs::path file = *dir / "presets" / "calmyr" / "My Lead_1.json";
+  EXPECT_EQ(r.json(), (Json{{"file", file.string()}, {"saved", "My Lead/1"}, {"type", "calmyr"}}));
+  EXPECT_EQ(ctx.state, R"({"preset":"My Lead/1"})");
+  auto saved = find_user_preset("calmyr", "my lead/1");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->category, "bass");
+  EXPECT_TRUE(saved->tags.empty());  // a single text is not a tag list
+  EXPECT_EQ(saved->about, "bright");
+  EXPECT_TRUE(saved->params.empty());  // only values off their catalog defaults are kept
+  EXPECT_FALSE(saved->state);
+}
+
+TEST_F(Commands, CalmyrPresetSaveFailuresLeaveTheContext) {
+  for (const Json& args : {Json{{"name", 5}}, Json::array(), Json{{"name", "  "}}}) {
+    auto ctx = context("calmyr", "before");
+    auto copy = ctx;
+    auto r = run_command("calmyr_preset_save", args, ctx);
+    ASSERT_TRUE(r.is_error()) << args;
+    EXPECT_EQ(r.error_text(), args.contains("name") && args["name"].is_string()
+                                  ? "the preset needs a name" : "missing 'name'");
+    EXPECT_EQ(ctx, copy);
+  }
+}
+
+TEST(RunningInstances, FindsTheLiveEntryOfAState) {
+  auto first = std::make_shared<int>(1);
+  auto second = std::make_shared<int>(2);
+  auto a = register_running_instance(first);
+  auto b = register_running_instance(second);
+  EXPECT_EQ(find_running_instance(second.get()), b);
+  EXPECT_EQ(find_running_instance(first.get()), a);
+  EXPECT_EQ(b->sample_rate.load(), 48000u);
+  EXPECT_EQ((*b->ring)[16383].load(), 0u);
+  const void* gone = first.get();
+  first.reset();
+  EXPECT_EQ(find_running_instance(gone), nullptr);
+  std::weak_ptr<RunningInstance> old_entry = a;
+  a.reset();
+  auto third = std::make_shared<int>(3);
+  register_running_instance(third);  // prunes the entry of the destroyed state
+  EXPECT_TRUE(old_entry.expired());
+}
+
+}  // namespace
+}  // namespace hm

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "engine/presets/settings.h"
+#include "engine/presets/temp_settings_dir.h"
+#include "engine/presets/user_presets.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::write_text;
+
+class UserPresets : public testing::TempSettingsDir {
+ protected:
+  UserPreset preset(std::string name, std::string type = "calmyr", ParamMap params = {}) {
+    UserPreset p;
+    p.name = std::move(name);
+    p.type = std::move(type);
+    p.params = std::move(params);
+    return p;
+  }
+  std::vector<std::string> names(std::optional<std::string_view> type) {
+    std::vector<std::string> out;
+    for (const auto& p : list_user_presets(type)) out.push_back(p.type + "/" + p.name);
+    return out;
+  }
+};
+
+TEST(PresetFileStem, MapsEveryUnsafeCharacter) {
+  struct Case { const char* name; const char* stem; } cases[] = {
+      {"Lead: Big/Wide", "Lead_ Big_Wide"},
+      {"???", "___"},
+      {"\xE2\x86\x92", "_"},            // an arrow: above U+0080 but no letter
+      {"", "preset"},
+      {"\xC3\x89t\xC3\xA9 2", "\xC3\x89t\xC3\xA9 2"},  // letters above U+0080 stay
+      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"a\\b\tc", "a_b_c"},
+      {" R&B+'x'-1.0_ ", " R&B+'x'-1.0_ "},  // not trimmed
+      {"bad\xFF", "bad_"},
+  };
+  for (auto c : cases) EXPECT_EQ(preset_file_stem(c.name), c.stem) << c.name;
+}
+
+TEST(SettingsDir, EnvironmentThenConfigurationFolder) {
+  const char* saved_xdg = getenv("XDG_CONFIG_HOME");
+  std::string xdg = saved_xdg ? saved_xdg : "";
+  setenv("QUORVANE_SETTINGS_DIR", "/tmp/somewhere", 1);
+  EXPECT_EQ(settings_dir(), fs::path("/tmp/somewhere"));
+  unsetenv("QUORVANE_SETTINGS_DIR");
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(settings_dir(), fs::path("/cfg/Quorvane"));
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
+  if (const char* home = getenv("HOME"); home && *home) {
+    EXPECT_EQ(settings_dir(), fs::path(home) / ".config" / "Quorvane");
+  }
+  if (saved_xdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(UserPresets, SaveWritesThePrettyFileAndReadsItBack) {
+  UserPreset p = preset("Warm Pad", "calmyr", {{"cutoff_hz", 300.0}, {"a_gain", 0.5}, {"b", 1.0}, {"tiny", 1e-7}});
+  p.category = "pad";
+  p.tags = {"soft", "wide"};
+  auto saved = save_user_preset(p);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(saved.path, presets() / "calmyr" / "Warm Pad.json");
+  EXPECT_EQ(read_text(saved.path),
+            "{\n  \"name\": \"Warm Pad\",\n  \"type\": \"calmyr\",\n  \"category\": \"pad\",\n"
+            "  \"about\": \"\",\n  \"tags\": [\n    \"soft\",\n    \"wide\"\n  ],\n  \"params\": {\n"
+            "    \"a_gain\": 0.5,\n    \"b\": 1.0,\n    \"cutoff_hz\": 300.0,\n    \"tiny\": 1e-7\n  },\n"
+            "  \"state\": null\n}");
+  auto back = find_user_preset("calmyr", "  warm PAD ");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, "Warm Pad");
+  EXPECT_EQ(back->params, p.params);
+  EXPECT_EQ(back->tags, p.tags);
+  EXPECT_FALSE(back->state);
+  EXPECT_FALSE(fs::exists(presets() / "calmyr" / "Warm Pad.json.tmp"));
+}
+
+TEST_F(UserPresets, ListSortsByTypeThenLowerCasedName) {
+  for (auto [name, type] : {std::pair{"zed", "orvo"}, {"Beta", "calmyr"}, {"alpha", "orvo"}, {"Gamma", "calmyr"}})
+    ASSERT_TRUE(save_user_preset(preset(name, type)).ok());
+  EXPECT_EQ(names(std::nullopt),
+            (std::vector<std::string>{"calmyr/Beta", "calmyr/Gamma", "orvo/alpha", "orvo/zed"}));
+  EXPECT_EQ(names("orvo"), (std::vector<std::string>{"orvo/alpha", "orvo/zed"}));
+  EXPECT_TRUE(names("voltarn").empty());
+}
+
+TEST_F(UserPresets, ReadingIsLenientAboutOptionalKeysOnly) {
+  fs::path folder = presets() / "orvo";
+  write_text(folder / "minimal.json", R"({"name":"Min","type":"orvo","params":{"x":2},"extra":true})");
+  write_text(folder / "text-param.json", R"({"name":"T","type":"orvo","params":{"x":"2"}})");
+  write_text(folder / "dup.json", R"({"name":"D","name":"E","type":"orvo","params":{}})");
+  write_text(folder / "broken.json", "{not json");
+  write_text(folder / "trailing.json", R"({"name":"Tr","type":"orvo","params":{}} x)");
+  write_text(folder / "notes.JSON", R"({"name":"N","type":"orvo","params":{}})");
+  write_text(folder / "left.json.tmp", R"({"name":"L","type":"orvo","params":{}})");
+  write_text(folder / ".json", R"({"name":"H","type":"orvo","params":{}})");
+  auto list = list_user_presets("orvo");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "Min");
+  EXPECT_EQ(list[0].category, "");
+  EXPECT_TRUE(list[0].tags.empty());
+  EXPECT_FALSE(list[0].state);
+  EXPECT_EQ(parse_user_preset("{not json").preset, std::nullopt);
+  EXPECT_EQ(parse_user_preset(R"({"name":"T","type":"orvo","params":{"x":"2"}})").error,
+            "'params' must be an object of numbers");
+  EXPECT_EQ(parse_user_preset(R"([1])").error, "a preset is a JSON object");
+  EXPECT_EQ(parse_user_preset(R"({"type":"orvo","params":{}})").error, "missing 'name'");
+}
+
+TEST_F(UserPresets, BlankNameIsRefused) {
+  EXPECT_EQ(save_user_preset(preset(" \t ")).error, "the preset needs a name");
+  EXPECT_FALSE(fs::exists(presets() / "calmyr" / "preset.json"));
+}
+
+TEST_F(UserPresets, ResavingInOtherCaseReplacesTheOlderFileAfterWriting) {
+  ASSERT_TRUE(save_user_preset(preset("pad", "calmyr", {{"x", 1}})).ok());
+  auto saved = save_user_preset(preset("Pad", "calmyr", {{"x", 2}}));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_FALSE(fs::exists(presets() / "calmyr" / "pad.json"));
+  EXPECT_EQ(names("calmyr"), std::vector<std::string>{"calmyr/Pad"});
+}
+
+TEST_F(UserPresets, FailedWriteKeepsTheOlderPreset) {
+  ASSERT_TRUE(save_user_preset(preset("pad")).ok());
+  fs::create_directories(presets() / "calmyr" / "Pad.json.tmp");  // the temporary file cannot be made
+  auto saved = save_user_preset(preset("Pad"));
+  EXPECT_EQ(saved.error, "could not write " + (presets() / "calmyr" / "Pad.json.tmp").string() + ": Is a directory");
+  EXPECT_TRUE(fs::exists(presets() / "calmyr" / "pad.json"));
+  EXPECT_EQ(names("calmyr"), std::vector<std::string>{"calmyr/pad"});
+}
+
+TEST_F(UserPresets, NamesSharingAFileNeverReplaceEachOther) {
+  ASSERT_TRUE(save_user_preset(preset("A/B", "calmyr", {{"x", 1}})).ok());
+  for (const char* other : {"A:B", "A_B"})
+    EXPECT_EQ(save_user_preset(preset(other)).error,
+              "'" + std::string(other) + "' would replace the preset 'A/B' (same file name); choose another name");
+  auto kept = find_user_preset("calmyr", "A/B");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->params.at("x"), 1);
+  EXPECT_TRUE(save_user_preset(preset("a/b")).ok());  // the same preset, renamed in case
+}
+
+TEST_F(UserPresets, AFileThatIsNoPresetIsKeptAside) {
+  write_text(presets() / "calmyr" / "Pad.json", "my notes, not a preset");
+  ASSERT_TRUE(save_user_preset(preset("Pad")).ok());
+  EXPECT_EQ(read_text(presets() / "calmyr" / "Pad.json.corrupt"), "my notes, not a preset");
+  EXPECT_TRUE(find_user_preset("calmyr", "Pad"));
+}
+
+TEST_F(UserPresets, NamesAndIdsCannotLeaveTheirFolder) {
+  for (const char* id : {"..", ".", "../x", "a/b"}) {
+    auto saved = save_user_preset(preset("../../../escape", id));
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(saved.path.parent_path().parent_path(), presets()) << id;
+    EXPECT_EQ(saved.path.filename(), ".._.._.._escape.json");
+  }
+  EXPECT_EQ(user_presets_dir(".."), presets() / "__");
+  EXPECT_EQ(user_presets_dir("a/b"), presets() / "a_b");
+  EXPECT_FALSE(fs::exists(dir / "escape.json"));
+}
+
+TEST_F(UserPresets, LegacyPresetsMoveIntoCalmyr) {
+  fs::path legacy = presets() / "galdren";
+  write_text(legacy / "Old.json", R"({"name":"Old","type":"galdren","params":{"osc2_octave":3}})");
+  write_text(legacy / "Taken.json", R"({"name":"Taken","type":"galdren","params":{}})");
+  write_text(presets() / "calmyr" / "Taken.json", R"({"name":"Taken","type":"calmyr","params":{"q":1}})");
+  auto list = list_user_presets("calmyr");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Old");
+  EXPECT_EQ(list[0].type, "calmyr");
+  EXPECT_EQ(list[0].params, (ParamMap{{"osc1_octave", 1}, {"osc2_octave", 3}, {"osc3_octave", 1}}));
+  EXPECT_FALSE(fs::exists(legacy / "Old.json"));
+  EXPECT_TRUE(fs::exists(legacy / "Taken.json"));  // its target exists: it stays, so does the folder
+  fs::remove(legacy / "Taken.json");
+  migrate_legacy_presets();
+  EXPECT_FALSE(fs::exists(legacy));
+}
+
+TEST_F(UserPresets, LegacyFavouritesMergeOnceWithPresentNames) {
+  write_text(presets() / "calmyr-favourites.txt", "Keep\n");
+  write_text(presets() / "galdren-favourites.txt", "calmyr organ\r\nKeep\n  \nCALMYR ORGAN\nNew");
+  migrate_legacy_presets();
+  EXPECT_EQ(read_text(presets() / "calmyr-favourites.txt"), "Keep\nHearth Organ\nNew\n");
+  EXPECT_FALSE(fs::exists(presets() / "galdren-favourites.txt"));
+}
+
+}  // namespace
+}  // namespace hm
