@@ -4,6 +4,7 @@
 
 #include "clap-plugins/instance.h"
 #include "engine/catalog/catalog.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 
@@ -69,11 +70,7 @@ std::optional<std::size_t> row_for_index(std::uint32_t index) {
 std::string first_sentence(std::string_view description) {
   auto stop = description.find(". ");
   if (stop != std::string_view::npos) description = description.substr(0, stop + 1);
-  constexpr std::string_view ws = " \t\n\r\f\v";
-  auto b = description.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = description.find_last_not_of(ws);
-  return std::string(description.substr(b, e - b + 1));
+  return std::string(trim_unicode(description));
 }
 
 std::vector<std::string_view> descriptor_features(const DeviceRow& row) {

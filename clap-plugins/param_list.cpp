@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/dsp/classic/stepped.h"
 #include "engine/util/numerics.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -89,14 +90,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view seps
   return parts;
 }
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view ws = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
-
 void check_range(double min, double max) {
   if (!(min <= max)) shell_fatal(kClampFault);
 }
@@ -150,7 +143,7 @@ std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help,
   if (round_half_away(min) != 0.0 || !(top >= 1.0 && top <= 64.0)) return std::nullopt;
   std::vector<std::string> labels;
   for (std::string_view item : split(help, ";,")) {
-    item = trim(item);
+    item = trim_unicode(item);
     std::size_t digits = 0;
     while (digits < item.size() && item[digits] >= '0' && item[digits] <= '9') ++digits;
     if (digits == 0) continue;
@@ -160,10 +153,10 @@ std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help,
       number = std::min<std::size_t>(number * 10 + static_cast<std::size_t>(item[k] - '0'), 1000);
     }
     if (number != labels.size()) continue;
-    std::string_view label = trim(item.substr(digits));
+    std::string_view label = trim_unicode(item.substr(digits));
     while (!label.empty() && (label.front() == ' ' || label.front() == ':' || label.front() == '='))
       label.remove_prefix(1);
-    label = trim(label.substr(0, label.find('(')));
+    label = trim_unicode(label.substr(0, label.find('(')));
     if (label.empty()) return std::nullopt;
     labels.emplace_back(label);
   }
