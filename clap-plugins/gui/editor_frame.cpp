@@ -1,0 +1,162 @@
+#include "clap-plugins/gui/editor_frame.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "clap-plugins/gui/platform/spawn.h"
+#include "engine/util/numerics.h"
+#include "engine/util/unicode_text.h"
+#include "panels/theme/fonts.h"
+#include "panels/theme/palette.h"
+
+namespace hm {
+namespace {
+
+ImU32 im_rgb(std::uint32_t rrggbb) { return to_im_color(rgb(rrggbb)); }
+
+CursorKind cursor_of(ImGuiMouseCursor c) {
+  switch (c) {
+    case ImGuiMouseCursor_Hand: return CursorKind::hand;
+    case ImGuiMouseCursor_TextInput: return CursorKind::text;
+    case ImGuiMouseCursor_ResizeAll: return CursorKind::move;
+    case ImGuiMouseCursor_NotAllowed: return CursorKind::not_allowed;
+    case ImGuiMouseCursor_ResizeEW: return CursorKind::resize_ew;
+    case ImGuiMouseCursor_ResizeNS: return CursorKind::resize_ns;
+    default: return CursorKind::arrow;
+  }
+}
+
+// The device's panel. Every panel draws inside `panel` (the window less the footer strip) and
+// edits parameters only through its panel context.
+void draw_device_panel(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) {
+  // The panel of each kind is called here once the panel framework is in place.
+  (void)editor;
+  (void)draw;
+  (void)min;
+  (void)max;
+}
+
+void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) {
+  const FrameColors colors = frame_colors(editor.kind);
+  const float top = max.y - kFooterHeight;
+  draw->AddRectFilled(ImVec2(min.x, top), max, im_rgb(colors.bg));
+  draw->AddLine(ImVec2(min.x + 16.0f, top + 0.5f), ImVec2(max.x - 16.0f, top + 0.5f), im_rgb(colors.line), 1.0f);
+  ImFont* font = theme_font(FontFamily::proportional, 11.0f);
+  const float size = 11.0f;
+  const float mid = max.y - 11.0f;
+  if (editor.status && editor.now() - editor.status->time < kStatusSeconds) {
+    const std::string& text = editor.status->text;
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+    draw->AddText(font, size, ImVec2(min.x + 16.0f, mid - extent.y * 0.5f),
+                  editor.status->is_error ? to_im_color(palette::error) : im_rgb(colors.dim), text.c_str());
+  }
+  const std::string link(kFooterLink);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, link.c_str());
+  const ImVec2 at(max.x - 16.0f - extent.x, mid - extent.y * 0.5f);
+  ImGui::SetCursorScreenPos(at);
+  ImGui::InvisibleButton("footer", extent);
+  const bool hovered = ImGui::IsItemHovered();
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (ImGui::IsItemClicked()) open_url(kMakerUrl);
+  draw->AddText(font, size, at, im_rgb(hovered ? colors.bright : colors.dim), link.c_str());
+}
+
+void editor_frame_ui(EditorState& editor) {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_rgb(frame_colors(editor.kind).bg));
+  ImGui::Begin("editor", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 min(0, 0), max = io.DisplaySize;
+  draw_device_panel(editor, draw, min, ImVec2(max.x, std::max(min.y, max.y - kFooterHeight)));
+  draw_footer(editor, draw, min, max);
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+}
+
+}  // namespace
+
+void accept_dropped_files(EditorState& editor, std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  editor.dropped_files = std::move(paths);
+  editor.dropped_at = editor.now();
+}
+
+void deliver_file_pick(EditorState& editor, const std::string& request_id,
+                       const std::optional<std::string>& path) {
+  CommandResult result = CommandResult::error("cancelled");
+  if (path) {
+    const std::string text = map_characters(*path, [](long code, std::string_view bytes) {
+      return code < 0 ? std::string("\xEF\xBF\xBD") : std::string(bytes);
+    });
+    result = CommandResult::value(Json(text));
+  }
+  editor.job_results.insert_or_assign(request_id, std::move(result));
+}
+
+void set_status(EditorState& editor, std::string text, bool is_error) {
+  editor.status = StatusLine{std::move(text), is_error, editor.now()};
+}
+
+void end_open_gestures(EditorState& editor) {
+  while (!editor.open_gestures.empty()) {
+    const auto position = static_cast<std::uint32_t>(editor.open_gestures.back());
+    editor.open_gestures.pop_back();
+    editor.queue_event(EditorEvent::end(position));
+  }
+}
+
+void run_editor_frame(EditorState& editor, float w, float h, float scale) {
+  if (!editor.renderer) return;
+  editor.make_current();
+  ImGuiIO& io = ImGui::GetIO();
+  if (update_font_atlas(scale)) editor.renderer->reload_fonts();
+  auto physical = [scale](float v) { return std::max<std::uint32_t>(1, round_to<std::uint32_t>(v * scale)); };
+  if (!editor.renderer->begin_frame(physical(w), physical(h))) return;
+
+  const double now = editor.now();
+  io.DisplaySize = ImVec2(w, h);
+  io.DisplayFramebufferScale = ImVec2(scale, scale);
+  io.DeltaTime = 1.0f / 60.0f;
+  editor.replay.feed(editor.pending_events, io);
+  editor.dirty = false;
+
+  editor.instance->maybe_rebuild_engine(false);
+  std::vector<JobReply> replies;
+  if (editor.worker_replies) replies = editor.worker_replies->take_all();
+
+  for (std::size_t i = 0; i < editor.audition_note_offs.size();) {
+    if (editor.audition_note_offs[i].due <= now) {
+      editor.queue_event(EditorEvent::note_off(editor.audition_note_offs[i].key));
+      editor.audition_note_offs[i] = editor.audition_note_offs.back();
+      editor.audition_note_offs.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  if (editor.dropped_files && now - editor.dropped_at > kDropSeconds) editor.dropped_files.reset();
+
+  // Replies of background commands: their parameter and state changes reach the instance
+  // through the panel context once it exists; the result waits for its panel here.
+  for (JobReply& reply : replies) editor.job_results.insert_or_assign(reply.key, std::move(reply.result));
+
+  ImGui::NewFrame();
+  editor_frame_ui(editor);
+  ImGui::Render();
+
+  if (!ImGui::IsAnyMouseDown()) end_open_gestures(editor);
+  if (editor.dirty) editor.instance->request_flush();
+  editor.cursor = cursor_of(ImGui::GetMouseCursor());
+  editor.wants_keyboard = io.WantTextInput;
+  editor.renderer->draw(ImGui::GetDrawData(), frame_colors(editor.kind).bg);
+}
+
+}  // namespace hm

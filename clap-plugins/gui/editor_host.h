@@ -1,0 +1,42 @@
+#pragma once
+// The instance's open editor: its state, logical size, scale and window, and the host services
+// that tick it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/gui/editor_state.h"
+#include "clap-plugins/gui/editor_window.h"
+
+namespace hm {
+
+// Hosts without "clap.timer-support": a thread asks for a main-thread callback every 16 ms.
+class CallbackTicker {
+ public:
+  explicit CallbackTicker(const clap::clap_host* host);
+  ~CallbackTicker();
+  // [main-thread] True once per request the thread made (the host may call back for others too).
+  bool take_tick() { return due_.exchange(false, std::memory_order_acq_rel); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> due_{false};
+  std::thread thread_;
+};
+
+struct EditorHost {
+  std::unique_ptr<EditorState> editor;
+  std::uint32_t width = 0, height = 0;  // logical points
+  double scale = 1.0;
+  std::unique_ptr<PanelWindow> window;
+
+  const clap::clap_host_timer_support* timer_ext = nullptr;
+  const clap::clap_host_posix_fd_support* fd_ext = nullptr;
+  clap::clap_id timer_id = clap::CLAP_INVALID_ID;
+  int fd = -1;
+  std::unique_ptr<CallbackTicker> ticker;
+};
+
+}  // namespace hm

@@ -1,0 +1,54 @@
+#include "clap-plugins/gui/editor_state.h"
+
+#include <imgui.h>
+
+#include "clap-plugins/gui/platform/file_chooser.h"
+#include "panels/theme/fonts.h"
+
+namespace hm {
+
+EditorState::EditorState(std::shared_ptr<EditorLink> link)
+    : instance(std::move(link)), kind(panel_kind_for(instance->device_id())),
+      started(std::chrono::steady_clock::now()) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is written next to the host
+  io.LogFilename = nullptr;
+  io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+  io.BackendPlatformName = "hushmere-x11";
+  InputReplay::install_key_map(io);
+  install_fonts(ui);
+  ImGui::SetCurrentContext(previous);
+}
+
+EditorState::~EditorState() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui);
+  renderer.reset();
+  chooser.reset();
+  uninstall_fonts(ui);
+  ImGui::DestroyContext(ui);
+  ImGui::SetCurrentContext(previous == ui ? nullptr : previous);
+}
+
+double EditorState::now() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void EditorState::make_current() const { ImGui::SetCurrentContext(ui); }
+
+void EditorState::set_renderer(std::unique_ptr<GlRenderer> r) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ui);
+  renderer = std::move(r);
+  ImGui::SetCurrentContext(previous);
+}
+
+bool EditorState::queue_event(const EditorEvent& e) {
+  dirty = true;
+  return instance->event_queue().push(e);
+}
+
+}  // namespace hm

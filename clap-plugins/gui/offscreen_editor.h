@@ -1,0 +1,56 @@
+#pragma once
+// An editor without a host: a device built from its id, its parameter values and an offscreen
+// renderer. The screenshot tool, the tests and the benchmarks draw editors through it.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "clap-plugins/gui/editor_link.h"
+#include "clap-plugins/gui/editor_state.h"
+#include "engine/device/device.h"
+#include "engine/device/params.h"
+
+namespace hm {
+
+class DeviceEditorLink final : public EditorLink {
+ public:
+  explicit DeviceEditorLink(std::string device_id);
+  std::string_view device_id() const override { return id_; }
+  ParamEventQueue& event_queue() override { return queue_; }
+  void request_flush() override { ++flush_requests; }
+  void maybe_rebuild_engine(bool force) override { ++(force ? forced_rebuilds : rebuild_checks); }
+  double sample_rate() const override { return 48000.0; }
+  double host_tempo() const override { return 120.0; }
+  double song_position_seconds() const override { return 0.0; }
+
+  // [main-thread] Sets a parameter of the device (false: no such parameter).
+  bool set_param(const std::string& name, double value);
+  // [main-thread] Builds the device when needed and runs the audio through it in blocks.
+  bool feed_audio(std::span<const float> left, std::span<const float> right);
+
+  ParamMap params;
+  DeviceBox device;
+  int flush_requests = 0, rebuild_checks = 0, forced_rebuilds = 0;
+
+ private:
+  std::string id_;
+  ParamEventQueue queue_;
+};
+
+struct OffscreenEditor {
+  // [gui-thread] Null with the reason when the device id is unknown or no offscreen context exists.
+  static std::unique_ptr<OffscreenEditor> open(const std::string& device_id, std::string& error);
+  // [gui-thread] One frame of w x h logical points at `scale`.
+  void frame(std::uint32_t w, std::uint32_t h, double scale);
+  // [gui-thread] RGBA rows of the last frame, top first; its size in pixels.
+  std::vector<std::uint8_t> pixels() const;
+  std::uint32_t pixel_width() const;
+  std::uint32_t pixel_height() const;
+
+  std::shared_ptr<DeviceEditorLink> link;
+  std::unique_ptr<EditorState> editor;
+};
+
+}  // namespace hm

@@ -1,0 +1,115 @@
+// hushmere-shot: draws a device's editor without any display server and writes it as a PNG.
+//
+//   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
+//                 [--seconds S] [--param name=value]... [--out FILE.png]
+//
+// The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
+// are drawn, so meters and displays show it.
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "clap-plugins/gui/editor_sizes.h"
+#include "clap-plugins/gui/offscreen_editor.h"
+#include "engine/assets/audio_file.h"
+#include "engine/util/number_text.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "hushmere-shot: %s\n", message.c_str());
+  return 1;
+}
+
+bool parse_double(const std::string& text, double& out) {
+  auto v = hm::parse_number(text);
+  if (!v) return false;
+  out = *v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
+                 "[--audio FILE|sine|noise] [--seconds S] [--param name=value]... [--out FILE.png]\n");
+    return 2;
+  }
+  const std::string id = argv[1];
+  const hm::EditorSize def = hm::editor_size(id);
+  std::uint32_t w = def.width, h = def.height;
+  double scale = 1.0, seconds = 2.0, frames = 3.0;
+  std::string audio, out = id + ".png";
+  std::vector<std::pair<std::string, double>> params;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return fail("missing value after " + arg);
+    const std::string value = argv[++i];
+    if (arg == "--size") {
+      unsigned a = 0, b = 0;
+      if (std::sscanf(value.c_str(), "%ux%u", &a, &b) != 2 || a == 0 || b == 0) return fail("bad size '" + value + "'");
+      w = a;
+      h = b;
+    } else if (arg == "--scale") {
+      if (!parse_double(value, scale) || !(scale > 0.0) || scale > 4.0) return fail("bad scale '" + value + "'");
+    } else if (arg == "--frames") {
+      if (!parse_double(value, frames) || frames < 1 || frames > 1000) return fail("bad frame count '" + value + "'");
+    } else if (arg == "--seconds") {
+      if (!parse_double(value, seconds) || !(seconds > 0.0) || seconds > 600.0) return fail("bad length '" + value + "'");
+    } else if (arg == "--audio") {
+      audio = value;
+    } else if (arg == "--out") {
+      out = value;
+    } else if (arg == "--param") {
+      const auto eq = value.find('=');
+      double v = 0;
+      if (eq == std::string::npos || !parse_double(value.substr(eq + 1), v)) return fail("bad parameter '" + value + "'");
+      params.emplace_back(value.substr(0, eq), v);
+    } else {
+      return fail("unknown option " + arg);
+    }
+  }
+
+  std::string error;
+  auto shot = hm::OffscreenEditor::open(id, error);
+  if (!shot) return fail(error);
+  for (auto& [name, v] : params)
+    if (!shot->link->set_param(name, v)) return fail("'" + id + "' has no parameter '" + name + "'");
+
+  if (!audio.empty()) {
+    std::vector<float> left, right;
+    const auto n = static_cast<std::size_t>(seconds * 48000.0);
+    if (audio == "sine" || audio == "noise") {
+      std::mt19937 rng(1);
+      std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+      for (std::size_t i = 0; i < n; ++i)
+        left.push_back(audio == "sine" ? 0.5f * std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f)
+                                       : noise(rng));
+      right = left;
+    } else {
+      auto decoded = hm::decode_audio_file(audio);
+      if (auto* message = std::get_if<std::string>(&decoded)) return fail(audio + ": " + *message);
+      auto& d = std::get<hm::DecodedAudio>(decoded);
+      auto channels = hm::resample_channels(std::move(d.channels), d.sample_rate, 48000.0);
+      left = channels.front();
+      right = channels.size() > 1 ? channels[1] : channels.front();
+    }
+    if (!shot->link->feed_audio(left, right)) return fail("no device for '" + id + "'");
+  }
+
+  for (int f = 0; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
+  const auto pixels = shot->pixels();
+  const auto pw = static_cast<int>(shot->pixel_width()), ph = static_cast<int>(shot->pixel_height());
+  if (pixels.empty() || !stbi_write_png(out.c_str(), pw, ph, 4, pixels.data(), pw * 4))
+    return fail("could not write " + out);
+  std::printf("%s %dx%d\n", out.c_str(), pw, ph);
+  return 0;
+}
