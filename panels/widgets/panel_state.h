@@ -1,0 +1,38 @@
+#pragma once
+// The part of an open editor's state that panels read and write through their `PanelCtx`.
+// It outlives single frames; the editor host keeps one per open editor.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hm {
+
+struct PendingNoteOff {
+  std::uint8_t key = 0;  // MIDI note 0..127
+  double due = 0.0;      // seconds on the frame clock
+};
+
+struct FilePickRequest {
+  std::string id;  // the key the answer is delivered under
+  std::string title;
+  std::string filter_name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct StatusLine {
+  std::string text;
+  bool is_error = false;
+  double time = 0.0;  // frame time at which it was set
+};
+
+struct PanelEditorState {
+  std::vector<std::uint64_t> open_gestures;  // parameter positions, in opening order
+  std::vector<PendingNoteOff> audition_note_offs;
+  std::optional<FilePickRequest> file_request;
+  std::optional<StatusLine> status;
+  std::optional<std::vector<std::string>> dropped_files;
+  double dropped_at = 0.0;
+};
+
+}  // namespace hm

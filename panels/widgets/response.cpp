@@ -1,0 +1,86 @@
+#include "panels/widgets/response.h"
+
+#include <imgui_internal.h>
+
+#include <unordered_map>
+
+namespace hm {
+namespace {
+
+using Memory = std::unordered_map<ImGuiID, std::any>;
+
+std::unordered_map<ImGuiContext*, Memory>& memories() {
+  static std::unordered_map<ImGuiContext*, Memory> all;
+  return all;
+}
+
+}  // namespace
+
+ImGuiID widget_id(std::string_view salt, std::string_view scope, std::string_view name) {
+  ImGuiID id = ImGui::GetCurrentWindow()->GetID(salt.data(), salt.data() + salt.size());
+  id = ImHashStr(scope.data(), scope.size(), id);
+  return ImHashStr(name.data(), name.size(), id);
+}
+
+ImGuiID derived_id(ImGuiID id, std::string_view salt) { return ImHashStr(salt.data(), salt.size(), id); }
+
+std::any* widget_memory_slot(ImGuiID id, bool create) {
+  auto& memory = memories()[ImGui::GetCurrentContext()];
+  auto it = memory.find(id);
+  if (it == memory.end()) {
+    if (!create) return nullptr;
+    it = memory.emplace(id, std::any{}).first;
+  }
+  return &it->second;
+}
+
+void forget_widget_memory(ImGuiContext* ctx) { memories().erase(ctx); }
+
+Response interact(ImVec2 min, ImVec2 max, ImGuiID id) {
+  Response r;
+  r.id = id;
+  r.min = min;
+  r.max = max;
+  const ImRect bb(min, max);
+  const ImGuiID drag_key = derived_id(id, "dragging");
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool was_dragging = storage->GetBool(drag_key, false);
+  ImGui::KeepAliveID(id);  // this toolkit keeps an active id alive only through GetID
+  if (!ImGui::ItemAdd(bb, id)) {
+    if (was_dragging && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+      storage->SetBool(drag_key, false);
+      r.drag_stopped = true;
+    }
+    return r;
+  }
+  bool hovered = false, held = false;
+  const bool released_on = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  r.hovered = hovered;
+  r.held = held;
+  const bool dragging = held && (was_dragging || ImGui::IsMouseDragging(ImGuiMouseButton_Left));
+  r.drag_started = dragging && !was_dragging;
+  r.dragged = dragging;
+  r.drag_stopped = was_dragging && !dragging;
+  r.clicked = released_on && !was_dragging;
+  r.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  r.has_focus = ImGui::GetFocusID() == id;
+  if (dragging != was_dragging) storage->SetBool(drag_key, dragging);
+  return r;
+}
+
+}  // namespace hm
+
+#include <string>
+
+#include "panels/theme/style.h"
+
+namespace hm {
+
+void hover_text(const Response& r, std::string_view text) {
+  if (!r.hovered || text.empty() || r.dragged) return;
+  if (GImGui->HoveredIdTimer < kTooltipDelay) return;
+  const std::string owned(text);
+  ImGui::SetTooltip("%s", owned.c_str());
+}
+
+}  // namespace hm

@@ -1,0 +1,81 @@
+#include "panels/widgets/text.h"
+
+#include <cfloat>
+
+#include "panels/theme/fonts.h"
+
+namespace hm {
+namespace {
+
+float offset(Align a, float extent) {
+  return a == Align::Min ? 0.0f : (a == Align::Centre ? extent * 0.5f : extent);
+}
+
+ImVec2 measure(const ImFont* font, float size, std::string_view text) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+Rect draw_row(ImDrawList* dl, ImFont* font, ImVec2 point, Anchor anchor, std::string_view text,
+              float size, Rgba color) {
+  const Rect r = anchored_rect(point, anchor, measure(font, size, text));
+  dl->AddText(font, size, r.min, im(color), text.data(), text.data() + text.size());
+  return r;
+}
+
+}  // namespace
+
+Rect anchored_rect(ImVec2 point, Anchor anchor, ImVec2 size) {
+  const ImVec2 min{point.x - offset(anchor.h, size.x), point.y - offset(anchor.v, size.y)};
+  return {min, {min.x + size.x, min.y + size.y}};
+}
+
+Rect weighted_text(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, float size,
+                   float weight, Rgba color) {
+  return draw_row(dl, theme_font(FontFamily::proportional, size, weight), point, anchor, text, size, color);
+}
+
+Rect family_text(ImDrawList* dl, FontFamily family, ImVec2 point, Anchor anchor,
+                 std::string_view text, float size, Rgba color) {
+  return draw_row(dl, theme_font(family, size), point, anchor, text, size, color);
+}
+
+float text_width(FontFamily family, float size, std::string_view text) {
+  return measure(theme_font(family, size), size, text).x;
+}
+
+void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float size, Rgba color) {
+  ImFont* font = theme_font(FontFamily::proportional, size);
+  const float width = std::max(rect.width(), 1.0f);
+  std::string shown(text);
+  if (measure(font, size, text).x > width) {
+    static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+    std::size_t keep = text.size();
+    while (keep > 0) {
+      --keep;
+      while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+      shown.assign(text.substr(0, keep)).append(kEllipsis);
+      if (measure(font, size, shown).x <= width) break;
+    }
+    if (keep == 0) shown.assign(kEllipsis);
+  }
+  draw_row(dl, font, {rect.min.x, rect.centre().y}, kLeftCentre, shown, size, color);
+}
+
+float spaced_text_width(std::string_view text, FontFamily family, float size, float spacing) {
+  return spaced_width(theme_font(family, size), size, text, spacing);
+}
+
+float spaced_label_width(std::string_view text) {
+  return spaced_text_width(text, FontFamily::proportional, kSpacedLabelSize, kSpacedLabelSpacing);
+}
+
+Rect spaced_label(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, Rgba color) {
+  ImFont* font = theme_font(FontFamily::proportional, kSpacedLabelSize);
+  const ImVec2 size{spaced_width(font, kSpacedLabelSize, text, kSpacedLabelSpacing),
+                    measure(font, kSpacedLabelSize, text).y};
+  const Rect r = anchored_rect(point, anchor, size);
+  add_spaced_text(dl, font, kSpacedLabelSize, r.min, color, text, kSpacedLabelSpacing);
+  return r;
+}
+
+}  // namespace hm
