@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libutf8proc-dev
   libx11-dev libgl-dev libegl-dev libglx-dev libegl-mesa0 libgl1-mesa-dri
   fonts-inter-variable fonts-dejavu-core
+  xvfb xauth
   dpf-source
   ffmpeg sox
 )
