@@ -23,6 +23,7 @@
 #include "engine/dsp/vocoder/rows.h"
 #include "engine/harlune/rows.h"
 #include "engine/voltarn/rows.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -41,17 +42,6 @@ const std::array<const DeviceInfo*, 46> kEntries{
     // Kept apart, reached by their whole id after the table.
     &ott_info, &gater_info, &pump_info, &harlune_info, &shimmer_info, &distortion_info,
     &shifter_info, &autowah_info};
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
