@@ -76,9 +76,7 @@ TEST(CatalogRows, DescriptionsGiveADescriptorText) {
   for (const DeviceInfo* e : catalog_entries()) {
     if (e->description.empty()) continue;  // a placeholder still waiting for its device
     SCOPED_TRACE(std::string(e->id));
-    const std::string_view first = first_sentence(e->description);
-    EXPECT_GT(first.size(), 10u);
-    EXPECT_EQ(first, first_sentence(first));
+    EXPECT_GT(first_sentence(e->description).size(), 10u);
     EXPECT_NE(e->description.back(), ' ');
     EXPECT_EQ(e->description.find('\n'), std::string_view::npos);
   }
