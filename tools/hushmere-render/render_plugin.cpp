@@ -79,7 +79,7 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
       }
     }
     transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
-                      CLAP_TRANSPORT_HAS_BEATS_TIMELINE | (job.playing ? CLAP_TRANSPORT_IS_PLAYING : 0);
+                      CLAP_TRANSPORT_HAS_BEATS_TIMELINE | (job.playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
     transport.song_pos_beats = static_cast<clap_beattime>(
         std::llround(static_cast<double>(s) / rate * job.tempo / 60.0 * CLAP_BEATTIME_FACTOR));
     block_events(job, s, n, rate, events);

@@ -5,7 +5,7 @@
 
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/runtime.h"
-#include "clap-plugins/runtime/event_lists.h"
+#include "tools/hushmere-render/event_lists.h"
 #include "clap-plugins/runtime/fake_devices.h"
 
 namespace hm {
