@@ -19,7 +19,7 @@ bool is_unicode_alphanumeric(char32_t c);
 // [any-thread] ASCII letters compared without regard to case, every other byte exactly
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-// Decodes one character at `pos`: the code point (-1 for an invalid byte) and its length.
+// [any-thread] one character at `pos`: its code point (-1 for an invalid byte) and its length.
 struct Utf8Char {
   long code;
   std::size_t length;
