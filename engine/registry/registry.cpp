@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/dsp/click/click.h"
 #include "engine/dsp/drums/drums.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
@@ -28,7 +29,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"gate", nullptr},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
-    {"galdren", nullptr},   {"click", nullptr},     {"reverb", nullptr},
+    {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", nullptr},
     {"chorus", nullptr},    {"deesser", nullptr},   {"limiter", nullptr},
     {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
