@@ -25,7 +25,8 @@ bool split_assignment(std::string_view arg, char at, std::string& name, std::str
 }  // namespace
 
 const char* const kUsage =
-    "usage: hushmere-render [options]\n"
+    "usage: hushmere-render --describe [PATH]   what a host sees of the plug-in library\n"
+    "       hushmere-render [options]\n"
     "  --plugin PATH          plug-in library (default: the build's Hushmere.clap)\n"
     "  --device ID            render a device of the registry directly, as the shell drives it\n"
     "  --in FILE              input audio (default: the built-in test signal)\n"

@@ -1,11 +1,15 @@
 // hushmere-render: renders audio through Hushmere.clap as a host would, or through any device
 // of the registry by id, and prints latency, tail and meters as JSON.
 #include <iostream>
+#include <string_view>
 
+#include "tools/hushmere-render/describe.h"
 #include "tools/hushmere-render/render_job.h"
 
 int main(int argc, char** argv) {
   using namespace hm::render;
+  if (argc >= 2 && std::string_view(argv[1]) == "--describe")
+    return hm::describe_plugin(argc >= 3 ? argv[2] : HUSHMERE_CLAP_PATH, std::cout, std::cerr);
   RenderJob job;
   job.plugin_path = HUSHMERE_CLAP_PATH;
   if (auto err = parse_job(argc, argv, job)) {

@@ -1,7 +1,5 @@
 #include "tools/hushmere-render/plugin_host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include <cstring>
@@ -19,17 +17,6 @@ struct Counters {
 };
 
 }  // namespace
-
-HostBuffers::HostBuffers(std::uint32_t max_frames) {
-  for (auto& v : in) v.assign(max_frames, 0.0f);
-  for (auto& v : out) v.assign(max_frames, 0.0f);
-  in_main[0] = in[0].data(), in_main[1] = in[1].data();
-  in_side[0] = in[2].data(), in_side[1] = in[3].data();
-  out_ptr[0] = out[0].data(), out_ptr[1] = out[1].data();
-  inputs[0] = {in_main, nullptr, 2, 0, 0};
-  inputs[1] = {in_side, nullptr, 2, 0, 0};
-  outputs[0] = {out_ptr, nullptr, 2, 0, 0};
-}
 
 PluginHost::PluginHost() {
   host_.clap_version = kClapVersion;
@@ -60,37 +47,19 @@ PluginHost::PluginHost() {
   host_params_.clear = [](const clap_host*, clap_id, clap_param_clear_flags) {};
   host_params_.request_flush = [](const clap_host* h) { Counters::of(h).flush_requests++; };
   host_state_.mark_dirty = [](const clap_host*) {};
-  // Room reserved up front so that a block's event traffic allocates nothing here.
-  in_.events.reserve(4096);
-  out_.events.reserve(4096);
 }
 
-PluginHost::~PluginHost() {
-  destroy();
-  if (entry_) entry_->deinit();
-  // The library stays mapped: the plug-in pins itself for the life of the process.
-}
+PluginHost::~PluginHost() { destroy(); }
 
 std::unique_ptr<PluginHost> PluginHost::load(const std::string& path, std::string& error) {
   std::unique_ptr<PluginHost> h(new PluginHost());
-  h->lib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h->lib_) {
-    error = std::string("cannot open plug-in: ") + dlerror();
+  if (!h->library_.open(path)) {
+    error = h->library_.error();
     return nullptr;
   }
-  h->entry_ = static_cast<const clap_plugin_entry*>(dlsym(h->lib_, "clap_entry"));
-  if (!h->entry_) {
-    error = "no clap_entry in " + path;
-    return nullptr;
-  }
-  if (!h->entry_->init(path.c_str())) {
-    h->entry_ = nullptr;
-    error = "clap_entry init failed";
-    return nullptr;
-  }
-  h->factory_ = static_cast<const clap_plugin_factory*>(h->entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+  h->factory_ = h->library_.plugin_factory();
   if (!h->factory_) {
-    error = "no plug-in factory";
+    error = path + " offers no plug-in factory";
     return nullptr;
   }
   return h;
@@ -140,51 +109,14 @@ void PluginHost::pump() {
 clap_process_status PluginHost::process(HostBuffers& b, std::uint32_t frames, bool sidechain,
                                         const std::vector<test::AnyEvent>& events,
                                         const clap_event_transport* transport) {
-  in_.events.assign(events.begin(), events.end());
-  out_.events.clear();
-  clap_process p{};
-  p.steady_time = -1;
-  p.frames_count = frames;
-  p.transport = transport;
-  p.audio_inputs = b.inputs;
-  p.audio_inputs_count = sidechain ? 2 : 1;
-  p.audio_outputs = b.outputs;
-  p.audio_outputs_count = 1;
-  p.in_events = &in_.list;
-  p.out_events = &out_.list;
-  return plugin_->process(plugin_, &p);
+  return process_block(plugin_, b, frames, sidechain, events_, events, transport);
 }
 
-void PluginHost::flush(const std::vector<test::AnyEvent>& events) {
-  in_.events.assign(events.begin(), events.end());
-  out_.events.clear();
-  if (params_) params_->flush(plugin_, &in_.list, &out_.list);
-}
+void PluginHost::flush(const std::vector<test::AnyEvent>& events) { flush_params(plugin_, events_, events); }
 
-std::optional<std::string> PluginHost::save_state() {
-  std::string bytes;
-  clap_ostream s{&bytes, [](const clap_ostream* st, const void* buf, std::uint64_t n) -> std::int64_t {
-                   static_cast<std::string*>(st->ctx)->append(static_cast<const char*>(buf), n);
-                   return static_cast<std::int64_t>(n);
-                 }};
-  if (!state_ || !state_->save(plugin_, &s)) return std::nullopt;
-  return bytes;
-}
+std::optional<std::string> PluginHost::save_state() { return save_plugin_state(plugin_); }
 
-bool PluginHost::load_state(const std::string& bytes) {
-  struct Reader {
-    const std::string* bytes;
-    std::size_t at = 0;
-  } r{&bytes};
-  clap_istream s{&r, [](const clap_istream* st, void* buf, std::uint64_t n) -> std::int64_t {
-                   auto* rd = static_cast<Reader*>(st->ctx);
-                   const std::size_t k = std::min<std::size_t>(n, rd->bytes->size() - rd->at);
-                   std::memcpy(buf, rd->bytes->data() + rd->at, k);
-                   rd->at += k;
-                   return static_cast<std::int64_t>(k);
-                 }};
-  return state_ && state_->load(plugin_, &s);
-}
+bool PluginHost::load_state(const std::string& bytes) { return load_plugin_state(plugin_, bytes); }
 
 std::optional<std::uint32_t> PluginHost::param_id_by_name(const std::string& display_name) const {
   if (!params_) return std::nullopt;

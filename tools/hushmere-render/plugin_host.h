@@ -1,5 +1,5 @@
 #pragma once
-// A small offline CLAP host: loads a plug-in library through clap_entry as a DAW does, offers
+// A small offline CLAP host: opens a plug-in library through clap_entry as a DAW does, offers
 // the host extensions the shell asks for (latency, params, state), counts the plug-in's requests
 // and serves request_callback on its main thread through `pump`.
 #include <atomic>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "clap-plugins/clap_abi.h"
-#include "tools/hushmere-render/event_lists.h"
+#include "tools/hushmere-render/host_calls.h"
+#include "tools/hushmere-render/plugin_library.h"
 
 namespace hm::render {
 
@@ -22,18 +23,6 @@ struct HostCounters {
   std::atomic<int> flush_requests{0};   // params request_flush calls
   std::atomic<int> latency_changed{0};  // latency changed calls
   std::atomic<std::uint32_t> last_rescan_flags{0};
-};
-
-// Stereo buffers for one host block: two input ports (main, sidechain) and one output port.
-struct HostBuffers {
-  explicit HostBuffers(std::uint32_t max_frames);
-  std::vector<float> in[4];  // main L, R, sidechain L, R
-  std::vector<float> out[2];
-  float* in_main[2]{};
-  float* in_side[2]{};
-  float* out_ptr[2]{};
-  clap::clap_audio_buffer inputs[2]{};
-  clap::clap_audio_buffer outputs[1]{};
 };
 
 class PluginHost {
@@ -56,7 +45,7 @@ class PluginHost {
                                     const std::vector<test::AnyEvent>& events,
                                     const clap::clap_event_transport* transport = nullptr);
   // Out-events of the last process or flush.
-  std::vector<test::AnyEvent>& out_events() { return out_.events; }
+  std::vector<test::AnyEvent>& out_events() { return events_.out.events; }
   // [main-thread] the params flush with the given in-events.
   void flush(const std::vector<test::AnyEvent>& events);
 
@@ -81,8 +70,7 @@ class PluginHost {
 
  private:
   PluginHost();
-  void* lib_ = nullptr;
-  const clap::clap_plugin_entry* entry_ = nullptr;
+  PluginLibrary library_;
   const clap::clap_plugin_factory* factory_ = nullptr;
   const clap::clap_plugin* plugin_ = nullptr;
   const clap::clap_plugin_params* params_ = nullptr;
@@ -98,9 +86,7 @@ class PluginHost {
   clap::clap_host_latency host_latency_{};
   clap::clap_host_params host_params_{};
   clap::clap_host_state host_state_{};
-  test::InEvents in_;
-  test::OutEvents out_;
-  std::vector<test::AnyEvent> scratch_;
+  HostEvents events_;
 };
 
 }  // namespace hm::render
