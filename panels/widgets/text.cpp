@@ -39,9 +39,11 @@ Rect family_text(ImDrawList* dl, FontFamily family, ImVec2 point, Anchor anchor,
   return draw_row(dl, theme_font(family, size), point, anchor, text, size, color);
 }
 
-float text_width(FontFamily family, float size, std::string_view text) {
-  return measure(theme_font(family, size), size, text).x;
+ImVec2 text_size(FontFamily family, float size, std::string_view text) {
+  return measure(theme_font(family, size), size, text);
 }
+
+float text_width(FontFamily family, float size, std::string_view text) { return text_size(family, size, text).x; }
 
 void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float size, Rgba color) {
   ImFont* font = theme_font(FontFamily::proportional, size);

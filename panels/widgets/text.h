@@ -42,6 +42,8 @@ Rect spaced_label(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view 
 float spaced_text_width(std::string_view text, FontFamily family, float size, float spacing);
 // [gui-thread] The width `spaced_label` draws a text with.
 float spaced_label_width(std::string_view text);
+// [gui-thread] Size of one row in a family at a size.
+ImVec2 text_size(FontFamily family, float size, std::string_view text);
 // [gui-thread] Width of one row in a family at a size.
 float text_width(FontFamily family, float size, std::string_view text);
 

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+
+#include "panels/support/imgui_harness.h"
+#include "panels/widgets/buttons.h"
+#include "panels/widgets/cache_key.h"
+#include "panels/widgets/cards.h"
+#include "panels/widgets/knobs.h"
+#include "panels/widgets/plots.h"
+
+namespace hm {
+namespace {
+
+using testing::ImGuiHarness;
+
+TEST(KitDrawing, KnobCardLayoutNarrowAndWide) {
+  ImGuiHarness ui({1200, 800});
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const auto narrow = knob_card_layout(dl, {{0, 0}, {779, 500}}, 2);
+    EXPECT_FALSE(narrow.wide);
+    EXPECT_EQ(narrow.knob_size, 30);
+    EXPECT_EQ(narrow.row_height, 71);
+    EXPECT_EQ(narrow.card.height(), 150);
+    EXPECT_EQ(narrow.card.max.y, 492);
+    EXPECT_EQ(narrow.display.max.y, narrow.card.min.y - 8);
+    const auto wide = knob_card_layout(dl, {{0, 0}, {780, 500}}, 2);
+    EXPECT_TRUE(wide.wide);
+    EXPECT_EQ(wide.knob_size, 44);
+    EXPECT_EQ(wide.row_height, 85);
+    EXPECT_EQ(wide.card.height(), 178);
+    EXPECT_EQ(knob_card_layout(dl, {{0, 0}, {780, 500}}, 1).row_height, 78);
+  });
+}
+
+TEST(KitDrawing, DisplaySideLayoutBounds) {
+  ImGuiHarness ui({1200, 800});
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const auto narrow = display_side_layout(dl, {{0, 0}, {700, 400}}, 200);
+    EXPECT_FLOAT_EQ(narrow.side.width(), 144);
+    EXPECT_EQ(narrow.knob_spacing, 64);
+    EXPECT_EQ(narrow.strip_size, 30);
+    EXPECT_EQ(narrow.strip.height(), 72);
+    EXPECT_EQ(narrow.display.max.x, narrow.side.min.x - 8);
+    const auto wide = display_side_layout(dl, {{0, 0}, {1000, 600}}, 300);
+    EXPECT_EQ(wide.knob_spacing, 112);
+    EXPECT_EQ(wide.side.width(), 300);
+  });
+}
+
+TEST(KitDrawing, DbGridLines) {
+  const Rect r{{0, 0}, {100, 120}};
+  auto lines = db_grid_lines(r, -60, 0, 12);
+  std::vector<double> values;
+  for (auto l : lines) values.push_back(l.value);
+  EXPECT_EQ(values, (std::vector<double>{-12, -24, -36, -48}));
+  EXPECT_EQ(lines[0].y, 24.5f);
+  lines = db_grid_lines(r, -60, 12, 12);
+  EXPECT_EQ(lines.front().value, 0);  // the 0 dB line lies inside now
+}
+
+TEST(KitDrawing, ArcSegmentsAndKnobColours) {
+  EXPECT_EQ(arc_points({0, 0}, 1, 0, 1, 4).size(), 5u);
+  const auto p = arc_points({10, 10}, 2, 0, 3.14159265f, 2);
+  EXPECT_NEAR(p[1].x, 10, 1e-5);
+  EXPECT_NEAR(p[1].y, 12, 1e-5);  // clockwise on screen: +π/2 points down
+  EXPECT_FLOAT_EQ(knob_angle(-1), knob_angle(0));
+  EXPECT_FLOAT_EQ(knob_angle(2), knob_angle(1));
+  EXPECT_EQ(lighten(rgb(0x000000), 0.5f), rgb(0x808080));
+  EXPECT_EQ(mix_toward(rgb(0xFF0000), rgb(0x0000FF), 0.25f), rgb(0xBF0040));
+}
+
+TEST(KitDrawing, CacheKeys) {
+  // The reference vector of SipHash-2-4: key 00..0f, message 00..0e.
+  std::array<std::uint8_t, 15> msg{};
+  std::iota(msg.begin(), msg.end(), 0);
+  EXPECT_EQ(siphash(msg, 0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 2, 4), 0xa129ca6149be45e5ULL);
+  EXPECT_EQ(cache_key_f32({}), siphash({}, 0, 0, 1, 3));
+  const float ab[] = {1.0f, 2.0f}, ba[] = {2.0f, 1.0f};
+  EXPECT_NE(cache_key_f32(ab), cache_key_f32(ba));
+  EXPECT_NE(cache_key_id("curve", 1), cache_key_id("curve", 2));
+  const std::uint8_t bytes[] = {'a', 0xFF, 7};
+  EXPECT_EQ(cache_key_id("a", 7), siphash(bytes, 0, 0, 1, 3));
+}
+
+TEST(KitDrawing, DisabledGhostButtonPaintsNothingButItsRing) {
+  ImGuiHarness ui;
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->VtxBuffer.Size;
+    Response r;
+    r.id = 42;
+    EXPECT_EQ(animated_button_look({{0, 0}, {80, 20}}, r, ButtonStyle::Ghost, false), rgb(0x4A4F57));
+    EXPECT_EQ(dl->VtxBuffer.Size, before);
+    r.has_focus = true;
+    animated_button_look({{0, 0}, {80, 20}}, r, ButtonStyle::Ghost, false);
+    EXPECT_GT(dl->VtxBuffer.Size, before);
+    EXPECT_EQ(animated_button_look({{0, 0}, {80, 20}}, r, ButtonStyle::Primary, true), rgb(0x17140E));
+  });
+}
+
+TEST(KitDrawing, OpenUrlGoesThroughTheHook) {
+  static std::string opened;
+  set_open_url_hook([](std::string_view a) { opened = a; });
+  open_url("https://example.org/x y");
+  EXPECT_EQ(opened, "https://example.org/x y");
+  set_open_url_hook(nullptr);
+  open_url("ignored");
+  EXPECT_EQ(opened, "https://example.org/x y");
+}
+
+}  // namespace
+}  // namespace hm
