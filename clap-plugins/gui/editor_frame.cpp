@@ -42,7 +42,8 @@ void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) 
   const FrameColors colors = frame_colors(editor.kind);
   const float top = max.y - kFooterHeight;
   draw->AddRectFilled(ImVec2(min.x, top), max, im_rgb(colors.bg));
-  draw->AddLine(ImVec2(min.x + 16.0f, top + 0.5f), ImVec2(max.x - 16.0f, top + 0.5f), im_rgb(colors.line), 1.0f);
+  // The toolkit centres lines on pixel centres itself (it adds half a point).
+  draw->AddLine(ImVec2(min.x + 16.0f, top), ImVec2(max.x - 16.0f, top), im_rgb(colors.line), 1.0f);
   ImFont* font = theme_font(FontFamily::proportional, 11.0f);
   const float size = 11.0f;
   const float mid = max.y - 11.0f;
