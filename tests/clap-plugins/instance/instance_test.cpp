@@ -1,0 +1,239 @@
+// The plug-in instance in-process: activation, latency reports, the editor's rebuild guard, the
+// main-thread service and the small extensions, for several plug-in rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "clap-plugins/factory.h"
+#include "clap-plugins/instance.h"
+#include "clap-plugins/runtime/fake_devices.h"
+#include "tests/host/fake_host.h"
+#include "tools/hushmere-render/host_calls.h"
+
+namespace hm {
+namespace {
+
+using namespace hm::clap;
+
+struct Instance {
+  explicit Instance(std::string_view id) {
+    const std::size_t row = *find_row(id);
+    plugin = make_plugin_instance(row, &descriptor_set().descriptors[row], host.host());
+    EXPECT_TRUE(plugin->init(plugin));
+    p = instance_of(plugin);
+  }
+  ~Instance() { plugin->destroy(plugin); }
+  template <class T>
+  const T* ext(const char* id) const { return static_cast<const T*>(plugin->get_extension(plugin, id)); }
+  void serve() { plugin->on_main_thread(plugin); }
+  void run(int blocks = 1) {
+    for (int i = 0; i < blocks; ++i) render::process_block(plugin, buffers, 64, false, events, {});
+  }
+  test::FakeHost host;
+  const clap_plugin* plugin = nullptr;
+  PluginInstance* p = nullptr;
+  render::HostBuffers buffers{1024};
+  render::HostEvents events;
+};
+
+SnapshotBox fake_engine(std::uint32_t latency, bool fresh = false) {
+  auto s = std::make_unique<EngineSnapshot>();
+  auto d = std::make_unique<test::RecorderDevice>();
+  d->reported_latency = latency;
+  s->device = std::move(d);
+  s->fresh = fresh;
+  return s;
+}
+
+int drain(PluginInstance& p) {
+  // What the audio side would take: pop through a process call and count the handed-back ones.
+  int n = 0;
+  while (p.rings.snapshot_returns.pop()) ++n;
+  return n;
+}
+
+TEST(Instance, ActivateChecksTheRateAndInstallsTheRuntime) {
+  Instance i("compressor");
+  EXPECT_FALSE(i.plugin->activate(i.plugin, 0.0, 32, 4096));
+  EXPECT_FALSE(i.plugin->activate(i.plugin, std::nan(""), 32, 4096));
+  EXPECT_FALSE(i.p->runtime);
+  EXPECT_EQ(i.plugin->process(i.plugin, nullptr), CLAP_PROCESS_ERROR);
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 44100.0, 32, 4096));
+  EXPECT_TRUE(i.p->store->active.load());
+  EXPECT_EQ(i.p->sample_rate, 44100.0);
+  EXPECT_NE(i.p->store->meters.current(), nullptr);
+  EXPECT_EQ(i.host.latency_changes.load(), 0);  // placeholder latency 0 = the store's 0
+  i.run();
+  i.plugin->deactivate(i.plugin);
+  EXPECT_FALSE(i.p->store->active.load());
+  EXPECT_FALSE(i.p->runtime);
+  EXPECT_EQ(i.plugin->process(i.plugin, nullptr), CLAP_PROCESS_ERROR);
+}
+
+TEST(Instance, LatencyChangeAsksForOneRestartAndTheNextActivationReports) {
+  Instance i("compressor");
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  ASSERT_FALSE(i.p->rings.snapshots.push(fake_engine(77)));
+  for (int k = 0; k < 5; ++k) {
+    i.run();
+    i.serve();
+  }
+  EXPECT_EQ(i.host.restart_requests.load(), 1);
+  EXPECT_EQ(i.ext<clap_plugin_latency>(CLAP_EXT_LATENCY)->get(i.plugin), 77u);
+  i.plugin->deactivate(i.plugin);
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  // The rebuilt device reports 0 again: a change against the 77 the host last saw.
+  EXPECT_EQ(i.ext<clap_plugin_latency>(CLAP_EXT_LATENCY)->get(i.plugin), 0u);
+  EXPECT_EQ(i.host.latency_changes.load(), 1);
+  EXPECT_EQ(i.p->store->status.load() & kStatusLatency, 0u);
+  EXPECT_FALSE(i.p->restart_requested);
+}
+
+TEST(Instance, EditorRebuildsAreGuardedBy40ms) {
+  Instance i("compressor");
+  i.p->rebuild_pending = true;
+  i.p->maybe_rebuild_engine(false);  // inactive: dropped, the next activate builds anyway
+  EXPECT_FALSE(i.p->rebuild_pending);
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+
+  i.p->rebuild_pending = true;
+  i.p->maybe_rebuild_engine(false);
+  EXPECT_FALSE(i.p->rebuild_pending);
+  EXPECT_EQ(i.host.process_requests.load(), 1);
+  i.p->rebuild_pending = true;
+  i.p->maybe_rebuild_engine(false);  // within 40 ms: waits
+  EXPECT_TRUE(i.p->rebuild_pending);
+  std::this_thread::sleep_for(std::chrono::milliseconds(45));
+  i.p->maybe_rebuild_engine(false);
+  EXPECT_FALSE(i.p->rebuild_pending);
+  i.p->rebuild_pending = true;
+  i.p->maybe_rebuild_engine(true);  // closing the editor: at once
+  EXPECT_FALSE(i.p->rebuild_pending);
+  EXPECT_EQ(i.host.process_requests.load(), 3);
+
+  // The audio side takes one snapshot per block; fresh ones of an effect become tails.
+  i.run(3);
+  EXPECT_EQ(i.p->runtime->tails().count(), 3u);
+  EXPECT_TRUE(i.p->runtime->running().fresh);
+
+  // A full ring: nothing is built, the request stays.
+  while (!i.p->rings.snapshots.full()) i.p->rings.snapshots.push(fake_engine(0));
+  i.p->rebuild_pending = true;
+  i.p->maybe_rebuild_engine(true);
+  EXPECT_TRUE(i.p->rebuild_pending);
+}
+
+TEST(Instance, MainThreadServiceAnswersTheStatusBits) {
+  Instance i("compressor");
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  i.p->rings.snapshots.push(fake_engine(0));
+  i.run();  // the old engine goes back: bit 8
+  EXPECT_TRUE(i.p->store->status.load() & kStatusReturned);
+  i.p->store->status.fetch_or(kStatusParams);
+  const int before = i.host.process_requests.load();
+  i.serve();
+  EXPECT_EQ(drain(*i.p), 0);  // freed by the service
+  EXPECT_EQ(i.p->store->status.load() & (kStatusReturned | kStatusParams), 0u);
+  EXPECT_TRUE(i.p->store->status.load() & kStatusApplyAll);
+  EXPECT_EQ(i.host.process_requests.load(), before + 1);
+
+  // Bit 16: the device is rebuilt and republished; with a full ring it is retried.
+  while (!i.p->rings.snapshots.full()) i.p->rings.snapshots.push(fake_engine(0));
+  i.p->store->status.fetch_or(kStatusLibrary);
+  const int callbacks = i.host.callback_requests.load();
+  i.serve();
+  EXPECT_TRUE(i.p->store->status.load() & kStatusLibrary);
+  EXPECT_EQ(i.host.callback_requests.load(), callbacks + 1);
+  i.run(8);
+  i.serve();
+  EXPECT_FALSE(i.p->store->status.load() & kStatusLibrary);
+}
+
+TEST(Instance, RenderModeSwitchRebuildsAnActiveDevice) {
+  Instance i("compressor");
+  const auto* render = i.ext<clap_plugin_render>(CLAP_EXT_RENDER);
+  EXPECT_FALSE(render->has_hard_realtime_requirement(i.plugin));
+  EXPECT_TRUE(render->set(i.plugin, CLAP_RENDER_OFFLINE));  // inactive: stored
+  EXPECT_TRUE(i.p->offline);
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  EXPECT_TRUE(render->set(i.plugin, CLAP_RENDER_OFFLINE));  // unchanged
+  EXPECT_FALSE(i.p->rings.snapshots.full());
+  while (!i.p->rings.snapshots.full()) i.p->rings.snapshots.push(fake_engine(0));
+  EXPECT_FALSE(render->set(i.plugin, CLAP_RENDER_REALTIME));  // full ring: refused, still stored
+  EXPECT_FALSE(i.p->offline);
+}
+
+TEST(Instance, PortsAndNotePortsPerDevice) {
+  struct Case {
+    std::string_view id;
+    std::vector<std::string> inputs, outputs, note_in, note_out;
+    bool audio_ports;
+    std::uint32_t tail;
+  } cases[] = {
+      {"resonance", {"Input"}, {"Output"}, {}, {}, true, 2147483647u},
+      {"compressor", {"Input", "Sidechain"}, {"Output"}, {}, {}, true, 2147483647u},
+      {"vocoder", {"Input", "Carrier"}, {"Output"}, {"Notes"}, {}, true, 2147483647u},
+      {"orvo", {}, {"Output"}, {"Notes"}, {}, true, 2147483647u},
+      {"harlune", {}, {}, {"Notes"}, {"Chords"}, false, 0u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Instance i(c.id);
+    EXPECT_EQ(i.ext<void>("clap.gui"), nullptr);
+    EXPECT_EQ(i.ext<void>("clap.unknown"), nullptr);
+    EXPECT_EQ(i.plugin->get_extension(i.plugin, nullptr), nullptr);
+    EXPECT_EQ(i.ext<clap_plugin_tail>(CLAP_EXT_TAIL)->get(i.plugin), c.tail);
+    const auto* ap = i.ext<clap_plugin_audio_ports>(CLAP_EXT_AUDIO_PORTS);
+    ASSERT_EQ(ap != nullptr, c.audio_ports);
+    if (ap) {
+      for (bool input : {true, false}) {
+        const auto& want = input ? c.inputs : c.outputs;
+        ASSERT_EQ(ap->count(i.plugin, input), want.size());
+        for (std::uint32_t k = 0; k < want.size(); ++k) {
+          clap_audio_port_info info{};
+          ASSERT_TRUE(ap->get(i.plugin, k, input, &info));
+          EXPECT_EQ(info.name, want[k]);
+          EXPECT_EQ(info.id, k);
+          EXPECT_EQ(info.channel_count, 2u);
+          EXPECT_STREQ(info.port_type, "stereo");
+          EXPECT_EQ(info.flags, k == 0 ? CLAP_AUDIO_PORT_IS_MAIN : 0u);
+          const bool pair = k == 0 && (input || c.id != "orvo");
+          EXPECT_EQ(info.in_place_pair, pair ? 0u : CLAP_INVALID_ID);
+        }
+        EXPECT_FALSE(ap->get(i.plugin, 0, input, nullptr));
+        clap_audio_port_info info{};
+        EXPECT_FALSE(ap->get(i.plugin, static_cast<std::uint32_t>(want.size()), input, &info));
+      }
+    }
+    const auto* np = i.ext<clap_plugin_note_ports>(CLAP_EXT_NOTE_PORTS);
+    ASSERT_EQ(np != nullptr, !c.note_in.empty());
+    if (!np) continue;
+    for (bool input : {true, false}) {
+      const auto& want = input ? c.note_in : c.note_out;
+      ASSERT_EQ(np->count(i.plugin, input), want.size());
+      for (std::uint32_t k = 0; k < want.size(); ++k) {
+        clap_note_port_info info{};
+        ASSERT_TRUE(np->get(i.plugin, k, input, &info));
+        EXPECT_EQ(info.name, want[k]);
+        EXPECT_EQ(info.preferred_dialect, input ? CLAP_NOTE_DIALECT_CLAP : CLAP_NOTE_DIALECT_MIDI);
+      }
+      EXPECT_FALSE(np->get(i.plugin, 0, input, nullptr));
+    }
+  }
+}
+
+TEST(Instance, HiddenProjectKeyOnlyForThePitchDevices) {
+  Instance tune("tune"), sothren("resonance"), comp("compressor");
+  auto m = tune.p->instance_param_map();
+  EXPECT_EQ(m.at("_pkey"), -1.0);
+  EXPECT_EQ(m.at("_pscale"), 2.0);
+  EXPECT_FALSE(sothren.p->instance_param_map().contains("_pkey"));
+  EXPECT_FALSE(comp.p->instance_param_map().contains("sc_external"));
+  EXPECT_TRUE(comp.p->all_param_values().contains("sc_external"));
+  EXPECT_FALSE(sothren.p->state_text);
+  EXPECT_FALSE(sothren.p->takes_chord_map);
+}
+
+}  // namespace
+}  // namespace hm
