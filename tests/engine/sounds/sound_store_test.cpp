@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/presets/temp_settings_dir.h"
 #include "engine/sounds/sound_store.h"
 
@@ -86,6 +88,18 @@ TEST_F(SoundStoreTest, ErrorsAndOtherNames) {
   EXPECT_TRUE(store.run("sound_folders", Json::object()).is_not_handled());
   EXPECT_TRUE(store.run("Sound_list", Json::object()).is_not_handled());
   EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SoundStoreTest, CommandsOnSeveralThreadsLoseNoFavourite) {
+  SoundStore store(file());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&store, t] {
+      for (int i = 0; i < 5; ++i) store.run("sound_favorite", {{"id", "inst:" + std::to_string(t * 10 + i)}});
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(store.favourites().size(), 20u);
+  EXPECT_EQ(Json::parse(read_text(file()))["favorites"].size(), 20u);
 }
 
 TEST_F(SoundStoreTest, LoadsOncePerStore) {
