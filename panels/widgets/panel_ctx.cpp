@@ -112,3 +112,121 @@ void PanelCtx::request_file_pick(std::string_view id, std::string_view title,
 }
 
 }  // namespace hm
+
+#include <cmath>
+
+#include "engine/commands/dispatcher.h"
+#include "engine/commands/running_instances.h"
+
+namespace hm {
+namespace {
+
+// A non-negative JSON integer, capped.
+std::optional<std::uint64_t> whole_arg(const Json& args, const char* key, std::uint64_t cap) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end()) return std::nullopt;
+  if (it->is_number_unsigned()) return std::min(it->get<std::uint64_t>(), cap);
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
+    return std::min(static_cast<std::uint64_t>(it->get<std::int64_t>()), cap);
+  }
+  return std::nullopt;
+}
+
+constexpr double kAuditionSeconds = 0.6;
+
+}  // namespace
+
+const CommandContext& PanelCtx::command_context() {
+  const std::uint64_t generation = instance.state_generation();
+  const std::size_t n = instance.param_count();
+  auto& cached = editor.command_context;
+  if (!cached || cached->generation != generation) {
+    std::vector<InstanceParam> params;
+    params.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) params.push_back({instance.param_name(i), instance.load_param(i)});
+    cached = CachedCommandContext{build_command_context(instance.device_id(), params, instance.state_text()),
+                                  generation};
+  }
+  ParamMap& map = cached->context.params;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!instance.param_has_row(i)) continue;
+    if (auto it = map.find(instance.param_name(i)); it != map.end()) it->second = instance.load_param(i);
+  }
+  return cached->context;
+}
+
+void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
+  if (name == "harlune_audition") {
+    // Only a running chord tool can play its own audition; none runs without its device.
+    if (!meters || !find_running_instance(meters.get())) {
+      set_status("Harlune is not running yet");
+      return;
+    }
+    instance.request_process();
+    return;
+  }
+  static constexpr std::string_view kAudition = "_audition";
+  if (name.size() >= kAudition.size() && name.ends_with(kAudition)) {
+    // The vocal-slicing instrument picks its own key and length from its slices.
+    if (name == "snib_audition") return;
+    const auto key = static_cast<std::uint8_t>(whole_arg(args, "pad", 127).value_or(
+        whole_arg(args, "note", 127).value_or(60)));
+    std::uint8_t velocity = 110;
+    if (auto v = whole_arg(args, "velocity", 127)) velocity = static_cast<std::uint8_t>(std::max<std::uint64_t>(*v, 1));
+    queue_event(EditorEvent::note_on(key, velocity));
+    editor.audition_note_offs.push_back({key, now + kAuditionSeconds});
+    instance.request_process();
+    return;
+  }
+  CommandContext before = command_context();
+  CommandContext work = before;
+  CommandResult result = run_command(name, args, work);
+  if (result.is_not_handled()) return;
+  if (result.is_error()) {
+    set_status(result.error_text());
+    return;
+  }
+  apply_panel_output(std::move(before), std::move(work));
+}
+
+void PanelCtx::run_command_async(std::string_view job_key, std::string_view command, const Json& args) {
+  if (!editor.worker_replies) editor.worker_replies = std::make_shared<JobReplyChannel>();
+  CommandJob job{JobSender(editor.worker_replies), command_context(), std::string(command), std::string(job_key),
+                 args};
+  if (auto error = start_command_job(std::move(job))) set_status(*error);
+}
+
+void PanelCtx::apply_panel_output(CommandContext before, CommandContext after) {
+  std::vector<ParamPair> changed;
+  for (const auto& [name, value] : after.params) {
+    auto it = before.params.find(name);
+    if (it == before.params.end() || std::fabs(value - it->second) > 1e-12) changed.emplace_back(name, value);
+  }
+  if (!changed.empty()) set_param_values(changed);
+
+  const std::optional<std::string>& current = instance.state_text();
+  if (!after.state) {
+    if (before.state && current) instance.replace_state_text(std::nullopt);
+  } else if (!(before.state && *before.state == *after.state) && !(current && *current == *after.state)) {
+    instance.replace_state_text(std::move(after.state));
+  }
+}
+
+void PanelCtx::accept_job_replies() {
+  if (!editor.worker_replies) return;
+  for (JobReply& reply : editor.worker_replies->take_all()) {
+    if (!reply.result.is_error()) apply_panel_output(std::move(reply.before), std::move(reply.after));
+    editor.job_results.insert_or_assign(std::move(reply.key), std::move(reply.result));
+  }
+}
+
+std::optional<CommandResult> PanelCtx::take_job_result(std::string_view job_key) {
+  auto it = editor.job_results.find(job_key);
+  if (it == editor.job_results.end()) return std::nullopt;
+  CommandResult result = std::move(it->second);
+  editor.job_results.erase(it);
+  return result;
+}
+
+}  // namespace hm

@@ -67,6 +67,23 @@ class PanelCtx {
   void request_file_pick(std::string_view id, std::string_view title, std::string_view filter_name,
                          std::span<const std::string_view> extensions);
 
+  // [gui-thread] The instance's command context, rebuilt when its state text was replaced,
+  // its parameter values refreshed on every call.
+  const CommandContext& command_context();
+  // [gui-thread] Runs a command now; "*_audition" names audition a note instead. Only a JSON
+  // answer changes the instance; an error text goes to the status line.
+  void run_command_sync(std::string_view name, const Json& args);
+  // [gui-thread] Runs a command on a worker thread; its answer arrives in `job_results`
+  // under `job_key` at the start of a later frame.
+  void run_command_async(std::string_view job_key, std::string_view command, const Json& args);
+  // [gui-thread] Turns what a command changed into parameter edits and a new state text.
+  void apply_panel_output(CommandContext before, CommandContext after);
+  // [gui-thread] Applies (unless an error) and files every background answer received so far,
+  // in arrival order.
+  void accept_job_replies();
+  // [gui-thread] Takes the answer of a job or file dialog; none while it has not answered.
+  std::optional<CommandResult> take_job_result(std::string_view job_key);
+
   // [gui-thread] The catalog entry of the instance's device and a row of it by name.
   const DeviceInfo* device() const;
   const ParamSpec* spec(std::string_view name) const;

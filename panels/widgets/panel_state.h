@@ -2,9 +2,15 @@
 // The part of an open editor's state that panels read and write through their `PanelCtx`.
 // It outlives single frames; the editor host keeps one per open editor.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/commands/command.h"
+#include "engine/commands/jobs.h"
 
 namespace hm {
 
@@ -26,7 +32,16 @@ struct StatusLine {
   double time = 0.0;  // frame time at which it was set
 };
 
+struct CachedCommandContext {
+  CommandContext context;
+  std::uint64_t generation = 0;  // the instance's state generation it was built for
+};
+
 struct PanelEditorState {
+  std::shared_ptr<JobReplyChannel> worker_replies;  // made by the first background command
+  std::optional<CachedCommandContext> command_context;
+  // Answers of background jobs and file dialogs until a panel takes them.
+  std::map<std::string, CommandResult, std::less<>> job_results;
   std::vector<std::uint64_t> open_gestures;  // parameter positions, in opening order
   std::vector<PendingNoteOff> audition_note_offs;
   std::optional<FilePickRequest> file_request;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "panels/support/imgui_harness.h"
 
@@ -109,6 +113,79 @@ TEST_F(PanelCtxTest, FilePickAndStatus) {
   ASSERT_TRUE(editor.status);
   EXPECT_TRUE(editor.status->is_error);
   EXPECT_EQ(editor.status->time, 1.0);
+}
+
+TEST_F(PanelCtxTest, AuditionQueuesNoteOnAndItsNoteOff) {
+  ctx.run_command_sync("druvon_audition", Json::parse(R"({"pad": 200, "velocity": 0})"));
+  ctx.run_command_sync("druvon_audition", Json::parse("[1]"));
+  ctx.run_command_sync("x_audition", Json::parse(R"({"pad": -3, "note": 64, "velocity": 300})"));
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::note_on(127, 1), E::note_on(60, 110), E::note_on(64, 127)}));
+  ASSERT_EQ(editor.audition_note_offs.size(), 3u);
+  EXPECT_EQ(editor.audition_note_offs[0].key, 127);
+  EXPECT_DOUBLE_EQ(editor.audition_note_offs[0].due, 1.6);
+  EXPECT_EQ(inst.process_requests, 3);
+  ctx.run_command_sync("harlune_audition", Json::object());
+  ASSERT_TRUE(editor.status);
+  EXPECT_EQ(editor.status->text, "Harlune is not running yet");
+}
+
+TEST_F(PanelCtxTest, CommandContextFollowsValuesAndStateGeneration) {
+  EXPECT_EQ(ctx.command_context().device, "resonance");
+  EXPECT_EQ(ctx.command_context().params.at("depth_db"), 6.0);
+  inst.store_param(depth, 9);
+  EXPECT_EQ(ctx.command_context().params.at("depth_db"), 9.0);
+  EXPECT_FALSE(ctx.command_context().state);
+  inst.replace_state_text("s1");
+  EXPECT_EQ(ctx.command_context().state, "s1");
+}
+
+TEST_F(PanelCtxTest, PanelOutputBecomesBracketedEditsAndOneRebuild) {
+  CommandContext before = ctx.command_context();
+  CommandContext after = before;
+  after.params["depth_db"] = 12;
+  after.params["mix"] = 1.0 + 1e-13;  // within the change threshold
+  after.params["not_a_param"] = 3;
+  after.state = "new state";
+  ctx.apply_panel_output(before, after);
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(depth), E::set(depth, 12), E::end(depth)}));
+  EXPECT_EQ(inst.state_text(), "new state");
+  EXPECT_EQ(inst.rebuilds, 1);
+  ctx.apply_panel_output(after, after);  // the same text again: nothing
+  EXPECT_EQ(inst.rebuilds, 1);
+  CommandContext cleared = after;
+  cleared.state.reset();
+  ctx.apply_panel_output(after, cleared);
+  EXPECT_FALSE(inst.state_text());
+  EXPECT_EQ(inst.rebuilds, 2);
+}
+
+TEST_F(PanelCtxTest, SyncCommandsReachTheDispatcher) {
+  const auto dir = std::filesystem::temp_directory_path() / "hm_panel_ctx_settings";
+  std::filesystem::create_directories(dir);
+  setenv("QUORVANE_SETTINGS_DIR", dir.c_str(), 1);
+  ctx.run_command_sync("nobody_claims_this", Json::object());
+  EXPECT_FALSE(editor.status);
+  EXPECT_TRUE(inst.drain().empty());
+  ctx.run_command_sync("sound_favorite", Json::object());
+  ASSERT_TRUE(editor.status);
+  EXPECT_TRUE(editor.status->is_error);
+  EXPECT_FALSE(editor.status->text.empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PanelCtxTest, BackgroundReplyWaitsUnderItsJobKey) {
+  ctx.run_command_async("job", "nobody_claims_this", Json::object());
+  std::optional<CommandResult> result;
+  for (int i = 0; i < 500 && !result; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ctx.accept_job_replies();
+    if (editor.job_results.count("job")) result = ctx.take_job_result("job");
+  }
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(result->is_error());
+  EXPECT_EQ(result->error_text(), "That lives in Quorvane");
+  EXPECT_FALSE(ctx.take_job_result("job"));  // taking it removed it
+  EXPECT_TRUE(inst.drain().empty());
 }
 
 }  // namespace
