@@ -91,7 +91,9 @@ std::string format_hint(const std::filesystem::path& path) {
 // Turns every decoded buffer into interleaved f32 and keeps the first one or two channels.
 class Collector {
  public:
-  explicit Collector(double declared_rate) : rate_(declared_rate) {}
+  // `expected_frames`: the container's idea of the length, reserved up front (0: unknown).
+  Collector(double declared_rate, std::size_t expected_frames)
+      : expected_frames_(expected_frames), rate_(declared_rate) {}
 
   // false when the buffer cannot be converted; it is skipped
   bool add(const AVFrame& frame) {
@@ -106,10 +108,15 @@ class Collector {
                                 const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
     if (got < 0) return false;
     // A later buffer with fewer channels repeats its last one in the missing places.
+    const auto frames = static_cast<std::size_t>(got);
+    const auto stride = static_cast<std::size_t>(c);
     for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      const std::size_t src = std::min<std::size_t>(ch, static_cast<std::size_t>(c - 1));
+      const std::size_t src = std::min(ch, stride - 1);
       auto& dst = channels_[ch];
-      for (int i = 0; i < got; ++i) dst.push_back(buffer_[static_cast<std::size_t>(i) * c + src]);
+      const std::size_t at = dst.size();
+      if (dst.capacity() < at + frames && expected_frames_ > at + frames) dst.reserve(expected_frames_);
+      dst.resize(at + frames);
+      for (std::size_t i = 0; i < frames; ++i) dst[at + i] = buffer_[i * stride + src];
     }
     if (frame.sample_rate > 0) rate_ = frame.sample_rate;
     return true;
@@ -146,6 +153,7 @@ class Collector {
   AudioChannels channels_;
   std::vector<float> buffer_;  // grows to the largest buffer seen, then is reused
   std::unique_ptr<SwrContext, SwrFree> swr_;
+  std::size_t expected_frames_;
   int format_ = -1, in_channels_ = 0, swr_rate_ = 0;
   double rate_;
 };
@@ -217,7 +225,14 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
     return "no decoder: " + av_error_text(r);
   if (int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) return "no decoder: " + av_error_text(r);
 
-  Collector out(params->sample_rate > 0 ? params->sample_rate : 44100.0);
+  const AVStream* stream_info = format->streams[index];
+  std::size_t expected = 0;
+  if (stream_info->duration > 0 && params->sample_rate > 0) {
+    const double seconds = static_cast<double>(stream_info->duration) * av_q2d(stream_info->time_base);
+    // Capped so a lying header cannot reserve gigabytes.
+    expected = static_cast<std::size_t>(std::clamp(seconds * params->sample_rate + 4096.0, 0.0, 1e8));
+  }
+  Collector out(params->sample_rate > 0 ? params->sample_rate : 44100.0, expected);
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   if (!packet || !frame) return std::string("file decoded to zero samples");
