@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "panels/widgets/knob_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/support/imgui_harness.h"
 
@@ -188,6 +189,40 @@ TEST_F(ToggleSegmentsTest, NumericFieldDragIsThrottledAndTaggedUntilFrameEnd) {
   const double v = inst.load_param(low);
   EXPECT_GT(v, 200.0);
   EXPECT_EQ(v, std::round(v));  // whole hertz in the 100..1000 range
+}
+
+TEST(KnobCurves, PositionsAndEntries) {
+  EXPECT_DOUBLE_EQ(curve_position(KnobCurve::Sqrt, 0, 100, 25), 0.5);
+  EXPECT_DOUBLE_EQ(curve_value(KnobCurve::Sqrt, 0, 100, 0.5), 25);
+  EXPECT_NEAR(curve_position(KnobCurve::Log, 10, 1000, 100), 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(curve_position(KnobCurve::Linear, 5, 5, 7), 0);
+  const double list[] = {0.25, 0.5, 1, 2};
+  EXPECT_EQ(nearest_entry(list, 0.7), 1u);
+  EXPECT_EQ(nearest_entry(list, 0.75), 1u);  // halfway: the earlier
+  EXPECT_EQ(nearest_entry(list, 9), 3u);
+  EXPECT_EQ(nearest_entry({}, 1), 0u);
+}
+
+TEST_F(KnobTest, FxKnobDoubleClickSendsOnlyAwayFromDefault) {
+  const auto attack = static_cast<std::uint32_t>(inst.index("attack_ms"));
+  auto run = [&](float x, float y, bool down) {
+    ui.mouse(x, y, down);
+    ui.frame([&] {
+      PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
+      const CommandContext cmd = ctx.command_context();
+      fx_knob(ctx, 100, 100, 40, cmd, "attack_ms", "ATTACK", palette::accent, KnobCurve::Log, {}, false);
+      fx_knob(ctx, 300, 100, 40, cmd, "no_such", "X", palette::accent, KnobCurve::Linear, {}, true);
+    });
+  };
+  auto double_click = [&] {
+    for (bool down : {false, true, false, true, false}) run(100, 100, down);
+  };
+  double_click();
+  EXPECT_TRUE(inst.drain().empty());
+  inst.store_param(attack, 50);
+  for (int i = 0; i < 30; ++i) run(400, 400, false);
+  double_click();
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(attack), E::set(attack, 5), E::end(attack)}));
 }
 
 }  // namespace
