@@ -23,9 +23,9 @@ struct DeviceRow {
 inline constexpr std::size_t kDeviceRowCount = 45;
 extern const std::array<DeviceRow, kDeviceRowCount> DEVICE_ROWS;
 
-// "instrument", "audio-effect" or "note-effect".
+// [any-thread] "instrument", "audio-effect" or "note-effect".
 std::string_view kind_main_feature(DeviceKind kind);
-// "aumu", "aufx" or "aumi".
+// [any-thread] "aumu", "aufx" or "aumi".
 std::string_view kind_au_type(DeviceKind kind);
 
 // [any-thread] whether the row's plug-in has a second (sidechain) audio input.
@@ -44,7 +44,7 @@ std::optional<std::size_t> find_row(std::string_view id);
 // [any-thread] whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
-// An internal error that the fixed tables rule out: message on stderr, then abort.
+// [any-thread] an internal error that the fixed tables rule out: message on stderr, then abort.
 [[noreturn]] void shell_fatal(std::string_view message);
 
 }  // namespace hm

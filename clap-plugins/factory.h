@@ -27,7 +27,7 @@ struct DescriptorSet {
   std::vector<clap::clap_plugin_descriptor> descriptors;
   std::vector<clap::clap_plugin_info_as_vst3> vst3_infos;
 
-  // A NUL-terminated copy owned by the set; a text holding a NUL byte interns as "".
+  // [any-thread] a NUL-terminated copy owned by the set; a text holding a NUL byte interns as "".
   const char* intern_c_text(std::string_view text);
 };
 
@@ -37,10 +37,10 @@ const DescriptorSet& descriptor_set();
 // [any-thread] the row a plug-in index names under the present selection, or none.
 std::optional<std::size_t> row_for_index(std::uint32_t index);
 
-// Text up to and including the first ". ", else the whole text; trimmed.
+// [any-thread] text up to and including the first ". ", else the whole text; trimmed.
 std::string first_sentence(std::string_view description);
 
-// The kind's main feature, then the row's own features.
+// [any-thread] the kind's main feature, then the row's own features.
 std::vector<std::string_view> descriptor_features(const DeviceRow& row);
 
 extern const clap::clap_plugin_factory plugin_factory;
