@@ -68,16 +68,16 @@ constexpr std::uint32_t param_id(std::string_view name) {
   return h & 0x7fffffffu;
 }
 
-// [any-thread] host name of a catalog name: words at "_", a trailing unit word dropped, acronyms upper-cased,
-// other words capitalised ("osc1_table" -> "OSC1 Table").
+// [any-thread] host name of a catalog name: words at "_", a trailing unit word dropped,
+// acronyms upper-cased, other words capitalised ("osc1_table" -> "OSC1 Table").
 std::string param_display_name(std::string_view name);
 
-// [any-thread] CLAP module path of a parameter of a device with more than 40 parameters: the first word,
-// or "fx/" and the second word for effects-rack names.
+// [any-thread] CLAP module path of a parameter of a device with more than 40 parameters: the
+// first word, or "fx/" and the second word for effects-rack names.
 std::string param_module(std::string_view name);
 
-// [any-thread] enum labels from a catalog help text ("0 stereo (linked), 1 mid/side, ..."), or none when
-// the items do not number 0..max in order.
+// [any-thread] enum labels from a catalog help text ("0 stereo (linked), 1 mid/side, ..."), or
+// none when the items do not number 0..max in order.
 std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help, double min,
                                                           double max);
 
