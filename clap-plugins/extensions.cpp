@@ -106,8 +106,10 @@ const clap_plugin_note_ports kNotePorts{note_ports_count, note_ports_get};
 const void* plugin_extension(const PluginInstance& p, const char* id_text) {
   if (!id_text) return nullptr;
   const std::string_view id(id_text);
-  // Editor hook: answer hm::gui_extension() (clap-plugins/gui/gui_ext.h) once the editor lands.
-  if (id == CLAP_EXT_GUI) return nullptr;
+  if (id == CLAP_EXT_GUI) return gui_extension();
+  // The embedded editor's frame timer and its X11 connection run on these two.
+  if (id == CLAP_EXT_TIMER_SUPPORT) return gui_timer_extension();
+  if (id == CLAP_EXT_POSIX_FD_SUPPORT) return gui_fd_extension();
   if (id == CLAP_EXT_TAIL) return &kTail;
   if (id == CLAP_EXT_STATE) return &kStateExtension;
   if (id == CLAP_EXT_PARAMS) return &kParamsExtension;
@@ -163,6 +165,7 @@ void serve_main_thread(PluginInstance& p) {
     p.restart_requested = true;
     p.request_restart();
   }
+  editor_on_main_thread(p.editor);  // the frame tick of hosts without timer support
 }
 
 }  // namespace hm

@@ -31,7 +31,7 @@ bool plugin_init(const clap_plugin* plugin) {
 // [main-thread]
 void plugin_destroy(const clap_plugin* plugin) {
   PluginInstance* p = instance_of(plugin);
-  p->editor.reset();
+  close_editor(p->editor);
   delete p;
 }
 
@@ -124,6 +124,7 @@ PluginInstance::PluginInstance(std::size_t row_index, const clap_plugin_descript
   plugin.process = plugin_process;
   plugin.get_extension = plugin_get_extension;
   plugin.on_main_thread = plugin_on_main_thread;
+  attach_editor_slot(*this);
 }
 
 PluginInstance::~PluginInstance() = default;

@@ -12,6 +12,7 @@
 #include "clap-plugins/clap_abi.h"
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/engine_snapshot.h"
+#include "clap-plugins/gui/gui_ext.h"
 #include "clap-plugins/param_list.h"
 #include "clap-plugins/param_store.h"
 #include "clap-plugins/runtime.h"
@@ -21,10 +22,6 @@ namespace hm {
 
 inline constexpr std::uint32_t kPreparedBlock = 1024;
 inline constexpr std::chrono::milliseconds kRebuildGuard{40};
-
-// The open editor; defined by the editor (clap-plugins/gui), which installs its own deleter.
-struct EditorState;
-using EditorHandle = std::unique_ptr<EditorState, void (*)(EditorState*)>;
 
 struct PluginInstance {
   PluginInstance(std::size_t row_index, const clap::clap_plugin_descriptor* desc,
@@ -74,7 +71,7 @@ struct PluginInstance {
 
   MainRings rings;                        // present only while active
   std::unique_ptr<AudioRuntime> runtime;  // present only while active
-  EditorHandle editor{nullptr, nullptr};  // present while the editor is open
+  EditorSlot editor;                      // the editor while open, and its link to this instance
 };
 
 // [main-thread] a new instance of the row (below 45); the host owns it until `destroy`.
@@ -91,5 +88,7 @@ inline PluginInstance* instance_of(const clap::clap_plugin* plugin) {
 const void* plugin_extension(const PluginInstance& p, const char* id);
 // [main-thread]
 void serve_main_thread(PluginInstance& p);
+// [main-thread] gives the instance's editor slot its host and its link to the instance.
+void attach_editor_slot(PluginInstance& p);
 
 }  // namespace hm

@@ -180,7 +180,7 @@ TEST(Instance, PortsAndNotePortsPerDevice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Instance i(c.id);
-    EXPECT_EQ(i.ext<void>("clap.gui"), nullptr);
+    EXPECT_EQ(i.ext<void>("clap.gui"), gui_extension());  // every device has an editor
     EXPECT_EQ(i.ext<void>("clap.unknown"), nullptr);
     EXPECT_EQ(i.plugin->get_extension(i.plugin, nullptr), nullptr);
     EXPECT_EQ(i.ext<clap_plugin_tail>(CLAP_EXT_TAIL)->get(i.plugin), c.tail);
