@@ -28,11 +28,12 @@ constexpr std::string_view kUiFiles[] = {"inter-vf/Inter-roman.var.ttf", "inter-
 constexpr std::string_view kNumFiles[] = {"dejavu/DejaVuSansMono.ttf"};
 constexpr std::string_view kSymFiles[] = {"dejavu/DejaVuSans.ttf"};
 
-// Latin with Latin-1 (µ, °, ·), Greek, General Punctuation (—, …), letterlike symbols, arrows
-// (→), mathematical operators, box drawing and geometric shapes: what the panels draw.
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0370, 0x03FF, 0x2000, 0x206F,
-                                    0x20AC, 0x20AC, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF,
-                                    0x2500, 0x25FF, 0x2600, 0x26FF, 0};
+// Latin-1 (µ, °, ·), Latin Extended-A, Greek capitals and small letters, General Punctuation
+// (—, …), the euro sign, arrows (→), a few mathematical operators and geometric shapes: what the
+// panels draw. Every further range costs baking time at each editor start.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x0391, 0x03C9, 0x2010, 0x2044, 0x20AC, 0x20AC,
+                                    0x2190, 0x21FF, 0x2212, 0x2212, 0x221E, 0x221E, 0x2248, 0x2248,
+                                    0x2260, 0x2265, 0x25A0, 0x25CF, 0};
 
 // A font file read once per process; the atlas borrows its bytes.
 struct FontFile {
