@@ -4,9 +4,7 @@
 // start and, for sox, reading the WAV; ours start from a path (decoding) or from samples
 // in memory (resampling).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,28 +13,14 @@
 #include <vector>
 
 #include "engine/assets/audio_file.h"
+#include "support/run_program.h"
 
 namespace hm {
 namespace {
 
 constexpr double kSeconds = 30.0;
 
-int run_quietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::run_quietly;
 
 // Thirty seconds of stereo music-like tones at 44.1 kHz in each format, made once.
 class Fixtures {

@@ -74,17 +74,9 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
     gain_[c].assign(b, 1.0f);
   }
   spectrum_.assign(n, Complex{});
-  for (auto* row : {&level_db_, &average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
+  mirror_.assign(b, Complex{});
+  for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
   prefix_.assign(b + 1, 0.0f);
-
-  // Envelope windows span at least M bins (190 Hz) and at most a 24th of the bin index
-  // either side; size the window-maximum table for the widest of them.
-  envelope_min_half_ = round_to<std::uint32_t>(190.0f / (sample_rate / static_cast<float>(n)));
-  std::size_t widest = std::max(envelope_min_half_, (b - 1) / 24);
-  if (widest < 3) widest = 2;
-  widest = std::min(2 * std::min(widest, b) + 1, b);
-  range_levels_ = static_cast<std::size_t>(std::bit_width(widest));
-  range_max_.assign((range_levels_ - 1) * b, 0.0f);
 
   focus_weight_.assign(b, 1.0f);
   cut_width_.assign(b, 1);
@@ -93,6 +85,7 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
     const float w = round_half_away(static_cast<float>(k) * 0.41421354f);
     smooth_width_[k] = static_cast<std::uint16_t>(std::clamp(w, 4.0f, 400.0f));
   }
+  plan_windows();
   display_bands_ = build_display_bands(sample_rate * 0.5f, n, sample_rate, b);
 
   taps_->points_per_second.store(sample_rate / static_cast<float>(hop_), std::memory_order_relaxed);

@@ -82,9 +82,10 @@ class SothrenDevice final : public Device {
   void frame_step();
   void split_and_smooth_power();
   void compute_gains(std::size_t row);
-  float rebuild_spectrum();
+  void rebuild_spectrum();
   void overlap_add();
-  void write_band_tap();
+  float write_band_tap();
+  void plan_windows();
   void compute_envelope();
   void moving_average(std::span<const float> src);
   void spread_cuts();
@@ -95,15 +96,21 @@ class SothrenDevice final : public Device {
 
   std::array<std::vector<float>, 2> input_, ready_, overlap_;
   FftBuffer<Complex> spectrum_;
+  std::vector<Complex> mirror_;  // bins N - j of the spectrum in the order of j
   std::vector<float> window_;
 
   std::array<std::vector<float>, 2> power_, reduction_db_;
   // Scratch rows, overwritten every frame.
-  std::vector<float> level_db_, average_db_, envelope_db_, target_db_, spread_db_, prefix_;
+  std::vector<float> average_db_, envelope_db_, target_db_, spread_db_, prefix_;
   std::array<std::vector<float>, 2> gain_;
-  std::vector<float> range_max_;  // power-of-two window maxima of level_db for the envelope
-  std::size_t range_levels_ = 1;
-  std::size_t envelope_min_half_ = 0;  // M: 190 Hz in bins
+  // Window maxima of level_db over 1, 2, 4 ... bins, one row each; row 0 is level_db itself.
+  std::vector<float> range_max_;
+  std::span<float> level_db_;
+  // Per bin, the two table entries whose larger is the envelope window's maximum.
+  std::vector<std::uint32_t> envelope_at_[2];
+  // Per bin, the moving average's window as prefix indices and its length.
+  std::vector<std::uint32_t> average_from_, average_to_;
+  std::vector<float> average_count_;
 
   std::vector<float> focus_weight_;
   std::vector<std::uint16_t> smooth_width_, cut_width_;

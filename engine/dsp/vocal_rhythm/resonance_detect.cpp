@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/dsp/vocal_rhythm/resonance.h"
+#include "engine/util/decibels.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -34,44 +35,73 @@ void SothrenDevice::compute_band_tables() {
   }
 }
 
-// Largest level within [j - h, j + h]. Row p of the table holds maxima of 2^p bins, so a
-// window is two lookups. Levels are never NaN (the power stays a number of at least 1e-24).
-void SothrenDevice::compute_envelope() {
+// The envelope and average windows depend only on the rate and frame size, so their bounds
+// are worked out once here and the per-frame loops only look them up.
+void SothrenDevice::plan_windows() {
   const std::size_t b = bins(), last = b - 1;
-  const float* rows[32];
-  rows[0] = level_db_.data();
-  for (std::size_t p = 1; p < range_levels_; ++p) {
-    const float* prev = rows[p - 1];
-    float* cur = range_max_.data() + (p - 1) * b;
-    const std::size_t half = std::size_t{1} << (p - 1), count = b - 2 * half + 1;
-    for (std::size_t i = 0; i < count; ++i) cur[i] = prev[i] > prev[i + half] ? prev[i] : prev[i + half];
-    rows[p] = cur;
-  }
+  // M: 190 Hz in bins; the envelope looks at least that far, and a 24th of the bin index.
+  const auto m = round_to<std::uint32_t>(190.0f / (s_.sample_rate / static_cast<float>(frame_size_)));
+  std::size_t levels = 1;
+  envelope_at_[0].resize(b);
+  envelope_at_[1].resize(b);
   for (std::size_t j = 0; j < b; ++j) {
-    std::size_t h = std::max(envelope_min_half_, j / 24);
+    std::size_t h = std::max<std::size_t>(m, j / 24);
     if (h < 3) h = 2;
     const std::size_t a = j > h ? j - h : 0, z = std::min(j + h, last);
-    const std::size_t len = z - a + 1;
-    const auto p = static_cast<std::size_t>(std::bit_width(len) - 1);
-    const float x = rows[p][a], y = rows[p][z + 1 - (std::size_t{1} << p)];
+    // Row p holds maxima of 2^p bins: two of them cover the window, overlapping as needed.
+    const auto p = static_cast<std::size_t>(std::bit_width(z - a + 1) - 1);
+    levels = std::max(levels, p + 1);
+    envelope_at_[0][j] = static_cast<std::uint32_t>(p * b + a);
+    envelope_at_[1][j] = static_cast<std::uint32_t>(p * b + z + 1 - (std::size_t{1} << p));
+  }
+  range_max_.assign(levels * b, 0.0f);
+  level_db_ = std::span<float>(range_max_.data(), b);
+
+  average_from_.resize(b);
+  average_to_.resize(b);
+  average_count_.resize(b);
+  for (std::size_t l = 0; l < b; ++l) {
+    const std::size_t w = smooth_width_[l];
+    const std::size_t a = l > w ? l - w : 0, z = std::min(l + w, last);
+    average_from_[l] = static_cast<std::uint32_t>(a);
+    average_to_[l] = static_cast<std::uint32_t>(z + 1);
+    average_count_[l] = static_cast<float>(z + 1 - a);
+  }
+}
+
+// Largest level within each bin's window, from the table of power-of-two maxima. Levels are
+// never NaN (the power stays a number of at least 1e-24), so plain comparisons serve.
+void SothrenDevice::compute_envelope() {
+  const std::size_t b = bins(), rows = range_max_.size() / b;
+  float* t = range_max_.data();
+  for (std::size_t p = 1; p < rows; ++p) {
+    const float* prev = t + (p - 1) * b;
+    float* cur = t + p * b;
+    const std::size_t half = std::size_t{1} << (p - 1), count = b - 2 * half + 1;
+    for (std::size_t i = 0; i < count; ++i) cur[i] = prev[i] > prev[i + half] ? prev[i] : prev[i + half];
+  }
+  const std::uint32_t* e0 = envelope_at_[0].data();
+  const std::uint32_t* e1 = envelope_at_[1].data();
+  for (std::size_t j = 0; j < b; ++j) {
+    const float x = t[e0[j]], y = t[e1[j]];
     envelope_db_[j] = x > y ? x : y;
   }
 }
 
 // average_db = box mean of src over ±smooth_width bins, from a running sum kept in 64 bits.
 void SothrenDevice::moving_average(std::span<const float> src) {
-  const std::size_t b = bins(), last = b - 1;
+  const std::size_t b = bins();
   double acc = 0.0;
   prefix_[0] = 0.0f;
   for (std::size_t k = 0; k < b; ++k) {
     acc += src[k];
     prefix_[k + 1] = static_cast<float>(acc);
   }
-  for (std::size_t l = 0; l < b; ++l) {
-    const std::size_t w = smooth_width_[l];
-    const std::size_t a = l > w ? l - w : 0, z = std::min(l + w, last);
-    average_db_[l] = (prefix_[z + 1] - prefix_[a]) / static_cast<float>(z + 1 - a);
-  }
+  const float* pre = prefix_.data();
+  const std::uint32_t* from = average_from_.data();
+  const std::uint32_t* to = average_to_.data();
+  const float* count = average_count_.data();
+  for (std::size_t l = 0; l < b; ++l) average_db_[l] = (pre[to[l]] - pre[from[l]]) / count[l];
 }
 
 // Each cut becomes a parabolic dip `cut_width` bins either side; overlaps keep the larger.
@@ -96,25 +126,27 @@ void SothrenDevice::spread_cuts() {
 void SothrenDevice::compute_reduction(std::size_t row) {
   const std::size_t b = bins(), last = b - 1;
   const float* pw = power_[row].data();
-  for (std::size_t k = 0; k < b; ++k) level_db_[k] = 10.0f * std::log10(pw[k]);
+  for (std::size_t k = 0; k < b; ++k) level_db_[k] = db_from_power(pw[k]);
 
   compute_envelope();
   moving_average(envelope_db_);
   // Peaks more than 3 dB over the first mean must not lift the reference they are held to.
-  for (std::size_t k = 0; k < b; ++k) target_db_[k] = nan_min(envelope_db_[k], average_db_[k] + 3.0f);
+  for (std::size_t k = 0; k < b; ++k) {
+    const float lifted = average_db_[k] + 3.0f;
+    target_db_[k] = lifted < envelope_db_[k] ? lifted : envelope_db_[k];  // a NaN mean yields the envelope
+  }
   moving_average(target_db_);
 
   const float depth = s_.depth_db, threshold = s_.threshold_db;
-  int any = 0;
   for (std::size_t k = 0; k < b; ++k) {
     const float t = level_db_[k] - average_db_[k] - threshold;
-    const float cut = std::min(depth, 2.0f * t) * focus_weight_[k];
+    const float twice = 2.0f * t;
+    const float cut = (twice < depth ? twice : depth) * focus_weight_[k];
     target_db_[k] = t > 0.0f ? cut : 0.0f;
-    any |= target_db_[k] > 0.0f;
   }
 
   std::fill(spread_db_.begin(), spread_db_.end(), 0.0f);
-  if (any) spread_cuts();
+  spread_cuts();  // finds nothing to spread when nothing is over
 
   float* red = reduction_db_[row].data();
   const float* spread = spread_db_.data();

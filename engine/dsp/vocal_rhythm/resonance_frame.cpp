@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/dsp/vocal_rhythm/resonance.h"
+#include "engine/util/decibels.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -17,6 +18,17 @@ constexpr float kPowerFloor = 1e-24f;
 inline float smooth_power(float p, float target, float coef) {
   const float v = p + (target - p) * coef;
   return v > kPowerFloor ? v : kPowerFloor;
+}
+
+// The largest of 0 and the values (a NaN never wins); four lanes keep the chain short.
+float largest_cut(const float* v, std::size_t n) {
+  float m[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int l = 0; l < 4; ++l) m[l] = v[i + l] > m[l] ? v[i + l] : m[l];
+  for (; i < n; ++i) m[0] = v[i] > m[0] ? v[i] : m[0];
+  const float a = m[0] > m[1] ? m[0] : m[1], b = m[2] > m[3] ? m[2] : m[3];
+  return a > b ? a : b;
 }
 
 }  // namespace
@@ -98,51 +110,80 @@ void SothrenDevice::frame_step() {
       break;
   }
 
-  const float peak = rebuild_spectrum();
+  rebuild_spectrum();
   fft_inverse_->execute(spectrum_);
   overlap_add();
-  write_band_tap();
-  taps_->set_value(0, peak);
+  taps_->set_value(0, write_band_tap());
   taps_->set_value(3, 1.0f);
 }
 
 // The two channels' spectra come apart from the one transform by its conjugate symmetry:
 // with X = bin j and Y = bin N - j, Sa = (X + conj Y) / 2 and Sb = (X - conj Y) / 2i.
+// Y is read from `mirror_`, bins N - j laid out in the order of j, so that the per-bin loops
+// run forwards over contiguous memory and vectorise.
+namespace {
+
+struct Split {
+  float a_re, a_im, b_re, b_im;
+};
+
+inline Split split_bin(Complex x, Complex y) {
+  return {(x.real() + y.real()) * 0.5f, (x.imag() - y.imag()) * 0.5f, (x.imag() + y.imag()) * 0.5f,
+          -(x.real() - y.real()) * 0.5f};
+}
+
+}  // namespace
+
 void SothrenDevice::split_and_smooth_power() {
   const std::size_t n = frame_size_, half = n / 2;
   const Complex* x = spectrum_.data();
+  Complex* y = mirror_.data();
+  y[0] = x[0];
+  for (std::size_t j = 1; j <= half; ++j) y[j] = x[n - j];
   float* p0 = power_[0].data();
   float* p1 = power_[1].data();
   const float c = s_.power_coef;
-  const bool linked = s_.stereo == 0;
-  for (std::size_t j = 0; j <= half; ++j) {
-    const Complex X = x[j], Y = x[j == 0 ? 0 : n - j];
-    const float sa_re = (X.real() + Y.real()) * 0.5f, sa_im = (X.imag() - Y.imag()) * 0.5f;
-    const float sb_re = (X.imag() + Y.imag()) * 0.5f, sb_im = -(X.real() - Y.real()) * 0.5f;
-    const float pa = sa_re * sa_re + sa_im * sa_im;
-    const float pb = sb_re * sb_re + sb_im * sb_im;
-    const float mean = (pa + pb) * 0.5f;
-    p0[j] = smooth_power(p0[j], linked ? mean : pa, c);
-    p1[j] = smooth_power(p1[j], linked ? mean : pb, c);
-  }
+  // Linked rows both follow the mean of the two channels' powers.
+  auto rows = [&]<bool linked>() {
+    for (std::size_t j = 0; j <= half; ++j) {
+      const Split s = split_bin(x[j], y[j]);
+      const float pa = s.a_re * s.a_re + s.a_im * s.a_im;
+      const float pb = s.b_re * s.b_re + s.b_im * s.b_im;
+      const float mean = (pa + pb) * 0.5f;
+      p0[j] = smooth_power(p0[j], linked ? mean : pa, c);
+      p1[j] = smooth_power(p1[j], linked ? mean : pb, c);
+    }
+  };
+  if (s_.stereo == 0)
+    rows.template operator()<true>();
+  else
+    rows.template operator()<false>();
 }
 
 // gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
 void SothrenDevice::compute_gains(std::size_t row) {
+  const std::size_t b = bins();
   const float* red = reduction_db_[row].data();
   float* g = gain_[row].data();
-  const float mix = s_.mix;
-  const bool delta = s_.delta;
-  for (std::size_t k = 0; k < bins(); ++k) {
-    // Uncut bins skip the power of ten (it would give exactly 1).
-    const float kept = red[k] > 0.0f ? db_to_gain(-red[k]) : 1.0f;
-    const float v = 1.0f - (1.0f - kept) * mix;
-    g[k] = delta ? 1.0f - v : v;
+  // Cuts are usually sparse: runs of uncut bins take their gain of exactly 1 without the
+  // power of ten, while runs holding a cut go through it as one vectorised loop.
+  constexpr std::size_t kRun = 16;
+  for (std::size_t k0 = 0; k0 < b; k0 += kRun) {
+    const std::size_t k1 = std::min(k0 + kRun, b);
+    if (largest_cut(red + k0, k1 - k0) > 0.0f) {
+      for (std::size_t k = k0; k < k1; ++k) g[k] = gain_from_db(-red[k]);
+    } else {
+      for (std::size_t k = k0; k < k1; ++k) g[k] = 1.0f;
+    }
   }
+  const float mix = s_.mix, flip = s_.delta ? 1.0f : 0.0f, sign = s_.delta ? -1.0f : 1.0f;
+  for (std::size_t k = 0; k < b; ++k) g[k] = flip + sign * (1.0f - (1.0f - g[k]) * mix);
 }
 
-// Applies the gains of both rows to the two packed spectra; returns the largest cut.
-float SothrenDevice::rebuild_spectrum() {
+// Applies the gains of both rows to the two packed spectra: bin j becomes g0 Sa + i g1 Sb
+// and its mirror N - j the conjugates of both. `mirror_` still holds bins N - j from the
+// forward transform, so every read sees the unmodified spectrum.
+void SothrenDevice::rebuild_spectrum() {
   const std::size_t n = frame_size_, half = n / 2;
   compute_gains(0);
   if (s_.stereo == 0)
@@ -152,21 +193,16 @@ float SothrenDevice::rebuild_spectrum() {
   const float* g0 = gain_[0].data();
   const float* g1 = gain_[1].data();
   Complex* x = spectrum_.data();
+  Complex* y = mirror_.data();
   for (std::size_t j = 0; j <= half; ++j) {
-    const std::size_t m = j == 0 ? 0 : n - j;
-    const Complex X = x[j], Y = x[m];
-    const float sa_re = (X.real() + Y.real()) * 0.5f, sa_im = (X.imag() - Y.imag()) * 0.5f;
-    const float sb_re = (X.imag() + Y.imag()) * 0.5f, sb_im = -(X.real() - Y.real()) * 0.5f;
-    const float ar = g0[j] * sa_re, ai = g0[j] * sa_im;
-    const float br = g1[j] * sb_re, bi = g1[j] * sb_im;
+    const Split s = split_bin(x[j], y[j]);
+    const float ar = g0[j] * s.a_re, ai = g0[j] * s.a_im;
+    const float br = g1[j] * s.b_re, bi = g1[j] * s.b_im;
     x[j] = {ar - bi, ai + br};
-    // The mirror bin only exists between DC and Nyquist; those two are written once.
-    if (j < m) x[m] = {ar + bi, -ai + br};
+    y[j] = {ar + bi, -ai + br};
   }
-  float peak = 0.0f;
-  for (int r = 0; r < 2; ++r)
-    for (float v : reduction_db_[r]) peak = v > peak ? v : peak;  // NaN never wins
-  return peak;
+  // DC and Nyquist have no mirror: they are written once, through the first rule above.
+  for (std::size_t j = 1; j < half; ++j) x[n - j] = y[j];
 }
 
 void SothrenDevice::overlap_add() {
@@ -201,18 +237,17 @@ void SothrenDevice::overlap_add() {
   }
 }
 
-void SothrenDevice::write_band_tap() {
-  Tap& tap = taps_->taps[2];
+// Tap 2 gets each display band's largest cut of either row; returns the largest overall.
+float SothrenDevice::write_band_tap() {
+  const std::size_t b = bins();
   const float* r0 = reduction_db_[0].data();
   const float* r1 = reduction_db_[1].data();
-  for (const auto& [first, last] : display_bands_) {
-    float m = 0.0f;
-    for (std::size_t k = first; k <= last; ++k) {
-      m = r0[k] > m ? r0[k] : m;
-      m = r1[k] > m ? r1[k] : m;
-    }
-    tap.write(m);
-  }
+  float* both = spread_db_.data();  // free again once the cuts are made
+  for (std::size_t k = 0; k < b; ++k) both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
+  Tap& tap = taps_->taps[2];
+  for (const auto& [first, last] : display_bands_)
+    tap.write(first <= last ? largest_cut(both + first, last + 1u - first) : 0.0f);
+  return largest_cut(both, b);
 }
 
 }  // namespace hm

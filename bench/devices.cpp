@@ -1,0 +1,113 @@
+// Device cost as a real-time factor ("rtf": seconds of stereo audio per second of one core)
+// and the longest single process call ("max_call_us"). Every device of the registry joins
+// by existing, at its defaults; Sothren adds its rates, settings and block sizes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/catalog/catalog.h"
+#include "engine/device/device.h"
+#include "engine/registry/registry.h"
+
+namespace hm {
+namespace {
+
+// One second of programme-like stereo: noise under a few steady tones that ring.
+struct TestSignal {
+  std::vector<float> left, right;
+};
+
+TestSignal make_signal(float rate) {
+  const std::size_t n = static_cast<std::size_t>(rate);
+  TestSignal s{std::vector<float>(n), std::vector<float>(n)};
+  std::uint32_t seed = 1;
+  auto noise = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double tones = 0.2 * std::sin(2 * std::numbers::pi * 440 * t) + 0.1 * std::sin(2 * std::numbers::pi * 3150 * t) +
+                         0.05 * std::sin(2 * std::numbers::pi * 7000 * t);
+    s.left[i] = static_cast<float>(tones) + 0.1f * noise();
+    s.right[i] = static_cast<float>(0.8 * tones) + 0.1f * noise();
+  }
+  return s;
+}
+
+void run_device(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
+  DeviceBox d = create_device(id);
+  if (!d) {
+    state.SkipWithError("no such device");
+    return;
+  }
+  d->prepare(rate, 1024);
+  d->apply_params(params);
+  const TestSignal src = make_signal(rate);
+  std::vector<float> l(block), r(block);
+  ProcessContext ctx;
+  ctx.sample_rate = rate;
+  std::size_t pos = 0;
+  double frames = 0, longest = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < block; ++i, pos = pos + 1 == src.left.size() ? 0 : pos + 1) {
+      l[i] = src.left[pos];
+      r[i] = src.right[pos];
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    d->process(l, r, ctx);
+    const auto t1 = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::micro>(t1 - t0).count());
+    benchmark::DoNotOptimize(l.data());
+    benchmark::DoNotOptimize(r.data());
+    frames += static_cast<double>(block);
+  }
+  state.counters["rtf"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+  state.counters["max_call_us"] = longest;
+}
+
+ParamMap defaults_of(std::string_view id) {
+  const DeviceInfo* info = device_info(id);
+  return info ? default_param_map(info->params) : ParamMap{};
+}
+
+void register_all() {
+  for (const DeviceInfo* info : catalog_entries()) {
+    std::string id(info->id);
+    benchmark::RegisterBenchmark(("device/" + id).c_str(), run_device, id, 48000.0f, std::size_t{1024},
+                                 defaults_of(id));
+  }
+
+  // Sothren: defaults and its heaviest settings (widest cuts on the most bins, both rows).
+  ParamMap heaviest = defaults_of("resonance");
+  heaviest["sharpness"] = 0;
+  heaviest["selectivity"] = 0;
+  heaviest["depth_db"] = 24;
+  heaviest["low_hz"] = 20;
+  heaviest["high_hz"] = 20000;
+  heaviest["stereo"] = 1;
+  for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+    for (const auto& [name, params] : {std::pair{"defaults", defaults_of("resonance")}, std::pair{"heaviest", heaviest}})
+      for (std::size_t block : {64u, 1024u}) {
+        const std::string label = "sothren/" + std::to_string(static_cast<int>(rate)) + "/" + name + "/block" +
+                                  std::to_string(block);
+        benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("resonance"), rate, block, params);
+      }
+}
+
+}  // namespace
+}  // namespace hm
+
+int main(int argc, char** argv) {
+  hm::register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,64 @@
+#include "engine/util/decibels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace hm {
+namespace {
+
+std::int64_t ulps(float a, float b) {
+  return std::abs(static_cast<std::int64_t>(std::bit_cast<std::int32_t>(a)) - std::bit_cast<std::int32_t>(b));
+}
+
+// Against the double-precision value rounded once: never more than one unit in the last
+// place away, and nearly always the same float.
+TEST(Decibels, PowerToDbIsCorrectlyRoundedAlmostAlways) {
+  long same = 0, total = 0;
+  std::int64_t worst = 0;
+  for (float p = 1e-30f; p < 1e30f; p *= 1.0001237f, ++total) {
+    const float want = static_cast<float>(10.0 * std::log10(static_cast<double>(p)));
+    const float got = db_from_power(p);
+    worst = std::max(worst, ulps(got, want));
+    same += got == want;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(same, total * 999 / 1000);
+  EXPECT_EQ(db_from_power(1.0f), 0.0f);
+  EXPECT_EQ(db_from_power(100.0f), 20.0f);
+  EXPECT_EQ(db_from_power(1e-24f), static_cast<float>(10.0 * std::log10(double(1e-24f))));
+}
+
+TEST(Decibels, PowerToDbEdges) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(db_from_power(0.0f), -inf);
+  EXPECT_EQ(db_from_power(inf), inf);
+  EXPECT_TRUE(std::isnan(db_from_power(-1.0f)));
+  EXPECT_TRUE(std::isnan(db_from_power(std::numeric_limits<float>::quiet_NaN())));
+  const float sub = std::numeric_limits<float>::denorm_min() * 3.0f;
+  EXPECT_EQ(db_from_power(sub), static_cast<float>(10.0 * std::log10(static_cast<double>(sub))));
+}
+
+TEST(Decibels, DbToGainIsCorrectlyRoundedAlmostAlways) {
+  long same = 0, total = 0;
+  std::int64_t worst = 0;
+  for (float db = -300.0f; db < 300.0f; db += 0.00731f, ++total) {
+    const float want = static_cast<float>(std::pow(10.0, static_cast<double>(db) / 20.0));
+    const float got = gain_from_db(db);
+    worst = std::max(worst, ulps(got, want));
+    same += got == want;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(same, total * 999 / 1000);
+  EXPECT_EQ(gain_from_db(0.0f), 1.0f);
+  EXPECT_EQ(gain_from_db(-20.0f), 0.1f);
+  EXPECT_EQ(gain_from_db(40.0f), 100.0f);
+  EXPECT_EQ(gain_from_db(-1e6f), 0.0f);
+  EXPECT_EQ(gain_from_db(1e6f), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(gain_from_db(std::numeric_limits<float>::quiet_NaN())));
+}
+
+}  // namespace
+}  // namespace hm
