@@ -116,12 +116,17 @@ void end_open_gestures(EditorState& editor) {
 }
 
 void run_editor_frame(EditorState& editor, float w, float h, float scale) {
-  if (!editor.renderer) return;
+  if (ImDrawData* data = build_editor_frame(editor, w, h, scale))
+    editor.renderer->draw(data, frame_colors(editor.kind).bg);
+}
+
+ImDrawData* build_editor_frame(EditorState& editor, float w, float h, float scale) {
+  if (!editor.renderer) return nullptr;
   editor.make_current();
   ImGuiIO& io = ImGui::GetIO();
   if (update_font_atlas(scale)) editor.renderer->reload_fonts();
   auto physical = [scale](float v) { return std::max<std::uint32_t>(1, round_to<std::uint32_t>(v * scale)); };
-  if (!editor.renderer->begin_frame(physical(w), physical(h))) return;
+  if (!editor.renderer->begin_frame(physical(w), physical(h))) return nullptr;
 
   const double now = editor.now();
   io.DisplaySize = ImVec2(w, h);
@@ -157,7 +162,7 @@ void run_editor_frame(EditorState& editor, float w, float h, float scale) {
   if (editor.dirty) editor.instance->request_flush();
   editor.cursor = cursor_of(ImGui::GetMouseCursor());
   editor.wants_keyboard = io.WantTextInput;
-  editor.renderer->draw(ImGui::GetDrawData(), frame_colors(editor.kind).bg);
+  return ImGui::GetDrawData();
 }
 
 }  // namespace hm

@@ -19,6 +19,9 @@ inline constexpr std::string_view kMakerUrl = "https://quorvane.org";
 
 // [gui-thread] One frame of logical size w x h at `scale` pixels per point.
 void run_editor_frame(EditorState& editor, float w, float h, float scale);
+// [gui-thread] The frame without its drawing: the toolkit's output, or null when the editor
+// has no renderer. run_editor_frame is this followed by the renderer's draw.
+struct ImDrawData* build_editor_frame(EditorState& editor, float w, float h, float scale);
 
 // [gui-thread] Keeps a dropped list (a non-empty one replaces the last) for the panels.
 void accept_dropped_files(EditorState& editor, std::vector<std::string> paths);

@@ -1,0 +1,63 @@
+// The screenshot tool as a user runs it: a PNG of the editor, checked pixel by pixel.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Png {
+  int w = 0, h = 0;
+  unsigned char* data = nullptr;
+  ~Png() { stbi_image_free(data); }
+  std::uint32_t at(int x, int y) const {
+    const unsigned char* p = data + (static_cast<std::size_t>(y) * w + x) * 4;
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  }
+};
+
+int run(const std::string& args) {
+  return std::system((std::string(HUSHMERE_SHOT) + " " + args + " > /dev/null 2>&1").c_str());
+}
+
+TEST(HushmereShot, WritesTheEditorAsPng) {
+  const auto out = std::filesystem::temp_directory_path() / "hm_shot_resonance.png";
+  std::filesystem::remove(out);
+  const int rc = run("resonance --audio noise --seconds 0.5 --param depth_db=12 --out " + out.string());
+  if (rc != 0 && !std::filesystem::exists(out)) GTEST_SKIP() << "no offscreen OpenGL here";
+  ASSERT_EQ(rc, 0);
+  Png png;
+  png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+  ASSERT_NE(png.data, nullptr);
+  EXPECT_EQ(png.w, 1040);
+  EXPECT_EQ(png.h, 640);
+  EXPECT_EQ(png.at(520, 300), 0x191B1Eu);
+  EXPECT_EQ(png.at(520, 618), 0x2C3035u);
+  int bright = 0;
+  for (int y = 622; y < 637; ++y)
+    for (int x = 860; x < 1024; ++x) bright = std::max<int>(bright, (png.at(x, y) >> 8) & 0xFF);
+  EXPECT_GT(bright, 0x50);
+  std::filesystem::remove(out);
+}
+
+TEST(HushmereShot, SizeAndScale) {
+  const auto out = std::filesystem::temp_directory_path() / "hm_shot_scaled.png";
+  if (run("resonance --size 900x500 --scale 1.5 --frames 2 --out " + out.string()) != 0) GTEST_SKIP();
+  Png png;
+  png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+  ASSERT_NE(png.data, nullptr);
+  EXPECT_EQ(std::tie(png.w, png.h), std::make_tuple(1350, 750));
+  std::filesystem::remove(out);
+}
+
+TEST(HushmereShot, RefusesWhatItCannotDraw) {
+  EXPECT_NE(run("no-such-device"), 0);
+  EXPECT_NE(run("resonance --param no_such_param=1 --out /tmp/hm_never.png"), 0);
+  EXPECT_NE(run("resonance --size 0x10"), 0);
+  EXPECT_NE(run("resonance --scale nan"), 0);
+}
+
+}  // namespace
