@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device/event_walk.h"
 #include "engine/dsp/drums/rows.h"
 #include "engine/util/numerics.h"
 
@@ -191,26 +192,21 @@ void DrumKit::render(std::span<float> left, std::span<float> right, std::size_t 
   }
 }
 
-void DrumKit::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
-  const std::size_t frames = std::min(left.size(), right.size());
-  std::fill(left.begin(), left.end(), 0.0f);
-  std::fill(right.begin(), right.end(), 0.0f);
-  std::size_t pos = 0;
-  for (const auto& e : ctx.events) {
-    const std::size_t t = std::min<std::size_t>(e.offset, frames);
-    if (t > pos) {
-      render(left, right, pos, t);
-      pos = t;
-    }
-    const std::uint8_t kind = e.status & 0xF0;
-    if (kind == 0x90 && e.data2 > 0) {
-      if (const int pad = drum_pad_for_key(e.data1); pad >= 0) strike(static_cast<std::size_t>(pad), e.data2);
-    } else if (kind == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
-      for (auto& v : voices_)
-        if (v.active) v.choke = std::min(v.choke, 0.999f);
-    }
+void DrumKit::apply_event(const NoteEvent& e) {
+  const std::uint8_t kind = e.status & 0xF0;
+  if (kind == 0x90 && e.data2 > 0) {
+    if (const int pad = drum_pad_for_key(e.data1); pad >= 0) strike(static_cast<std::size_t>(pad), e.data2);
+  } else if (kind == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
+    for (auto& v : voices_)
+      if (v.active) v.choke = std::min(v.choke, 0.999f);
   }
-  render(left, right, pos, frames);
+  // Note-offs are ignored: a pad always plays to its end.
+}
+
+void DrumKit::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  const std::size_t frames = render_around_events(
+      left, right, ctx.events, [&](std::size_t a, std::size_t b) { render(left, right, a, b); },
+      [&](const NoteEvent& e) { apply_event(e); });
 
   auto& taps = meters_.set();
   for (std::size_t i = 0; i < frames; ++i) taps.taps[0].write((left[i] + right[i]) * 0.5f);

@@ -50,6 +50,7 @@ class DrumKit final : public Device {
 
  private:
   void strike(std::size_t pad, std::uint8_t velocity);
+  void apply_event(const NoteEvent& e);
   void render(std::span<float> left, std::span<float> right, std::size_t a, std::size_t b);
   void render_pad(std::size_t pad, std::span<float> left, std::span<float> right, std::size_t a,
                   std::size_t b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device/event_walk.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -132,31 +133,25 @@ void BasicSynth::render(std::span<float> left, std::span<float> right, std::size
     if (v.stage != EnvStage::Idle) render_voice(v, left, right, a, b);
 }
 
-void BasicSynth::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
-  const std::size_t frames = std::min(left.size(), right.size());
-  std::fill(left.begin(), left.end(), 0.0f);
-  std::fill(right.begin(), right.end(), 0.0f);
-  std::size_t pos = 0;
-  for (const auto& e : ctx.events) {
-    const std::size_t t = std::min<std::size_t>(e.offset, frames);
-    if (t > pos) {
-      render(left, right, pos, t);
-      pos = t;
-    }
-    const std::uint8_t kind = e.status & 0xF0;
-    if (kind == 0x90 && e.data2 > 0) {
-      note_on(e.data1, e.data2);
-    } else if (kind == 0x80 || kind == 0x90) {
-      for (auto& v : voices_)
-        if (v.note == e.data1 && (v.stage == EnvStage::Attack || v.stage == EnvStage::Decay ||
-                                  v.stage == EnvStage::Sustain))
-          v.stage = EnvStage::Release;
-    } else if (kind == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
-      for (auto& v : voices_)
-        if (v.stage != EnvStage::Idle) v.stage = EnvStage::Release;
-    }
+void BasicSynth::apply_event(const NoteEvent& e) {
+  const std::uint8_t kind = e.status & 0xF0;
+  if (kind == 0x90 && e.data2 > 0) {
+    note_on(e.data1, e.data2);
+  } else if (kind == 0x80 || kind == 0x90) {
+    for (auto& v : voices_)
+      if (v.note == e.data1 &&
+          (v.stage == EnvStage::Attack || v.stage == EnvStage::Decay || v.stage == EnvStage::Sustain))
+        v.stage = EnvStage::Release;
+  } else if (kind == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
+    for (auto& v : voices_)
+      if (v.stage != EnvStage::Idle) v.stage = EnvStage::Release;
   }
-  render(left, right, pos, frames);
+}
+
+void BasicSynth::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  const std::size_t frames = render_around_events(
+      left, right, ctx.events, [&](std::size_t a, std::size_t b) { render(left, right, a, b); },
+      [&](const NoteEvent& e) { apply_event(e); });
 
   auto& taps = meters_.set();
   for (std::size_t i = 0; i < frames; ++i) taps.taps[0].write(left[i]);

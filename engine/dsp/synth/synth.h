@@ -52,6 +52,7 @@ class BasicSynth final : public Device {
 
  private:
   void note_on(std::uint8_t key, std::uint8_t velocity);
+  void apply_event(const NoteEvent& e);
   void render(std::span<float> left, std::span<float> right, std::size_t a, std::size_t b);
   void render_voice(SynthVoice& v, std::span<float> left, std::span<float> right, std::size_t a,
                     std::size_t b);

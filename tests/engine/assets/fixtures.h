@@ -2,16 +2,14 @@
 // Audio fixtures made at test time with the ffmpeg command-line tool, in a private folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace hm::testing {
 
@@ -45,23 +43,6 @@ class AudioFixtureDir : public ::testing::Test {
     argv.push_back(out.string());
     EXPECT_EQ(run_quietly(argv), 0) << args;
     return out;
-  }
-
-  static int run_quietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   static std::vector<unsigned char> read_bytes(const std::filesystem::path& p) {

@@ -2,9 +2,17 @@
 // Drives a device as the runtime does: sub-blocks with note events and a transport.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+
 #include "engine/device/device.h"
+#include "engine/dsp/tap/tap.h"
+#include "engine/registry/registry.h"
 
 namespace hm::testing {
 
@@ -49,5 +57,24 @@ inline Stereo run(Device& d, std::size_t total, std::vector<NoteEvent> events = 
   }
   return all;
 }
+
+// A fixture holding one device built as the shell builds it: create_device, prepare,
+// meters, then apply_params unless `params` is empty (the constructor's own values).
+template <class T>
+class DeviceTest : public ::testing::Test {
+ protected:
+  void build_device(std::string_view id, float rate, std::optional<ParamMap> params) {
+    device = create_device(id);
+    ASSERT_NE(device, nullptr) << id;
+    dev = dynamic_cast<T*>(device.get());
+    ASSERT_NE(dev, nullptr) << id;
+    device->prepare(rate, 1024);
+    taps = device->meters();
+    if (params) device->apply_params(*params);
+  }
+  DeviceBox device;
+  T* dev = nullptr;
+  std::shared_ptr<TapSet> taps;
+};
 
 }  // namespace hm::testing

@@ -13,18 +13,10 @@ namespace {
 
 using namespace hm::testing;
 
-class ClickTest : public ::testing::Test {
+class ClickTest : public DeviceTest<ClickDevice> {
  protected:
   void SetUp() override { build({}); }
-  void build(ParamMap params) {
-    device = create_device("click");
-    ASSERT_NE(device, nullptr);
-    click = dynamic_cast<ClickDevice*>(device.get());
-    ASSERT_NE(click, nullptr);
-    device->prepare(48000, 1024);
-    taps = device->meters();
-    device->apply_params(params);
-  }
+  void build(ParamMap params) { build_device("click", 48000, std::move(params)); }
   static ProcessContext transport(double tempo, std::uint32_t num, std::uint32_t den, std::uint64_t pos = 0,
                                   bool playing = true) {
     ProcessContext ctx;
@@ -37,13 +29,10 @@ class ClickTest : public ::testing::Test {
   // The grid ticks from position 0 up to `end` samples.
   std::vector<GridTick> grid(const ProcessContext& ctx, std::uint64_t end) {
     std::vector<GridTick> out;
-    for (auto t = click->next_click(0, ctx); t && t->position < end; t = click->next_click(t->position + 1, ctx))
+    for (auto t = dev->next_click(0, ctx); t && t->position < end; t = dev->next_click(t->position + 1, ctx))
       out.push_back(*t);
     return out;
   }
-  DeviceBox device;
-  ClickDevice* click = nullptr;
-  std::shared_ptr<TapSet> taps;
 };
 
 TEST_F(ClickTest, CatalogEntry) {
@@ -52,7 +41,7 @@ TEST_F(ClickTest, CatalogEntry) {
   EXPECT_EQ(info->name, "Click");
   ASSERT_EQ(info->params.size(), 5u);
   EXPECT_EQ(info->params[1].unit, "bool");
-  EXPECT_NEAR(click->level_gain(), 0.501187f, 1e-6f);
+  EXPECT_NEAR(dev->level_gain(), 0.501187f, 1e-6f);
 }
 
 TEST_F(ClickTest, GridWithoutATempoMap) {
@@ -106,7 +95,7 @@ TEST_F(ClickTest, GridFollowsTheTempoMap) {
 TEST_F(ClickTest, ClicksSoundOnTheGridWithAccentsAndReadouts) {
   const auto ctx = transport(120, 4, 4, 24000 * 4);  // a bar start at frame 0 of the block
   run_block(*device, 256, {}, ctx);
-  const ClickVoice& bar = click->voice(0);
+  const ClickVoice& bar = dev->voice(0);
   EXPECT_EQ(bar.frequency, 1600.0f);
   EXPECT_NEAR(bar.amplitude, 0.501187f * 1.995262f, 1e-5f);
   EXPECT_EQ(bar.length, 1440u);
@@ -115,7 +104,7 @@ TEST_F(ClickTest, ClicksSoundOnTheGridWithAccentsAndReadouts) {
   EXPECT_EQ(taps->value(1), bar.amplitude);
 
   run_block(*device, 256, {}, transport(120, 4, 4, 24000 * 5 - 100));
-  const ClickVoice& beat = click->voice(1);
+  const ClickVoice& beat = dev->voice(1);
   EXPECT_EQ(beat.frequency, 1000.0f);
   EXPECT_NEAR(beat.amplitude, 0.501187f, 1e-6f);
   EXPECT_EQ(beat.count, 156u);
@@ -123,13 +112,13 @@ TEST_F(ClickTest, ClicksSoundOnTheGridWithAccentsAndReadouts) {
 
   build({{"accent", 0}});
   run_block(*device, 16, {}, transport(120, 4, 4, 0));
-  EXPECT_EQ(click->voice(0).frequency, 1000.0f);
-  EXPECT_NEAR(click->voice(0).amplitude, 0.501187f, 1e-6f);
+  EXPECT_EQ(dev->voice(0).frequency, 1000.0f);
+  EXPECT_NEAR(dev->voice(0).amplitude, 0.501187f, 1e-6f);
 
   build({{"subdivision", 2}, {"sound", 1}});
   run_block(*device, 16, {}, transport(120, 4, 4, 12000));
-  EXPECT_EQ(click->voice(0).frequency, 1500.0f);
-  EXPECT_NEAR(click->voice(0).amplitude, 0.501187f * 0.398107f, 1e-6f);
+  EXPECT_EQ(dev->voice(0).frequency, 1500.0f);
+  EXPECT_NEAR(dev->voice(0).amplitude, 0.501187f * 0.398107f, 1e-6f);
   EXPECT_EQ(taps->value(0), 2.0f);
 }
 
@@ -139,7 +128,7 @@ TEST_F(ClickTest, StoppedTransportStartsNothingButRingsOut) {
   run_block(*device, 100, {}, transport(120, 4, 4, 0));
   auto tail = run_block(*device, 512, {}, transport(120, 4, 4, 24000, false));  // on a tick
   EXPECT_GT(tail.peak(), 0.0f);
-  EXPECT_EQ(click->voice(1).remaining, 0u);
+  EXPECT_EQ(dev->voice(1).remaining, 0u);
 }
 
 TEST_F(ClickTest, AddsOntoTheBuffers) {
@@ -155,7 +144,7 @@ TEST_F(ClickTest, EverySoundEndsQuietlyAndTwoVoicesAlternate) {
     auto out = run_block(*device, 14000, {}, transport(120, 4, 4, 1));  // next tick 24000: none here
     EXPECT_EQ(out.peak(), 0.0f);
     out = run_block(*device, 14000, {}, transport(120, 4, 4, 24000 - 10));
-    const ClickVoice& v = click->voice(0);
+    const ClickVoice& v = dev->voice(0);
     const std::size_t end = 10 + v.length;
     ASSERT_LT(end, out.left.size());
     EXPECT_GT(out.peak(), 0.05f) << sound;
@@ -165,11 +154,11 @@ TEST_F(ClickTest, EverySoundEndsQuietlyAndTwoVoicesAlternate) {
   // Bell at 120 in 17/16 (eighth of a beat apart): the third click takes the first's voice.
   build({{"sound", 3}});
   run_block(*device, 15000, {}, transport(120, 17, 16, 0));
-  EXPECT_EQ(click->voice(0).count, 15000u - 12000u);
-  EXPECT_EQ(click->voice(1).count, 15000u - 6000u);
+  EXPECT_EQ(dev->voice(0).count, 15000u - 12000u);
+  EXPECT_EQ(dev->voice(1).count, 15000u - 6000u);
   device->reset();
-  EXPECT_EQ(click->voice(0).remaining, 0u);
-  EXPECT_EQ(click->voice(1).remaining, 0u);
+  EXPECT_EQ(dev->voice(0).remaining, 0u);
+  EXPECT_EQ(dev->voice(1).remaining, 0u);
   auto silent = run_block(*device, 512, {}, transport(120, 17, 16, 15000, false));
   EXPECT_EQ(silent.peak(), 0.0f);
 }

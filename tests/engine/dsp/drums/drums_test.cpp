@@ -15,30 +15,21 @@ using namespace hm::testing;
 
 constexpr std::size_t kKick = 0, kSnare = 1, kClap = 2, kHat = 4, kOpenHat = 5, kTomLow = 6, kCrash = 9;
 
-class DrumsTest : public ::testing::Test {
+class DrumsTest : public DeviceTest<DrumKit> {
  protected:
   void SetUp() override { build({}); }
   void build(ParamMap params, bool apply = true) {
-    device = create_device("drums");
-    ASSERT_NE(device, nullptr);
-    kit = dynamic_cast<DrumKit*>(device.get());
-    ASSERT_NE(kit, nullptr);
-    device->prepare(48000, 1024);
-    taps = device->meters();
-    if (apply) device->apply_params(params);
+    build_device("drums", 48000, apply ? std::optional<ParamMap>(std::move(params)) : std::nullopt);
   }
   // Frames until the pad falls silent, rendered in blocks of 64.
   std::size_t frames_until_silent(std::size_t pad, std::size_t limit = 48000 * 8) {
     std::size_t n = 0;
-    while (kit->voice(pad).active && n < limit) {
+    while (dev->voice(pad).active && n < limit) {
       run_block(*device, 64);
       n += 64;
     }
     return n;
   }
-  DeviceBox device;
-  DrumKit* kit = nullptr;
-  std::shared_ptr<TapSet> taps;
 };
 
 TEST_F(DrumsTest, NewKitPlaysStudioWithCatalogDefaults) {
@@ -50,9 +41,9 @@ TEST_F(DrumsTest, NewKitPlaysStudioWithCatalogDefaults) {
   EXPECT_EQ(info->params[11].name, "gain_db");
 
   build({}, false);  // the constructor alone
-  EXPECT_EQ(kit->patch(kKick).start_hz, 150.0f);
-  EXPECT_NEAR(kit->gain(), 0.501187f, 1e-6f);
-  EXPECT_EQ(kit->tune(), 1.0f);
+  EXPECT_EQ(dev->patch(kKick).start_hz, 150.0f);
+  EXPECT_NEAR(dev->gain(), 0.501187f, 1e-6f);
+  EXPECT_EQ(dev->tune(), 1.0f);
   auto out = run_block(*device, 2048, {note_on(0, 36)});
   EXPECT_GT(out.peak(), 0.05f);
 }
@@ -68,55 +59,55 @@ TEST_F(DrumsTest, NoteMapStrikesTheRightPads) {
                         {58, -1}, {34, -1}, {60, -1}, {0, -1}, {127, -1}};
   for (const auto& c : cases) EXPECT_EQ(drum_pad_for_key(c.key), c.pad) << int(c.key);
   run_block(*device, 16, {note_on(0, 35, 100, 9)});
-  EXPECT_TRUE(kit->voice(kKick).active);
+  EXPECT_TRUE(dev->voice(kKick).active);
   device->reset();
   auto out = run_block(*device, 512, {note_on(0, 52), note_on(0, 60)});
   EXPECT_EQ(out.peak(), 0.0f);
-  for (std::size_t p = 0; p < kDrumPads; ++p) EXPECT_FALSE(kit->voice(p).active);
+  for (std::size_t p = 0; p < kDrumPads; ++p) EXPECT_FALSE(dev->voice(p).active);
 }
 
 TEST_F(DrumsTest, RetriggerFadesTheOldSoundUnderTheNewHit) {
   run_block(*device, 2000, {note_on(0, 36)});
-  const float last = kit->voice(kKick).last_out;
+  const float last = dev->voice(kKick).last_out;
   ASSERT_NE(last, 0.0f);
   run_block(*device, 50, {note_on(0, 36)});
-  EXPECT_EQ(kit->voice(kKick).tail_value, last);
-  EXPECT_EQ(kit->voice(kKick).tail_count, 46u);
+  EXPECT_EQ(dev->voice(kKick).tail_value, last);
+  EXPECT_EQ(dev->voice(kKick).tail_count, 46u);
   run_block(*device, 64);
-  EXPECT_EQ(kit->voice(kKick).tail_count, 0u);
+  EXPECT_EQ(dev->voice(kKick).tail_count, 0u);
 }
 
 TEST_F(DrumsTest, ClosedHatChokesTheOpenHat) {
   run_block(*device, 64, {note_on(0, 42), note_on(10, 46)});  // closed first: the open one rings
-  EXPECT_EQ(kit->voice(kOpenHat).choke, 1.0f);
+  EXPECT_EQ(dev->voice(kOpenHat).choke, 1.0f);
 
   run_block(*device, 64, {note_on(0, 42)});
-  EXPECT_LT(kit->voice(kOpenHat).choke, 0.999f);
+  EXPECT_LT(dev->voice(kOpenHat).choke, 0.999f);
   const std::size_t gone = frames_until_silent(kOpenHat);
   EXPECT_NEAR(double(gone), 1838.0, 64.0);
 
   run_block(*device, 64, {note_on(0, 46), note_on(5, 42), note_on(20, 46)});
-  EXPECT_EQ(kit->voice(kOpenHat).choke, 1.0f);
+  EXPECT_EQ(dev->voice(kOpenHat).choke, 1.0f);
 }
 
 TEST_F(DrumsTest, AllNotesOffChokesEveryPadAndNoteOffsDoNothing) {
   for (std::uint8_t cc : {120, 123}) {
     device->reset();
     run_block(*device, 64, {note_on(0, 36), note_on(0, 49), note_off(10, 36), note_off(10, 49)});
-    EXPECT_TRUE(kit->voice(kKick).active);
-    EXPECT_EQ(kit->voice(kKick).choke, 1.0f);
+    EXPECT_TRUE(dev->voice(kKick).active);
+    EXPECT_EQ(dev->voice(kKick).choke, 1.0f);
     // After the control the fade falls below 1e-4 within 1838 frames.
     std::size_t frames = 1;
     run_block(*device, 1, {control(0, cc)});
-    for (; kit->voice(kCrash).active && frames < 4000; ++frames) run_block(*device, 1);
+    for (; dev->voice(kCrash).active && frames < 4000; ++frames) run_block(*device, 1);
     EXPECT_NEAR(double(frames), 1838.0, 2.0) << int(cc);
-    EXPECT_FALSE(kit->voice(kKick).active);
+    EXPECT_FALSE(dev->voice(kKick).active);
   }
 }
 
 TEST_F(DrumsTest, LevelsAtMinusSixtyFallSilent) {
   build({{"kick_db", -60}});
-  EXPECT_EQ(kit->pad_gain(kKick), 0.0f);
+  EXPECT_EQ(dev->pad_gain(kKick), 0.0f);
   EXPECT_EQ(run_block(*device, 4096, {note_on(0, 36)}).peak(), 0.0f);
   EXPECT_GT(run_block(*device, 4096, {note_on(0, 38)}).peak(), 0.0f);
 
@@ -130,7 +121,7 @@ TEST_F(DrumsTest, DecayStretchesEnvelopesButNotTheGlide) {
   for (int i = 0; i < 2; ++i) {
     build({{"decay", i == 0 ? 1.0 : 2.5}});
     run_block(*device, 480, {note_on(0, 41)});
-    phases[i] = kit->voice(kTomLow).tone_phase;
+    phases[i] = dev->voice(kTomLow).tone_phase;
     lengths[i] = 480 + frames_until_silent(kTomLow);
   }
   EXPECT_EQ(phases[0], phases[1]);
@@ -156,16 +147,16 @@ TEST_F(DrumsTest, ClapBurstsHoldTheNoiseEnvelope) {
   build({{"decay", 0.3}});
   const std::uint32_t burst = 528;  // 11 ms at 48 kHz
   run_block(*device, 3 * burst, {note_on(0, 39)});
-  EXPECT_EQ(kit->voice(kClap).noise_env, 1.0f);
-  EXPECT_TRUE(kit->voice(kClap).active);
+  EXPECT_EQ(dev->voice(kClap).noise_env, 1.0f);
+  EXPECT_TRUE(dev->voice(kClap).active);
   run_block(*device, 10);
-  EXPECT_LT(kit->voice(kClap).noise_env, 1.0f);
+  EXPECT_LT(dev->voice(kClap).noise_env, 1.0f);
 }
 
 TEST_F(DrumsTest, SaturationScalesSmallSignalsAndBoundsPeaks) {
   build({{"drive", 0}, {"gain_db", 0}});
   auto out = run_block(*device, 200, {note_on(0, 36, 8)});
-  const float x = kit->voice(kKick).last_out;  // the kick is centred
+  const float x = dev->voice(kKick).last_out;  // the kick is centred
   ASSERT_GT(std::abs(x), 1e-4f);
   EXPECT_NEAR(out.left.back() / x, 0.9638f, 0.002f);
 
@@ -180,7 +171,7 @@ TEST_F(DrumsTest, PadsStartFromTheSameNoiseSeedAfterReset) {
   run_block(*device, 1000, {note_on(0, 38)});
   device->reset();
   run_block(*device, 300, {note_on(0, 38), note_on(0, 39)});
-  EXPECT_EQ(kit->voice(kSnare).rng, kit->voice(kClap).rng);
+  EXPECT_EQ(dev->voice(kSnare).rng, dev->voice(kClap).rng);
 }
 
 TEST_F(DrumsTest, ScopeAndReadouts) {
@@ -196,7 +187,7 @@ TEST_F(DrumsTest, ScopeAndReadouts) {
   device->reset();
   run_block(*device, 64);
   EXPECT_EQ(taps->value(kKick), 0.0f);
-  EXPECT_EQ(kit->voice(kKick).rng, 0x12345678u);
+  EXPECT_EQ(dev->voice(kKick).rng, 0x12345678u);
 }
 
 TEST_F(DrumsTest, KitStylesChangeTheirPads) {
@@ -217,10 +208,10 @@ TEST_F(DrumsTest, KitStylesChangeTheirPads) {
   };
   for (const auto& c : cases) {
     build({{"kit", double(c.kit)}});
-    EXPECT_FLOAT_EQ(kit->patch(c.pad).*c.field, c.want) << c.kit << " " << c.pad;
+    EXPECT_FLOAT_EQ(dev->patch(c.pad).*c.field, c.want) << c.kit << " " << c.pad;
   }
   build({{"kit", 2}});
-  EXPECT_EQ(kit->patch(kSnare).noise_mode, NoiseMode::HighPass);
+  EXPECT_EQ(dev->patch(kSnare).noise_mode, NoiseMode::HighPass);
 }
 
 }  // namespace

@@ -13,27 +13,15 @@ namespace {
 
 using namespace hm::testing;
 
-class SynthTest : public ::testing::Test {
+class SynthTest : public DeviceTest<BasicSynth> {
  protected:
   void SetUp() override { build(48000, {}); }
-  void build(float rate, ParamMap params) {
-    device = create_device("synth");
-    ASSERT_NE(device, nullptr);
-    synth = dynamic_cast<BasicSynth*>(device.get());
-    ASSERT_NE(synth, nullptr);
-    device->prepare(rate, 1024);
-    taps = device->meters();
-    device->apply_params(params);
-  }
+  void build(float rate, ParamMap params) { build_device("synth", rate, std::move(params)); }
   std::size_t sounding() const {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < BasicSynth::kVoices; ++i)
-      n += synth->voice(i).stage != EnvStage::Idle;
+    for (std::size_t i = 0; i < BasicSynth::kVoices; ++i) n += dev->voice(i).stage != EnvStage::Idle;
     return n;
   }
-  DeviceBox device;
-  BasicSynth* synth = nullptr;
-  std::shared_ptr<TapSet> taps;
 };
 
 TEST_F(SynthTest, CatalogEntryDefaultsMatchAnEmptyMap) {
@@ -45,19 +33,19 @@ TEST_F(SynthTest, CatalogEntryDefaultsMatchAnEmptyMap) {
   EXPECT_EQ(info->params[5].unit, "Hz");
 
   // Empty map: saw, 5 ms attack, 0.05 s decay constant, 0.7, 250 ms release, 6 kHz, Q 0.8, -12 dB.
-  EXPECT_EQ(synth->wave(), 0);
-  EXPECT_FLOAT_EQ(synth->attack_inc(), 1.0f / 240.0f);
-  EXPECT_FLOAT_EQ(synth->decay_coef(), std::exp(-1.0f / (0.05f * 48000.0f)));
-  EXPECT_FLOAT_EQ(synth->sustain(), 0.7f);
-  EXPECT_FLOAT_EQ(synth->release_coef(), std::exp(-1.0f / (0.25f / 6.9f * 48000.0f)));
-  EXPECT_FLOAT_EQ(synth->cutoff(), 6000.0f);
-  EXPECT_FLOAT_EQ(synth->resonance(), 0.8f);
-  EXPECT_NEAR(synth->gain(), 0.251189f, 1e-6f);
+  EXPECT_EQ(dev->wave(), 0);
+  EXPECT_FLOAT_EQ(dev->attack_inc(), 1.0f / 240.0f);
+  EXPECT_FLOAT_EQ(dev->decay_coef(), std::exp(-1.0f / (0.05f * 48000.0f)));
+  EXPECT_FLOAT_EQ(dev->sustain(), 0.7f);
+  EXPECT_FLOAT_EQ(dev->release_coef(), std::exp(-1.0f / (0.25f / 6.9f * 48000.0f)));
+  EXPECT_FLOAT_EQ(dev->cutoff(), 6000.0f);
+  EXPECT_FLOAT_EQ(dev->resonance(), 0.8f);
+  EXPECT_NEAR(dev->gain(), 0.251189f, 1e-6f);
 
-  const float attack = synth->attack_inc(), release = synth->release_coef();
+  const float attack = dev->attack_inc(), release = dev->release_coef();
   device->apply_params(default_param_map(info->params));
-  EXPECT_EQ(synth->attack_inc(), attack);
-  EXPECT_EQ(synth->release_coef(), release);
+  EXPECT_EQ(dev->attack_inc(), attack);
+  EXPECT_EQ(dev->release_coef(), release);
 }
 
 TEST_F(SynthTest, NoteStartsAtItsOffsetAndFeedsScopeAndReadouts) {
@@ -74,8 +62,8 @@ TEST_F(SynthTest, NoteStartsAtItsOffsetAndFeedsScopeAndReadouts) {
 
 TEST_F(SynthTest, PitchFollowsTheKey) {
   run_block(*device, 16, {note_on(0, 69), note_on(0, 81)});
-  EXPECT_FLOAT_EQ(synth->voice(0).phase_inc, 440.0f / 48000.0f);
-  EXPECT_FLOAT_EQ(synth->voice(1).phase_inc, 880.0f / 48000.0f);
+  EXPECT_FLOAT_EQ(dev->voice(0).phase_inc, 440.0f / 48000.0f);
+  EXPECT_FLOAT_EQ(dev->voice(1).phase_inc, 880.0f / 48000.0f);
 
   // A sine with the filter wide open crosses zero twice per period.
   build(48000, {{"wave", 2}, {"cutoff", 18000}, {"resonance", 0.707}});
@@ -91,8 +79,8 @@ TEST_F(SynthTest, SeventeenthNoteStealsTheOldestVoice) {
   run_block(*device, 64, notes);
   EXPECT_EQ(sounding(), 16u);
   EXPECT_EQ(taps->value(0), 16.0f);
-  EXPECT_EQ(synth->voice(0).note, 56);  // key 40 came first and lost its voice
-  for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(synth->voice(i).note, 40 + i);
+  EXPECT_EQ(dev->voice(0).note, 56);  // key 40 came first and lost its voice
+  for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(dev->voice(i).note, 40 + i);
 }
 
 TEST_F(SynthTest, NoteOffsReleaseEveryVoiceOfTheKeyOnAnyChannel) {
@@ -114,7 +102,7 @@ TEST_F(SynthTest, NoteOffsReleaseEveryVoiceOfTheKeyOnAnyChannel) {
     ASSERT_GT(started, 0u) << c.what;
     run_block(*device, 64, c.offs);
     for (std::size_t i = 0; i < started; ++i)
-      EXPECT_EQ(synth->voice(i).stage, EnvStage::Release) << c.what;
+      EXPECT_EQ(dev->voice(i).stage, EnvStage::Release) << c.what;
     // The normal release: still sounding 100 ms later, gone within the 250 ms.
     run(*device, 4800);
     EXPECT_EQ(sounding(), started) << c.what;
@@ -133,29 +121,29 @@ TEST_F(SynthTest, EventBeyondTheBlockStartsInTheNextBlock) {
 
 TEST_F(SynthTest, AttackIncrementHasAOneSampleFloor) {
   build(44100, {{"attack_ms", 0.5}});
-  EXPECT_FLOAT_EQ(synth->attack_inc(), 1.0f / 22.05f);
+  EXPECT_FLOAT_EQ(dev->attack_inc(), 1.0f / 22.05f);
   build(1000, {{"attack_ms", 0.5}});
-  EXPECT_EQ(synth->attack_inc(), 1.0f);
+  EXPECT_EQ(dev->attack_inc(), 1.0f);
   run_block(*device, 1, {note_on(0, 60)});
-  EXPECT_EQ(synth->voice(0).level, 1.0f);
-  EXPECT_EQ(synth->voice(0).stage, EnvStage::Decay);
+  EXPECT_EQ(dev->voice(0).level, 1.0f);
+  EXPECT_EQ(dev->voice(0).stage, EnvStage::Decay);
 }
 
 TEST_F(SynthTest, SustainExtremes) {
   build(48000, {{"sustain", 1}, {"attack_ms", 1}});
   run_block(*device, 1, {note_on(0, 60)});
-  for (int i = 0; i < 100 && synth->voice(0).stage == EnvStage::Attack; ++i) run_block(*device, 1);
-  ASSERT_EQ(synth->voice(0).stage, EnvStage::Decay);
+  for (int i = 0; i < 100 && dev->voice(0).stage == EnvStage::Attack; ++i) run_block(*device, 1);
+  ASSERT_EQ(dev->voice(0).stage, EnvStage::Decay);
   run_block(*device, 1);  // the first decay sample
-  EXPECT_EQ(synth->voice(0).stage, EnvStage::Sustain);
+  EXPECT_EQ(dev->voice(0).stage, EnvStage::Sustain);
 
   build(48000, {{"sustain", 0}, {"decay_ms", 100}});
   run(*device, 48000, {note_on(0, 60)});
-  EXPECT_EQ(synth->voice(0).stage, EnvStage::Sustain);
-  EXPECT_LT(synth->voice(0).level, 0.001f);
+  EXPECT_EQ(dev->voice(0).stage, EnvStage::Sustain);
+  EXPECT_LT(dev->voice(0).level, 0.001f);
   EXPECT_EQ(taps->value(0), 1.0f);
   run_block(*device, 16, {note_off(0, 60)});
-  EXPECT_EQ(synth->voice(0).stage, EnvStage::Release);
+  EXPECT_EQ(dev->voice(0).stage, EnvStage::Release);
 }
 
 TEST_F(SynthTest, ResetSilencesAtOnce) {
