@@ -44,7 +44,6 @@ class InstanceEditorLink final : public EditorLink {
     return p_.store->position_s.load(std::memory_order_relaxed);
   }
   // [gui-thread]
-  std::shared_ptr<TapSet> meters() const override { return p_.store->meters.current(); }
   std::shared_ptr<TapSet> meters() const { return p_.store->meters.current(); }
 
  private:

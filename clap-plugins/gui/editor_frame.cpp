@@ -10,6 +10,7 @@
 #include "engine/util/unicode_text.h"
 #include "panels/theme/fonts.h"
 #include "panels/theme/palette.h"
+#include "panels/widgets/panel_ctx.h"
 
 namespace hm {
 namespace {
@@ -30,9 +31,11 @@ CursorKind cursor_of(ImGuiMouseCursor c) {
 
 // The device's panel. Every panel draws inside `panel` (the window less the footer strip) and
 // edits parameters only through its panel context.
-void draw_device_panel(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) {
-  // The panel of each kind is called here once the panel framework is in place.
+void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImVec2 min, ImVec2 max) {
+  // The panel of the editor's kind is called here (fx_panel for the effects) once the panel
+  // framework is in place; until then the frame shows its background and footer.
   (void)editor;
+  (void)ctx;
   (void)draw;
   (void)min;
   (void)max;
@@ -64,7 +67,7 @@ void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) 
   draw->AddText(font, size, at, im_rgb(hovered ? colors.bright : colors.dim), link.c_str());
 }
 
-void editor_frame_ui(EditorState& editor) {
+void editor_frame_ui(EditorState& editor, PanelCtx& ctx) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
@@ -76,7 +79,7 @@ void editor_frame_ui(EditorState& editor) {
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImVec2 min(0, 0), max = io.DisplaySize;
-  draw_device_panel(editor, draw, min, ImVec2(max.x, std::max(min.y, max.y - kFooterHeight)));
+  draw_device_panel(editor, ctx, draw, min, ImVec2(max.x, std::max(min.y, max.y - kFooterHeight)));
   draw_footer(editor, draw, min, max);
   ImGui::End();
   ImGui::PopStyleColor();
@@ -103,16 +106,8 @@ void deliver_file_pick(EditorState& editor, const std::string& request_id,
   editor.job_results.insert_or_assign(request_id, std::move(result));
 }
 
-void set_status(EditorState& editor, std::string text, bool is_error) {
-  editor.status = StatusLine{std::move(text), is_error, editor.now()};
-}
-
-void end_open_gestures(EditorState& editor) {
-  while (!editor.open_gestures.empty()) {
-    const auto position = static_cast<std::uint32_t>(editor.open_gestures.back());
-    editor.open_gestures.pop_back();
-    editor.queue_event(EditorEvent::end(position));
-  }
+void set_status(EditorState& editor, std::string text) {
+  editor.status = StatusLine{std::move(text), true, editor.now()};
 }
 
 void run_editor_frame(EditorState& editor, float w, float h, float scale) {
@@ -133,15 +128,13 @@ ImDrawData* build_editor_frame(EditorState& editor, float w, float h, float scal
   io.DisplayFramebufferScale = ImVec2(scale, scale);
   io.DeltaTime = 1.0f / 60.0f;
   editor.replay.feed(editor.pending_events, io);
-  editor.dirty = false;
 
-  editor.instance->maybe_rebuild_engine(false);
-  std::vector<JobReply> replies;
-  if (editor.worker_replies) replies = editor.worker_replies->take_all();
-
+  EditorLink& instance = *editor.instance;
+  instance.maybe_rebuild_engine(false);
+  PanelCtx ctx(instance, editor, instance.meters(), now);
   for (std::size_t i = 0; i < editor.audition_note_offs.size();) {
     if (editor.audition_note_offs[i].due <= now) {
-      editor.queue_event(EditorEvent::note_off(editor.audition_note_offs[i].key));
+      ctx.queue_event(EditorEvent::note_off(editor.audition_note_offs[i].key));
       editor.audition_note_offs[i] = editor.audition_note_offs.back();
       editor.audition_note_offs.pop_back();
     } else {
@@ -149,17 +142,14 @@ ImDrawData* build_editor_frame(EditorState& editor, float w, float h, float scal
     }
   }
   if (editor.dropped_files && now - editor.dropped_at > kDropSeconds) editor.dropped_files.reset();
-
-  // Replies of background commands: their parameter and state changes reach the instance
-  // through the panel context once it exists; the result waits for its panel here.
-  for (JobReply& reply : replies) editor.job_results.insert_or_assign(reply.key, std::move(reply.result));
+  ctx.accept_job_replies();
 
   ImGui::NewFrame();
-  editor_frame_ui(editor);
+  editor_frame_ui(editor, ctx);
   ImGui::Render();
 
-  if (!ImGui::IsAnyMouseDown()) end_open_gestures(editor);
-  if (editor.dirty) editor.instance->request_flush();
+  if (!ImGui::IsAnyMouseDown()) ctx.close_open_gestures();
+  if (ctx.dirty) instance.request_flush();
   editor.cursor = cursor_of(ImGui::GetMouseCursor());
   editor.wants_keyboard = io.WantTextInput;
   return ImGui::GetDrawData();

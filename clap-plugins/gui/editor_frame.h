@@ -28,9 +28,7 @@ void accept_dropped_files(EditorState& editor, std::vector<std::string> paths);
 // [gui-thread] The open-file dialog's answer, stored under the request id.
 void deliver_file_pick(EditorState& editor, const std::string& request_id,
                        const std::optional<std::string>& path);
-// [gui-thread] Replaces the status line.
-void set_status(EditorState& editor, std::string text, bool is_error = true);
-// [gui-thread] Queues an end for every open gesture, newest first.
-void end_open_gestures(EditorState& editor);
+// [gui-thread] Replaces the status line with an error message.
+void set_status(EditorState& editor, std::string text);
 
 }  // namespace hm

@@ -46,9 +46,4 @@ void EditorState::set_renderer(std::unique_ptr<GlRenderer> r) {
   ImGui::SetCurrentContext(previous);
 }
 
-bool EditorState::queue_event(const EditorEvent& e) {
-  dirty = true;
-  return instance->event_queue().push(e);
-}
-
 }  // namespace hm

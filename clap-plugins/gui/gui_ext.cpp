@@ -8,6 +8,7 @@
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/editor_host.h"
 #include "clap-plugins/gui/editor_sizes.h"
+#include "panels/widgets/panel_ctx.h"
 
 namespace hm {
 namespace {
@@ -230,12 +231,13 @@ void close_editor(EditorSlot& slot) {
   if (!e) return;
   drop_window(slot, *e);
   EditorState& editor = *e->editor;
+  PanelCtx ctx(*editor.instance, editor, nullptr, editor.now());
   if (!editor.open_gestures.empty()) {
-    end_open_gestures(editor);
+    ctx.close_open_gestures();
     editor.instance->request_flush();
   }
   editor.instance->maybe_rebuild_engine(true);
-  for (const PendingNoteOff& off : editor.audition_note_offs) editor.queue_event(EditorEvent::note_off(off.key));
+  for (const PendingNoteOff& off : editor.audition_note_offs) ctx.queue_event(EditorEvent::note_off(off.key));
   editor.audition_note_offs.clear();
 }
 

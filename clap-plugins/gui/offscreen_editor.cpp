@@ -1,6 +1,7 @@
 #include "clap-plugins/gui/offscreen_editor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/editor_window.h"
@@ -10,14 +11,36 @@
 namespace hm {
 
 DeviceEditorLink::DeviceEditorLink(std::string device_id) : id_(std::move(device_id)) {
-  if (const DeviceInfo* info = device_info(id_)) params = default_param_map(info->params);
+  if (const DeviceInfo* info = device_info(id_)) specs_ = info->params;
+  for (const ParamSpec& p : specs_) values_.push_back(p.default_value);
 }
 
-bool DeviceEditorLink::set_param(const std::string& name, double value) {
-  auto it = params.find(name);
-  if (it == params.end()) return false;
-  it->second = value;
-  if (device) device->apply_params(params);
+void DeviceEditorLink::store_param(std::size_t pos, double value) {
+  values_[pos] = value;
+  if (device) device->apply_params(param_map());
+}
+
+double DeviceEditorLink::sanitize_param(std::size_t pos, double value) const {
+  const ParamSpec& p = specs_[pos];
+  return std::isfinite(value) ? std::clamp(value, p.min, p.max) : p.default_value;
+}
+
+void DeviceEditorLink::replace_state_text(std::optional<std::string> text) {
+  state_ = std::move(text);
+  ++generation_;
+  if (device) device->load_state(state_);
+}
+
+ParamMap DeviceEditorLink::param_map() const {
+  ParamMap m;
+  for (std::size_t i = 0; i < specs_.size(); ++i) m.emplace(specs_[i].name, values_[i]);
+  return m;
+}
+
+bool DeviceEditorLink::set_param(std::string_view name, double value) {
+  auto pos = find_param(name);
+  if (!pos) return false;
+  store_param(*pos, sanitize_param(*pos, value));
   return true;
 }
 
@@ -27,13 +50,13 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
     device = create_device(id_);
     if (!device) return false;
     device->prepare(48000.0f, kBlock);
-    device->meters();
-    device->load_state(std::nullopt);
-    device->apply_params(params);
+    meters_ = device->meters();
+    device->load_state(state_);
+    device->apply_params(param_map());
   }
   std::vector<float> l(kBlock), r(kBlock);
   ProcessContext ctx;
-  ctx.sample_rate = 48000.0;
+  ctx.sample_rate = 48000.0f;
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
     const std::size_t n = std::min(kBlock, left.size() - at);
     std::copy_n(left.begin() + at, n, l.begin());

@@ -3,6 +3,7 @@
 // renderer. The screenshot tool, the tests and the benchmarks draw editors through it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,28 +15,48 @@
 
 namespace hm {
 
+// The catalog rows of a device stand in for the host's parameter list; values are clamped to
+// their ranges (the shell's step rules are not applied here).
 class DeviceEditorLink final : public EditorLink {
  public:
   explicit DeviceEditorLink(std::string device_id);
+  // [gui-thread]
   std::string_view device_id() const override { return id_; }
+  std::size_t param_count() const override { return specs_.size(); }
+  std::string_view param_name(std::size_t pos) const override { return specs_[pos].name; }
+  bool param_has_row(std::size_t) const override { return true; }
+  double load_param(std::size_t pos) const override { return values_[pos]; }
+  void store_param(std::size_t pos, double value) override;
+  double sanitize_param(std::size_t pos, double value) const override;
   ParamEventQueue& event_queue() override { return queue_; }
+  const std::optional<std::string>& state_text() const override { return state_; }
+  std::uint64_t state_generation() const override { return generation_; }
+  void replace_state_text(std::optional<std::string> text) override;
+  void request_process() override {}
   void request_flush() override { ++flush_requests; }
   void maybe_rebuild_engine(bool force) override { ++(force ? forced_rebuilds : rebuild_checks); }
   double sample_rate() const override { return 48000.0; }
   double host_tempo() const override { return 120.0; }
   double song_position_seconds() const override { return 0.0; }
+  std::shared_ptr<TapSet> meters() const override { return meters_; }
 
-  // [main-thread] Sets a parameter of the device (false: no such parameter).
-  bool set_param(const std::string& name, double value);
+  // [main-thread] Sets a parameter by name (false: no such parameter).
+  bool set_param(std::string_view name, double value);
   // [main-thread] Builds the device when needed and runs the audio through it in blocks.
   bool feed_audio(std::span<const float> left, std::span<const float> right);
+  // [any-thread] name -> value of every parameter
+  ParamMap param_map() const;
 
-  ParamMap params;
   DeviceBox device;
   int flush_requests = 0, rebuild_checks = 0, forced_rebuilds = 0;
 
  private:
   std::string id_;
+  std::span<const ParamSpec> specs_;
+  std::vector<double> values_;
+  std::optional<std::string> state_;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<TapSet> meters_;
   ParamEventQueue queue_;
 };
 
