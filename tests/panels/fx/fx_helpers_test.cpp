@@ -69,7 +69,7 @@ TEST(FxFormat, Rules) {
 TEST(FxCurves, ResponseWithoutBandsIsFlat) {
   const Rect axis{{0, 0}, {200, 100}};
   const float xs[] = {0.0f, 50.0f, 200.0f};
-  for (float v : response_curve_db({}, 48000.0f, axis, 20.0, 20000.0, xs)) EXPECT_EQ(v, 0.0f);
+  for (float v : response_curve_db({}, 48000.0f, {axis, 20.0, 20000.0}, xs)) EXPECT_EQ(v, 0.0f);
 }
 
 TEST(FxCurves, ResponseFollowsTheBands) {
@@ -78,7 +78,7 @@ TEST(FxCurves, ResponseFollowsTheBands) {
   // x of 1 kHz on 20 Hz .. 20 kHz: a third... log(50)/log(1000) of the width.
   const float x_1k = 10.0f + 300.0f * static_cast<float>(std::log(50.0) / std::log(1000.0));
   const float xs[] = {10.0f, x_1k};
-  const auto db = response_curve_db(bands, 48000.0f, axis, 20.0, 20000.0, xs);
+  const auto db = response_curve_db(bands, 48000.0f, {axis, 20.0, 20000.0}, xs);
   EXPECT_NEAR(db[0], 0.0f, 0.05f);
   EXPECT_NEAR(db[1], 9.0f, 0.01f);
 }
@@ -87,8 +87,8 @@ TEST(FxCurves, ResponseAboveTheLimitIsTakenAtTheLimit) {
   const ResponseBand low_pass[] = {{8000.0f, 0.707f, 0, 0.0f}};
   const Rect axis{{0, 0}, {100, 100}};
   const float right[] = {100.0f};
-  const float at_limit = response_curve_db(low_pass, 48000.0f, axis, 20.0, 0.49 * 48000.0, right)[0];
-  const float beyond = response_curve_db(low_pass, 48000.0f, axis, 20.0, 40000.0, right)[0];
+  const float at_limit = response_curve_db(low_pass, 48000.0f, {axis, 20.0, 0.49 * 48000.0}, right)[0];
+  const float beyond = response_curve_db(low_pass, 48000.0f, {axis, 20.0, 40000.0}, right)[0];
   EXPECT_NEAR(beyond, at_limit, 1e-4f);
   EXPECT_LT(at_limit, -20.0f);
 }
