@@ -2,8 +2,15 @@
 
 #include <array>
 
+#include "engine/dsp/builtin/compressor.h"
+#include "engine/dsp/builtin/deesser.h"
+#include "engine/dsp/builtin/gate.h"
+#include "engine/dsp/builtin/limiter.h"
 #include "engine/dsp/click/click.h"
 #include "engine/dsp/drums/drums.h"
+#include "engine/dsp/more/amp.h"
+#include "engine/dsp/more/chorus.h"
+#include "engine/dsp/more/imager.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/registry/placeholder.h"
@@ -25,17 +32,17 @@ struct Arm {
 
 // Every id the registry builds; "galdren" is the exact-case alias of calmyr.
 constexpr std::array<Arm, 47> kArms{{
-    {"eq", nullptr},        {"amp", nullptr},       {"fet", nullptr},
-    {"gate", nullptr},      {"orvo", nullptr},      {"snib", nullptr},
+    {"eq", nullptr},        {"amp", &make_device<Amp>},       {"fet", nullptr},
+    {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
-    {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", nullptr},
-    {"chorus", nullptr},    {"deesser", nullptr},   {"limiter", nullptr},
+    {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
+    {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
     {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
     {"buscomp", nullptr},   {"clipper", nullptr},   {"saturator", nullptr},
-    {"multiband", nullptr}, {"transient", nullptr}, {"compressor", nullptr},
+    {"multiband", nullptr}, {"transient", nullptr}, {"compressor", &make_device<Compressor>},
     {"bassenh", nullptr},   {"tubeeq", nullptr},    {"retro", nullptr},
     {"halftime", nullptr},  {"voice", nullptr},     {"rider", nullptr},
     {"resonance", &SothrenDevice::create}, {"ott", nullptr},       {"pump", nullptr},

@@ -1,0 +1,75 @@
+#include "engine/dsp/builtin/compressor.h"
+
+#include <cmath>
+
+namespace hm {
+
+Compressor::Compressor() : taps_(TapSet::make(4, 0)) {}
+
+void Compressor::prepare(float sample_rate, std::size_t) {
+  sample_rate_ = sample_rate;
+  taps_.prepare(sample_rate);
+}
+
+void Compressor::apply_params(const ParamMap& p) {
+  threshold_db_ = param_f32(p, "threshold_db", -18.0f);
+  ratio_ = nan_max(param_f32(p, "ratio", 3.0f), 1.0f);
+  knee_db_ = param_f32(p, "knee_db", 6.0f);
+  attack_coef_ = dynamics_time_coef(param_f32(p, "attack_ms", 10.0f), sample_rate_);
+  release_coef_ = dynamics_time_coef(param_f32(p, "release_ms", 120.0f), sample_rate_);
+  makeup_gain_ = db_to_gain(param_f32(p, "makeup_db", 0.0f));
+  mix_ = param_f32(p, "mix", 1.0f);
+  range_db_ = nan_max(param_f32(p, "range_db", 60.0f), 0.0f);
+  const float hpf_hz = param_f32(p, "key_hpf_hz", 20.0f);
+  key_hpf_on_ = hpf_hz > 20.5f;
+  // Designed even while off, so turning it on later starts from the right curve; the
+  // state words stay, so a redesign does not click.
+  const BiquadCoeffs hp = biquad_design(BiquadKind::HighPass, sample_rate_, hpf_hz, 0.707f, 0.0f);
+  for (auto& f : key_filter_) f.coeffs = hp;
+  key_listen_ = param_f32(p, "key_listen", 0.0f) > 0.5f;
+}
+
+void Compressor::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  const std::size_t n = left.size();
+  const Sidechain* sc = usable_sidechain(ctx, n);
+  const float slope = 1.0f - 1.0f / ratio_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float xl = left[i], xr = right[i];
+    float kl = sc ? sc->left[i] : xl;
+    float kr = sc ? sc->right[i] : xr;
+    if (key_hpf_on_) {
+      kl = key_filter_[0].process(kl);
+      kr = key_filter_[1].process(kr);
+    }
+    const float key = linked_peak(kl, kr);
+    taps_.push(0, linked_peak(xl, xr));
+    taps_.push(3, sc ? key : 0.0f);
+
+    const float over = level_db(key) - threshold_db_;
+    const float target = nan_min(compressor_gain_reduction(over, slope, knee_db_), range_db_);
+    const float c = target > reduction_db_ ? attack_coef_ : release_coef_;
+    reduction_db_ = (reduction_db_ - target) * c + target;
+
+    float ol, orr;
+    if (key_listen_) {
+      ol = kl, orr = kr;
+    } else {
+      const float g = db_to_gain(-reduction_db_) * makeup_gain_;
+      ol = xl * g * mix_ + xl * (1.0f - mix_);
+      orr = xr * g * mix_ + xr * (1.0f - mix_);
+    }
+    left[i] = ol;
+    right[i] = orr;
+    taps_.push(1, key_listen_ ? key : linked_peak(ol, orr));
+    taps_.push(2, reduction_db_);
+  }
+  taps_.set().set_value(0, reduction_db_);
+  taps_.set().set_value(1, sc ? 1.0f : 0.0f);
+}
+
+void Compressor::reset() {
+  reduction_db_ = 0.0f;
+  for (auto& f : key_filter_) f.clear();
+}
+
+}  // namespace hm

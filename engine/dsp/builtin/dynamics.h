@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces the built-in dynamics devices share.
+#include <cmath>
+#include <cstddef>
+
+#include "engine/device/events.h"
+#include "engine/device/params.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+// [any-thread, no alloc] exp(-1 / (t x rate)) for a time in ms floored at 0.01 ms: the share of
+// its distance a one-pole follower keeps per sample.
+inline float dynamics_time_coef(float time_ms, float sample_rate) {
+  const float t = nan_max(time_ms, 0.01f) * 0.001f;
+  return std::exp(-1.0f / (t * sample_rate));
+}
+
+// [any-thread, no alloc] the stereo-linked peak: the larger magnitude, a NaN side yielding the other.
+inline float linked_peak(float a, float b) { return nan_max(std::fabs(a), std::fabs(b)); }
+
+// [any-thread, no alloc] the host's sidechain pair when present and at least `frames` long.
+inline const Sidechain* usable_sidechain(const ProcessContext& ctx, std::size_t frames) {
+  if (!ctx.sidechain) return nullptr;
+  const Sidechain& sc = *ctx.sidechain;
+  return sc.left.size() >= frames && sc.right.size() >= frames ? &sc : nullptr;
+}
+
+// [any-thread, no alloc] a parameter narrowed to f32, or the device's own default when missing.
+inline float param_f32(const ParamMap& map, std::string_view name, float fallback) {
+  return static_cast<float>(param_or(map, name, fallback));
+}
+
+// [any-thread, no alloc] 20 log10 of a linear level floored at 1e-9 (so silence reads -180 dB).
+inline float level_db(float v) { return 20.0f * std::log10(nan_max(v, 0.000000001f)); }
+
+}  // namespace hm
