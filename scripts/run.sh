@@ -6,3 +6,5 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target hushmere_clap hushmere-render
 build/tools/hushmere-render/hushmere-render --describe build/Hushmere.clap
+# The main job: the built-in test signal through the plug-in, as a host renders it.
+build/tools/hushmere-render/hushmere-render --out build/sothren-test.wav
