@@ -25,7 +25,17 @@ ImGuiID widget_id(std::string_view salt, std::string_view scope, std::string_vie
 ImGuiID derived_id(ImGuiID id, std::string_view salt) { return ImHashStr(salt.data(), salt.size(), id); }
 
 std::any* widget_memory_slot(ImGuiID id, bool create) {
-  auto& memory = memories()[ImGui::GetCurrentContext()];
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  auto found = memories().find(ctx);
+  if (found == memories().end()) {
+    // The memory of a context goes with it, whoever destroys it.
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = [](ImGuiContext* c, ImGuiContextHook*) { forget_widget_memory(c); };
+    ImGui::AddContextHook(ctx, &hook);
+    found = memories().emplace(ctx, Memory{}).first;
+  }
+  auto& memory = found->second;
   auto it = memory.find(id);
   if (it == memory.end()) {
     if (!create) return nullptr;
@@ -35,6 +45,8 @@ std::any* widget_memory_slot(ImGuiID id, bool create) {
 }
 
 void forget_widget_memory(ImGuiContext* ctx) { memories().erase(ctx); }
+
+std::size_t widget_memory_contexts() { return memories().size(); }
 
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id) {
   Response r;

@@ -38,8 +38,10 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id);
 // until it is put back.
 // [gui-thread]
 std::any* widget_memory_slot(ImGuiID id, bool create);
-// [gui-thread] drops everything kept for a context (call before destroying it).
+// [gui-thread] drops everything kept for a context; runs by itself when the context is destroyed.
 void forget_widget_memory(ImGuiContext* ctx);
+// [gui-thread] How many contexts have memory kept.
+std::size_t widget_memory_contexts();
 
 template <class T>
 T* widget_memory(ImGuiID id) {

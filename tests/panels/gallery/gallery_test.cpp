@@ -99,7 +99,6 @@ TEST(Gallery, EveryWidgetKindAndIconIsDrawn) {
 
   renderer.reset();
   uninstall_fonts(ui);
-  forget_widget_memory(ui);
   ImGui::DestroyContext(ui);
 }
 

@@ -27,10 +27,7 @@ class ImGuiHarness {
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
-  ~ImGuiHarness() {
-    forget_widget_memory(ctx_);
-    ImGui::DestroyContext(ctx_);
-  }
+  ~ImGuiHarness() { ImGui::DestroyContext(ctx_); }
   ImGuiHarness(const ImGuiHarness&) = delete;
   ImGuiHarness& operator=(const ImGuiHarness&) = delete;
 

@@ -225,5 +225,20 @@ TEST_F(KnobTest, FxKnobDoubleClickSendsOnlyAwayFromDefault) {
   EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(attack), E::set(attack, 5), E::end(attack)}));
 }
 
+TEST(WidgetMemory, GoesWithItsContext) {
+  const std::size_t before = widget_memory_contexts();
+  {
+    ImGuiHarness ui;
+    ui.frame([] { widget_memory_put(ImGui::GetID("x"), 1.5); });
+    EXPECT_EQ(widget_memory_contexts(), before + 1);
+    ui.frame([] {
+      EXPECT_EQ(*widget_memory<double>(ImGui::GetID("x")), 1.5);
+      EXPECT_EQ(widget_memory_take<double>(ImGui::GetID("x")), 1.5);
+      EXPECT_FALSE(widget_memory_take<double>(ImGui::GetID("x")));
+    });
+  }
+  EXPECT_EQ(widget_memory_contexts(), before);
+}
+
 }  // namespace
 }  // namespace hm
