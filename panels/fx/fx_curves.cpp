@@ -20,16 +20,17 @@ void push_le(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
 
 }  // namespace
 
-std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const Rect& axis_rect,
-                                     double min_hz, double max_hz, std::span<const float> xs) {
+std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const FreqAxis& axis,
+                                     std::span<const float> xs) {
   std::vector<BiquadCoeffs> designed;
   designed.reserve(bands.size());
   for (const ResponseBand& b : bands) {
     designed.push_back(biquad_design(static_cast<BiquadKind>(b.kind), sample_rate, b.freq, b.q, b.gain_db));
   }
   const double rate = sample_rate;
-  const double x0 = axis_rect.min.x;
-  const double span = static_cast<double>(axis_rect.max.x) - x0;
+  const double x0 = axis.rect.min.x;
+  const double span = static_cast<double>(axis.rect.max.x) - x0;
+  const double min_hz = axis.min_hz, max_hz = axis.max_hz;
   std::vector<float> out;
   out.reserve(xs.size());
   for (float x : xs) {

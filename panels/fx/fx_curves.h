@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "panels/kitx/spectrum_display.h"
 #include "panels/wx/draw.h"
 
 namespace hm {
@@ -28,10 +29,10 @@ struct NoteRow {
   std::string_view label;
 };
 
-// [any-thread] The summed magnitude response in dB of the cascade at every screen x, on the
-// log-frequency scale min_hz..max_hz across the rect's width.
-std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const Rect& axis_rect,
-                                     double min_hz, double max_hz, std::span<const float> xs);
+// [any-thread] The summed magnitude response in dB of the cascade at every screen x of the
+// log-frequency axis.
+std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const FreqAxis& axis,
+                                     std::span<const float> xs);
 
 // [any-thread] SipHash-1-3 (keys 0) of the values' raw bytes, the rect's four floats and the count.
 std::uint64_t cache_key_params(std::span<const double> values, const Rect& rect, std::uint64_t count);

@@ -1,0 +1,101 @@
+#include "panels/fx/fx_panel.h"
+
+#include <algorithm>
+
+#include "panels/fx/generic_panel.h"
+#include "panels/fx/vocal_rhythm/resonance_panel.h"
+#include "panels/widgets/response.h"
+
+namespace hm {
+
+const std::array<std::string_view, 37> kEffectPanelIds = {
+    "eq",       "amp",       "fet",       "ott",       "gate",       "tune",    "opto",    "pump",
+    "delay",    "synth",     "drums",     "retro",     "voice",      "rider",   "gater",   "reverb",
+    "phaser",   "imager",    "chorus",    "tubeeq",    "limiter",    "deesser", "flanger", "tremolo",
+    "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
+    "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
+
+const std::array<std::string_view, 29> kDedicatedPanelsPending = {
+    "eq",      "amp",     "fet",       "gate",      "tune",      "opto",      "delay",   "synth",
+    "drums",   "retro",   "voice",     "rider",     "reverb",    "phaser",    "imager",  "chorus",
+    "tubeeq",  "limiter", "deesser",   "flanger",   "tremolo",   "buscomp",   "clipper", "bassenh",
+    "halftime", "multiband", "saturator", "transient", "compressor"};
+
+namespace {
+
+// The dedicated panel of each id by the table of the effect-panel entry, looked up by length
+// first as the table is ordered.
+struct PanelRow {
+  std::string_view id;
+  std::string_view panel;
+};
+constexpr PanelRow kPanelRows[] = {
+    {"eq", "eq_panel"},           {"amp", "amp_panel"},              {"fet", "fet_panel"},
+    {"gate", "gate_panel"},       {"tune", "tune_panel"},            {"opto", "opto_panel"},
+    {"delay", "delay_panel"},     {"synth", "basic_synth_panel"},    {"drums", "drum_kit_panel"},
+    {"retro", "retro_panel"},     {"voice", "voice_panel"},          {"rider", "rider_panel"},
+    {"reverb", "reverb_panel"},   {"phaser", "phaser_panel"},        {"imager", "imager_panel"},
+    {"chorus", "chorus_panel"},   {"tubeeq", "tube_eq_panel"},       {"limiter", "limiter_panel"},
+    {"deesser", "deesser_panel"}, {"flanger", "flanger_panel"},      {"tremolo", "tremolo_panel"},
+    {"buscomp", "bus_comp_panel"}, {"clipper", "clipper_panel"},     {"bassenh", "bass_enhancer_panel"},
+    {"halftime", "halftime_panel"}, {"multiband", "multiband_panel"}, {"saturator", "saturator_panel"},
+    {"transient", "transient_panel"}, {"resonance", "sothren_panel"}, {"compressor", "compressor_panel"}};
+
+bool pending(std::string_view id) {
+  return std::find(kDedicatedPanelsPending.begin(), kDedicatedPanelsPending.end(), id) != kDedicatedPanelsPending.end();
+}
+
+}  // namespace
+
+bool has_effect_panel(std::string_view id) {
+  return std::find(kEffectPanelIds.begin(), kEffectPanelIds.end(), id) != kEffectPanelIds.end();
+}
+
+std::string_view fx_panel_name(std::string_view id) {
+  if (!has_effect_panel(id)) return {};
+  for (const PanelRow& row : kPanelRows) {
+    if (row.id.size() == id.size() && row.id == id) return pending(id) ? "generic_fx_panel" : row.panel;
+  }
+  return "generic_fx_panel";
+}
+
+bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view track, CommandContext& command,
+              EffectPanelState& scopes, double song_seconds, bool live, std::shared_ptr<ProjectContext> project) {
+  (void)track;  // "plugin"; only panels of other families name their track
+  const std::string_view panel = fx_panel_name(command.device);
+  if (panel.empty()) return false;
+  FxPanelEnv env{ctx.now, ctx, std::move(project), scopes, song_seconds, live};
+  if (panel == "sothren_panel") {
+    sothren_panel(env, ui, rect, command, scopes);
+  } else {
+    generic_fx_panel(env, ui, rect, command, scopes.meters);
+  }
+  return true;
+}
+
+void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const EffectHostFacts& facts) {
+  const ImGuiID id = widget_id("fx_state", "plugin", "effect");
+  std::shared_ptr<EffectPanelState> state;
+  if (auto* held = widget_memory<std::shared_ptr<EffectPanelState>>(id)) state = *held;
+  if (!state) {
+    state = std::make_shared<EffectPanelState>();
+    widget_memory_put(id, state);
+  }
+  if (!state->project || state->project_tempo != facts.host_tempo || state->project_rate != facts.sample_rate) {
+    state->project = plugin_project_context("plugin", facts.sample_rate);
+    state->project->tempo = facts.host_tempo;
+    state->project_tempo = facts.host_tempo;
+    state->project_rate = facts.sample_rate;
+  }
+  state->meters = ctx.meters;
+
+  ctx.command_context();
+  if (!ctx.editor.command_context) return;
+  CachedCommandContext lent = std::move(*ctx.editor.command_context);
+  ctx.editor.command_context.reset();
+  fx_panel(ctx, ui, rect, "plugin", lent.context, *state, facts.song_seconds, true, state->project);
+  // A panel that caused a new context to be cached meanwhile wins over the lent one.
+  if (!ctx.editor.command_context) ctx.editor.command_context = std::move(lent);
+}
+
+}  // namespace hm

@@ -1,0 +1,48 @@
+#pragma once
+// The one entry of every effect panel (and of the Basic Synth and Drum Kit): chooses the
+// device's panel by its id and draws exactly one, or nothing for an id without an effect panel.
+#include <imgui.h>
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "engine/commands/command.h"
+#include "panels/fx/fx_env.h"
+#include "panels/wx/draw.h"
+
+namespace hm {
+
+// [any-thread] True exactly for the 37 ids with an effect panel (exact, case-sensitive).
+bool has_effect_panel(std::string_view id);
+
+// The 37 ids, in the order of their lengths.
+extern const std::array<std::string_view, 37> kEffectPanelIds;
+
+// [any-thread] The name of the panel function `fx_panel` draws for an id ("sothren_panel",
+// "generic_fx_panel", ...); empty for an id without an effect panel.
+std::string_view fx_panel_name(std::string_view id);
+
+// Ids with a dedicated panel of their own that is not built yet: they show the generic panel
+// meanwhile. The list only shrinks.
+extern const std::array<std::string_view, 29> kDedicatedPanelsPending;
+
+// [gui-thread] Draws the panel of the command's device into rect; false (and nothing drawn)
+// when the device has no effect panel. `project` is released before it returns.
+bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view track, CommandContext& command,
+              EffectPanelState& scopes, double song_seconds, bool live, std::shared_ptr<ProjectContext> project);
+
+// What the editor host knows of its instance for the effect panels.
+struct EffectHostFacts {
+  double song_seconds = 0.0;
+  double host_tempo = 120.0;
+  double sample_rate = 48000.0;
+};
+
+// [gui-thread] The editor's effect-kind frame step: keeps the effect panels' state in the
+// toolkit context (one per open editor), refreshes its project context and meters, lends the
+// panel the cached command context and calls `fx_panel`.
+void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const EffectHostFacts& facts);
+
+}  // namespace hm

@@ -1,0 +1,101 @@
+#include "panels/fx/generic_layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+bool is_knob_unit(std::string_view unit) { return unit != "enum" && unit != "bool"; }
+
+// "-3 …": a leading negative index goes as a positive one does; the catalog's label rule
+// takes the rest.
+std::string option_label(std::string_view piece) {
+  if (piece.size() > 2 && piece[0] == '-' && std::isdigit(static_cast<unsigned char>(piece[1]))) {
+    const auto blank = piece.find(' ');
+    const std::string_view word = piece.substr(1, blank == std::string_view::npos ? piece.size() : blank - 1);
+    if (blank != std::string_view::npos &&
+        std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      return enum_option_label("0" + std::string(piece.substr(blank)));
+    }
+  }
+  return enum_option_label(piece);
+}
+
+}  // namespace
+
+std::vector<const ParamSpec*> knob_param_rows(std::span<const ParamSpec> params) {
+  std::vector<const ParamSpec*> out;
+  for (const ParamSpec& p : params) {
+    if (is_knob_unit(p.unit)) out.push_back(&p);
+  }
+  return out;
+}
+
+std::string upper_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string knob_caption(std::string_view name) {
+  for (std::string_view suffix : {"_ms", "_db", "_hz", "_s"}) {
+    while (name.ends_with(suffix)) name.remove_suffix(suffix.size());
+  }
+  std::string out = upper_name(name);
+  std::replace(out.begin(), out.end(), '_', ' ');
+  return out;
+}
+
+std::vector<std::string> rack_option_labels(std::string_view help) {
+  if (const auto colon = help.find(": "); colon != std::string_view::npos) help = help.substr(colon + 2);
+  std::vector<std::string> out;
+  for (std::string_view piece : enum_option_pieces(help)) out.push_back(option_label(piece));
+  return out;
+}
+
+GenericLayout generic_layout(std::span<const ParamSpec> params, const Rect& inner) {
+  GenericLayout out;
+  const float w = inner.width();
+  const float k = w > 700.0f ? 46.0f : 32.0f;
+  out.knob_size = k;
+  const auto knobs = knob_param_rows(params);
+  const float n = static_cast<float>(knobs.size());
+  out.column = std::min(w / std::max(n, 1.0f), 70.0f + k);
+  for (std::size_t i = 0; i < knobs.size(); ++i) {
+    out.knob_centres.push_back({inner.min.x + (static_cast<float>(i) + 0.5f) * out.column, inner.min.y + 42.0f + k / 2.0f});
+  }
+
+  float y = inner.min.y + 42.0f + k + 44.0f;
+  for (const ParamSpec& p : params) {
+    if (p.unit != "enum") continue;
+    if (y + 22.0f > inner.max.y) break;
+    GenericEnumRow row{&p, y, rack_option_labels(p.help), false, {}};
+    const double count = std::round(p.max) - std::round(p.min) + 1.0;
+    row.segments = static_cast<double>(row.labels.size()) == count;
+    const float right = row.segments ? inner.min.x + 78.0f + std::min(w - 80.0f, 86.0f * static_cast<float>(row.labels.size()))
+                                     : inner.min.x + 148.0f;
+    row.control = {{inner.min.x + 78.0f, y}, {right, y + 22.0f}};
+    out.enums.push_back(std::move(row));
+    y += 28.0f;
+  }
+  out.rows_end = y;
+
+  if (y + 22.0f <= inner.max.y) {
+    float x = inner.min.x + 78.0f;
+    for (const ParamSpec& p : params) {
+      if (p.unit != "bool") continue;
+      out.toggles.push_back({&p, {{x, y}, {x + 90.0f, y + 22.0f}}});
+      x += 96.0f;
+    }
+  }
+
+  const float top = y + 34.0f;
+  if (inner.max.y - top > 70.0f) out.well = Rect{{inner.min.x, top}, inner.max};
+  return out;
+}
+
+}  // namespace hm

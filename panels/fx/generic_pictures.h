@@ -1,0 +1,52 @@
+#pragma once
+// The explanatory pictures of the generic effect panel for the devices built on one unit of
+// the Orvo effects rack, drawn into the panel's display well from parameter and meter values.
+#include <imgui.h>
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "panels/widgets/drag_state.h"
+#include "panels/wx/draw.h"
+
+namespace hm {
+
+struct PictureInputs {
+  FunctionRef<double(std::string_view)> value;  // a parameter's present value by name
+  std::span<const double> meters;               // the device's readouts, zeros without a `TapSet`
+  bool has_meters = false;
+  bool live = false;      // live meters and no muted look
+  double play_bars = 0;   // the song position in bars
+};
+
+// Devices whose picture needs a function of another subsystem that does not exist yet: their
+// well stays empty. The list only shrinks.
+inline constexpr std::array<std::string_view, 2> kMissingGenericPictures = {"autowah", "distortion"};
+
+// [any-thread] Whether the generic panel draws a picture for this id.
+bool has_generic_picture(std::string_view id);
+
+// [any-thread] Multiband squash: a band's gain in dB at input level L dB.
+double ott_gain_db(double amount, double level_db);
+// [any-thread] Cycles per 4/4 bar of a rack `rate` index (0 counts as 1, at most 15).
+double rack_cycles_per_bar(double rate);
+// [any-thread] The gater's level (1 open, 1 - depth closed) at cycle position p.
+double gater_level(int pattern, double depth, double p);
+// [any-thread] The pump's level at cycle position p.
+double pump_level(int shape, double depth, double p);
+// [any-thread] 601 points of one bar of level across P for `pump` or `gater`.
+std::vector<ImVec2> rack_level_curve(std::string_view id, double depth, int shape, double rate, const Rect& p);
+// [any-thread] The shifted partials of f strictly inside 0..2400 Hz (two in ring mode).
+std::vector<double> shifted_partials(double f, double shift_hz, bool ring);
+// [any-thread] The shimmer tail's level in dB at t seconds, and the halo's.
+double shimmer_tail_db(double t, double decay_s, bool frozen);
+double shimmer_halo_db(double t, double decay_s, double shimmer);
+
+// [gui-thread] Draws the picture of `id` (nothing for an id without one) into the well
+// (plot area P = well less 14 px left and right, 22 px top and bottom); the caller clips.
+void draw_generic_picture(ImDrawList* dl, std::string_view id, const PictureInputs& in, const Rect& well,
+                          Rgba accent);
+
+}  // namespace hm
