@@ -2,6 +2,7 @@
 // and the longest single process call ("max_call_us"). Every device of the registry joins
 // by existing, at its defaults; Sothren adds its rates, settings and block sizes.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,12 @@ TestSignal make_signal(float rate) {
   return s;
 }
 
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void run_device(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
   DeviceBox d = create_device(id);
   if (!d) {
@@ -53,22 +60,36 @@ void run_device(benchmark::State& state, std::string id, float rate, std::size_t
   ProcessContext ctx;
   ctx.sample_rate = rate;
   std::size_t pos = 0;
-  double frames = 0, longest = 0;
-  for (auto _ : state) {
+  auto next_block = [&] {
     for (std::size_t i = 0; i < block; ++i, pos = pos + 1 == src.left.size() ? 0 : pos + 1) {
       l[i] = src.left[pos];
       r[i] = src.right[pos];
     }
-    const auto t0 = std::chrono::steady_clock::now();
+  };
+  double frames = 0;
+  for (auto _ : state) {
+    next_block();
     d->process(l, r, ctx);
-    const auto t1 = std::chrono::steady_clock::now();
-    longest = std::max(longest, std::chrono::duration<double, std::micro>(t1 - t0).count());
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
     frames += static_cast<double>(block);
   }
   state.counters["rtf"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
-  state.counters["max_call_us"] = longest;
+
+  // The longest single call over two seconds of audio, untimed above: in thread CPU time
+  // (what the call costs) and on the wall clock (which also counts preemption by the system).
+  double longest_cpu = 0, longest_wall = 0;
+  for (std::size_t done = 0; done < static_cast<std::size_t>(2 * rate); done += block) {
+    next_block();
+    const double c0 = thread_seconds();
+    const auto w0 = std::chrono::steady_clock::now();
+    d->process(l, r, ctx);
+    const auto w1 = std::chrono::steady_clock::now();
+    longest_cpu = std::max(longest_cpu, (thread_seconds() - c0) * 1e6);
+    longest_wall = std::max(longest_wall, std::chrono::duration<double, std::micro>(w1 - w0).count());
+  }
+  state.counters["max_call_us"] = longest_cpu;
+  state.counters["max_call_wall_us"] = longest_wall;
 }
 
 ParamMap defaults_of(std::string_view id) {
