@@ -8,6 +8,7 @@
 #include "clap-plugins/factory.h"
 #include "clap-plugins/instance.h"
 #include "clap-plugins/runtime/fake_devices.h"
+#include "tools/hushmere-render/event_lists.h"
 #include "tests/host/fake_host.h"
 #include "tools/hushmere-render/host_calls.h"
 
@@ -233,6 +234,58 @@ TEST(Instance, HiddenProjectKeyOnlyForThePitchDevices) {
   EXPECT_TRUE(comp.p->all_param_values().contains("sc_external"));
   EXPECT_FALSE(sothren.p->state_text);
   EXPECT_FALSE(sothren.p->takes_chord_map);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(InstanceFlush, InactiveFlushForwardsEditorEventsInOrder) {
+  Instance i("resonance");
+  const auto* params = i.ext<clap_plugin_params>(CLAP_EXT_PARAMS);
+  i.p->editor_queue->push(EditorEvent::begin(0));
+  i.p->editor_queue->push(EditorEvent::set(0, 7.5));
+  i.p->editor_queue->push(EditorEvent::end(0));
+  i.p->editor_queue->push(EditorEvent::note_on(60, 100));  // needs a running device: dropped
+  i.p->editor_queue->push(EditorEvent::set(99, 1.0));      // no such record
+  test::OutEvents out;
+  params->flush(i.plugin, nullptr, &out.list);
+  ASSERT_EQ(out.events.size(), 3u);
+  EXPECT_EQ(out.events[0].header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+  EXPECT_EQ(out.events[1].header.type, CLAP_EVENT_PARAM_VALUE);
+  EXPECT_EQ(out.events[1].param.value, 7.5);
+  EXPECT_EQ(out.events[1].param.note_id, -1);
+  EXPECT_EQ(out.events[2].header.type, CLAP_EVENT_PARAM_GESTURE_END);
+  for (const auto& e : out.events) EXPECT_EQ(e.gesture.param_id, i.p->params.records[0].id);
+  EXPECT_EQ(i.p->editor_queue->size(), 0u);
+}
+
+TEST(InstanceState, LoadWhileActivePublishesOrRetries) {
+  Instance i("compressor");
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  const std::string doc = R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.compressor",)"
+                          R"("engine":"1.0.0","params":{},"state":"kit text"})";
+  const std::uint64_t counter = i.p->state_counter;
+  ASSERT_TRUE(render::load_plugin_state(i.plugin, doc));
+  EXPECT_EQ(i.p->state_text, std::string("kit text"));
+  EXPECT_EQ(i.p->state_counter, counter + 1);
+  EXPECT_FALSE(i.p->retry_publish);
+  EXPECT_TRUE(i.p->rings.snapshot_returns.pop() == std::nullopt);
+  i.run();  // the rebuilt device replaces the running one; the old one comes back
+  i.serve();
+
+  while (!i.p->rings.snapshots.full()) i.p->rings.snapshots.push(fake_engine(0));
+  const int callbacks = i.host.callback_requests.load();
+  ASSERT_TRUE(render::load_plugin_state(i.plugin, doc));
+  EXPECT_TRUE(i.p->retry_publish);
+  EXPECT_GT(i.host.callback_requests.load(), callbacks);
+  i.serve();  // still full
+  EXPECT_TRUE(i.p->retry_publish);
+  i.run(8);
+  i.serve();
+  EXPECT_FALSE(i.p->retry_publish);
 }
 
 }  // namespace
