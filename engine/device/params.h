@@ -35,6 +35,12 @@ ParamMap default_param_map(std::span<const ParamSpec> params);
 // [any-thread, no alloc]
 double param_or(const ParamMap& map, std::string_view name, double fallback);
 
+// The same, narrowed to the 32-bit float most devices compute in.
+// [any-thread, no alloc]
+inline float param_f32(const ParamMap& map, std::string_view name, double fallback) {
+  return static_cast<float>(param_or(map, name, fallback));
+}
+
 // [any-thread] one option piece of an enum row's help text ("0 stereo (linked)") -> its label
 // ("stereo"): a leading index (digits, optionally led by "+", fitting 32 bits) and its blank go,
 // the rest is cut before " (", only what follows the last " = " stays, leading "= " go.
