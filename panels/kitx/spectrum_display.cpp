@@ -21,6 +21,12 @@ float FreqAxis::x_of(double hz) const {
                           rect.width();
 }
 
+double freq_axis_drag(const FreqAxis& a, double start, float dx) {
+  const double x0 = a.rect.min.x, x1 = a.rect.max.x;
+  const double x = x0 + (x1 - x0) * std::log(std::max(start, 1.0) / a.min_hz) / std::log(a.max_hz / a.min_hz);
+  return a.min_hz * std::pow(a.max_hz / a.min_hz, (x + dx - x0) / (x1 - x0));
+}
+
 std::string freq_label(double hz) {
   return hz < 1000.0 ? format_number(hz) : format_number(hz / 1000.0) + "k";
 }

@@ -27,6 +27,10 @@ struct FreqAxis {
   void draw_grid(ImDrawList* dl) const;
 };
 
+// [any-thread] The drag of a frequency handle along the axis: the start value's x moved by the
+// pointer's horizontal travel, back through the axis's log mapping.
+double freq_axis_drag(const FreqAxis& axis, double start, float dx);
+
 struct FreqGridLine {
   double hz;
   float x;

@@ -55,6 +55,14 @@ std::size_t nearest_entry(std::span<const double> entries, double value) {
   return best;
 }
 
+double list_step_drag(std::span<const double> entries, double start, float dy, bool fine, float per_entry,
+                      float fine_per_entry) {
+  if (entries.empty()) return start;
+  const double i = static_cast<double>(nearest_entry(entries, start));
+  const double moved = round_half_away(i - dy / (fine ? fine_per_entry : per_entry));
+  return entries[static_cast<std::size_t>(clamp_to(moved, 0.0, static_cast<double>(entries.size() - 1)))];
+}
+
 float hero_knob(PanelCtx& ctx, const Rect& area, float s, const CommandContext& cmd, std::string_view name,
                 std::string_view caption, Rgba accent, const ValueFormatter& formatter) {
   const ParamSpec* spec = ctx.spec(name);
@@ -110,10 +118,7 @@ void note_value_knob(PanelCtx& ctx, float cx, float cy, float s, const CommandCo
   const float b = cy + s * 0.5f;
   const Response resp = knob_response(cx, cy, s, "nknob", cmd, name);
   const double shown = param_drag(ctx, resp, name, [beats](double v, float, float dy, bool fine) {
-    if (beats.empty()) return v;
-    const double i = static_cast<double>(nearest_entry(beats, v));
-    const double moved = round_half_away(i - dy / (fine ? 60.0 : 16.0));
-    return beats[static_cast<std::size_t>(clamp_to(moved, 0.0, static_cast<double>(beats.size() - 1)))];
+    return list_step_drag(beats, v, dy, fine, 16.0f, 60.0f);
   });
   const float position = beats.size() > 1 ? static_cast<float>(nearest_entry(beats, shown)) /
                                                 static_cast<float>(beats.size() - 1)

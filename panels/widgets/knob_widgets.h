@@ -18,6 +18,11 @@ double curve_value(KnobCurve curve, double min, double max, double position);
 // [any-thread] The first entry nearest to the value (0 for an empty list).
 std::size_t nearest_entry(std::span<const double> entries, double value);
 
+// [any-thread] The stepping drag over a list: from the entry nearest the start value, one
+// entry per `per_entry` points of upward travel (`fine_per_entry` with Shift).
+double list_step_drag(std::span<const double> entries, double start, float dy, bool fine, float per_entry,
+                      float fine_per_entry);
+
 // [gui-thread] Caption and value above a large knob in `area`; answers the knob's bottom edge.
 float hero_knob(PanelCtx& ctx, const Rect& area, float diameter, const CommandContext& cmd,
                 std::string_view name, std::string_view caption, Rgba accent, const ValueFormatter& formatter);

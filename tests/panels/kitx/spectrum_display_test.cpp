@@ -39,6 +39,13 @@ TEST(FreqAxis, GridOfANarrowAxis) {
   EXPECT_EQ(freq_label(50), "50");
 }
 
+TEST(FreqAxis, HandleDragFollowsTheLogScale) {
+  EXPECT_NEAR(freq_axis_drag(kAxis, 20, 200), 20000, 1e-6);
+  EXPECT_NEAR(freq_axis_drag(kAxis, 1000, 0), 1000, 1e-9);
+  EXPECT_NEAR(freq_axis_drag(kAxis, 200, 200.0f / 3), 2000, 1e-3);  // a third of the width (f32): one decade
+  EXPECT_NEAR(freq_axis_drag(kAxis, 0, 0), 1, 1e-12);                // values below 1 Hz start at 1 Hz
+}
+
 TEST(FreqAxis, WideAxisLabelsTwoThreeAndFive) {
   const FreqAxis wide{{{0, 0}, {600, 100}}, 20, 20000};
   std::vector<std::string> labels;

@@ -201,6 +201,10 @@ TEST(KnobCurves, PositionsAndEntries) {
   EXPECT_EQ(nearest_entry(list, 0.75), 1u);  // halfway: the earlier
   EXPECT_EQ(nearest_entry(list, 9), 3u);
   EXPECT_EQ(nearest_entry({}, 1), 0u);
+  EXPECT_EQ(list_step_drag(list, 0.7, -32, false, 16, 60), 2);    // two entries up
+  EXPECT_EQ(list_step_drag(list, 0.7, -30, true, 16, 60), 1);     // half an entry, fine: stays
+  EXPECT_EQ(list_step_drag(list, 0.5, 500, false, 16, 60), 0.25);  // limited to the list
+  EXPECT_EQ(list_step_drag({}, 3, -100, false, 16, 60), 3);
 }
 
 TEST_F(KnobTest, FxKnobDoubleClickSendsOnlyAwayFromDefault) {
@@ -238,6 +242,36 @@ TEST(WidgetMemory, GoesWithItsContext) {
     });
   }
   EXPECT_EQ(widget_memory_contexts(), before);
+}
+
+TEST_F(ToggleSegmentsTest, TypedNumberIsSentOnceWhenTheFieldLetsGo) {
+  const auto low = static_cast<std::uint32_t>(inst.index("low_hz"));
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  auto frame = [&](bool down) {
+    ui.mouse(40, 40, down);
+    ui.frame([&] {
+      PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
+      ImVec2 cursor{20, 20};
+      param_field(ctx, cursor, "low_hz", "LOW", UnitKind::Hz);
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
+    });
+  };
+  frame(false);
+  io.KeyCtrl = true;  // ctrl-click turns the drag field into a text field
+  frame(true);
+  io.KeyCtrl = false;
+  frame(false);
+  for (const char* c = "456.4"; *c; ++c) {
+    io.AddInputCharacter(static_cast<unsigned>(*c));
+    frame(false);
+  }
+  EXPECT_TRUE(inst.drain().empty());  // nothing while typing
+  io.KeysDown[13] = true;
+  frame(false);
+  io.KeysDown[13] = false;
+  frame(false);
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(low), E::set(low, 456), E::end(low)}));
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// Sothren's panel: its pure helpers with worked values, and its controls driven by synthetic
+// pointer input down to the events that reach the host.
+#include "panels/fx/vocal_rhythm/resonance_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "panels/fx/fx_panel.h"
+#include "panels/support/imgui_harness.h"
+#include "panels/widgets/cards.h"
+
+namespace hm {
+namespace {
+
+using testing::FakeInstance;
+using testing::ImGuiHarness;
+using E = EditorEvent;
+
+TEST(SothrenView, FullScaleAndTexts) {
+  EXPECT_EQ(sothren_full_scale_db(24.0f), 30.0f);
+  EXPECT_EQ(sothren_full_scale_db(6.0f), 7.5f);
+  EXPECT_EQ(sothren_full_scale_db(2.0f), 7.5f);
+  EXPECT_EQ(cutting_now_text(3.24f), "-3.2 dB");
+  EXPECT_EQ(cutting_now_text(0.04f), "0.0 dB");
+  EXPECT_EQ(sothren_latency_text(48000.0), "LATENCY 21 MS \xC2\xB7 COMPENSATED");
+  EXPECT_EQ(sothren_latency_text(96000.0), "LATENCY 21 MS \xC2\xB7 COMPENSATED");  // 2048 samples
+  EXPECT_EQ(sothren_latency_text(44100.0), "LATENCY 23 MS \xC2\xB7 COMPENSATED");
+  EXPECT_EQ(sothren_latency_text(60000.0), "LATENCY 17 MS \xC2\xB7 COMPENSATED");  // still 1024
+}
+
+TEST(SothrenView, NewestCompleteFrameOfTheBandTap) {
+  std::vector<float> raw(256);
+  std::iota(raw.begin(), raw.end(), 0.0f);
+  EXPECT_EQ(newest_band_frame(raw, 1280).front(), 128.0f);  // whole frames: the newest 128
+  EXPECT_EQ(newest_band_frame(raw, 1280).back(), 255.0f);
+  // 44 values of the next frame are in: the frame before them.
+  const auto torn = newest_band_frame(raw, 1280 + 44);
+  EXPECT_EQ(torn.size(), 128u);
+  EXPECT_EQ(torn.front(), 84.0f);
+  EXPECT_EQ(torn.back(), 211.0f);
+}
+
+TEST(SothrenView, ShownCutsRiseFastAndFallAt30DbPerSecond) {
+  std::vector<float> shown = {0.0f, 10.0f, 10.0f};
+  const std::vector<float> frame = {8.0f, 0.0f, 9.9f};
+  follow_band_cuts(shown, frame, 0.01f);
+  EXPECT_FLOAT_EQ(shown[0], 8.0f * 0.4f);  // 40 per second of the gap
+  EXPECT_FLOAT_EQ(shown[1], 9.7f);
+  EXPECT_FLOAT_EQ(shown[2], 9.9f);  // never below the frame
+  follow_band_cuts(shown, frame, 0.1f);
+  EXPECT_FLOAT_EQ(shown[0], 8.0f);  // a step of 0.1 s closes the gap
+}
+
+TEST(SothrenView, CutCurveHangsFromTheTop) {
+  std::vector<float> shown(kSothrenBands, 0.0f);
+  shown[64] = 10.0f;
+  const Rect p{{10, 50}, {1010, 450}};
+  const auto pts = cut_curve_points(shown, 24000.0f, p, 2.0f);
+  ASSERT_EQ(pts.size(), kSothrenBands);
+  EXPECT_FLOAT_EQ(pts[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(pts[0].y, 50.0f);
+  EXPECT_FLOAT_EQ(pts[64].y, 70.0f);
+  // The last band ends at the Nyquist frequency, beyond the axis's 20 kHz.
+  EXPECT_NEAR(pts.back().x, 10.0f + 1000.0f * std::log(1200.0f) / std::log(1000.0f), 0.01f);
+}
+
+TEST(SothrenView, StripLayouts) {
+  const Rect t{{8, 500}, {692, 580}};
+  const SothrenStrip narrow = sothren_strip_layout(t, 30.0f, false);
+  EXPECT_EQ(narrow.selector.width(), 160.0f);
+  EXPECT_EQ(narrow.selector.height(), 22.0f);
+  EXPECT_EQ(narrow.selector.min.y, 500.0f + 8.0f + 15.0f - 10.0f);
+  EXPECT_EQ(narrow.delta.width(), 56.0f);
+  EXPECT_EQ(narrow.delta.min.x, narrow.selector.max.x + 8.0f);
+  const float f = (narrow.delta.max.x + 8.0f - 8.0f) / 684.0f;
+  EXPECT_FLOAT_EQ(narrow.knobs[0].x, 8.0f + f * 684.0f + 0.5f * (1.0f - f) * 684.0f / 6.0f);
+  EXPECT_FLOAT_EQ(narrow.knobs[5].y, 500.0f + 8.0f + 15.0f + 2.0f);
+  const SothrenStrip wide = sothren_strip_layout({{12, 500}, {1028, 590}}, 40.0f, true);
+  EXPECT_EQ(wide.selector.width(), 220.0f);
+  EXPECT_EQ(wide.delta.width(), 70.0f);
+  // A strip too narrow for the controls still gives the knobs 40 % of it.
+  const SothrenStrip tiny = sothren_strip_layout({{0, 0}, {200, 72}}, 30.0f, false);
+  EXPECT_FLOAT_EQ(tiny.knobs[0].x, 0.6f * 200.0f + 0.5f * 0.4f * 200.0f / 6.0f);
+}
+
+// The panel in a 1040 x 618 rect: display (12, 12)-(850, 516), plot from y 33, side from x 858.
+class SothrenPanelTest : public ::testing::Test {
+ protected:
+  ImGuiHarness ui{{1040, 640}};
+  FakeInstance inst{"resonance"};
+  PanelEditorState editor;
+  CommandContext command;
+  EffectPanelState scopes;
+  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
+  int vertices = 0;
+  const FreqAxis axis{{{12, 33}, {850, 516}}, 20.0, 20000.0};
+
+  void SetUp() override { command.device = "resonance"; }
+  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
+  double value(std::string_view name) { return inst.load_param(inst.index(name)); }
+
+  void frame(float x, float y, bool down, float width = 1040.0f) {
+    ui.mouse(x, y, down);
+    ImDrawData* data = ui.frame([&] {
+      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
+      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, 618}}, "plugin", command, scopes, 0.0, true, project);
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
+    });
+    vertices = data->TotalVtxCount;
+  }
+  // Press at a, move to b over several frames, release there; answers every event.
+  std::vector<E> drag(ImVec2 a, ImVec2 b) {
+    frame(a.x, a.y, false);
+    frame(a.x, a.y, true);
+    for (int i = 1; i <= 4; ++i) frame(a.x + (b.x - a.x) * i / 4.0f, a.y + (b.y - a.y) * i / 4.0f, true);
+    for (int i = 0; i < 3; ++i) frame(b.x, b.y, true);
+    frame(b.x, b.y, false);
+    frame(b.x, b.y, false);
+    return inst.drain();
+  }
+};
+
+// A drag's events: begin, at least one value, the final value, end; answers the final value.
+double check_gesture(const std::vector<E>& events, std::uint32_t param) {
+  EXPECT_GE(events.size(), 3u);
+  if (events.size() < 3) return 0.0;
+  EXPECT_EQ(events.front(), E::begin(param));
+  EXPECT_EQ(events.back(), E::end(param));
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, EditorEventKind::SetValue);
+    EXPECT_EQ(events[i].param, param);
+  }
+  return events[events.size() - 2].value;
+}
+
+TEST_F(SothrenPanelTest, IdleBeforeTheDeviceRuns) {
+  frame(0, 0, false);
+  EXPECT_GT(vertices, 500);
+  EXPECT_TRUE(inst.drain().empty());
+}
+
+TEST_F(SothrenPanelTest, LowEdgeDragsLowHzAlongTheAxis) {
+  const float x = axis.x_of(200.0);
+  const double final_value = check_gesture(drag({x, 300}, {x + 100.0f, 300}), pos("low_hz"));
+  const double expected = 20.0 * std::pow(1000.0, (x + 100.0f - 12.0f) / 838.0);
+  EXPECT_NEAR(final_value, std::round(expected), 1.0);
+  EXPECT_EQ(value("low_hz"), final_value);
+  EXPECT_EQ(value("high_hz"), 16000.0);
+}
+
+TEST_F(SothrenPanelTest, HighEdgeDragsHighHz) {
+  const float x = axis.x_of(16000.0);
+  const double final_value = check_gesture(drag({x, 200}, {x - 120.0f, 200}), pos("high_hz"));
+  EXPECT_LT(final_value, 16000.0);
+  EXPECT_GT(final_value, 5000.0);
+  EXPECT_EQ(std::fmod(final_value, 10.0), 0.0);  // Hz steps of 10 from 1 kHz (100 from 10 kHz)
+}
+
+TEST_F(SothrenPanelTest, CrossedRangeKeepsEachHandleOnItsOwnParameter) {
+  inst.store_param(inst.index("low_hz"), 5000.0);
+  inst.store_param(inst.index("high_hz"), 1000.0);
+  // The LOW handle sits at 1000 Hz and drags low_hz, whose value is 5000.
+  const float x = axis.x_of(1000.0);
+  const double final_value = check_gesture(drag({x, 300}, {x - 30.0f, 300}), pos("low_hz"));
+  EXPECT_LT(final_value, 5000.0);
+  EXPECT_EQ(value("high_hz"), 1000.0);
+}
+
+TEST_F(SothrenPanelTest, DepthKnobDragsUpWithAGesture) {
+  // Hero knob: side (858, 12)-(1028, 462), diameter 88.4, centre y 12 + 46 + 44.2.
+  const double final_value = check_gesture(drag({943, 102}, {943, 50}), pos("depth_db"));
+  EXPECT_NEAR(final_value, 10.8, 1e-9);  // a quarter of the range plus 52 / 260
+  EXPECT_EQ(value("depth_db"), final_value);
+}
+
+TEST_F(SothrenPanelTest, StereoSelectorAndDeltaSwitch) {
+  const SothrenStrip strip = sothren_strip_layout({{12, 524}, {1028, 606}}, 40.0f, true);
+  const ImVec2 mid{strip.selector.min.x + 2.5f * strip.selector.width() / 4.0f, strip.selector.centre().y};
+  frame(mid.x, mid.y, false);
+  frame(mid.x, mid.y, true);
+  frame(mid.x, mid.y, false);
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(pos("stereo")), E::set(pos("stereo"), 2), E::end(pos("stereo"))}));
+  const ImVec2 sw = strip.delta.centre();
+  frame(sw.x, sw.y, false);
+  frame(sw.x, sw.y, true);
+  frame(sw.x, sw.y, false);
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(pos("delta")), E::set(pos("delta"), 1), E::end(pos("delta"))}));
+}
+
+TEST_F(SothrenPanelTest, StripKnobDrags) {
+  const SothrenStrip strip = sothren_strip_layout({{12, 524}, {1028, 606}}, 40.0f, true);
+  const double final_value = check_gesture(drag(strip.knobs[0], {strip.knobs[0].x, strip.knobs[0].y - 60.0f}),
+                                           pos("sharpness"));
+  EXPECT_GT(final_value, 0.6);
+}
+
+TEST_F(SothrenPanelTest, NarrowLayoutBelow780) {
+  // 700 px: margins 8, side 0.72 x 170 = 122.4, display up to 700 - 8 - 122.4 - 8.
+  const DisplaySideLayout l = display_side_layout(ImGui::GetForegroundDrawList(ImGui::GetMainViewport()),
+                                                  {{0, 0}, {700, 618}}, kSothrenSideWidth);
+  EXPECT_FALSE(l.wide);
+  EXPECT_FLOAT_EQ(l.side.width(), 122.4f);
+  EXPECT_EQ(l.strip_size, 30.0f);
+  EXPECT_EQ(l.display.min.x, 8.0f);
+  frame(0, 0, false, 700.0f);
+  EXPECT_GT(vertices, 500);
+  // The narrow DEPTH knob still takes a gesture.
+  const float cx = l.side.centre().x;
+  const float s = std::max(std::min(l.knob_spacing, l.side.height() - 54.0f - 60.0f), 36.0f);
+  ui.mouse(0, 0, false);
+  const auto events = [&] {
+    std::vector<E> out;
+    ui.mouse(cx, l.side.min.y + 46.0f + s / 2.0f, false);
+    frame(cx, l.side.min.y + 46.0f + s / 2.0f, false, 700.0f);
+    frame(cx, l.side.min.y + 46.0f + s / 2.0f, true, 700.0f);
+    for (int i = 1; i <= 6; ++i) frame(cx, l.side.min.y + 46.0f + s / 2.0f - 8.0f * i, true, 700.0f);
+    frame(cx, l.side.min.y + 46.0f + s / 2.0f - 48.0f, false, 700.0f);
+    return inst.drain();
+  }();
+  check_gesture(events, pos("depth_db"));
+}
+
+}  // namespace
+}  // namespace hm
