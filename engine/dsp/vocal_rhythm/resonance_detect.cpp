@@ -101,7 +101,10 @@ void SothrenDevice::moving_average(std::span<const float> src) {
   const std::uint32_t* from = average_from_.data();
   const std::uint32_t* to = average_to_.data();
   const float* count = average_count_.data();
-  for (std::size_t l = 0; l < b; ++l) average_db_[l] = (pre[to[l]] - pre[from[l]]) / count[l];
+  // Gather the window sums first, so the divisions run as one vectorised loop.
+  float* avg = average_db_.data();
+  for (std::size_t l = 0; l < b; ++l) avg[l] = pre[to[l]] - pre[from[l]];
+  for (std::size_t l = 0; l < b; ++l) avg[l] /= count[l];
 }
 
 // Each cut becomes a parabolic dip `cut_width` bins either side; overlaps keep the larger.

@@ -139,7 +139,7 @@ void SothrenDevice::split_and_smooth_power() {
   const Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
   y[0] = x[0];
-  for (std::size_t j = 1; j <= half; ++j) y[j] = x[n - j];
+  std::reverse_copy(x + half, x + n, y + 1);
   float* p0 = power_[0].data();
   float* p1 = power_[1].data();
   const float c = s_.power_coef;
@@ -202,7 +202,7 @@ void SothrenDevice::rebuild_spectrum() {
     y[j] = {ar + bi, -ai + br};
   }
   // DC and Nyquist have no mirror: they are written once, through the first rule above.
-  for (std::size_t j = 1; j < half; ++j) x[n - j] = y[j];
+  std::reverse_copy(y + 1, y + half, x + half + 1);
 }
 
 void SothrenDevice::overlap_add() {
