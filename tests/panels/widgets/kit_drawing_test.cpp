@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 
 #include "panels/support/imgui_harness.h"
@@ -110,6 +112,48 @@ TEST(KitDrawing, OpenUrlGoesThroughTheHook) {
   set_open_url_hook(nullptr);
   open_url("ignored");
   EXPECT_EQ(opened, "https://example.org/x y");
+}
+
+TEST(KitDrawing, ConcaveFillCoversExactlyThePolygon) {
+  ImGuiHarness ui;
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    // An L: area 10*4 + 4*6 = 64, clockwise and counter-clockwise.
+    std::vector<ImVec2> l = {{0, 0}, {4, 0}, {4, 6}, {10, 6}, {10, 10}, {0, 10}};
+    for (int pass = 0; pass < 2; ++pass) {
+      const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
+      add_concave_fill(dl, l, palette::amber);
+      ASSERT_EQ(dl->IdxBuffer.Size - idx, 3 * 4);
+      float area = 0;
+      for (int i = idx; i < dl->IdxBuffer.Size; i += 3) {
+        const ImVec2 a = dl->VtxBuffer[dl->IdxBuffer[i]].pos, b = dl->VtxBuffer[dl->IdxBuffer[i + 1]].pos,
+                     c = dl->VtxBuffer[dl->IdxBuffer[i + 2]].pos;
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+      }
+      EXPECT_FLOAT_EQ(area, 64) << pass;
+      EXPECT_EQ(dl->VtxBuffer.Size - vtx, 6);
+      std::reverse(l.begin(), l.end());
+    }
+  });
+}
+
+TEST(KitDrawing, DashesAndLetterSpacing) {
+  ImGuiHarness ui;
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->IdxBuffer.Size;
+    add_dashed_line(dl, {0, 0}, {20, 0}, palette::text, 1, 4, 3);  // dashes at 0, 7 and 14
+    const int per_line = [&] {
+      const int start = dl->IdxBuffer.Size;
+      dl->AddLine({0, 5}, {4, 5}, im(palette::text), 1);
+      return dl->IdxBuffer.Size - start;
+    }();
+    EXPECT_EQ(dl->IdxBuffer.Size - before - per_line, 3 * per_line);
+    const ImFont* font = ImGui::GetFont();
+    const float plain = spaced_width(font, 10, "ABC", 0);
+    EXPECT_FLOAT_EQ(spaced_width(font, 10, "ABC", 0.9f), plain + 2.7f);
+    EXPECT_EQ(char_count("a\xC2\xB7" "b"), 3u);
+  });
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ TEST_F(SothrenPanelTest, StripKnobDrags) {
 
 TEST_F(SothrenPanelTest, NarrowLayoutBelow780) {
   // 700 px: margins 8, side 0.72 x 170 = 122.4, display up to 700 - 8 - 122.4 - 8.
-  const DisplaySideLayout l = display_side_layout(ImGui::GetForegroundDrawList(ImGui::GetMainViewport()),
-                                                  {{0, 0}, {700, 618}}, kSothrenSideWidth);
+  DisplaySideLayout l;
+  ui.frame([&] { l = display_side_layout(ImGui::GetWindowDrawList(), {{0, 0}, {700, 618}}, kSothrenSideWidth); });
   EXPECT_FALSE(l.wide);
   EXPECT_FLOAT_EQ(l.side.width(), 122.4f);
   EXPECT_EQ(l.strip_size, 30.0f);
@@ -209,10 +209,7 @@ TEST_F(SothrenPanelTest, NarrowLayoutBelow780) {
   // The narrow DEPTH knob still takes a gesture.
   const float cx = l.side.centre().x;
   const float s = std::max(std::min(l.knob_spacing, l.side.height() - 54.0f - 60.0f), 36.0f);
-  ui.mouse(0, 0, false);
   const auto events = [&] {
-    std::vector<E> out;
-    ui.mouse(cx, l.side.min.y + 46.0f + s / 2.0f, false);
     frame(cx, l.side.min.y + 46.0f + s / 2.0f, false, 700.0f);
     frame(cx, l.side.min.y + 46.0f + s / 2.0f, true, 700.0f);
     for (int i = 1; i <= 6; ++i) frame(cx, l.side.min.y + 46.0f + s / 2.0f - 8.0f * i, true, 700.0f);
