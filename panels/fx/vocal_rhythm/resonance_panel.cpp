@@ -98,10 +98,8 @@ void focus_edge(PanelCtx& ctx, ImDrawList* dl, const ScopeView& v, std::string_v
   const float x = v.axis.x_of(at_hz);
   const Response r = interact({x - 6.0f, v.p.min.y}, {x + 6.0f, v.p.max.y}, widget_id("focus", kScope, name));
   const FreqAxis& axis = v.axis;
-  const double value = param_drag(ctx, r, name, [&axis](double s, float dx, float, bool) {
-    const double x0 = axis.rect.min.x, x1 = axis.rect.max.x;
-    return axis.min_hz * std::pow(axis.max_hz / axis.min_hz, (axis.x_of(s) + dx - x0) / (x1 - x0));
-  });
+  const double value =
+      param_drag(ctx, r, name, [&axis](double s, float dx, float, bool) { return freq_axis_drag(axis, s, dx); });
   if (r.hot()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   dl->AddLine({x, v.p.min.y}, {x, v.p.max.y}, im(r.hot() ? palette::white : amber), r.hot() ? 2.0f : 1.2f);
   const std::string text = std::string(label) + " " + format_hz(value);
