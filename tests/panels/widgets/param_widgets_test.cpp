@@ -1,6 +1,7 @@
 #include "panels/widgets/param_widgets.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "panels/widgets/knob_widgets.h"
 #include "panels/widgets/pickers.h"
@@ -272,6 +273,40 @@ TEST_F(ToggleSegmentsTest, TypedNumberIsSentOnceWhenTheFieldLetsGo) {
   io.KeysDown[13] = false;
   frame(false);
   EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(low), E::set(low, 456), E::end(low)}));
+}
+
+TEST_F(ToggleSegmentsTest, DropdownOpensPicksAndClosesOnASecondClick) {
+  const std::string_view labels[] = {"A", "B", "C"};
+  std::optional<std::size_t> picked;
+  bool open = false;
+  ImVec2 popup_at{};
+  auto frame = [&](float x, float y, bool down) {
+    ui.mouse(x, y, down);
+    ui.frame([&] {
+      const ImGuiID id = ImGui::GetID("dd");
+      if (auto p = dropdown({{10, 10}, {110, 30}}, id, labels, 3)) picked = p;
+      open = ImGui::IsPopupOpen(derived_id(id, "popup"), 0);
+      if (open) popup_at = GImGui->OpenPopupStack[0].Window ? GImGui->OpenPopupStack[0].Window->Pos : ImVec2{};
+    });
+  };
+  auto click = [&](float x, float y) {
+    frame(x, y, false);
+    frame(x, y, true);
+    frame(x, y, false);
+  };
+  click(50, 20);
+  ASSERT_TRUE(open);
+  frame(50, 20, false);  // let the popup take its place
+  const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
+  click(popup_at.x + 20, popup_at.y + ImGui::GetStyle().WindowPadding.y + 1.5f * row);
+  EXPECT_EQ(picked, 1u);
+  EXPECT_FALSE(open);
+  picked.reset();
+  click(50, 20);
+  ASSERT_TRUE(open);
+  click(50, 20);  // the second click on the box closes it
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(picked);
 }
 
 }  // namespace
