@@ -98,21 +98,9 @@ std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const s
   dl->AddTriangleFilled({r.max.x - 12, cy - 1.5f}, {r.max.x - 6, cy - 1.5f}, {r.max.x - 9, cy + 2.5f},
                         im(rgb(0x9AA0A9)));
 
-  // The toolkit closes an open popup as soon as the box is pressed again; that press must
-  // not open it anew on release.
+  // While the list is open the box is not hoverable: a second click on it only closes the list.
   const ImGuiID popup = derived_id(id, "popup");
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID was_open_key = derived_id(id, "was_open"), swallow_key = derived_id(id, "swallow");
-  if (resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && storage->GetBool(was_open_key)) {
-    storage->SetBool(swallow_key, true);
-  }
-  if (resp.clicked) {
-    if (storage->GetBool(swallow_key)) {
-      storage->SetBool(swallow_key, false);
-    } else {
-      ImGui::OpenPopupEx(popup);
-    }
-  }
+  if (resp.clicked) ImGui::OpenPopupEx(popup);
   std::optional<std::size_t> picked;
   ImGui::SetNextWindowPos({r.min.x, r.max.y});
   ImGui::SetNextWindowSizeConstraints({r.width(), 0.0f}, {FLT_MAX, FLT_MAX});
@@ -122,7 +110,6 @@ std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const s
     if (picked) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
-  storage->SetBool(was_open_key, ImGui::IsPopupOpen(popup, 0));
   return picked;
 }
 
