@@ -165,5 +165,23 @@ TEST(Oversampler, PassesTheAudioBandAtUnityGain) {
   }
 }
 
+// Zero-stuffing a 1 kHz sine to 96 kHz leaves an image at 47 kHz; the up chain removes it.
+TEST(Oversampler, UpChainRemovesTheImages) {
+  Oversampler os;
+  os.set(48000, 2);
+  std::vector<float> up;
+  for (int n = 0; n < 48000; ++n) {
+    const float x = static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * n / 48000.0));
+    for (int k = 0; k < 2; ++k) up.push_back(os.filter_up(x, k != 0));
+  }
+  auto level_at = [&](double hz) {
+    std::complex<double> acc = 0;
+    for (std::size_t i = 48000; i < up.size(); ++i)
+      acc += double(up[i]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / 96000.0);
+    return std::abs(acc);
+  };
+  EXPECT_GT(20 * std::log10(level_at(1000) / level_at(47000)), 70.0);
+}
+
 }  // namespace
 }  // namespace hm
