@@ -1,6 +1,6 @@
 // Device cost as a real-time factor ("rtf": seconds of stereo audio per second of one core)
-// and the longest single process call ("max_call_us"). Every device of the registry joins
-// by existing, at its defaults; Sothren adds its rates, settings and block sizes.
+// and the longest single process call ("max_call_us"). Every built device of the registry joins
+// by existing, at its defaults in blocks of 64 and 1024; Sothren adds its rates and settings.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -98,10 +98,15 @@ ParamMap defaults_of(std::string_view id) {
 }
 
 void register_all() {
+  // Every built device at 48000 Hz and its defaults, in small and large host blocks; ids that
+  // still build a placeholder stay out of the table until their device lands.
+  const auto placeholders = placeholder_ids();
   for (const DeviceInfo* info : catalog_entries()) {
+    if (std::find(placeholders.begin(), placeholders.end(), info->id) != placeholders.end()) continue;
     std::string id(info->id);
-    benchmark::RegisterBenchmark(("device/" + id).c_str(), run_device, id, 48000.0f, std::size_t{1024},
-                                 defaults_of(id));
+    for (std::size_t block : {64u, 1024u})
+      benchmark::RegisterBenchmark(("device/" + id + "/block" + std::to_string(block)).c_str(), run_device, id,
+                                   48000.0f, block, defaults_of(id));
   }
 
   // Sothren: defaults and its heaviest settings (widest cuts on the most bins, both rows).

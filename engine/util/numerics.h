@@ -12,11 +12,12 @@ namespace hm {
 inline double round_half_away(double v) { return std::round(v); }
 inline float round_half_away(float v) { return std::round(v); }
 
-// A NaN operand yields the other.
-inline double nan_max(double a, double b) { return std::fmax(a, b); }
-inline double nan_min(double a, double b) { return std::fmin(a, b); }
-inline float nan_max(float a, float b) { return std::fmax(a, b); }
-inline float nan_min(float a, float b) { return std::fmin(a, b); }
+// A NaN operand yields the other (as std::fmax / std::fmin), written as comparisons so that
+// per-sample loops inline them: the C library's versions are calls on x86-64.
+inline double nan_max(double a, double b) { return (a > b || b != b) ? a : b; }
+inline double nan_min(double a, double b) { return (a < b || b != b) ? a : b; }
+inline float nan_max(float a, float b) { return (a > b || b != b) ? a : b; }
+inline float nan_min(float a, float b) { return (a < b || b != b) ? a : b; }
 
 // min(hi, max(lo, v)) in that order; NaN stays NaN as in a plain comparison chain.
 template <class T>

@@ -1,6 +1,7 @@
 #include "engine/dsp/builtin/limiter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -67,7 +68,9 @@ void Limiter::prepare(float rate, std::size_t) {
   sample_rate_ = rate;
   lookahead_ = saturating_cast<std::size_t>(0.005f * rate);
   for (auto& d : delay_) d.assign(lookahead_, 0.0f);
-  gain_window_.assign(lookahead_, 1.0f);
+  // A power of two above the look-ahead: the ring holds one more entry than the window.
+  window_.assign(std::bit_ceil(lookahead_ + 1), Required{1.0f, 0});
+  clear_window();
   write_pos_ = 0;
   gain_state_ = 1.0f;
   taps_.prepare(rate);
@@ -77,6 +80,11 @@ void Limiter::prepare(float rate, std::size_t) {
   block_len_ = saturating_cast<std::uint32_t>(0.1f * rate);
   attack_coef_ = std::exp(-1.0f / (rate * 0.0012f));
   clear_meters();
+}
+
+void Limiter::clear_window() {
+  window_front_ = window_size_ = 0;
+  sample_number_ = 0;
 }
 
 void Limiter::clear_meters() {
@@ -96,35 +104,36 @@ void Limiter::apply_params(const ParamMap& p) {
   release_coef_ = dynamics_time_coef(param_f32(p, "release_ms", 120.0f), sample_rate_);
 }
 
-float Limiter::window_min() const {
-  // Eight running minima, one per lane, so the scan vectorises without reordering a sum.
-  std::array<float, 8> m;
-  m.fill(1.0f);
-  const float* w = gain_window_.data();
-  const std::size_t n = gain_window_.size(), whole = n & ~std::size_t{7};
-  for (std::size_t i = 0; i < whole; i += 8)
-    for (std::size_t k = 0; k < 8; ++k) m[k] = w[i + k] < m[k] ? w[i + k] : m[k];
-  for (std::size_t i = whole; i < n; ++i) m[0] = w[i] < m[0] ? w[i] : m[0];
-  float h = m[0];
-  for (std::size_t k = 1; k < 8; ++k) h = m[k] < h ? m[k] : h;
-  return h;
+float Limiter::window_min(float required) {
+  const std::size_t mask = window_.size() - 1;
+  // Older gains at or above the new one can never be the minimum again.
+  while (window_size_ > 0 && window_[(window_front_ + window_size_ - 1) & mask].gain >= required) --window_size_;
+  window_[(window_front_ + window_size_) & mask] = {required, sample_number_};
+  ++window_size_;
+  // Drop what has left the window: the look-ahead samples up to the one entering now.
+  while (window_[window_front_].at + lookahead_ <= sample_number_) {
+    window_front_ = (window_front_ + 1) & mask;
+    --window_size_;
+  }
+  ++sample_number_;
+  return window_[window_front_].gain;
 }
 
 void Limiter::true_peak(std::size_t ch, float sample) {
   auto& hist = tp_history_[ch];
   hist[tp_start_] = hist[tp_start_ + kTpTaps] = sample;
+  // The output is clamped and never NaN, so plain comparisons serve.
   float m = 0.0f;
-  for (std::size_t j = 0; j < kTpTaps; ++j) m = nan_max(m, std::fabs(hist[j]));
+  for (std::size_t j = 0; j < kTpTaps; ++j) m = std::max(m, std::fabs(hist[j]));
   // Below 0.6 of both peaks no interpolated value can reach either.
   if (m < 0.6f * tp_hold_ && m < 0.6f * tp_max_) return;
   std::array<float, 4> y{};
   const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
   for (std::size_t j = 0; j < kTpTaps; ++j)
     for (std::size_t k = 0; k < 4; ++k) y[k] += tp_taps_[j][k] * s[j];
-  float w = 0.0f;
-  for (float v : y) w = nan_max(w, std::fabs(v));
-  tp_hold_ = nan_max(tp_hold_, w);
-  tp_max_ = nan_max(tp_max_, w);
+  const float w = std::max(std::max(std::fabs(y[0]), std::fabs(y[1])), std::max(std::fabs(y[2]), std::fabs(y[3])));
+  tp_hold_ = std::max(tp_hold_, w);
+  tp_max_ = std::max(tp_max_, w);
 }
 
 void Limiter::loudness(float out_l, float out_r) {
@@ -154,8 +163,7 @@ void Limiter::process(std::span<float> left, std::span<float> right, const Proce
   for (std::size_t i = 0; i < left.size(); ++i) {
     const float xl = left[i] * input_gain_, xr = right[i] * input_gain_;
     const float p = linked_peak(xl, xr);
-    gain_window_[write_pos_] = p > ceiling_ ? ceiling_ / p : 1.0f;
-    const float h = window_min();
+    const float h = window_min(p > ceiling_ ? ceiling_ / p : 1.0f);
     const float c = gain_state_ > h ? attack_coef_ : release_coef_;
     gain_state_ = (gain_state_ - h) * c + h;
     const float dl = delay_[0][write_pos_], dr = delay_[1][write_pos_];
@@ -170,7 +178,7 @@ void Limiter::process(std::span<float> left, std::span<float> right, const Proce
     right[i] = out_r;
     taps_.push(0, p);
     taps_.push(1, linked_peak(out_l, out_r));
-    taps_.push(2, 0.0f - level_db(g));
+    taps_.push(2, g < 1.0f ? 0.0f - level_db(g) : 0.0f);  // no logarithm while nothing is limited
 
     loudness(out_l, out_r);
     tp_start_ = tp_start_ == 0 ? kTpTaps - 1 : tp_start_ - 1;
@@ -194,7 +202,7 @@ void Limiter::write_values(std::size_t frames) {
 void Limiter::reset() {
   std::fill(delay_[0].begin(), delay_[0].end(), 0.0f);
   std::fill(delay_[1].begin(), delay_[1].end(), 0.0f);
-  std::fill(gain_window_.begin(), gain_window_.end(), 1.0f);
+  clear_window();
   gain_state_ = 1.0f;
   write_pos_ = 0;
   clear_meters();

@@ -58,14 +58,25 @@ class Limiter final : public Device {
   std::uint32_t block_len() const { return block_len_; }
 
  private:
+  void clear_window();
   void clear_meters();
-  float window_min() const;
+  float window_min(float required);
   void true_peak(std::size_t ch, float sample);
   void loudness(float out_l, float out_r);
   void write_values(std::size_t frames);
 
   std::array<std::vector<float>, 2> delay_;
-  std::vector<float> gain_window_;
+  // The gains required by the last `lookahead` input samples, as a sliding minimum: a ring of
+  // (gain, sample number) pairs whose gains rise from front to back, so the front is the
+  // window's smallest gain. Every required gain is at most 1, so an empty start reads as
+  // the window of ones it stands for.
+  struct Required {
+    float gain;
+    std::uint64_t at;
+  };
+  std::vector<Required> window_;
+  std::size_t window_front_ = 0, window_size_ = 0;
+  std::uint64_t sample_number_ = 0;
   TapWriter taps_;
   std::size_t lookahead_ = 240;
   std::size_t write_pos_ = 0;

@@ -93,15 +93,4 @@ void TapWriter::prepare(float rate) {
   set_->points_per_second.store(rate / static_cast<float>(d), std::memory_order_relaxed);
 }
 
-void TapWriter::push(std::size_t i, float v) {
-  PeakHold& h = holds_[i];
-  const bool no_hold = std::isinf(h.reset) && h.reset < 0;
-  if (no_hold || (h.take_max && v > h.held) || (!h.take_max && v < h.held)) h.held = v;
-  if (++h.counter >= h.decimation) {
-    set_->taps[i].write(h.held);
-    if (!no_hold) h.held = h.reset;
-    h.counter = 0;
-  }
-}
-
 }  // namespace hm

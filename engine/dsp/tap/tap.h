@@ -85,8 +85,17 @@ class TapWriter {
   void set_hold(std::size_t i, float reset, bool take_max);
   // [main-thread]
   void prepare(float sample_rate);
-  // [audio-thread, no alloc]
-  void push(std::size_t i, float v);
+  // [audio-thread, no alloc] inline: devices offer every sample to several taps.
+  void push(std::size_t i, float v) {
+    PeakHold& h = holds_[i];
+    const bool no_hold = h.reset == -std::numeric_limits<float>::infinity();
+    if (no_hold || (h.take_max && v > h.held) || (!h.take_max && v < h.held)) h.held = v;
+    if (++h.counter >= h.decimation) {
+      set_->taps[i].write(h.held);
+      if (!no_hold) h.held = h.reset;
+      h.counter = 0;
+    }
+  }
 
   TapSet& set() { return *set_; }
   const TapSet& set() const { return *set_; }

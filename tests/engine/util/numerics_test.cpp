@@ -15,6 +15,11 @@ TEST(Numerics, RoundingSaturationAndNanRules) {
   EXPECT_EQ(round_half_away(0.49999999999999994), 0.0);
   EXPECT_EQ(nan_max(std::nan(""), 2.0), 2.0);
   EXPECT_EQ(nan_min(1.0, std::nan("")), 1.0);
+  EXPECT_EQ(nan_max(2.0f, std::nanf("")), 2.0f);
+  EXPECT_EQ(nan_min(std::nanf(""), -1.0f), -1.0f);
+  EXPECT_TRUE(std::isnan(nan_max(std::nan(""), std::nan(""))));
+  EXPECT_EQ(nan_max(-3.0, 4.0), 4.0);
+  EXPECT_EQ(nan_min(-3.0f, 4.0f), -3.0f);
   EXPECT_EQ((saturating_cast<std::uint32_t>(-5.0f)), 0u);
   EXPECT_EQ((saturating_cast<std::uint32_t>(1e20f)), 0xFFFFFFFFu);
   EXPECT_EQ((saturating_cast<int>(std::nan(""))), 0);
