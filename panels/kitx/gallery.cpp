@@ -31,7 +31,7 @@ void knobs_row(PanelCtx& ctx, const CommandContext& cmd, const Rect& card) {
           [](double v) { return format_value(UnitKind::Percent, v); }, false);
   static constexpr double kBeats[] = {0.25, 0.5, 1.0, 2.0, 4.0};
   note_value_knob(ctx, card.min.x + 390, y, 40, cmd, "mix", "NOTE", palette::accent, kBeats);
-  hero_knob(ctx, {{card.min.x + 430, card.min.y - 10}, {card.min.x + 560, card.max.y}}, 60, cmd, "release_ms",
+  hero_knob(ctx, {{card.min.x + 430, card.min.y + 2}, {card.min.x + 560, card.max.y}}, 60, cmd, "release_ms",
             "RELEASE", palette::accent, [](double v) { return format_value(UnitKind::Ms, v); });
 }
 
