@@ -3,34 +3,10 @@
 #include <limits>
 
 #include "engine/util/json_strict.h"
+#include "engine/util/json_write.h"
 
 namespace hm {
 namespace {
-
-void write_json(const OrderedJson& j, std::string& out) {
-  switch (j.type()) {
-    case OrderedJson::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [k, v] : j.items()) {
-        if (!first) out += ',';
-        first = false;
-        write_json(OrderedJson(k), out);
-        out += ':';
-        write_json(v, out);
-      }
-      out += '}';
-      break;
-    }
-    case OrderedJson::value_t::number_float:
-      out += json_number(j.get<double>());
-      break;
-    default:
-      // Strings, integers and null: the library's own compact form, bad UTF-8 replaced.
-      out += j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-      break;
-  }
-}
 
 std::string not_a_state(std::string_view why) {
   return "not an Quorvane plugin state: " + std::string(why);
@@ -58,9 +34,7 @@ std::string write_saved_json(const Saved& saved) {
   doc["engine"] = saved.engine;
   doc["params"] = std::move(params);
   doc["state"] = saved.state ? OrderedJson(*saved.state) : OrderedJson(nullptr);
-  std::string out;
-  write_json(doc, out);
-  return out;
+  return write_json(doc);
 }
 
 std::variant<Saved, std::string> parse_saved(std::string_view bytes) {

@@ -47,9 +47,9 @@ class State : public ::testing::Test {
 TEST_F(State, SavesTheEnvelopeExactly) {
   EXPECT_EQ(render::save_plugin_state(plugin),
             R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.resonance",)"
-            R"("engine":"1.0.0","params":{"attack_ms":5,"delta":0,"depth_db":6,"high_hz":16000,)"
-            R"("low_hz":200,"mix":1,"output_db":0,"release_ms":120,"selectivity":0.5,)"
-            R"("sharpness":0.6,"stereo":0},"state":null})");
+            R"("engine":"1.0.0","params":{"attack_ms":5.0,"delta":0.0,"depth_db":6.0,"high_hz":16000.0,)"
+            R"("low_hz":200.0,"mix":1.0,"output_db":0.0,"release_ms":120.0,"selectivity":0.5,)"
+            R"("sharpness":0.6,"stereo":0.0},"state":null})");
   const auto* state = host.extension<clap_plugin_state>(CLAP_EXT_STATE);
   EXPECT_FALSE(state->save(plugin, nullptr));
   clap_ostream refusing{nullptr, [](const clap_ostream*, const void*, std::uint64_t) -> std::int64_t { return 0; }};

@@ -19,7 +19,7 @@ TEST(SavedState, WritesTheEnvelopeExactly) {
   ParamMap m{{"depth_db", 6.0}, {"attack_ms", 0.1}, {"tiny", 1e-7}, {"b", -2.5}};
   EXPECT_EQ(write_saved_json(make_saved(kId, m, std::nullopt)),
             R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.resonance",)"
-            R"("engine":"1.0.0","params":{"attack_ms":0.1,"b":-2.5,"depth_db":6,"tiny":1e-7},)"
+            R"("engine":"1.0.0","params":{"attack_ms":0.1,"b":-2.5,"depth_db":6.0,"tiny":1e-7},)"
             R"("state":null})");
   EXPECT_EQ(write_saved_json(make_saved(kId, {}, std::string("a\"b\n"))),
             R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.resonance",)"
