@@ -21,6 +21,8 @@ std::unique_ptr<GlRenderer> make_renderer(EditorState& editor, std::unique_ptr<G
   return renderer;
 }
 
+}  // namespace
+
 void service_file_pick(EditorState& editor) {
   if (editor.chooser) {
     std::optional<std::string> path;
@@ -36,8 +38,6 @@ void service_file_pick(EditorState& editor) {
   if (editor.chooser) editor.chooser_request = request.id;
   else set_status(editor, error);
 }
-
-}  // namespace
 
 std::unique_ptr<PanelWindow> create_panel_window(unsigned long parent, EditorState& editor, std::uint32_t w,
                                                  std::uint32_t h, double scale, std::string& error) {

@@ -27,6 +27,9 @@ void pump_panel_window(PanelWindow& window, EditorState& editor, double scale);
 // open-file dialog.
 void panel_window_tick(PanelWindow& window, EditorState& editor, double scale);
 
+// [gui-thread] Shows a requested open-file dialog, or delivers the answer of the one shown.
+void service_file_pick(EditorState& editor);
+
 // [gui-thread] Gives the editor an offscreen renderer; false with the reason.
 bool attach_offscreen_renderer(EditorState& editor, std::string& error);
 
