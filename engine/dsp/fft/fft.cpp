@@ -27,25 +27,36 @@ fftwf_complex* as_fftw(const Complex* p) {
   return reinterpret_cast<fftwf_complex*>(const_cast<Complex*>(p));
 }
 
+// Buffers must share the planning buffers' alignment (FftBuffer gives it).
+[[maybe_unused]] bool aligned(const void* p) {
+  return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
+}
+
 void check_size(std::size_t n) {
   if (n == 0 || n > (std::size_t{1} << 30)) throw std::invalid_argument("fft size out of range");
 }
 
 }  // namespace
 
-std::shared_ptr<const FftPlan> FftPlan::complex(std::size_t n, FftDirection dir, bool in_place) {
+bool fft_size_is_smooth(std::size_t n) {
+  if (n == 0) return false;
+  for (std::size_t p : {2u, 3u, 5u, 7u})
+    while (n % p == 0) n /= p;
+  return n == 1;
+}
+
+std::shared_ptr<const FftPlan> FftPlan::complex(std::size_t n, FftDirection dir) {
   check_size(n);
   // Plan on buffers of the same alignment that callers get from FftBuffer.
-  FftBuffer<Complex> a(n), b(in_place ? 0 : n);
-  Complex* out = in_place ? a.data() : b.data();
+  FftBuffer<Complex> a(n), b(n);
   const int sign = dir == FftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
   fftwf_plan p;
   {
     std::lock_guard<std::mutex> lock(planner_lock());
-    p = fftwf_plan_dft_1d(static_cast<int>(n), as_fftw(a.data()), as_fftw(out), sign, kPlanFlags);
+    p = fftwf_plan_dft_1d(static_cast<int>(n), as_fftw(a.data()), as_fftw(b.data()), sign, kPlanFlags);
   }
   if (!p) throw std::runtime_error("fft plan failed");
-  return std::shared_ptr<const FftPlan>(new FftPlan(p, n, in_place));
+  return std::shared_ptr<const FftPlan>(new FftPlan(p, n));
 }
 
 FftPlan::~FftPlan() {
@@ -53,15 +64,20 @@ FftPlan::~FftPlan() {
   fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
 }
 
-void FftPlan::execute(std::span<Complex> data) const {
-  assert(in_place_ && data.size() >= n_);
-  assert(fftwf_alignment_of(reinterpret_cast<float*>(data.data())) == 0);
-  fftwf_execute_dft(static_cast<fftwf_plan>(plan_), as_fftw(data.data()), as_fftw(data.data()));
+void FftPlan::execute(std::span<const Complex> in, std::span<Complex> out) const {
+  assert(in.size() >= n_ && out.size() >= n_ && aligned(in.data()) && aligned(out.data()));
+  fftwf_execute_dft(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), as_fftw(out.data()));
 }
 
-void FftPlan::execute(std::span<const Complex> in, std::span<Complex> out) const {
-  assert(!in_place_ && in.size() >= n_ && out.size() >= n_);
-  fftwf_execute_dft(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), as_fftw(out.data()));
+void FftPlan::execute_in_place(std::span<Complex> data, std::span<Complex> scratch) const {
+  assert(scratch.size() >= n_);
+  execute(data, scratch);
+  std::memcpy(data.data(), scratch.data(), n_ * sizeof(Complex));
+}
+
+void FftPlan::execute(std::span<Complex> data) const {
+  FftBuffer<Complex> scratch(n_);
+  execute_in_place(data, scratch);
 }
 
 std::shared_ptr<const RealFftPlan> RealFftPlan::make(std::size_t n, FftDirection dir) {
@@ -86,13 +102,15 @@ RealFftPlan::~RealFftPlan() {
 }
 
 void RealFftPlan::forward(std::span<const float> in, std::span<Complex> out) const {
-  assert(dir_ == FftDirection::forward && in.size() >= n_ && out.size() >= bins());
+  assert(dir_ == FftDirection::forward && in.size() >= n_ && out.size() >= bins() && aligned(in.data()) &&
+         aligned(out.data()));
   fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), const_cast<float*>(in.data()),
                         as_fftw(out.data()));
 }
 
 void RealFftPlan::inverse(std::span<Complex> in, std::span<float> out) const {
-  assert(dir_ == FftDirection::inverse && in.size() >= bins() && out.size() >= n_);
+  assert(dir_ == FftDirection::inverse && in.size() >= bins() && out.size() >= n_ && aligned(in.data()) &&
+         aligned(out.data()));
   fftwf_execute_dft_c2r(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), out.data());
 }
 

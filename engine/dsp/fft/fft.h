@@ -1,8 +1,12 @@
 #pragma once
 // Single-precision FFTs of one size, shared by every module that transforms audio.
 // Plans are made on the main thread (one process-wide planner lock, since hosts create
-// instances from several threads); executing a plan is allocation- and lock-free and may
-// run on the audio thread, on buffers from `FftBuffer` (the alignment the plan was made for).
+// instances from several threads); executing a plan is lock-free and may run on the audio
+// thread, on buffers from `FftBuffer` (the alignment the plan was made for). Every plan is
+// out of place: the library's in-place algorithms allocate a buffer on each call, so an
+// in-place transform goes through a scratch buffer the caller owns instead. Execution is
+// allocation-free for sizes whose prime factors are all 2, 3, 5 or 7 (`fft_size_is_smooth`);
+// the library allocates inside the call for sizes with larger factors.
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -33,29 +37,33 @@ using FftBuffer = std::vector<T, FftAllocator<T>>;
 
 enum class FftDirection { forward, inverse };
 
+// [any-thread] whether n > 0 has no prime factor above 7.
+bool fft_size_is_smooth(std::size_t n);
+
 // An unnormalised complex transform of length n: forward uses exp(-2πi jk/n), inverse
 // exp(+2πi jk/n), so forward then inverse scales by n.
 class FftPlan {
  public:
-  // [main-thread] in_place: whether `execute` will be given the same buffer twice.
-  static std::shared_ptr<const FftPlan> complex(std::size_t n, FftDirection dir, bool in_place = true);
+  // [main-thread]
+  static std::shared_ptr<const FftPlan> complex(std::size_t n, FftDirection dir);
   ~FftPlan();
   FftPlan(const FftPlan&) = delete;
   FftPlan& operator=(const FftPlan&) = delete;
 
   std::size_t size() const { return n_; }
-  bool in_place() const { return in_place_; }
 
-  // [audio-thread, no alloc] `data` holds size() values from an FftBuffer.
-  void execute(std::span<Complex> data) const;
-  // [audio-thread, no alloc] out-of-place plans only; neither span overlaps the other.
+  // [audio-thread, no alloc] size() values from `in` to `out`; the two do not overlap and
+  // `in` is left as it was.
   void execute(std::span<const Complex> in, std::span<Complex> out) const;
+  // [audio-thread, no alloc] in place, through `scratch` (size() values, overwritten).
+  void execute_in_place(std::span<Complex> data, std::span<Complex> scratch) const;
+  // [any-thread] in place through a scratch buffer of its own: allocates, so offline work only.
+  void execute(std::span<Complex> data) const;
 
  private:
-  FftPlan(void* plan, std::size_t n, bool in_place) : plan_(plan), n_(n), in_place_(in_place) {}
+  FftPlan(void* plan, std::size_t n) : plan_(plan), n_(n) {}
   void* plan_;
   std::size_t n_;
-  bool in_place_;
 };
 
 // An unnormalised real transform of length n (even): forward takes n reals to n / 2 + 1

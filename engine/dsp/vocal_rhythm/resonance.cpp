@@ -73,6 +73,7 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
     reduction_db_[c].assign(b, 0.0f);
     gain_[c].assign(b, 1.0f);
   }
+  frame_.assign(n, Complex{});
   spectrum_.assign(n, Complex{});
   mirror_.assign(b, Complex{});
   for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);

@@ -60,7 +60,7 @@ class SothrenDevice final : public Device {
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_; }
 
-  // [any-thread] rebuilds focus_weight and cut_width from sharpness and the focus range.
+  // [any-thread, no alloc] rebuilds focus_weight and cut_width from sharpness and the focus range.
   void compute_band_tables();
   // [audio-thread, no alloc] updates reduction_db[row] from power[row]; row is 0 or 1.
   void compute_reduction(std::size_t row);
@@ -95,7 +95,9 @@ class SothrenDevice final : public Device {
   std::shared_ptr<const FftPlan> fft_inverse_;
 
   std::array<std::vector<float>, 2> input_, ready_, overlap_;
-  FftBuffer<Complex> spectrum_;
+  // The windowed frame (both channels packed) and its spectrum: the transforms run from one
+  // to the other, since the library's in-place algorithms allocate on every call.
+  FftBuffer<Complex> frame_, spectrum_;
   std::vector<Complex> mirror_;  // bins N - j of the spectrum in the order of j
   std::vector<float> window_;
 

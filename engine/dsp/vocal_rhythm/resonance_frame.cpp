@@ -71,7 +71,7 @@ void SothrenDevice::process(std::span<float> left, std::span<float> right, const
 
 void SothrenDevice::frame_step() {
   const std::size_t n = frame_size_;
-  float* spec = reinterpret_cast<float*>(spectrum_.data());
+  float* spec = reinterpret_cast<float*>(frame_.data());
   const float* a = input_[0].data();
   const float* b = input_[1].data();
   const float* w = window_.data();
@@ -88,7 +88,7 @@ void SothrenDevice::frame_step() {
       spec[2 * j + 1] = ((a[j] - b[j]) * 0.5f) * w[j];
     }
   }
-  fft_forward_->execute(spectrum_);
+  fft_forward_->execute(frame_, spectrum_);
   split_and_smooth_power();
 
   switch (s_.stereo) {
@@ -111,7 +111,7 @@ void SothrenDevice::frame_step() {
   }
 
   rebuild_spectrum();
-  fft_inverse_->execute(spectrum_);
+  fft_inverse_->execute(spectrum_, frame_);
   overlap_add();
   taps_->set_value(0, write_band_tap());
   taps_->set_value(3, 1.0f);
@@ -209,7 +209,7 @@ void SothrenDevice::overlap_add() {
   const std::size_t n = frame_size_, h = hop_;
   // Squared periodic Hann windows sum to 1.5 at a hop of N / 4; the transforms add N.
   const float scale = 1.0f / (1.5f * static_cast<float>(n));
-  const float* spec = reinterpret_cast<const float*>(spectrum_.data());
+  const float* spec = reinterpret_cast<const float*>(frame_.data());
   const float* w = window_.data();
   float* o0 = overlap_[0].data();
   float* o1 = overlap_[1].data();

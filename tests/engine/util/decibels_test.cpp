@@ -13,19 +13,26 @@ std::int64_t ulps(float a, float b) {
   return std::abs(static_cast<std::int64_t>(std::bit_cast<std::int32_t>(a)) - std::bit_cast<std::int32_t>(b));
 }
 
-// Against the double-precision value rounded once: never more than one unit in the last
-// place away, and nearly always the same float.
-TEST(Decibels, PowerToDbIsCorrectlyRoundedAlmostAlways) {
+// Against the double-precision value rounded once, over `next`'s sweep from `first` below
+// `last`: never more than one unit in the last place away, and nearly always the same float.
+template <class Fast, class Exact, class Next>
+void expect_correctly_rounded(float first, float last, Next next, Fast fast, Exact exact) {
   long same = 0, total = 0;
   std::int64_t worst = 0;
-  for (float p = 1e-30f; p < 1e30f; p *= 1.0001237f, ++total) {
-    const float want = static_cast<float>(10.0 * std::log10(static_cast<double>(p)));
-    const float got = db_from_power(p);
+  for (float x = first; x < last; x = next(x), ++total) {
+    const float want = static_cast<float>(exact(static_cast<double>(x)));
+    const float got = fast(x);
     worst = std::max(worst, ulps(got, want));
     same += got == want;
   }
   EXPECT_LE(worst, 1);
   EXPECT_GT(same, total * 999 / 1000);
+}
+
+TEST(Decibels, PowerToDbIsCorrectlyRoundedAlmostAlways) {
+  expect_correctly_rounded(
+      1e-30f, 1e30f, [](float p) { return p * 1.0001237f; }, db_from_power,
+      [](double p) { return 10.0 * std::log10(p); });
   EXPECT_EQ(db_from_power(1.0f), 0.0f);
   EXPECT_EQ(db_from_power(100.0f), 20.0f);
   EXPECT_EQ(db_from_power(1e-24f), static_cast<float>(10.0 * std::log10(double(1e-24f))));
@@ -42,16 +49,9 @@ TEST(Decibels, PowerToDbEdges) {
 }
 
 TEST(Decibels, DbToGainIsCorrectlyRoundedAlmostAlways) {
-  long same = 0, total = 0;
-  std::int64_t worst = 0;
-  for (float db = -300.0f; db < 300.0f; db += 0.00731f, ++total) {
-    const float want = static_cast<float>(std::pow(10.0, static_cast<double>(db) / 20.0));
-    const float got = gain_from_db(db);
-    worst = std::max(worst, ulps(got, want));
-    same += got == want;
-  }
-  EXPECT_LE(worst, 1);
-  EXPECT_GT(same, total * 999 / 1000);
+  expect_correctly_rounded(
+      -300.0f, 300.0f, [](float db) { return db + 0.00731f; }, gain_from_db,
+      [](double db) { return std::pow(10.0, db / 20.0); });
   EXPECT_EQ(gain_from_db(0.0f), 1.0f);
   EXPECT_EQ(gain_from_db(-20.0f), 0.1f);
   EXPECT_EQ(gain_from_db(40.0f), 100.0f);

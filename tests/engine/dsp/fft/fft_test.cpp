@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/alloc_count.h"
+
 namespace hm {
 namespace {
 
@@ -50,7 +52,8 @@ TEST(Fft, ComplexTransformsMatchTheDirectSumInBothDirections) {
       auto want = naive_dft(x, sign);
       auto plan = FftPlan::complex(n, dir);
       ASSERT_EQ(plan->size(), n);
-      plan->execute(x);
+      FftBuffer<Complex> scratch(n);
+      plan->execute_in_place(x, scratch);
       EXPECT_LT(max_error(x, want), 1e-5 * std::sqrt(static_cast<double>(n)) + 1e-6) << n;
     }
   }
@@ -61,9 +64,12 @@ TEST(Fft, OutOfPlaceLeavesInputAndRoundTripScalesByN) {
   auto x = test_signal(n);
   const auto original = x;
   FftBuffer<Complex> spec(n), back(n);
-  FftPlan::complex(n, FftDirection::forward, false)->execute(x, spec);
-  FftPlan::complex(n, FftDirection::inverse, false)->execute(spec, back);
+  FftPlan::complex(n, FftDirection::forward)->execute(x, spec);
+  FftPlan::complex(n, FftDirection::inverse)->execute(spec, back);
   EXPECT_EQ(x, original);
+  auto again = x;
+  FftPlan::complex(n, FftDirection::forward)->execute(again);  // the offline in-place form
+  EXPECT_EQ(again, spec);
   for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(std::abs(back[i] / static_cast<float>(n) - x[i]), 0.0, 1e-5);
 }
 
@@ -75,7 +81,8 @@ TEST(Fft, RealTransformGivesTheLowerHalfOfTheComplexOneAndInvertsIt) {
     reals[i] = c[i].real();
     c[i] = {c[i].real(), 0.0f};
   }
-  FftPlan::complex(n, FftDirection::forward)->execute(c);
+  FftBuffer<Complex> scratch(n);
+  FftPlan::complex(n, FftDirection::forward)->execute_in_place(c, scratch);
   auto fwd = RealFftPlan::make(n, FftDirection::forward);
   auto inv = RealFftPlan::make(n, FftDirection::inverse);
   ASSERT_EQ(fwd->bins(), n / 2 + 1);
@@ -95,13 +102,38 @@ TEST(Fft, PlansCanBeMadeFromSeveralThreadsAtOnce) {
       for (std::size_t n : {64u, 256u, 1024u + 64u * t}) {
         auto x = test_signal(n);
         auto want = naive_dft(x, -1);
-        FftPlan::complex(n, FftDirection::forward)->execute(x);
+        FftBuffer<Complex> scratch(n);
+        FftPlan::complex(n, FftDirection::forward)->execute_in_place(x, scratch);
         if (max_error(x, want) > 1e-3) return;
       }
       ok[t] = 1;
     });
   for (auto& th : threads) th.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 1) << t;
+}
+
+// What the audio thread relies on: running a plan of a smooth size allocates nothing, in
+// place (through scratch) or not, complex or real.
+TEST(Fft, ExecutingSmoothSizesDoesNotAllocate) {
+  for (std::size_t n : {256u, 1024u, 2048u, 4096u, 4800u}) {
+    ASSERT_TRUE(fft_size_is_smooth(n));
+    auto fwd = FftPlan::complex(n, FftDirection::forward);
+    auto inv = FftPlan::complex(n, FftDirection::inverse);
+    auto rfwd = RealFftPlan::make(n, FftDirection::forward);
+    auto rinv = RealFftPlan::make(n, FftDirection::inverse);
+    auto x = test_signal(n);
+    FftBuffer<Complex> y(n), scratch(n), bins(n / 2 + 1);
+    FftBuffer<float> reals(n, 0.25f);
+    test::start_counting_allocations();
+    fwd->execute(x, y);
+    inv->execute_in_place(y, scratch);
+    rfwd->forward(reals, bins);
+    rinv->inverse(bins, reals);
+    EXPECT_EQ(test::stop_counting_allocations(), 0) << n;
+  }
+  EXPECT_FALSE(fft_size_is_smooth(1021));
+  EXPECT_FALSE(fft_size_is_smooth(0));
+  EXPECT_TRUE(fft_size_is_smooth(1));
 }
 
 TEST(Fft, RefusesSizesItCannotPlan) {

@@ -2,44 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <vector>
 
 #include "engine/catalog/catalog.h"
 #include "engine/dsp/vocal_rhythm/rows.h"
 #include "engine/registry/registry.h"
-
-// Counts heap allocations while armed, so the audio-thread operations can be held to none.
-// Interposing the C allocator catches operator new and the libraries' own allocations alike.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void count_one() {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t n) {
-  count_one();
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  count_one();
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-  count_one();
-  return __libc_realloc(p, n);
-}
-}
+#include "tests/support/alloc_count.h"
 
 namespace hm {
 namespace {
@@ -319,20 +289,17 @@ TEST(SothrenDevice, AudioThreadOperationsDoNotAllocate) {
                                {"high_hz", 20000.0}, {"stereo", 1.0}});
   const ParamMap defaults = with({});
   ProcessContext ctx;
-  g_counting = true;
+  test::start_counting_allocations();
   d.prepare(48000.0f, 1024);  // the counter sees what the main thread allocates
-  g_counting = false;
-  ASSERT_GT(g_allocations.load(), 0);
+  ASSERT_GT(test::stop_counting_allocations(), 0);
 
-  g_allocations = 0;
-  g_counting = true;
+  test::start_counting_allocations();
   d.apply_params(heavy);
   d.process(in.left, in.right, ctx);
   d.reset();
   d.apply_params(defaults);
   d.process(in.left, in.right, ctx);
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(test::stop_counting_allocations(), 0);
 }
 
 }  // namespace
