@@ -76,38 +76,45 @@ void Amp::apply_params(const ParamMap& params) {
   }
 }
 
-void Amp::run_channel(std::span<float> x, std::size_t channel) {
-  auto& sec = sections_[channel];
-  const bool staged = model_ != AmpModel::Clean;
-  const bool high = model_ == AmpModel::HighGain;
-  const float k = high ? 6.0f : 2.5f;
-  for (float& v : x) {
-    peak_in_ = nan_max(peak_in_, std::abs(v));
-    const float b = sec[kPreDriveMid].process(sec[kInputHighPass].process(v));
-    const float d = gain_ * b;
-    peak_drive_ = nan_max(peak_drive_, std::abs(d));
-    const float s = std::tanh(d + 0.15f) - kTanh015;
-    float e = sec[kStage1LowPass].process(sec[kStage1Coupling].process(s));
-    if (staged) {
-      e = sec[kStage2Coupling].process(std::tanh(k * e - 0.1f) + kTanh01);
-      if (high) e = std::tanh(2.5f * e);
-    }
-    float f = sec[kTonePresence].process(
-        sec[kToneTreble].process(sec[kToneMid].process(sec[kToneBass].process(e))));
-    if (cab_)
-      for (std::size_t c = kCabinetFirst; c < kAmpSections; ++c) f = sec[c].process(f);
-    v = level_ * f;
-    peak_out_ = nan_max(peak_out_, std::abs(v));
+float Amp::run_sample(Chain& sec, float x, bool staged, bool high, float k) {
+  peak_in_ = nan_max(peak_in_, std::abs(x));
+  const float b = sec[kPreDriveMid].process(sec[kInputHighPass].process(x));
+  const float d = gain_ * b;
+  peak_drive_ = nan_max(peak_drive_, std::abs(d));
+  const float s = tanh_f32(d + 0.15f) - kTanh015;
+  float e = sec[kStage1LowPass].process(sec[kStage1Coupling].process(s));
+  if (staged) {
+    e = sec[kStage2Coupling].process(tanh_f32(k * e - 0.1f) + kTanh01);
+    if (high) e = tanh_f32(2.5f * e);
   }
+  float f = sec[kTonePresence].process(sec[kToneTreble].process(sec[kToneMid].process(sec[kToneBass].process(e))));
+  if (cab_)
+    for (std::size_t c = kCabinetFirst; c < kAmpSections; ++c) f = sec[c].process(f);
+  const float y = level_ * f;
+  peak_out_ = nan_max(peak_out_, std::abs(y));
+  return y;
 }
 
 void Amp::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   peak_in_ = peak_drive_ = peak_out_ = 0.0f;
-  const std::size_t n = left.size();
-  run_channel(left, 0);
-  run_channel(right.first(n), 1);
+  const bool staged = model_ != AmpModel::Clean;
+  const bool high = model_ == AmpModel::HighGain;
+  const float k = high ? 6.0f : 2.5f;
   Tap& scope = taps_.set().taps[0];
-  for (std::size_t i = 0; i < n; ++i) scope.write((left[i] + right[i]) * 0.5f);
+  // The channels share nothing but the peaks, so running them side by side gives what left
+  // then right would, with the two filter chains overlapping in the pipeline.
+  // Local copies: the library calls in the loop cannot reach them, so the filter memories
+  // need not go back to the object after every sample.
+  Chain chain_l = sections_[0], chain_r = sections_[1];
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const float yl = run_sample(chain_l, left[i], staged, high, k);
+    const float yr = run_sample(chain_r, right[i], staged, high, k);
+    left[i] = yl;
+    right[i] = yr;
+    scope.write((yl + yr) * 0.5f);
+  }
+  sections_[0] = chain_l;
+  sections_[1] = chain_r;
   TapSet& set = taps_.set();
   set.set_value(kInputPeak, peak_in_);
   set.set_value(kDrivePeak, peak_drive_);

@@ -69,11 +69,13 @@ class Amp final : public Device {
   const Biquad& section(std::size_t channel, std::size_t s) const { return sections_[channel][s]; }
 
  private:
-  // Runs one channel in place; grows the three block peaks.
-  void run_channel(std::span<float> x, std::size_t channel);
+  // One sample of one channel through the chain; grows the three block peaks.
+  // [audio-thread, no alloc]
+  using Chain = std::array<Biquad, kAmpSections>;
+  float run_sample(Chain& chain, float x, bool staged, bool high, float k);
 
   TapWriter taps_;
-  std::array<std::array<Biquad, kAmpSections>, 2> sections_{};
+  std::array<Chain, 2> sections_{};
   float sample_rate_ = 48000.0f;
   float gain_ = 4.0f;
   float level_ = 1.0f;
