@@ -10,7 +10,7 @@ namespace {
 std::atomic<std::uint64_t> g_serials{1};
 
 DragOutcome idle_answer(ImGuiID key, double host_value) {
-  widget_memory_put(key, DragState{});
+  if (DragState* kept = widget_memory<DragState>(key)) *kept = DragState{};
   return {std::nullopt, std::nullopt, host_value, next_drag_serial(), false};
 }
 

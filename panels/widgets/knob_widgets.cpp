@@ -81,7 +81,7 @@ float hero_knob(PanelCtx& ctx, const Rect& area, float s, const CommandContext& 
   if (resp.double_clicked) reset_to_default(ctx, *spec);
   draw_knob(dl, cx, cy, s, static_cast<float>(to_norm(*spec, shown)), origin_of(*spec, to_norm(*spec, 0.0)), accent,
             resp.hot());
-  hover_text(resp, std::string(spec->help) + "\n" + std::string(kKnobHint));
+  hover_text(resp, spec->help, kKnobHint);
   return cy + s * 0.5f;
 }
 
@@ -108,7 +108,7 @@ void fx_knob(PanelCtx& ctx, float cx, float cy, float s, const CommandContext& c
   const Rgba value_color = hot ? palette::white : (large ? lighten(accent, 0.55f) : palette::text);
   family_text(dl, FontFamily::monospace, {cx, b + (large ? 24.0f : 21.0f)}, kCentre,
               formatter ? formatter(shown) : format_unit_value(shown, spec->unit), large ? 11.0f : 9.5f, value_color);
-  hover_text(resp, std::string(spec->help) + "\n" + std::string(kKnobHint));
+  hover_text(resp, spec->help, kKnobHint);
 }
 
 void note_value_knob(PanelCtx& ctx, float cx, float cy, float s, const CommandContext& cmd, std::string_view name,
@@ -129,7 +129,7 @@ void note_value_knob(PanelCtx& ctx, float cx, float cy, float s, const CommandCo
   spaced_label(dl, {cx, b + 10.0f}, kCentre, caption, palette::text);
   family_text(dl, FontFamily::monospace, {cx, b + 24.0f}, kCentre, sync_division_label(shown), 11.0f,
               hot ? palette::white : lighten(accent, 0.55f));
-  hover_text(resp, std::string(spec->help) + "\n" + std::string(kNoteHint));
+  hover_text(resp, spec->help, kNoteHint);
 }
 
 }  // namespace hm

@@ -64,7 +64,7 @@ double param_knob(PanelCtx& ctx, float cx, float cy, float d, std::string_view n
   const std::string text = formatter ? formatter(shown) : format_unit_value(shown, spec->unit);
   family_text(dl, FontFamily::monospace, {cx, cy + d * 0.5f + 22.0f}, kCentre, text, 9.0f,
               active ? palette::white : palette::text);
-  hover_text(resp, std::string(spec->help) + "\n" + std::string(kKnobHint));
+  hover_text(resp, spec->help, kKnobHint);
   return shown;
 }
 

@@ -88,11 +88,12 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id) {
 
 namespace hm {
 
-void hover_text(const Response& r, std::string_view text) {
-  if (!r.hovered || text.empty() || r.dragged) return;
+void hover_text(const Response& r, std::string_view text, std::string_view hint) {
+  if (!r.hovered || r.dragged || (text.empty() && hint.empty())) return;
   if (GImGui->HoveredIdTimer < kTooltipDelay) return;
-  const std::string owned(text);
-  ImGui::SetTooltip("%s", owned.c_str());
+  std::string shown(text);
+  if (!hint.empty()) shown.append("\n").append(hint);
+  ImGui::SetTooltip("%s", shown.c_str());
 }
 
 }  // namespace hm

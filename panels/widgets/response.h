@@ -70,6 +70,7 @@ std::optional<T> widget_memory_take(ImGuiID id) {
 }  // namespace hm
 
 namespace hm {
-// [gui-thread] Shows a tooltip once the pointer has rested on the control for the theme's delay.
-void hover_text(const Response& r, std::string_view text);
+// [gui-thread] Shows a tooltip once the pointer has rested on the control for the theme's delay:
+// the text, and the hint on a line of its own when there is one.
+void hover_text(const Response& r, std::string_view text, std::string_view hint = {});
 }  // namespace hm

@@ -92,6 +92,17 @@ TEST_F(KnobTest, DoubleClickResetsOnlyAwayFromDefault) {
   EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(depth), E::set(depth, 6), E::end(depth)}));
 }
 
+TEST_F(KnobTest, HoverTextComesAfterTheDelay) {
+  auto tooltip_shown = [] {
+    ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+    return w && w->WasActive;
+  };
+  for (int i = 0; i < 20; ++i) frame(100, 100, false);  // a third of a second
+  EXPECT_FALSE(tooltip_shown());
+  for (int i = 0; i < 15; ++i) frame(100, 100, false);
+  EXPECT_TRUE(tooltip_shown());
+}
+
 TEST_F(KnobTest, UnknownNameDrawsAndSendsNothing) {
   ui.mouse(100, 100, false);
   ImDrawData* data = ui.frame([&] {
