@@ -112,10 +112,8 @@ TEST(AudioThread, ShellNeitherAllocatesNorFrees) {
   plugin->destroy(plugin);
 }
 
-// The same through the built plug-in with its real device. Off while Sothren's transforms free
-// memory inside FFTW's execute (an out-of-place plan run in place); the shell test above
-// covers the shell's own path.
-TEST(AudioThread, DISABLED_PluginProcessNeitherAllocatesNorFrees) {
+// The same through the built plug-in with its real device.
+TEST(AudioThread, PluginProcessNeitherAllocatesNorFrees) {
   PluginLibrary library;
   ASSERT_TRUE(library.open(hushmere_clap_path())) << library.error();
   FakeHost host;
