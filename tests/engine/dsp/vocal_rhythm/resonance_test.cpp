@@ -173,13 +173,16 @@ TEST(SothrenDevice, UncutPathIsTheInputDelayedByOneFrame) {
   }
 }
 
-TEST(SothrenDevice, DeltaAtZeroMixIsSilence) {
-  SothrenDevice d;
-  d.apply_params(with({{"delta", 1.0}, {"mix", 0.0}}));
-  Stereo out = run(d, {sine(20000, 3000, 48000, 0.5f), noise(20000, 0.5f, 3)});
-  for (std::size_t i = 0; i < out.left.size(); ++i) {
-    ASSERT_EQ(out.left[i], 0.0f) << i;
-    ASSERT_EQ(out.right[i], 0.0f) << i;
+// Delta plays what the cut removes: nothing at zero mix, and nothing when nothing is cut.
+TEST(SothrenDevice, DeltaWithoutACutIsSilence) {
+  for (const ParamMap& params : {with({{"delta", 1.0}, {"mix", 0.0}}), with({{"delta", 1.0}, {"depth_db", 0.0}})}) {
+    SothrenDevice d;
+    d.apply_params(params);
+    Stereo out = run(d, {sine(20000, 3000, 48000, 0.5f), noise(20000, 0.5f, 3)});
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+      ASSERT_EQ(out.left[i], 0.0f) << i;
+      ASSERT_EQ(out.right[i], 0.0f) << i;
+    }
   }
 }
 
