@@ -82,12 +82,28 @@ void PanelCtx::set_param_values(std::span<const ParamPair> pairs,
   }
 }
 
-void PanelCtx::set_params_json(const Json& values, std::optional<std::string_view> gesture_tag) {
-  if (!values.is_object()) return;
+namespace {
+
+// The number entries of a JSON object, in its key order.
+template <class J>
+std::vector<ParamPair> number_entries(const J& values) {
   std::vector<ParamPair> pairs;
+  if (!values.is_object()) return pairs;
   for (auto it = values.begin(); it != values.end(); ++it) {
-    if (it.value().is_number()) pairs.emplace_back(it.key(), it.value().get<double>());
+    if (it.value().is_number()) pairs.emplace_back(it.key(), it.value().template get<double>());
   }
+  return pairs;
+}
+
+}  // namespace
+
+void PanelCtx::set_params_json(const Json& values, std::optional<std::string_view> gesture_tag) {
+  const auto pairs = number_entries(values);
+  if (!pairs.empty()) set_param_values(pairs, gesture_tag);
+}
+
+void PanelCtx::set_params_json(const OrderedJson& values, std::optional<std::string_view> gesture_tag) {
+  const auto pairs = number_entries(values);
   if (!pairs.empty()) set_param_values(pairs, gesture_tag);
 }
 

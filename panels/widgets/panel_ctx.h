@@ -52,6 +52,7 @@ class PanelCtx {
   }
   // [gui-thread] The numbers of a JSON object of name to number, in key order.
   void set_params_json(const Json& values, std::optional<std::string_view> gesture_tag = std::nullopt);
+  void set_params_json(const OrderedJson& values, std::optional<std::string_view> gesture_tag = std::nullopt);
 
   // [gui-thread] The end-of-frame rule: every gesture still open is closed, newest first.
   void close_open_gestures();

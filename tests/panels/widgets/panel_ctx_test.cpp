@@ -77,6 +77,14 @@ TEST_F(PanelCtxTest, JsonEditsTakeNumbersOnly) {
   EXPECT_EQ(ctx.param_value("depth_db"), 0.0);
   EXPECT_EQ(ctx.param_value("stereo"), 0.0);
   EXPECT_EQ(inst.drain().size(), 6u);
+
+  OrderedJson ordered;  // written order: mix first, then depth
+  ordered["mix"] = 0.25;
+  ordered["depth_db"] = 3;
+  ctx.set_params_json(ordered);
+  const auto mix = static_cast<std::uint32_t>(inst.index("mix"));
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::begin(mix), E::set(mix, 0.25), E::end(mix), E::begin(depth),
+                                          E::set(depth, 3), E::end(depth)}));
 }
 
 TEST_F(PanelCtxTest, FullQueueDropsEventsKeepsValuesAndCounts) {
