@@ -8,6 +8,7 @@
 #include "clap-plugins/gui/platform/spawn.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
+#include "panels/fx/fx_panel.h"
 #include "panels/theme/fonts.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/panel_ctx.h"
@@ -32,13 +33,11 @@ CursorKind cursor_of(ImGuiMouseCursor c) {
 // The device's panel. Every panel draws inside `panel` (the window less the footer strip) and
 // edits parameters only through its panel context.
 void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImVec2 min, ImVec2 max) {
-  // The panel of the editor's kind is called here (fx_panel for the effects) once the panel
-  // framework is in place; until then the frame shows its background and footer.
-  (void)editor;
-  (void)ctx;
-  (void)draw;
-  (void)min;
-  (void)max;
+  // The panels of the other kinds join here as they are built; until then those frames show
+  // their background and footer.
+  if (editor.kind != PanelKind::effect) return;
+  const EditorLink& link = *editor.instance;
+  effect_panel_frame(ctx, draw, {min, max}, {link.song_position_seconds(), link.host_tempo(), link.sample_rate()});
 }
 
 void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) {

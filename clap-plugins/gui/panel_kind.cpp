@@ -1,23 +1,6 @@
 #include "clap-plugins/gui/panel_kind.h"
 
-#include <algorithm>
-#include <array>
-
 namespace hm {
-namespace {
-
-constexpr std::array<std::string_view, 37> kEffectPanelIds = {
-    "eq", "amp", "fet", "ott", "gate", "tune", "opto", "pump", "delay", "synth", "drums", "retro",
-    "voice", "rider", "gater", "reverb", "phaser", "imager", "chorus", "tubeeq", "limiter",
-    "deesser", "flanger", "tremolo", "buscomp", "clipper", "bassenh", "shimmer", "autowah",
-    "shifter", "halftime", "multiband", "saturator", "transient", "resonance", "compressor",
-    "distortion"};
-
-}  // namespace
-
-bool has_effect_panel(std::string_view device_id) {
-  return std::find(kEffectPanelIds.begin(), kEffectPanelIds.end(), device_id) != kEffectPanelIds.end();
-}
 
 PanelKind panel_kind_for(std::string_view id) {
   if (id == "druvon") return PanelKind::druvon;

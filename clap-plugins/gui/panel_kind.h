@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "panels/fx/effect_ids.h"
+
 namespace hm {
 
 enum class PanelKind : std::uint8_t { vocoder, druvon, voltarn, snib, orvo, calmyr, harlune, pellum, effect };
 
-// [any-thread] True exactly for the 37 effect ids that have an effect panel.
-bool has_effect_panel(std::string_view device_id);
 // [any-thread]
 PanelKind panel_kind_for(std::string_view device_id);
 

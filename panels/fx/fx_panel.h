@@ -9,16 +9,11 @@
 #include <string_view>
 
 #include "engine/commands/command.h"
+#include "panels/fx/effect_ids.h"
 #include "panels/fx/fx_env.h"
 #include "panels/wx/draw.h"
 
 namespace hm {
-
-// [any-thread] True exactly for the 37 ids with an effect panel (exact, case-sensitive).
-bool has_effect_panel(std::string_view id);
-
-// The 37 ids, in the order of their lengths.
-extern const std::array<std::string_view, 37> kEffectPanelIds;
 
 // [any-thread] The name of the panel function `fx_panel` draws for an id ("sothren_panel",
 // "generic_fx_panel", ...); empty for an id without an effect panel.

@@ -51,7 +51,7 @@ class EditorFrame : public ::testing::Test {
 TEST_F(EditorFrame, ClearColourFooterLineAndLink) {
   frame();
   ASSERT_EQ(shot_->pixel_width(), 1040u);
-  EXPECT_EQ(at(520, 300).rgb(), 0x191B1Eu);
+  EXPECT_EQ(at(854, 300).rgb(), 0x191B1Eu);  // between the panel's scope and side cards
   EXPECT_EQ(at(8, 630).rgb(), 0x191B1Eu);
   EXPECT_EQ(at(520, 618).rgb(), 0x2C3035u);          // the 1-point line at the strip's top
   EXPECT_EQ(at(10, 618).rgb(), 0x191B1Eu);           // it keeps 16 points from the edges

@@ -34,7 +34,7 @@ TEST(HushmereShot, WritesTheEditorAsPng) {
   ASSERT_NE(png.data, nullptr);
   EXPECT_EQ(png.w, 1040);
   EXPECT_EQ(png.h, 640);
-  EXPECT_EQ(png.at(520, 300), 0x191B1Eu);
+  EXPECT_EQ(png.at(854, 300), 0x191B1Eu);  // between the panel's scope and side cards
   EXPECT_EQ(png.at(520, 618), 0x2C3035u);
   int bright = 0;
   for (int y = 622; y < 637; ++y)

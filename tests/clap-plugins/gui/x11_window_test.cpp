@@ -115,7 +115,8 @@ TEST_F(X11Editor, DrawsIntoTheHostWindowOnTimerTicks) {
 
   tick(p, 3);
   EXPECT_EQ(p.slot.editor->editor->renderer->frames_drawn(), 3u);
-  EXPECT_EQ(pixel(child, 520, 300), 0x191B1Eu);
+  EXPECT_EQ(pixel(child, 854, 300), 0x191B1Eu);  // between the panel's scope and side cards
+  EXPECT_EQ(pixel(child, 520, 300), 0x0D0E10u);  // the scope's well
   EXPECT_EQ(pixel(child, 520, 618), 0x2C3035u);
   int bright = 0;
   for (int x = 870; x < 1024; ++x)

@@ -1,0 +1,44 @@
+#pragma once
+// Panels of the built-in dynamics devices (compressor, gate, de-esser, limiter) and the
+// key/sidechain row they share. All run on the GUI thread once per editor frame and keep no
+// state of their own; drag states live in the toolkit's per-widget memory.
+#include <imgui.h>
+
+#include <memory>
+
+#include "engine/commands/command.h"
+#include "engine/dsp/tap/tap.h"
+#include "panels/fx/fx_env.h"
+#include "panels/wx/draw.h"
+
+namespace hm {
+
+// [gui-thread] The key row: KEY label, the shell's "External sidechain" toggle and, with
+// `full`, the range field, the key-listen toggle and the key high-pass field.
+void sidechain_key_row(PanelCtx& ctx, ImDrawList* dl, const Rect& row, bool has_source, bool full);
+
+// [gui-thread]
+void compressor_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, const CommandContext& command,
+                      const std::shared_ptr<TapSet>& meters);
+// [gui-thread]
+void deesser_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const CommandContext& command,
+                   EffectPanelState& scopes);
+// [gui-thread]
+void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
+                const std::shared_ptr<TapSet>& meters);
+// [gui-thread]
+void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
+                   const std::shared_ptr<TapSet>& meters);
+
+// The compressor's static curve as drawn (its gain computer without the range):
+// out(in) = in - reduction + make-up. [any-thread]
+double compressor_curve_out(double in_db, double threshold_db, double ratio, double knee_db, double makeup_db);
+// [any-thread] The ratio that puts the curve at +3 dB input where the handle was dragged: the
+// rise from the threshold moved by the vertical travel, between ratio 1 and 20.
+double ratio_drag_value(double start_ratio, double threshold_db, float dy, float px_per_db);
+// [any-thread] The de-esser split's share of the display width on its 200 Hz .. 22 kHz axis.
+float deesser_split_share(double freq_hz);
+// [any-thread] The limiter readout text: "{:.1} {unit}" when live and at least -90, else a dash.
+std::string limiter_readout_text(float value, std::string_view unit, bool live);
+
+}  // namespace hm

@@ -1,0 +1,42 @@
+#pragma once
+// Level and gain-reduction histories of one meter tap, drawn on one dB scale: levels rise from
+// the floor, the reduction hangs from the top edge, so their distance shows at a glance.
+#include <imgui.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/dsp/tap/tap.h"
+#include "panels/theme/palette.h"
+#include "panels/wx/draw.h"
+
+namespace hm {
+
+struct TraceView {
+  std::shared_ptr<TapSet> taps;
+  Rect rect;
+  std::size_t points = 240;
+  float db_min = -60.0f;  // the level at the bottom edge
+  float db_max = 6.0f;    // the level at the top edge
+};
+
+// [any-thread] Screen points of a level history (linear values, oldest first).
+std::vector<ImVec2> level_trace_points(const TraceView& view, std::span<const float> values);
+// [any-thread] Screen points of a reduction history in dB; negative values count as 0.
+std::vector<ImVec2> reduction_trace_points(const TraceView& view, std::span<const float> values);
+// [any-thread] The alpha of a fill or line amount 0..1: trunc(clamp(255 x amount, 0, 255)).
+float trace_alpha(float amount);
+
+// [gui-thread] The newest view.points values of a tap as a level line with an optional fill.
+// The tap index must be below the set's tap count.
+void draw_level_trace(const TraceView& view, ImDrawList* dl, std::size_t tap, Rgba color, float fill, float line);
+// [gui-thread] The newest view.points values of a tap as a reduction hanging from the top edge.
+void draw_reduction_trace(const TraceView& view, ImDrawList* dl, std::size_t tap, Rgba color);
+
+// [any-thread] The scale drag's value: the start value lowered by the downward travel times
+// (top - bottom) / height, a quarter of that with Shift.
+double scale_drag_value(double start, float dy, bool fine, float height, double top, double bottom);
+
+}  // namespace hm
