@@ -88,6 +88,7 @@ const std::vector<float>& SpectrumAnalyzer::spectrum_columns(const Tap& tap, flo
   }
 
   const std::span<const float> mags = magnitudes();
+  const std::span<const float> pows = powers();
   const std::size_t half = mags.size();
   if (half == 0) return columns_;
   const double bin = static_cast<double>(rate) / static_cast<double>(analysis_.size());
@@ -104,7 +105,7 @@ const std::vector<float>& SpectrumAnalyzer::spectrum_columns(const Tap& tap, flo
       std::size_t k1 = std::min(static_cast<std::size_t>(std::ceil(high)), half);
       if (k1 <= k0) k1 = k0 + 1;
       double power = 0.0;
-      for (std::size_t k = k0; k < k1; ++k) power += std::pow(10.0, mags[k] / 10.0);
+      for (std::size_t k = k0; k < k1; ++k) power += pows[k];
       v = 10.0 * std::log10(std::max(power / static_cast<double>(k1 - k0), 1e-14));
     }
     v += tilt * std::log2(std::max(fc / 1000.0, 0.001));

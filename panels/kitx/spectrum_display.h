@@ -60,6 +60,7 @@ class SpectrumAnalyzer {
 
   std::size_t size() const { return analysis_.size(); }
   std::span<const float> magnitudes() const { return analysis_.magnitudes(); }
+  std::span<const float> powers() const { return analysis_.powers(); }
   const std::vector<float>& columns() const { return columns_; }
 
  private:

@@ -20,7 +20,8 @@ TapSpectrum::TapSpectrum(std::size_t size)
       latest_(n_, 0.0f),
       frame_(n_, 0.0f),
       spectrum_(n_ / 2 + 1),
-      magnitudes_(n_ / 2, -140.0f) {
+      magnitudes_(n_ / 2, -140.0f),
+      powers_(n_ / 2, 1e-14f) {
   for (std::size_t i = 0; i < n_; ++i) {
     window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
                                                          static_cast<double>(n_)));
@@ -35,7 +36,9 @@ void TapSpectrum::analyze(const Tap& tap) {
   plan_->forward(frame_, spectrum_);
   const float scale = 4.0f / static_cast<float>(n_);
   for (std::size_t k = 0; k < n_ / 2; ++k) {
-    magnitudes_[k] = 20.0f * std::log10(std::fmax(std::abs(spectrum_[k]) * scale, 1e-7f));
+    const float amplitude = std::fmax(std::abs(spectrum_[k]) * scale, 1e-7f);
+    magnitudes_[k] = 20.0f * std::log10(amplitude);
+    powers_[k] = amplitude * amplitude;
   }
 }
 

@@ -24,6 +24,8 @@ class TapSpectrum {
   std::size_t size() const { return n_; }
   // dB of bins 0 .. N/2 - 1; a full-scale sine on a bin centre reads about 0 dB.
   std::span<const float> magnitudes() const { return magnitudes_; }
+  // The same bins as power (10^(dB / 10)), for averaging over bands without a pow per bin.
+  std::span<const float> powers() const { return powers_; }
 
  private:
   std::size_t n_;
@@ -33,6 +35,7 @@ class TapSpectrum {
   FftBuffer<Complex> spectrum_;
   std::shared_ptr<const RealFftPlan> plan_;
   std::vector<float> magnitudes_;
+  std::vector<float> powers_;
 };
 
 }  // namespace hm
