@@ -1,11 +1,9 @@
-// The audio thread never allocates or frees: every allocation function is interposed here and
-// counted while the plug-in's process (and its audio-thread flush) runs, after a warm-up.
+// The audio thread never allocates or frees: the allocator is interposed for this executable
+// (the plug-in library resolves to it too) and counted while process and the audio-thread
+// flush run, after a warm-up.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "clap-plugins/factory.h"
 #include "clap-plugins/instance.h"
@@ -13,47 +11,8 @@
 #include "clap-plugins/runtime/fake_devices.h"
 #include "engine/catalog/catalog.h"
 #include "tests/host/fake_host.h"
+#include "tests/support/alloc_count.h"
 #include "tools/hushmere-render/host_calls.h"
-
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void __libc_free(void*);
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_calls{0};
-void note() {
-  if (g_counting.load(std::memory_order_relaxed)) g_calls.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-extern "C" void* malloc(std::size_t n) {
-  note();
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t a, std::size_t b) {
-  note();
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-  note();
-  return __libc_realloc(p, n);
-}
-extern "C" void free(void* p) {
-  if (p) note();
-  __libc_free(p);
-}
-void* operator new(std::size_t n) {
-  note();
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, std::size_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t) noexcept { free(p); }
 
 namespace hm::test {
 namespace {
@@ -100,12 +59,10 @@ TEST(AudioThread, ShellNeitherAllocatesNorFrees) {
     p.editor_queue->push(EditorEvent::end(0));
     p.editor_queue->push(EditorEvent::note_on(64, 90));
     p.store->status.fetch_or(kStatusApplyAll);
-    g_calls = 0;
-    g_counting = true;
+    start_counting_allocations();
     blocks(10);
     plugin->reset(plugin);
-    g_counting = false;
-    EXPECT_EQ(g_calls.load(), 0) << "round " << round;
+    EXPECT_EQ(stop_counting_allocations(), 0) << "round " << round;
     plugin->on_main_thread(plugin);  // frees what came back, on the main thread
   }
   plugin->deactivate(plugin);
@@ -142,22 +99,21 @@ TEST(AudioThread, PluginProcessNeitherAllocatesNorFrees) {
     }
   };
   blocks(20);  // warm-up
-  g_calls = 0;
-  g_counting = true;
+  start_counting_allocations();  // the counter sees the plug-in library's own heap traffic
+  render::save_plugin_state(plugin);
+  ASSERT_GT(stop_counting_allocations(), 0);
+  start_counting_allocations();
   blocks(200);
-  g_counting = false;
-  EXPECT_EQ(g_calls.load(), 0);
+  EXPECT_EQ(stop_counting_allocations(), 0);
 
   // A state load rebuilds the device on the main thread; the audio side takes it without
   // allocating, and hands the old one back to be freed on the main thread.
   ASSERT_TRUE(render::load_plugin_state(
       plugin, R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.resonance",)"
               R"("engine":"1.0.0","params":{"depth_db":3}})"));
-  g_calls = 0;
-  g_counting = true;
+  start_counting_allocations();
   blocks(20);
-  g_counting = false;
-  EXPECT_EQ(g_calls.load(), 0);
+  EXPECT_EQ(stop_counting_allocations(), 0);
   host.pump();
   plugin->deactivate(plugin);
   host.destroy();
