@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clap-plugins/device_values.h"
+#include "clap-plugins/factory.h"
 #include "engine/registry/registry.h"
 
 namespace hm {
@@ -186,7 +187,9 @@ ParamMap PluginInstance::all_param_values() const {
 // The Orvo wavetable bank is not part of this build yet; no other device keeps tables.
 void PluginInstance::keep_orvo_tables() {}
 
-std::string PluginInstance::plugin_id() const { return "com.quorvane." + std::string(row.id); }
+std::string PluginInstance::plugin_id() const {
+  return std::string(kPluginIdPrefix) + std::string(row.id);
+}
 
 void PluginInstance::request_callback() const {
   if (host && host->request_callback) host->request_callback(host);
