@@ -15,5 +15,12 @@ std::string format_fixed(double v, int decimals);
 // Reads a whole decimal number text (optionally signed, with exponent); "inf"/"nan" and
 // overflowing texts such as "1e400" read as infinities. None when the text is not a number.
 std::optional<double> parse_number(std::string_view text);
+// [any-thread] The value of one hexadecimal digit of either case; -1 for any other character.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 }  // namespace hm

@@ -3,27 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 Rgba parse_hex_color(std::string_view text) {
   while (!text.empty() && text.front() == '#') text.remove_prefix(1);
   if (text.size() < 6) return palette::blue;
   std::uint8_t channel[3];
   for (int i = 0; i < 3; ++i) {
-    const int hi = hex_digit(text[2 * i]);
-    const int lo = hex_digit(text[2 * i + 1]);
+    const int hi = hex_digit_value(text[2 * i]);
+    const int lo = hex_digit_value(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return palette::blue;
     channel[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }

@@ -7,6 +7,7 @@
 
 #include "clap-plugins/gui/platform/x11_errors.h"
 #include "clap-plugins/gui/platform/x11_window.h"
+#include "engine/util/number_text.h"
 
 namespace hm {
 
@@ -21,12 +22,6 @@ struct X11Window::Dnd {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void send_to_source(Display* dpy, Window source, Atom type, const long (&data)[5]) {
   XEvent reply{};
@@ -61,8 +56,8 @@ std::vector<std::string> parse_uri_list(std::string_view text) {
     bool bad = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] != '%') { path += line[i]; continue; }
-      const int hi = i + 2 < line.size() ? hex_value(line[i + 1]) : -1;
-      const int lo = i + 2 < line.size() ? hex_value(line[i + 2]) : -1;
+      const int hi = i + 2 < line.size() ? hex_digit_value(line[i + 1]) : -1;
+      const int lo = i + 2 < line.size() ? hex_digit_value(line[i + 2]) : -1;
       if (hi < 0 || lo < 0) { bad = true; break; }
       path += static_cast<char>(hi * 16 + lo);
       i += 2;

@@ -39,6 +39,13 @@ TEST(NumberText, ShortestRoundTripAtOwnPrecision) {
   EXPECT_EQ(format_fixed(6.0, 1), "6.0");
 }
 
+TEST(NumberText, HexDigits) {
+  EXPECT_EQ(hex_digit_value('0'), 0);
+  EXPECT_EQ(hex_digit_value('a'), 10);
+  EXPECT_EQ(hex_digit_value('F'), 15);
+  for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\xC3'}) EXPECT_EQ(hex_digit_value(c), -1) << c;
+}
+
 TEST(NumberText, ParsingIsStrictAndReadsOverflowAsInfinity) {
   EXPECT_EQ(parse_number("1e400"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(parse_number("-1e400"), -std::numeric_limits<double>::infinity());
