@@ -12,6 +12,7 @@
 #include <set>
 
 #include "clap-plugins/gui/platform/x11_errors.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -49,15 +50,13 @@ KeyCode key_of(KeySym sym) {
   }
 }
 
-// UTF-8 to code points; malformed bytes are skipped.
+// Typed text as characters; malformed bytes, control characters and surrogates are dropped.
 void append_utf8_text(std::string_view s, std::vector<InputEvent>& out) {
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; continue; }
-    char32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
+    const Utf8Char c = decode_utf8(s, i);
+    i += std::max<std::size_t>(c.length, 1);
+    if (c.code < 0) continue;
+    const auto cp = static_cast<char32_t>(c.code);
     const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
     const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
     if (!control && !surrogate && cp <= 0x10FFFF) out.push_back(InputEvent::text(cp));
