@@ -44,6 +44,8 @@ class SothrenDevice final : public Device {
 
   // [main-thread] ready at 48000 Hz with the catalog defaults.
   SothrenDevice();
+  SothrenDevice(const SothrenDevice&) = delete;  // level_db_ points into its own table
+  SothrenDevice& operator=(const SothrenDevice&) = delete;
   // [main-thread] the registry's maker for "resonance".
   static DeviceBox create();
 
