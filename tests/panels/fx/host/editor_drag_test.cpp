@@ -101,22 +101,19 @@ class EditorInHost : public ::testing::Test {
   }
   void pointer(int type, int x, int y, unsigned state) {
     XEvent ev{};
+    auto place = [&](auto& e) {
+      e.type = type;
+      e.window = child_;
+      e.x = x;
+      e.y = y;
+      e.state = state;
+      e.same_screen = True;
+    };
     if (type == MotionNotify) {
-      ev.xmotion = {};
-      ev.xmotion.type = MotionNotify;
-      ev.xmotion.window = child_;
-      ev.xmotion.x = x;
-      ev.xmotion.y = y;
-      ev.xmotion.state = state;
-      ev.xmotion.same_screen = True;
+      place(ev.xmotion);
     } else {
-      ev.xbutton.type = type;
-      ev.xbutton.window = child_;
-      ev.xbutton.x = x;
-      ev.xbutton.y = y;
+      place(ev.xbutton);
       ev.xbutton.button = Button1;
-      ev.xbutton.state = state;
-      ev.xbutton.same_screen = True;
     }
     send(ev);
   }
