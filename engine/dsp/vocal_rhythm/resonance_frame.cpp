@@ -2,6 +2,7 @@
 // frame step: both channels packed into one complex transform, per-bin power smoothing,
 // the cuts of each row, per-bin gains, the inverse transform and overlap-add.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -170,7 +171,9 @@ void SothrenDevice::compute_gains(std::size_t row) {
   constexpr std::size_t kRun = 16;
   for (std::size_t k0 = 0; k0 < b; k0 += kRun) {
     const std::size_t k1 = std::min(k0 + kRun, b);
-    if (largest_cut(red + k0, k1 - k0) > 0.0f) {
+    std::uint32_t bits = 0;  // any value other than +0 sets a bit
+    for (std::size_t k = k0; k < k1; ++k) bits |= std::bit_cast<std::uint32_t>(red[k]);
+    if (bits != 0) {
       for (std::size_t k = k0; k < k1; ++k) g[k] = gain_from_db(-red[k]);
     } else {
       for (std::size_t k = k0; k < k1; ++k) g[k] = 1.0f;
@@ -245,8 +248,11 @@ float SothrenDevice::write_band_tap() {
   float* both = spread_db_.data();  // free again once the cuts are made
   for (std::size_t k = 0; k < b; ++k) both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
   Tap& tap = taps_->taps[2];
-  for (const auto& [first, last] : display_bands_)
-    tap.write(first <= last ? largest_cut(both + first, last + 1u - first) : 0.0f);
+  for (const auto& [first, last] : display_bands_) {
+    float m = 0.0f;  // 0 for a band with no bins
+    for (std::size_t k = first; k <= last; ++k) m = both[k] > m ? both[k] : m;
+    tap.write(m);
+  }
   return largest_cut(both, b);
 }
 
