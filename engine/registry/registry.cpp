@@ -6,13 +6,21 @@
 #include "engine/dsp/builtin/deesser.h"
 #include "engine/dsp/builtin/gate.h"
 #include "engine/dsp/builtin/limiter.h"
+#include "engine/dsp/classic/buscomp.h"
+#include "engine/dsp/classic/clipper.h"
+#include "engine/dsp/classic/fet.h"
+#include "engine/dsp/classic/opto.h"
 #include "engine/dsp/click/click.h"
 #include "engine/dsp/drums/drums.h"
 #include "engine/dsp/more/amp.h"
 #include "engine/dsp/more/chorus.h"
 #include "engine/dsp/more/imager.h"
+#include "engine/dsp/more/multiband.h"
+#include "engine/dsp/more/transient.h"
 #include "engine/dsp/synth/synth.h"
+#include "engine/dsp/vocal_rhythm/halftime.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
+#include "engine/dsp/vocal_rhythm/rider.h"
 #include "engine/registry/placeholder.h"
 
 namespace hm {
@@ -32,19 +40,19 @@ struct Arm {
 
 // Every id the registry builds; "galdren" is the exact-case alias of calmyr.
 constexpr std::array<Arm, 47> kArms{{
-    {"eq", nullptr},        {"amp", &make_device<Amp>},       {"fet", nullptr},
+    {"eq", nullptr},        {"amp", &make_device<Amp>},       {"fet", &make_device<FetCompressor>},
     {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
-    {"tune", nullptr},      {"opto", nullptr},      {"delay", nullptr},
+    {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", nullptr},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
     {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
-    {"buscomp", nullptr},   {"clipper", nullptr},   {"saturator", nullptr},
-    {"multiband", nullptr}, {"transient", nullptr}, {"compressor", &make_device<Compressor>},
+    {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", nullptr},
+    {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
     {"bassenh", nullptr},   {"tubeeq", nullptr},    {"retro", nullptr},
-    {"halftime", nullptr},  {"voice", nullptr},     {"rider", nullptr},
+    {"halftime", &make_device<Halftime>},  {"voice", nullptr},     {"rider", &make_device<VocalRider>},
     {"resonance", &SothrenDevice::create}, {"ott", nullptr},       {"pump", nullptr},
     {"gater", nullptr},     {"shimmer", nullptr},   {"shifter", nullptr},
     {"autowah", nullptr},   {"distortion", nullptr},

@@ -1,0 +1,75 @@
+#pragma once
+// Clipper (device id "clipper"): drives the signal into a ceiling and clips it at four times
+// the rate (a 129-tap Kaiser-windowed low-pass, run as a 4-phase interpolator and a decimator),
+// with a knee from a hard corner to a tanh curve; a 16-frame look-ahead gain catches what the
+// filters overshoot, so no output sample before the trim exceeds the ceiling. Delta plays
+// what is clipped off. A constant 48 frames of latency, matched by the dry path.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/device/device.h"
+#include "engine/dsp/classic/classic.h"
+#include "engine/dsp/tap/tap.h"
+
+namespace hm {
+
+// Meter taps: 0 driven input level, 1 output level, 2 reduction dB.
+// Readouts: 0 the block's largest reduction dB, 1 input peak, 2 the smoothed ceiling (linear).
+class Clipper final : public Device {
+ public:
+  static constexpr std::uint32_t kLatency = 48;
+  static constexpr std::size_t kTaps = 129;
+
+  // [main-thread]
+  Clipper();
+  // [main-thread]
+  void prepare(float sample_rate, std::size_t max_block) override;
+  // [main-thread] first time, [audio-thread, no alloc] afterwards
+  void apply_params(const ParamMap& params) override;
+  // [audio-thread, no alloc]
+  void process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) override;
+  // [audio-thread, no alloc]
+  void reset() override;
+  // [audio-thread, no alloc]
+  std::uint32_t latency() const override { return kLatency; }
+  // [main-thread]
+  std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
+
+  enum Control { kInput, kOutput, kCeiling, kShape, kDelta, kControls };
+  const SmoothedControl& control(Control c) const { return controls_[c]; }
+  const std::array<float, kTaps>& filter() const { return h_; }
+
+ private:
+  // The four interpolated sub-samples of the newest input of channel `ch`.
+  void interpolate(std::size_t ch, float out[4]) const;
+  float decimate(std::size_t ch) const;
+
+  TapWriter taps_;
+  // Interpolation phases interleaved: phase[j][k] multiplies the j-th oldest of 33 inputs.
+  alignas(16) std::array<std::array<float, 4>, 33> phase_{};
+  alignas(16) std::array<std::array<float, 128>, 2> history_{};  // 64-entry rings stored twice
+  std::uint32_t history_pos_ = 0;
+  alignas(16) std::array<std::array<float, 512>, 2> oversampled_{};  // 256-entry rings stored twice
+  std::uint32_t os_pos_ = 0;
+  std::array<std::array<float, 64>, 2> dry_{};
+  std::uint32_t dry_pos_ = 0;
+  std::array<float, 32> gain_ring_{};
+  std::array<float, 32> smooth_ring_{};
+  std::array<std::array<float, 32>, 2> out_delay_{};
+  std::uint32_t gain_pos_ = 0;
+  alignas(16) std::array<float, kTaps> h_{};
+  float lookahead_gain_ = 1.0f;
+  float lookahead_release_ = 0.99f;
+  float env_in_ = 0.0f;
+  float env_out_ = 0.0f;
+  float meter_release_ = 0.999f;
+  std::array<SmoothedControl, kControls> controls_{SmoothedControl::at(1.0f), SmoothedControl::at(1.0f),
+                                                   SmoothedControl::at(0.8912509f), SmoothedControl::at(0.3f),
+                                                   SmoothedControl::at(0.0f)};
+  bool initialised_ = false;
+};
+
+}  // namespace hm
