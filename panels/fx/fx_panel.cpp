@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panels/fx/generic_panel.h"
+#include "panels/fx/more/amp_panel.h"
 #include "panels/fx/vocal_rhythm/resonance_panel.h"
 #include "panels/widgets/response.h"
 
@@ -15,8 +16,8 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 29> kDedicatedPanelsPending = {
-    "eq",      "amp",     "fet",       "gate",      "tune",      "opto",      "delay",   "synth",
+const std::array<std::string_view, 28> kDedicatedPanelsPending = {
+    "eq",      "fet",       "gate",      "tune",      "opto",      "delay",   "synth",
     "drums",   "retro",   "voice",     "rider",     "reverb",    "phaser",    "imager",  "chorus",
     "tubeeq",  "limiter", "deesser",   "flanger",   "tremolo",   "buscomp",   "clipper", "bassenh",
     "halftime", "multiband", "saturator", "transient", "compressor"};
@@ -67,6 +68,8 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
   FxPanelEnv env{ctx.now, ctx, std::move(project), scopes, song_seconds, live};
   if (panel == "sothren_panel") {
     sothren_panel(env, ui, rect, command, scopes);
+  } else if (panel == "amp_panel") {
+    amp_panel(env, ui, rect, command, scopes);
   } else {
     generic_fx_panel(env, ui, rect, command, scopes.meters);
   }

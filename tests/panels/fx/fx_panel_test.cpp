@@ -51,7 +51,7 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   // Dedicated panels not built yet; remove an id here when its panel lands.
   const std::set<std::string_view> pending(kDedicatedPanelsPending.begin(), kDedicatedPanelsPending.end());
   EXPECT_EQ(pending, (std::set<std::string_view>{
-                         "eq", "amp", "fet", "gate", "tune", "opto", "delay", "synth", "drums", "retro",
+                         "eq", "fet", "gate", "tune", "opto", "delay", "synth", "drums", "retro",
                          "voice", "rider", "reverb", "phaser", "imager", "chorus", "tubeeq", "limiter",
                          "deesser", "flanger", "tremolo", "buscomp", "clipper", "bassenh", "halftime",
                          "multiband", "saturator", "transient", "compressor"}));
