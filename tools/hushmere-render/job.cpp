@@ -2,6 +2,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "engine/util/json_write.h"
@@ -32,6 +34,9 @@ const char* const kUsage =
     "  --in FILE              input audio (default: the built-in test signal)\n"
     "  --sidechain FILE       sidechain input\n"
     "  --out FILE             write the output as a 32-bit float WAV file\n"
+    "  --state FILE           load before rendering: a saved plug-in state (with --device: the\n"
+    "                         device's own state text)\n"
+    "  --save-state FILE      save the plug-in's state after rendering\n"
     "  --rate HZ              sample rate (default: the input file's, else 48000)\n"
     "  --block FRAMES         host block size (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"
@@ -58,6 +63,8 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
     else if (a == "--in") job.input = std::string(*v);
     else if (a == "--sidechain") job.sidechain = std::string(*v);
     else if (a == "--out") job.output = std::string(*v);
+    else if (a == "--state") job.state_in = std::string(*v);
+    else if (a == "--save-state") job.state_out = std::string(*v);
     else if (a == "--rate" || a == "--block" || a == "--seconds" || a == "--tempo") {
       auto n = number(*v);
       if (!n || !(*n > 0) || !std::isfinite(*n)) return "bad number for " + std::string(a);
@@ -96,6 +103,19 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       return "unknown option " + std::string(a);
     }
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_text(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "cannot read " + path;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return std::nullopt;
+}
+
+std::optional<std::string> write_text(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  if (!(f << text)) return "cannot write " + path;
   return std::nullopt;
 }
 

@@ -49,7 +49,12 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   const double rate = job.sample_rate;
   device->prepare(static_cast<float>(rate), kDeviceBlock);
   std::shared_ptr<TapSet> taps = device->meters();
-  device->load_state(std::nullopt);
+  std::optional<std::string> state;
+  if (job.state_in) {
+    state.emplace();
+    if (auto err = read_text(*job.state_in, *state)) return err;
+  }
+  device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   ParamMap map = default_param_map(info->params);
   for (const auto& [name, v] : job.values) map.insert_or_assign(name, v);
   device->apply_params(map);

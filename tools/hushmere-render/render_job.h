@@ -24,6 +24,8 @@ struct RenderJob {
   std::string plugin_path;
   std::optional<std::string> device;  // render a registry device directly
   std::optional<std::string> input, sidechain, output;
+  std::optional<std::string> state_in;   // plug-in: a saved state; device: its state text
+  std::optional<std::string> state_out;  // plug-in: the state saved after rendering
   double sample_rate = 48000.0;
   bool rate_given = false;
   std::uint32_t block = 512;
@@ -45,6 +47,10 @@ struct Stereo {
 // Reads the arguments; an error text when they do not make a job.
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job);
 extern const char* const kUsage;
+
+// Whole text files; an error text when they cannot be read or written.
+std::optional<std::string> read_text(const std::string& path, std::string& out);
+std::optional<std::string> write_text(const std::string& path, const std::string& text);
 
 // Audio files through libsndfile: mono files feed both channels, further channels are dropped.
 std::optional<std::string> read_audio(const std::string& path, Stereo& out);

@@ -52,6 +52,11 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
     if (!host->param_value(param_id(name))) return "unknown parameter '" + name + "'";
   for (const auto& a : job.automation)
     if (!host->param_value(param_id(a.name))) return "unknown parameter '" + a.name + "'";
+  if (job.state_in) {
+    std::string bytes;
+    if (auto err = read_text(*job.state_in, bytes)) return err;
+    if (!host->load_state(bytes)) return "the plug-in refused the state in " + *job.state_in;
+  }
   if (job.offline && host->render_ext()) host->render_ext()->set(host->plugin(), CLAP_RENDER_OFFLINE);
   std::vector<test::AnyEvent> events;
   for (const auto& [name, v] : job.values) events.push_back(test::param_event(0, param_id(name), v));
@@ -92,6 +97,12 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
       host->deactivate();
       host->activate(rate, 1, job.block);
     }
+  }
+
+  if (job.state_out) {
+    auto bytes = host->save_state();
+    if (!bytes) return "the plug-in could not save its state";
+    if (auto err = write_text(*job.state_out, *bytes)) return err;
   }
 
   OrderedJson report = OrderedJson::object();
