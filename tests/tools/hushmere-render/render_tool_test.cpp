@@ -1,0 +1,107 @@
+// hushmere-render run as a user runs it: its JSON report, the WAV it writes and the state it
+// saves, in plug-in mode and in direct device mode.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/registry/registry.h"
+#include "engine/util/json_strict.h"
+
+namespace hm {
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the tool without a shell and collects its standard output.
+Run render(std::vector<std::string> args) {
+  args.insert(args.begin(), HUSHMERE_RENDER_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  Run r;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+Json report(const Run& r) {
+  auto j = read_json_strict(r.out);
+  EXPECT_TRUE(j.ok()) << r.out;
+  return j.value;
+}
+
+TEST(RenderTool, RendersThroughThePluginAndSavesItsState) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hm-render-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string wav = (dir / "out.wav").string(), state = (dir / "state.json").string();
+  auto r = render({"--seconds", "0.25", "--block", "37", "--set", "depth_db=12", "--auto",
+                   "mix@0.1=0.5", "--play", "--out", wav, "--save-state", state});
+  ASSERT_EQ(r.status, 0);
+  Json j = report(r);
+  DeviceBox sothren = create_device("resonance");
+  sothren->prepare(48000.0f, 1024);
+  EXPECT_EQ(j["plugin"], "com.quorvane.resonance");
+  EXPECT_EQ(j["frames"], 12000);
+  EXPECT_EQ(j["latency"], sothren->latency());
+  EXPECT_EQ(j["tail"], 2147483647u);
+  EXPECT_LT(j["meters"]["peak_db"][0].get<double>(), 0.0);
+
+  SF_INFO info{};
+  SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.frames, 12000);
+  EXPECT_EQ(info.channels, 2);
+
+  std::ifstream s(state);
+  auto saved = read_json_strict(std::string(std::istreambuf_iterator<char>(s), {}));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved.value["params"]["depth_db"], 12.0);
+  EXPECT_EQ(saved.value["params"]["mix"], 0.5);  // the automation point was applied
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RenderTool, RendersADeviceDirectlyWithNotes) {
+  auto silent = render({"--device", "synth", "--seconds", "0.5"});
+  auto played = render({"--device", "synth", "--seconds", "0.5", "--note", "0.05,60,100,0.2"});
+  ASSERT_EQ(silent.status, 0);
+  ASSERT_EQ(played.status, 0);
+  Json a = report(silent), b = report(played);
+  EXPECT_EQ(b["device"], "synth");
+  EXPECT_EQ(b["values"].size(), 48u);
+  EXPECT_LT(a["meters"]["peak_db"][0].get<double>(), -150.0);
+  EXPECT_GT(b["meters"]["peak_db"][0].get<double>(), -60.0);
+}
+
+TEST(RenderTool, RefusesBadArguments) {
+  EXPECT_EQ(render({"--bogus", "1"}).status, 2);
+  EXPECT_EQ(render({"--note", "0,200,1,1"}).status, 2);
+  EXPECT_EQ(render({"--seconds", "0.1", "--set", "no_such=1"}).status, 1);
+  EXPECT_EQ(render({"--device", "no-such-device"}).status, 1);
+}
+
+}  // namespace
+}  // namespace hm
