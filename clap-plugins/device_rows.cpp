@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/catalog/catalog.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -120,12 +121,7 @@ std::string_view kind_au_type(DeviceKind kind) {
 // [any-thread]
 bool row_has_sidechain(std::size_t row) {
   if (row >= DEVICE_ROWS.size() || DEVICE_ROWS[row].kind != DeviceKind::AudioEffect) return false;
-  constexpr std::string_view kIds[] = {"gate", "pump", "buscomp", "vocoder", "multiband",
-                                       "compressor"};
-  for (auto id : kIds) {
-    if (DEVICE_ROWS[row].id == id) return true;
-  }
-  return false;
+  return device_takes_sidechain(DEVICE_ROWS[row].id);
 }
 
 // [any-thread]

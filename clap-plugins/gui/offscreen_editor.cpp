@@ -11,7 +11,8 @@
 namespace hm {
 
 DeviceEditorLink::DeviceEditorLink(std::string device_id) : id_(std::move(device_id)) {
-  if (const DeviceInfo* info = device_info(id_)) specs_ = info->params;
+  if (const DeviceInfo* info = device_info(id_)) specs_.assign(info->params.begin(), info->params.end());
+  if (device_takes_sidechain(id_)) specs_.push_back({"sc_external", "bool", "External Sidechain", 0.0, 1.0, 0.0});
   for (const ParamSpec& p : specs_) values_.push_back(p.default_value);
 }
 
@@ -55,12 +56,16 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
     device->apply_params(param_map());
   }
   std::vector<float> l(kBlock), r(kBlock);
+  const auto sc = find_param("sc_external");
+  const bool keyed = sc && values_[*sc] >= 0.5;
   ProcessContext ctx;
   ctx.sample_rate = 48000.0f;
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
     const std::size_t n = std::min(kBlock, left.size() - at);
+    const auto src_r = (right.empty() ? left : right).subspan(at, n);
     std::copy_n(left.begin() + at, n, l.begin());
-    std::copy_n((right.empty() ? left : right).begin() + at, n, r.begin());
+    std::copy_n(src_r.begin(), n, r.begin());
+    if (keyed) ctx.sidechain = Sidechain{left.subspan(at, n), src_r};
     device->process(std::span(l.data(), n), std::span(r.data(), n), ctx);
   }
   return true;

@@ -15,8 +15,10 @@
 
 namespace hm {
 
-// The catalog rows of a device stand in for the host's parameter list; values are clamped to
-// their ranges (the shell's step rules are not applied here).
+// The catalog rows of a device stand in for the host's parameter list, with the shell's
+// `sc_external` switch last for devices that take a sidechain; values are clamped to their
+// ranges (the shell's step rules are not applied here). With the switch on, the fed audio is
+// also the sidechain key, as if the host sent the same signal to both inputs.
 class DeviceEditorLink final : public EditorLink {
  public:
   explicit DeviceEditorLink(std::string device_id);
@@ -52,7 +54,7 @@ class DeviceEditorLink final : public EditorLink {
 
  private:
   std::string id_;
-  std::span<const ParamSpec> specs_;
+  std::vector<ParamSpec> specs_;
   std::vector<double> values_;
   std::optional<std::string> state_;
   std::uint64_t generation_ = 0;

@@ -62,4 +62,11 @@ std::optional<std::size_t> param_index(std::span<const ParamSpec> params, std::s
   return std::nullopt;
 }
 
+bool device_takes_sidechain(std::string_view id) {
+  constexpr std::string_view kIds[] = {"gate", "pump", "buscomp", "vocoder", "multiband", "compressor"};
+  for (auto k : kIds)
+    if (k == id) return true;
+  return false;
+}
+
 }  // namespace hm

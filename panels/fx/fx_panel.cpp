@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/generic_panel.h"
 #include "panels/fx/more/amp_panel.h"
 #include "panels/fx/vocal_rhythm/resonance_panel.h"
@@ -16,11 +17,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 28> kDedicatedPanelsPending = {
-    "eq",      "fet",       "gate",      "tune",      "opto",      "delay",   "synth",
-    "drums",   "retro",   "voice",     "rider",     "reverb",    "phaser",    "imager",  "chorus",
-    "tubeeq",  "limiter", "deesser",   "flanger",   "tremolo",   "buscomp",   "clipper", "bassenh",
-    "halftime", "multiband", "saturator", "transient", "compressor"};
+const std::array<std::string_view, 24> kDedicatedPanelsPending = {
+    "eq", "fet", "tune", "opto", "delay", "synth", "drums", "retro",
+    "voice", "rider", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
+    "tremolo", "buscomp", "clipper", "bassenh", "halftime", "multiband", "saturator", "transient"};
 
 namespace {
 
@@ -70,6 +70,14 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     sothren_panel(env, ui, rect, command, scopes);
   } else if (panel == "amp_panel") {
     amp_panel(env, ui, rect, command, scopes);
+  } else if (panel == "compressor_panel") {
+    compressor_panel(ctx, ui, rect, command, scopes.meters);
+  } else if (panel == "gate_panel") {
+    gate_panel(env, ui, rect, command, scopes.meters);
+  } else if (panel == "limiter_panel") {
+    limiter_panel(env, ui, rect, command, scopes.meters);
+  } else if (panel == "deesser_panel") {
+    deesser_panel(ctx, live, ui, rect, command, scopes);
   } else {
     generic_fx_panel(env, ui, rect, command, scopes.meters);
   }
