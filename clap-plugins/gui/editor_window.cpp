@@ -43,6 +43,7 @@ std::unique_ptr<PanelWindow> create_panel_window(unsigned long parent, EditorSta
                                                  std::uint32_t h, double scale, std::string& error) {
   if (!(scale > 0.0)) scale = 1.0;
   auto window = std::make_unique<PanelWindow>();
+  window->scale = scale;
   window->window = X11Window::create(parent, physical_from_logical(w, scale), physical_from_logical(h, scale), error);
   if (!window->window) return nullptr;
   auto surface = create_window_surface(*window->window, error);
@@ -58,7 +59,8 @@ void destroy_panel_window(std::unique_ptr<PanelWindow>& window, EditorState& edi
   window.reset();
 }
 
-void pump_panel_window(PanelWindow& window, EditorState& editor, double scale) {
+void pump_panel_window(PanelWindow& window, EditorState& editor) {
+  const double scale = window.scale;
   WindowInput input;
   window.window->pump(input, scale, editor.wants_keyboard);
   editor.pending_events.insert(editor.pending_events.end(), input.events.begin(), input.events.end());
@@ -69,8 +71,9 @@ void pump_panel_window(PanelWindow& window, EditorState& editor, double scale) {
   }
 }
 
-void panel_window_tick(PanelWindow& window, EditorState& editor, double scale) {
-  pump_panel_window(window, editor, scale);
+void panel_window_tick(PanelWindow& window, EditorState& editor) {
+  const double scale = window.scale;
+  pump_panel_window(window, editor);
   reap_helpers();
   int w = 0, h = 0;
   if (window.window->viewable(w, h) && w > 0 && h > 0) {

@@ -13,6 +13,9 @@ namespace hm {
 
 struct PanelWindow {
   std::unique_ptr<X11Window> window;
+  // Physical pixels per point: the host's scale when the window was made or last resized (a
+  // new scale alone does not change a window).
+  double scale = 1.0;
 };
 
 // [gui-thread] The window at w x h logical points and its renderer (set into the editor), or
@@ -22,10 +25,10 @@ std::unique_ptr<PanelWindow> create_panel_window(unsigned long parent, EditorSta
 // [gui-thread] The renderer goes first (its context lives on the window's connection).
 void destroy_panel_window(std::unique_ptr<PanelWindow>& window, EditorState& editor);
 // [gui-thread] Takes waiting X events into the editor's queue.
-void pump_panel_window(PanelWindow& window, EditorState& editor, double scale);
+void pump_panel_window(PanelWindow& window, EditorState& editor);
 // [gui-thread] One timer tick: events, a frame when the window shows, focus, cursor and the
 // open-file dialog.
-void panel_window_tick(PanelWindow& window, EditorState& editor, double scale);
+void panel_window_tick(PanelWindow& window, EditorState& editor);
 
 // [gui-thread] Shows a requested open-file dialog, or delivers the answer of the one shown.
 void service_file_pick(EditorState& editor);

@@ -140,8 +140,10 @@ bool set_size(const clap_plugin* plugin, uint32_t width, uint32_t height) {
   std::tie(e->width, e->height) =
       clamp_editor_size(id, logical_from_physical(width, e->scale), logical_from_physical(height, e->scale));
   remember_editor_size(id, e->width, e->height);
-  if (e->window)
+  if (e->window) {
+    e->window->scale = e->scale;
     e->window->window->resize(physical_from_logical(e->width, e->scale), physical_from_logical(e->height, e->scale));
+  }
   return true;
 }
 
@@ -185,13 +187,13 @@ bool hide(const clap_plugin* plugin) {
 // [main-thread]
 void on_timer(const clap_plugin* plugin, clap_id timer_id) {
   EditorHost* e = editor_of(plugin);
-  if (e && e->window && timer_id == e->timer_id) panel_window_tick(*e->window, *e->editor, e->scale);
+  if (e && e->window && timer_id == e->timer_id) panel_window_tick(*e->window, *e->editor);
 }
 
 // [main-thread]
 void on_fd(const clap_plugin* plugin, int fd, clap_posix_fd_flags_t) {
   EditorHost* e = editor_of(plugin);
-  if (e && e->window && fd == e->fd) pump_panel_window(*e->window, *e->editor, e->scale);
+  if (e && e->window && fd == e->fd) pump_panel_window(*e->window, *e->editor);
 }
 
 const clap_plugin_gui kGui = {is_api_supported, get_preferred_api, create,   destroy,       set_scale,
@@ -243,7 +245,7 @@ void close_editor(EditorSlot& slot) {
 
 void editor_on_main_thread(EditorSlot& slot) {
   EditorHost* e = slot.editor.get();
-  if (e && e->window && e->ticker && e->ticker->take_tick()) panel_window_tick(*e->window, *e->editor, e->scale);
+  if (e && e->window && e->ticker && e->ticker->take_tick()) panel_window_tick(*e->window, *e->editor);
 }
 
 }  // namespace hm

@@ -125,6 +125,27 @@ TEST_F(EditorFrame, FilePicksAndJobRepliesLandInTheResults) {
   EXPECT_EQ(editor().job_results.at("job"), CommandResult::value(Json(2)));  // the later one stays
 }
 
+TEST(TwoEditors, EachDrawsWithItsOwnContexts) {
+  std::string error;
+  auto a = OffscreenEditor::open("resonance", error);
+  if (!a) GTEST_SKIP() << error;
+  auto b = OffscreenEditor::open("orvo", error);
+  ASSERT_NE(b, nullptr) << error;
+  for (int i = 0; i < 3; ++i) {
+    a->frame(1040, 640, 1.0);
+    b->frame(1280, 800, 1.5);
+  }
+  auto footer = [](OffscreenEditor& e, int x, int y) {
+    const auto px = e.pixels();
+    const std::size_t i = (static_cast<std::size_t>(y) * e.pixel_width() + x) * 4;
+    return static_cast<std::uint32_t>((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  };
+  EXPECT_EQ(footer(*a, 8, 630), 0x191B1Eu);
+  EXPECT_EQ(footer(*b, 8, 1190), 0x061116u);  // the orvo frame colour, at 1.5 pixels per point
+  EXPECT_EQ(b->pixel_width(), 1920u);
+  EXPECT_EQ(a->editor->renderer->frames_drawn(), 3u);
+}
+
 TEST(EditorFrameWithoutRenderer, DoesNothing) {
   auto link = std::make_shared<DeviceEditorLink>("resonance");
   EditorState editor(link);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -140,12 +142,16 @@ TEST_F(X11Editor, DrawsIntoTheHostWindowOnTimerTicks) {
 
   // set_size resizes the window at the host's scale.
   EXPECT_TRUE(p.gui().set_scale(&p.plugin, 1.25));
+  tick(p);  // a new scale alone leaves the window as it is
+  EXPECT_EQ(p.slot.editor->editor->renderer->width(), 1040u);
+  EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 1040.0f);
   EXPECT_TRUE(p.gui().set_size(&p.plugin, 1250, 1000));
   XSync(dpy_, False);
   tick(p);
   XGetWindowAttributes(dpy_, child, &a);
   EXPECT_EQ(std::tie(a.width, a.height), std::make_tuple(1250, 1000));
   EXPECT_EQ(p.slot.editor->editor->renderer->width(), 1250u);
+  EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 1000.0f);  // 1250 pixels at 1.25 per point
   p.gui().destroy(&p.plugin);
   EXPECT_EQ(child_count(), 0u);
   EXPECT_TRUE(host.live_timers.empty());
