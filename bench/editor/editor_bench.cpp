@@ -1,8 +1,12 @@
-// Time per editor frame at the default Sothren size, 1040 x 640 points. "budget_x" is how many
-// such frames fit into the 16 ms tick (the frame's real-time factor): above 1 keeps up.
+// Time per editor frame of Sothren at its default size, 1040 x 640 points, after a second of
+// noise went through the device (so its spectrum and cut curves have something to show).
+// "budget_x" is how many such frames fit into the 16 ms tick (the frame's real-time factor):
+// above 1 keeps up.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/offscreen_editor.h"
@@ -18,7 +22,11 @@ void run(benchmark::State& state, F&& one_frame) {
     state.SkipWithError(error.c_str());
     return;
   }
-  one_frame(*shot);  // the first frame uploads the font atlas
+  std::vector<float> noise(48000);
+  std::uint32_t seed = 1;
+  for (float& v : noise) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+  shot->link->feed_audio(noise, noise);
+  for (int i = 0; i < 3; ++i) one_frame(*shot);  // the first frames bake and upload the fonts
   double seconds = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
