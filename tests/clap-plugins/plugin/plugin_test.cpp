@@ -117,16 +117,24 @@ TEST_F(Plugin, FlushOutsideProcessingSanitisesIntoTheStore) {
 }
 
 TEST_F(Plugin, LatencyIsTheDevicesAtActivation) {
-  DeviceBox device = create_device("resonance");
-  device->prepare(44100.0f, 1024);
-  ASSERT_TRUE(plugin->activate(plugin, 44100, 32, 4096));
+  auto device_latency = [](float rate) {
+    DeviceBox device = create_device("resonance");
+    device->prepare(rate, 1024);
+    return device->latency();
+  };
   const auto* latency = host.extension<clap_plugin_latency>(CLAP_EXT_LATENCY);
-  EXPECT_EQ(latency->get(plugin), device->latency());
-  EXPECT_EQ(host.latency_changes.load(), device->latency() != 0 ? 1 : 0);
-  plugin->deactivate(plugin);
-  ASSERT_TRUE(plugin->activate(plugin, 44100, 32, 4096));
-  EXPECT_EQ(host.latency_changes.load(), device->latency() != 0 ? 1 : 0);  // unchanged: no call
-  plugin->deactivate(plugin);
+  int changes = 0;
+  std::uint32_t reported = 0;
+  for (double rate : {44100.0, 44100.0, 96000.0, 48000.0}) {
+    SCOPED_TRACE(rate);
+    ASSERT_TRUE(plugin->activate(plugin, rate, 32, 4096));
+    const std::uint32_t now = device_latency(static_cast<float>(rate));
+    EXPECT_EQ(latency->get(plugin), now);
+    changes += now != reported;  // the host hears of a change only
+    reported = now;
+    EXPECT_EQ(host.latency_changes.load(), changes);
+    plugin->deactivate(plugin);
+  }
 }
 
 // The output of the process call equals the device's own output, whatever the host block size,
