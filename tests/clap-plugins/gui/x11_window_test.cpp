@@ -304,6 +304,37 @@ TEST_F(X11Editor, OpeningAndClosingAHundredTimesLeaksNothing) {
   EXPECT_EQ(p.link->flush_requests, 100);
 }
 
+TEST_F(X11Editor, ASecondParentReplacesTheWindowAndFocusFollowsTheKeyboardWish) {
+  test::FakeEditorHost host;
+  test::FakePlugin p("resonance", &host.host);
+  ASSERT_TRUE(open(p));
+  clap::clap_window w{};
+  w.api = clap::CLAP_WINDOW_API_X11;
+  w.x11 = parent_;
+  ASSERT_TRUE(p.gui().set_parent(&p.plugin, &w));
+  EXPECT_EQ(child_count(), 1u);
+  EXPECT_EQ(host.live_timers.size(), 1u);
+  EXPECT_EQ(host.live_fds.size(), 1u);
+  tick(p);
+  EXPECT_EQ(p.slot.editor->editor->renderer->frames_drawn(), 1u);  // a new renderer
+
+  X11Window& win = *p.slot.editor->window->window;
+  auto focus = [this] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &f, &revert);
+    return f;
+  };
+  win.follow_keyboard_wish(true);
+  XSync(win.display(), False);
+  EXPECT_EQ(focus(), win.handle());
+  win.follow_keyboard_wish(false);
+  XSync(win.display(), False);
+  EXPECT_EQ(focus(), parent_);
+  p.gui().destroy(&p.plugin);
+  EXPECT_EQ(child_count(), 0u);
+}
+
 TEST_F(X11Editor, HostsWithoutTimersGetMainThreadCallbacks) {
   test::FakeEditorHost host;
   host.offer_timers = false;
