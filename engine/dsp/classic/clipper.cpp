@@ -1,10 +1,12 @@
 #include "engine/dsp/classic/clipper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
 #include "engine/dsp/builtin/dynamics.h"
+#include "engine/util/tanh_loop.h"
 
 namespace hm {
 namespace {
@@ -41,8 +43,33 @@ std::array<float, Clipper::kTaps> design_filter() {
 // ceiling; the ceiling is never passed either way.
 inline float clip(float u, float ceiling, float knee, float start) {
   float a = std::fabs(u);
-  if (knee >= 1e-6f && a > start) a = start + knee * std::tanh((a - start) / knee);
+  if (knee >= 1e-6f && a > start) a = start + knee * tanh_loop((a - start) / knee);
   return std::copysign(std::min(a, ceiling), u);
+}
+
+using F4 = Clipper::F4;
+
+inline F4 load4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The smallest and the sum of 17 consecutive entries: in a 32-entry ring stored twice, the
+// 17 newest start at g + 16 when g is the newest position.
+inline float min17(const float* ring) {
+  F4 m = load4(ring);
+  for (std::size_t j = 4; j < 16; j += 4) {
+    const F4 v = load4(ring + j);
+    m = m < v ? m : v;
+  }
+  return std::min(std::min(std::min(m[0], m[1]), std::min(m[2], m[3])), ring[16]);
+}
+
+inline float sum17(const float* ring) {
+  F4 s = load4(ring);
+  for (std::size_t j = 4; j < 16; j += 4) s += load4(ring + j);
+  return ((s[0] + s[2]) + (s[1] + s[3])) + ring[16];
 }
 
 }  // namespace
@@ -79,23 +106,39 @@ void Clipper::apply_params(const ParamMap& p) {
   }
 }
 
-void Clipper::interpolate(std::size_t ch, float out[4]) const {
-  const float* x = history_[ch].data() + history_pos_ + 32;  // the 33 newest, oldest first
-  float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (std::size_t j = 0; j < 33; ++j)
-    for (std::size_t k = 0; k < 4; ++k) acc[k] += phase_[j][k] * x[j];
-  for (std::size_t k = 0; k < 4; ++k) out[k] = acc[k];
+void Clipper::interpolate(F4 (&out)[2]) const {
+  // The 33 newest of each channel, oldest first; the four phases side by side. Two channels
+  // and two halves of the window run as four independent sums, in a fixed order.
+  const float* xl = history_[0].data() + history_pos_ + 32;
+  const float* xr = history_[1].data() + history_pos_ + 32;
+  F4 l0{}, l1{}, r0{}, r1{};
+  for (std::size_t j = 0; j < 16; ++j) {
+    const F4 c0 = load4(phase_[j].data()), c1 = load4(phase_[j + 16].data());
+    l0 += c0 * xl[j];
+    r0 += c0 * xr[j];
+    l1 += c1 * xl[j + 16];
+    r1 += c1 * xr[j + 16];
+  }
+  const F4 last = load4(phase_[32].data());
+  out[0] = l0 + (l1 + last * xl[32]);
+  out[1] = r0 + (r1 + last * xr[32]);
 }
 
-float Clipper::decimate(std::size_t ch) const {
-  const float* os = oversampled_[ch].data() + os_pos_ + 128;  // the 129 newest, oldest first
-  // Eight running sums side by side (a fixed order, so every run gives the same bits).
-  float acc[8] = {};
-  for (std::size_t j = 0; j < 128; j += 8)
-    for (std::size_t l = 0; l < 8; ++l) acc[l] += h_[j + l] * os[j + l];
-  const float a = (acc[0] + acc[4]) + (acc[1] + acc[5]);
-  const float b = (acc[2] + acc[6]) + (acc[3] + acc[7]);
-  return (a + b) + h_[128] * os[128];
+void Clipper::decimate(float (&y)[2]) const {
+  // The 129 newest oversampled values of each channel, oldest first; four sums per channel.
+  const float* ol = oversampled_[0].data() + os_pos_ + 128;
+  const float* orr = oversampled_[1].data() + os_pos_ + 128;
+  F4 la{}, lb{}, ra{}, rb{};
+  for (std::size_t j = 0; j < 128; j += 8) {
+    const F4 h0 = load4(h_.data() + j), h1 = load4(h_.data() + j + 4);
+    la += h0 * load4(ol + j);
+    lb += h1 * load4(ol + j + 4);
+    ra += h0 * load4(orr + j);
+    rb += h1 * load4(orr + j + 4);
+  }
+  const F4 l = la + lb, r = ra + rb;
+  y[0] = ((l[0] + l[2]) + (l[1] + l[3])) + h_[128] * ol[128];
+  y[1] = ((r[0] + r[2]) + (r[1] + r[3])) + h_[128] * orr[128];
 }
 
 void Clipper::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
@@ -112,17 +155,24 @@ void Clipper::process(std::span<float> left, std::span<float> right, const Proce
     const float knee = std::clamp(controls_[kShape].value, 0.0f, 1.0f) * c;
     const float start = c - knee;
 
-    float y[2];
     for (std::size_t ch = 0; ch < 2; ++ch) {
       history_[ch][history_pos_] = history_[ch][history_pos_ + 64] = x[ch];
       dry_[ch][dry_pos_] = x[ch];
-      float u[4];
-      interpolate(ch, u);
+    }
+    F4 u[2];
+    interpolate(u);
+    F4 v[2];
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      for (std::size_t k = 0; k < 4; ++k) v[ch][k] = clip(u[ch][k], c, knee, start);
       float* os = oversampled_[ch].data();
-      os[os_pos_] = os[os_pos_ + 256] = clip(u[0], c, knee, start);
-      y[ch] = decimate(ch);
+      os[os_pos_] = os[os_pos_ + 256] = v[ch][0];
+    }
+    float y[2];
+    decimate(y);
+    for (std::size_t ch = 0; ch < 2; ++ch) {
       if (std::fabs(y[ch]) < 1e-20f) y[ch] = 0.0f;
-      for (std::uint32_t k = 1; k < 4; ++k) os[os_pos_ + k] = os[os_pos_ + k + 256] = clip(u[k], c, knee, start);
+      float* os = oversampled_[ch].data();
+      for (std::uint32_t k = 1; k < 4; ++k) os[os_pos_ + k] = os[os_pos_ + k + 256] = v[ch][k];
     }
     os_pos_ = (os_pos_ + 4) & 255;
 
@@ -130,14 +180,11 @@ void Clipper::process(std::span<float> left, std::span<float> right, const Proce
     // released over 5 ms, then averaged over 17 frames so the gain never steps.
     gain_pos_ = (gain_pos_ + 1) & 31;
     const float p = linked_peak(y[0], y[1]);
-    gain_ring_[gain_pos_] = p > c ? c / p : 1.0f;
-    float m = 1.0f;
-    for (std::uint32_t k = 0; k < 17; ++k) m = std::min(m, gain_ring_[(gain_pos_ - k) & 31]);
+    gain_ring_[gain_pos_] = gain_ring_[gain_pos_ + 32] = p > c ? c / p : 1.0f;
+    const float m = std::min(min17(gain_ring_.data() + gain_pos_ + 16), 1.0f);
     lookahead_gain_ = m < lookahead_gain_ ? m : m + (lookahead_gain_ - m) * lookahead_release_;
-    smooth_ring_[gain_pos_] = lookahead_gain_;
-    float sum = 0.0f;
-    for (std::uint32_t k = 0; k < 17; ++k) sum += smooth_ring_[(gain_pos_ - k) & 31];
-    const float a = sum / 17.0f;
+    smooth_ring_[gain_pos_] = smooth_ring_[gain_pos_ + 32] = lookahead_gain_;
+    const float a = sum17(smooth_ring_.data() + gain_pos_ + 16) / 17.0f;
     const std::uint32_t back = (gain_pos_ + 16) & 31;  // written 16 frames ago
     float w[2];
     for (std::size_t ch = 0; ch < 2; ++ch) {
@@ -155,7 +202,8 @@ void Clipper::process(std::span<float> left, std::span<float> right, const Proce
     if (env_in_ < 1e-9f) {
       env_in_ = env_out_ = 0.0f;
     } else if (env_in_ > 1e-5f) {
-      reduction = std::max(0.0f, level_db(env_in_) - level_db(env_out_));
+      // The level difference in dB, taken as one logarithm of the ratio of the floored levels.
+      reduction = std::max(0.0f, level_db(env_in_ / nan_max(env_out_, 0.000000001f)));
     }
     taps_.push(2, reduction);
     most_reduction = std::max(most_reduction, reduction);

@@ -22,6 +22,7 @@ class Clipper final : public Device {
  public:
   static constexpr std::uint32_t kLatency = 48;
   static constexpr std::size_t kTaps = 129;
+  using F4 = float __attribute__((vector_size(16)));  // four lanes: the phases of one frame
 
   // [main-thread]
   Clipper();
@@ -43,9 +44,10 @@ class Clipper final : public Device {
   const std::array<float, kTaps>& filter() const { return h_; }
 
  private:
-  // The four interpolated sub-samples of the newest input of channel `ch`.
-  void interpolate(std::size_t ch, float out[4]) const;
-  float decimate(std::size_t ch) const;
+  // The four interpolated sub-samples of the newest input of each channel.
+  void interpolate(F4 (&out)[2]) const;
+  // The decimated output of each channel at the newest oversampled position.
+  void decimate(float (&y)[2]) const;
 
   TapWriter taps_;
   // Interpolation phases interleaved: phase[j][k] multiplies the j-th oldest of 33 inputs.
@@ -56,8 +58,8 @@ class Clipper final : public Device {
   std::uint32_t os_pos_ = 0;
   std::array<std::array<float, 64>, 2> dry_{};
   std::uint32_t dry_pos_ = 0;
-  std::array<float, 32> gain_ring_{};
-  std::array<float, 32> smooth_ring_{};
+  std::array<float, 64> gain_ring_{};  // 32-entry rings stored twice
+  std::array<float, 64> smooth_ring_{};
   std::array<std::array<float, 32>, 2> out_delay_{};
   std::uint32_t gain_pos_ = 0;
   alignas(16) std::array<float, kTaps> h_{};

@@ -7,6 +7,7 @@
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/dsp/classic/stepped.h"
 #include "engine/util/decibels.h"
+#include "engine/util/tanh_loop.h"
 
 namespace hm {
 namespace {
@@ -62,52 +63,74 @@ void FetCompressor::apply_params(const ParamMap& p) {
 
 void FetCompressor::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   constexpr float kHeadroom = 1.2589254f;  // 10^(2/20)
-  float drive = 0.0f;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    for (auto& s : controls_) s.advance();
-    const float in_gain = controls_[kInput].value;
-    const float all = controls_[kAll].value;
-    const float xl = left[i], xr = right[i];
-    const float ul = in_gain * xl, ur = in_gain * xr;
-    const float d = linked_peak(ul, ur);
-    taps_.push(0, d);
-
-    const float s = level_db(d) + 10.0f;  // the threshold sits at -10 dBFS of the driven signal
-    float gr = compressor_gain_reduction(s, controls_[kSlope].value, controls_[kKnee].value);
-    if (all > 0.0f) {
-      // Two knees, 3 dB either side of the threshold; above both the reduction grows faster
-      // than the input, so louder hits come out quieter.
-      const float p = compressor_gain_reduction(s + 3.0f, 0.75f, 10.0f);
-      const float q = compressor_gain_reduction(s - 3.0f, 1.0f, 6.0f);
-      gr = gr + ((p + 0.37f * q) - gr) * all;
+  constexpr std::size_t kChunk = 64;
+  // Each chunk runs in stages: the recurrences (smoothers, envelope, DC blockers) sample by
+  // sample, the logarithms, powers and tanh curves as plain loops over the chunk that vectorise.
+  float in_gain[kChunk], all[kChunk], ul[kChunk], ur[kChunk], s[kChunk], e[kChunk];
+  float out_gain[kChunk], mix[kChunk], yl[kChunk], yr[kChunk], drive[kChunk];
+  float last_drive = 0.0f;
+  for (std::size_t at = 0; at < left.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, left.size() - at);
+    float* const xl = left.data() + at;
+    float* const xr = right.data() + at;
+    float slope[kChunk], knee[kChunk];
+    for (std::size_t i = 0; i < n; ++i) {
+      for (auto& c : controls_) c.advance();
+      in_gain[i] = controls_[kInput].value;
+      out_gain[i] = controls_[kOutput].value;
+      mix[i] = controls_[kMix].value;
+      slope[i] = controls_[kSlope].value;
+      knee[i] = controls_[kKnee].value;
+      all[i] = controls_[kAll].value;
     }
-    const float c = envelope_db_ < gr ? attack_coef_ + (all_attack_coef_ - attack_coef_) * all
-                                      : release_coef_ + (all_release_coef_ - release_coef_) * all;
-    envelope_db_ = (envelope_db_ - gr) * c + gr;
-    if (envelope_db_ < 0.000001f) envelope_db_ = 0.0f;
-    const float g = gain_from_db(-envelope_db_);
-
+    for (std::size_t i = 0; i < n; ++i) {
+      ul[i] = in_gain[i] * xl[i];
+      ur[i] = in_gain[i] * xr[i];
+      // The threshold sits at -10 dBFS of the driven signal.
+      s[i] = level_db(linked_peak(ul[i], ur[i])) + 10.0f;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      taps_.push(0, linked_peak(ul[i], ur[i]));
+      const float a = all[i];
+      float gr = compressor_gain_reduction(s[i], slope[i], knee[i]);
+      if (a > 0.0f) {
+        // Two knees, 3 dB either side of the threshold; above both the reduction grows
+        // faster than the input, so louder hits come out quieter.
+        const float p = compressor_gain_reduction(s[i] + 3.0f, 0.75f, 10.0f);
+        const float q = compressor_gain_reduction(s[i] - 3.0f, 1.0f, 6.0f);
+        gr = gr + ((p + 0.37f * q) - gr) * a;
+      }
+      const float c = envelope_db_ < gr ? attack_coef_ + (all_attack_coef_ - attack_coef_) * a
+                                        : release_coef_ + (all_release_coef_ - release_coef_) * a;
+      envelope_db_ = (envelope_db_ - gr) * c + gr;
+      if (envelope_db_ < 0.000001f) envelope_db_ = 0.0f;
+      e[i] = envelope_db_;
+      taps_.push(2, envelope_db_);
+    }
     // Biased tanh: unity gain for small signals, even harmonics from the offset, and a drive
     // that grows with the reduction and the all amount.
-    const float bias = 0.12f + 0.08f * all;
-    drive = std::min(0.12f + 0.035f * envelope_db_, 0.9f) + 0.5f * all;
-    const float t = std::tanh(bias);
-    const float scale = kHeadroom / (drive * (1.0f - t * t));
-    const float k = drive * g / kHeadroom;
-    const float yl = (std::tanh(bias + k * ul) - t) * scale;
-    const float yr = (std::tanh(bias + k * ur) - t) * scale;
-
-    const float out_gain = controls_[kOutput].value, mix = controls_[kMix].value;
-    const float ol = xl + (out_gain * dc_[0].process(yl) - xl) * mix;
-    const float orr = xr + (out_gain * dc_[1].process(yr) - xr) * mix;
-    left[i] = ol;
-    right[i] = orr;
-    taps_.push(1, linked_peak(ol, orr));
-    taps_.push(2, envelope_db_);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float g = gain_from_db(-e[i]);
+      const float bias = 0.12f + 0.08f * all[i];
+      const float k = std::min(0.12f + 0.035f * e[i], 0.9f) + 0.5f * all[i];
+      const float t = tanh_loop(bias);
+      const float scale = kHeadroom / (k * (1.0f - t * t));
+      yl[i] = (tanh_loop(bias + k * g * ul[i] / kHeadroom) - t) * scale;
+      yr[i] = (tanh_loop(bias + k * g * ur[i] / kHeadroom) - t) * scale;
+      drive[i] = k;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const float ol = xl[i] + (out_gain[i] * dc_[0].process(yl[i]) - xl[i]) * mix[i];
+      const float orr = xr[i] + (out_gain[i] * dc_[1].process(yr[i]) - xr[i]) * mix[i];
+      xl[i] = ol;
+      xr[i] = orr;
+      taps_.push(1, linked_peak(ol, orr));
+    }
+    last_drive = drive[n - 1];
   }
   TapSet& set = taps_.set();
   set.set_value(0, envelope_db_);
-  set.set_value(1, left.empty() ? 0.0f : std::clamp((drive - 0.12f) / 1.28f, 0.0f, 1.0f));
+  set.set_value(1, left.empty() ? 0.0f : std::clamp((last_drive - 0.12f) / 1.28f, 0.0f, 1.0f));
   set.set_value(2, controls_[kAll].value);
 }
 

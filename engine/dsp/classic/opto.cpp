@@ -6,6 +6,7 @@
 #include "engine/dsp/builtin/compressor.h"
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/util/decibels.h"
+#include "engine/util/tanh_loop.h"
 
 namespace hm {
 namespace {
@@ -55,47 +56,65 @@ void OptoCompressor::apply_params(const ParamMap& p) {
 void OptoCompressor::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   constexpr float kTanhBias = 0.29131263f;   // tanh(0.3)
   constexpr float kUnitySlope = 1.0927327f;  // 1 / (1 - tanh(0.3)^2)
+  constexpr std::size_t kChunk = 64;
   // The slow release follows the memory at the block's start; within the block it holds.
   const float slow_release = slow_release_coef(memory_, sample_rate_);
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    for (auto& s : controls_) s.advance();
-    const float limit = std::clamp(controls_[kLimit].value, 0.0f, 1.0f);
-    const float slope = 0.667f + 0.25f * limit;
-    const float knee = 12.0f - 7.0f * limit;
-    const float xl = left[i], xr = right[i];
-    const float d = linked_peak(xl, xr);
-    taps_.push(0, d);
-
-    cell_ = (cell_ - d) * (d > cell_ ? cell_rise_ : cell_fall_) + d;
-    if (cell_ < 0.000000001f) cell_ = 0.0f;
-    const float over = level_db(cell_) - controls_[kThreshold].value;
-    const float gr = compressor_gain_reduction(over, slope, knee);
-
-    fast_db_ = (fast_db_ - gr) * (gr > fast_db_ ? fast_attack_ : fast_release_) + gr;
-    if (fast_db_ < 0.000001f) fast_db_ = 0.0f;
-    slow_db_ = (slow_db_ - gr) * (gr > slow_db_ ? slow_attack_ : slow_release) + gr;
-    if (slow_db_ < 0.000001f) slow_db_ = 0.0f;
-    if (gr > 1.0f) {
-      const float goal = std::min(gr / 12.0f, 1.0f);
-      if (memory_ < goal) memory_ = (memory_ - goal) * memory_rise_ + goal;
-    } else {
-      memory_ *= memory_decay_;
-      if (memory_ < 0.000001f) memory_ = 0.0f;
+  // Each chunk runs in stages: the recurrences sample by sample, the logarithms, powers and
+  // tanh curves as plain loops over the chunk that vectorise.
+  float threshold[kChunk], makeup[kChunk], mix[kChunk], warmth[kChunk], limit[kChunk];
+  float over[kChunk], total[kChunk], yl[kChunk], yr[kChunk];
+  for (std::size_t at = 0; at < left.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, left.size() - at);
+    float* const xl = left.data() + at;
+    float* const xr = right.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (auto& c : controls_) c.advance();
+      threshold[i] = controls_[kThreshold].value;
+      makeup[i] = controls_[kMakeup].value;
+      mix[i] = controls_[kMix].value;
+      warmth[i] = controls_[kWarmth].value;
+      limit[i] = std::clamp(controls_[kLimit].value, 0.0f, 1.0f);
+      const float d = linked_peak(xl[i], xr[i]);
+      taps_.push(0, d);
+      cell_ = (cell_ - d) * (d > cell_ ? cell_rise_ : cell_fall_) + d;
+      if (cell_ < 0.000000001f) cell_ = 0.0f;
+      over[i] = cell_;
     }
-    total_db_ = nan_max(fast_db_, 0.5f * slow_db_);
-    taps_.push(2, total_db_);
-
-    const float g = gain_from_db(-total_db_) * controls_[kMakeup].value;
-    const float k = 0.05f + 0.9f * controls_[kWarmth].value;
-    const float scale = (0.5f / k) * kUnitySlope;
-    const float yl = (std::tanh(2.0f * k * g * xl + 0.3f) - kTanhBias) * scale;
-    const float yr = (std::tanh(2.0f * k * g * xr + 0.3f) - kTanhBias) * scale;
-    const float mix = controls_[kMix].value;
-    const float ol = xl + (dc_[0].process(yl) - xl) * mix;
-    const float orr = xr + (dc_[1].process(yr) - xr) * mix;
-    left[i] = ol;
-    right[i] = orr;
-    taps_.push(1, linked_peak(ol, orr));
+    for (std::size_t i = 0; i < n; ++i) over[i] = level_db(over[i]) - threshold[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      // Ratio 3:1 with a 12 dB knee, firming to about 12:1 and 5 dB as the limit amount rises.
+      const float gr = compressor_gain_reduction(over[i], 0.667f + 0.25f * limit[i], 12.0f - 7.0f * limit[i]);
+      fast_db_ = (fast_db_ - gr) * (gr > fast_db_ ? fast_attack_ : fast_release_) + gr;
+      if (fast_db_ < 0.000001f) fast_db_ = 0.0f;
+      slow_db_ = (slow_db_ - gr) * (gr > slow_db_ ? slow_attack_ : slow_release) + gr;
+      if (slow_db_ < 0.000001f) slow_db_ = 0.0f;
+      if (gr > 1.0f) {
+        const float goal = std::min(gr / 12.0f, 1.0f);
+        if (memory_ < goal) memory_ = (memory_ - goal) * memory_rise_ + goal;
+      } else {
+        memory_ *= memory_decay_;
+        if (memory_ < 0.000001f) memory_ = 0.0f;
+      }
+      total_db_ = nan_max(fast_db_, 0.5f * slow_db_);
+      total[i] = total_db_;
+      taps_.push(2, total_db_);
+    }
+    // Biased tanh output stage: unity gain for small signals, mostly even harmonics, driven
+    // harder by the make-up gain.
+    for (std::size_t i = 0; i < n; ++i) {
+      const float g = gain_from_db(-total[i]) * makeup[i];
+      const float k = 0.05f + 0.9f * warmth[i];
+      const float scale = (0.5f / k) * kUnitySlope;
+      yl[i] = (tanh_loop(2.0f * k * g * xl[i] + 0.3f) - kTanhBias) * scale;
+      yr[i] = (tanh_loop(2.0f * k * g * xr[i] + 0.3f) - kTanhBias) * scale;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const float ol = xl[i] + (dc_[0].process(yl[i]) - xl[i]) * mix[i];
+      const float orr = xr[i] + (dc_[1].process(yr[i]) - xr[i]) * mix[i];
+      xl[i] = ol;
+      xr[i] = orr;
+      taps_.push(1, linked_peak(ol, orr));
+    }
   }
   TapSet& set = taps_.set();
   set.set_value(0, total_db_);

@@ -31,22 +31,42 @@ void TransientShaper::process(std::span<float> left, std::span<float> right, con
   const float release = coef(0.06f), hold_release = coef(0.45f), smooth = coef(0.002f);
   // 9 dB of difference between two envelopes gives the full amount.
   constexpr float kFullDb = 9.0f;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const float p = linked_peak(left[i], right[i]);
-    fast_ = p + (fast_ - p) * (fast_ < p ? fast_attack : release);
-    slow_ = p + (slow_ - p) * (slow_ < p ? slow_attack : release);
-    hold_ = p + (hold_ - p) * (p > hold_ ? fast_attack : hold_release);
-    const float f = level_db(fast_), s = level_db(slow_), h = level_db(hold_);
-    const float attack = std::clamp((f - s) / kFullDb, 0.0f, 1.0f);
-    const float sustain = std::clamp((h - f) / kFullDb, 0.0f, 1.0f);
-    const float target = attack_db_ * attack + sustain_db_ * sustain;
-    gain_db_ = target + (gain_db_ - target) * smooth;
-    const float g = gain_from_db(gain_db_);
-    left[i] *= g;
-    right[i] *= g;
-    taps_.push(0, p);
-    taps_.push(1, g * p);
-    taps_.push(2, gain_db_);
+  constexpr std::size_t kChunk = 64;
+  // Each chunk runs in stages: the envelopes and the gain smoothing sample by sample, the
+  // logarithms and powers as plain loops over the chunk that vectorise.
+  float peak[kChunk], fast[kChunk], slow[kChunk], hold[kChunk], gain[kChunk];
+  for (std::size_t at = 0; at < left.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, left.size() - at);
+    float* const xl = left.data() + at;
+    float* const xr = right.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float p = linked_peak(xl[i], xr[i]);
+      fast_ = p + (fast_ - p) * (fast_ < p ? fast_attack : release);
+      slow_ = p + (slow_ - p) * (slow_ < p ? slow_attack : release);
+      hold_ = p + (hold_ - p) * (p > hold_ ? fast_attack : hold_release);
+      peak[i] = p, fast[i] = fast_, slow[i] = slow_, hold[i] = hold_;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const float f = level_db(fast[i]), s = level_db(slow[i]), h = level_db(hold[i]);
+      const float attack = std::clamp((f - s) / kFullDb, 0.0f, 1.0f);
+      const float sustain = std::clamp((h - f) / kFullDb, 0.0f, 1.0f);
+      gain[i] = attack_db_ * attack + sustain_db_ * sustain;  // the target
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      gain_db_ = gain[i] + (gain_db_ - gain[i]) * smooth;
+      gain[i] = gain_db_;
+      taps_.push(2, gain_db_);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const float g = gain_from_db(gain[i]);
+      xl[i] *= g;
+      xr[i] *= g;
+      gain[i] = g;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      taps_.push(0, peak[i]);
+      taps_.push(1, gain[i] * peak[i]);
+    }
   }
   taps_.set().set_value(0, gain_db_);
 }
