@@ -11,6 +11,9 @@
 #include "engine/dsp/classic/fet.h"
 #include "engine/dsp/classic/opto.h"
 #include "engine/dsp/click/click.h"
+#include "engine/dsp/color/bassenh.h"
+#include "engine/dsp/color/saturator.h"
+#include "engine/dsp/color/tubeeq.h"
 #include "engine/dsp/drums/drums.h"
 #include "engine/dsp/more/amp.h"
 #include "engine/dsp/more/chorus.h"
@@ -49,9 +52,9 @@ constexpr std::array<Arm, 47> kArms{{
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
     {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
-    {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", nullptr},
+    {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", &make_device<Saturator>},
     {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
-    {"bassenh", nullptr},   {"tubeeq", nullptr},    {"retro", nullptr},
+    {"bassenh", &make_device<BassEnhancer>},   {"tubeeq", &make_device<TubeEq>},    {"retro", nullptr},
     {"halftime", &make_device<Halftime>},  {"voice", nullptr},     {"rider", &make_device<VocalRider>},
     {"resonance", &SothrenDevice::create}, {"ott", nullptr},       {"pump", nullptr},
     {"gater", nullptr},     {"shimmer", nullptr},   {"shifter", nullptr},

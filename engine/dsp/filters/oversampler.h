@@ -33,6 +33,12 @@ class Oversampler {
     return v;
   }
 
+  // [audio-thread, no alloc] Silences the history of both chains; the design stays.
+  void clear() {
+    for (auto& s : up_) s.clear();
+    for (auto& s : down_) s.clear();
+  }
+
   unsigned factor() const { return factor_; }
   float sample_rate() const { return sample_rate_; }
   const std::array<Biquad, 6>& up() const { return up_; }
