@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clap-plugins/gui/platform/spawn.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/theme/fonts.h"
 #include "panels/theme/palette.h"
+#include "panels/widgets/buttons.h"
 #include "panels/widgets/panel_ctx.h"
 
 namespace hm {
@@ -46,24 +46,12 @@ void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) 
   draw->AddRectFilled(ImVec2(min.x, top), max, im_rgb(colors.bg));
   // The toolkit centres lines on pixel centres itself (it adds half a point).
   draw->AddLine(ImVec2(min.x + 16.0f, top), ImVec2(max.x - 16.0f, top), im_rgb(colors.line), 1.0f);
-  ImFont* font = theme_font(FontFamily::proportional, 11.0f);
-  const float size = 11.0f;
-  const float mid = max.y - 11.0f;
-  if (editor.status && editor.now() - editor.status->time < kStatusSeconds) {
-    const std::string& text = editor.status->text;
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
-    draw->AddText(font, size, ImVec2(min.x + 16.0f, mid - extent.y * 0.5f),
-                  editor.status->is_error ? to_im_color(palette::error) : im_rgb(colors.dim), text.c_str());
-  }
-  const std::string link(kFooterLink);
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, link.c_str());
-  const ImVec2 at(max.x - 16.0f - extent.x, mid - extent.y * 0.5f);
-  ImGui::SetCursorScreenPos(at);
-  ImGui::InvisibleButton("footer", extent);
-  const bool hovered = ImGui::IsItemHovered();
-  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  if (ImGui::IsItemClicked()) open_url(kMakerUrl);
-  draw->AddText(font, size, at, im_rgb(hovered ? colors.bright : colors.dim), link.c_str());
+  const float mid = max.y - kFooterHeight * 0.5f;
+  if (editor.status && editor.now() - editor.status->time < kStatusSeconds)
+    family_text(draw, FontFamily::proportional, ImVec2(min.x + 16.0f, mid), kLeftCentre, editor.status->text, 11.0f,
+                editor.status->is_error ? palette::error : rgb(colors.dim));
+  link_label(ImVec2(max.x - 16.0f, mid), kRightCentre, kFooterLink, kMakerPageAddress, rgb(colors.dim),
+             rgb(colors.bright), "footer");
 }
 
 void editor_frame_ui(EditorState& editor, PanelCtx& ctx) {

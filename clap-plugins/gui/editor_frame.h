@@ -15,7 +15,6 @@ inline constexpr float kFooterHeight = 22.0f;
 inline constexpr double kStatusSeconds = 6.0;
 inline constexpr double kDropSeconds = 0.5;
 inline constexpr std::string_view kFooterLink = "made by Quorvane, the free DAW";
-inline constexpr std::string_view kMakerUrl = "https://quorvane.org";
 
 // [gui-thread] One frame of logical size w x h at `scale` pixels per point.
 void run_editor_frame(EditorState& editor, float w, float h, float scale);

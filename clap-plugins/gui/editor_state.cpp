@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include "clap-plugins/gui/platform/file_chooser.h"
+#include "clap-plugins/gui/platform/spawn.h"
+#include "panels/widgets/buttons.h"
 #include "panels/theme/fonts.h"
 
 namespace hm {
@@ -21,6 +23,7 @@ EditorState::EditorState(std::shared_ptr<EditorLink> link)
   InputReplay::install_key_map(io);
   install_fonts(ui);
   ImGui::SetCurrentContext(previous);
+  set_open_url_hook([](std::string_view address) { start_url_handler(address); });
 }
 
 EditorState::~EditorState() {

@@ -20,7 +20,7 @@ std::vector<pid_t>& helpers() {
 
 }  // namespace
 
-bool open_url(std::string_view url) {
+bool start_url_handler(std::string_view url) {
   reap_helpers();
   if (!(url.starts_with("https://") || url.starts_with("http://"))) return false;
   if (url.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) return false;

@@ -6,7 +6,7 @@ namespace hm {
 
 // [gui-thread] Opens an http(s) address with the desktop's handler (xdg-open); false when
 // the address is not one or no handler could be started.
-bool open_url(std::string_view url);
+bool start_url_handler(std::string_view url);
 // [gui-thread] Collects helpers that have ended (called on timer ticks).
 void reap_helpers();
 
