@@ -124,6 +124,15 @@ void register_all() {
                                   std::to_string(block);
         benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("resonance"), rate, block, params);
       }
+
+  // Halftime's modes: halftime reads between samples, stutter and reverse on them, tape stop
+  // also works out its speed and gain per sample.
+  for (int mode = 1; mode <= 3; ++mode) {
+    ParamMap p = defaults_of("halftime");
+    p["mode"] = mode;
+    const std::string label = "device/halftime/mode" + std::to_string(mode) + "/block1024";
+    benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("halftime"), 48000.0f, 1024, p);
+  }
 }
 
 }  // namespace
