@@ -27,6 +27,8 @@ void Compressor::apply_params(const ParamMap& p) {
   const BiquadCoeffs hp = biquad_design(BiquadKind::HighPass, sample_rate_, hpf_hz, 0.707f, 0.0f);
   for (auto& f : key_filter_) f.coeffs = hp;
   key_listen_ = param_f32(p, "key_listen", 0.0f) > 0.5f;
+  // A hair under the knee's lower edge, so keys near it take the exact path.
+  quiet_key_ = db_to_gain(threshold_db_ - nan_max(knee_db_, 0.0f) / 2.0f) * 0.999f;
 }
 
 void Compressor::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
@@ -45,8 +47,11 @@ void Compressor::process(std::span<float> left, std::span<float> right, const Pr
     taps_.push(0, linked_peak(xl, xr));
     taps_.push(3, sc ? key : 0.0f);
 
-    const float over = level_db(key) - threshold_db_;
-    const float target = nan_min(compressor_gain_reduction(over, slope, knee_db_), range_db_);
+    // Below the knee's lower edge the gain computer gives 0: no logarithm needed.
+    const float target =
+        key < quiet_key_
+            ? 0.0f
+            : nan_min(compressor_gain_reduction(level_db(key) - threshold_db_, slope, knee_db_), range_db_);
     const float c = target > reduction_db_ ? attack_coef_ : release_coef_;
     reduction_db_ = (reduction_db_ - target) * c + target;
 

@@ -60,6 +60,7 @@ class Compressor final : public Device {
   float mix_ = 1.0f;
   float reduction_db_ = 0.0f;
   float range_db_ = 60.0f;
+  float quiet_key_ = 0.0f;  // key levels below this get no reduction
   bool key_hpf_on_ = false;
   bool key_listen_ = false;
 };

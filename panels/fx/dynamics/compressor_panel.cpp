@@ -38,13 +38,13 @@ double ratio_drag_value(double start, double threshold, float dy, float px_per_d
 namespace {
 
 constexpr std::string_view kScope = "compressor";
-constexpr Rgba kCaption = rgb(0x6E757F);
-constexpr Rgba kLight = rgb(0x9AA0A9);
+constexpr Rgba kCaption = dynamics_colors::caption;
+constexpr Rgba kLight = dynamics_colors::light;
 constexpr Rgba kWell = rgb(0x0D0E10);
-constexpr Rgba kReduction = rgb(0xE06A4A);
-constexpr Rgba kKey = rgb(0xA98BE6);
-constexpr Rgba kInput = rgb(0x6F7886);
-constexpr Rgba kOutput = rgb(0x4FB3C8);
+constexpr Rgba kReduction = dynamics_colors::reduction;
+constexpr Rgba kKey = dynamics_colors::key;
+constexpr Rgba kInput = dynamics_colors::input;
+constexpr Rgba kOutput = dynamics_colors::output;
 
 Rgba at_alpha(Rgba c, float a) { return with_alpha(c, a / 255.0f); }
 
@@ -145,10 +145,7 @@ void draw_operating_point(ImDrawList* dl, const Transfer& g, const TapSet& taps,
 
 void draw_history(PanelCtx& ctx, ImDrawList* dl, const Rect& h, const std::shared_ptr<TapSet>& meters, bool keyed,
                   double threshold, Rgba accent) {
-  display_well_fill(dl, h);
-  const Rect clip = h.shrink(1.0f, 1.0f, 1.0f, 1.0f);
-  dl->PushClipRect(clip.min, clip.max, true);
-  const Rect g = header_separator(dl, h);
+  const Rect g = open_trace_well(dl, h);
   if (meters) {
     const TraceView view{meters, g, 240, -60.0f, 6.0f};
     db_grid(dl, g, -60.0, 6.0, 12.0);
@@ -207,16 +204,10 @@ void compressor_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, const Com
   display_well_border(dl, h);
   gain_reduction_meter(dl, m, meters ? meters->value(0) : 0.0f, 24.0f);
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kKnobs{{
-      {"threshold_db", "THRESHOLD"}, {"ratio", "RATIO"}, {"attack_ms", "ATTACK"}, {"release_ms", "RELEASE"},
-      {"knee_db", "KNEE"}, {"makeup_db", "MAKE-UP"}, {"mix", "MIX"}}};
-  const Rect& card = lay.card;
-  const float kd = lay.knob_size;
-  const float w = std::min(card.width() / 7.0f, 62.0f + kd);
-  for (std::size_t i = 0; i < kKnobs.size(); ++i) {
-    const float x = card.centre().x - 3.5f * w + (static_cast<float>(i) + 0.5f) * w;
-    param_knob(ctx, x, card.min.y + 8.0f + kd / 2.0f + 2.0f, kd, kKnobs[i].first, kKnobs[i].second, accent);
-  }
+  static constexpr KnobEntry kKnobs[] = {{"threshold_db", "THRESHOLD"}, {"ratio", "RATIO"}, {"attack_ms", "ATTACK"},
+                                         {"release_ms", "RELEASE"},     {"knee_db", "KNEE"},  {"makeup_db", "MAKE-UP"},
+                                         {"mix", "MIX"}};
+  knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
 
 }  // namespace hm

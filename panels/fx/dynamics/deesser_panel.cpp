@@ -22,9 +22,9 @@ float deesser_split_share(double freq_hz) {
 namespace {
 
 constexpr std::string_view kScope = "deesser";
-constexpr Rgba kCaption = rgb(0x6E757F);
-constexpr Rgba kInput = rgb(0x6F7886);
-constexpr Rgba kOutput = rgb(0x4FB3C8);
+constexpr Rgba kCaption = dynamics_colors::caption;
+constexpr Rgba kInput = dynamics_colors::input;
+constexpr Rgba kOutput = dynamics_colors::output;
 constexpr Rgba kTrack{0x22, 0x25, 0x29, 0xcc};  // as stored: premultiplied
 
 Rgba at_alpha(Rgba c, float a) { return with_alpha(c, a / 255.0f); }
@@ -107,15 +107,8 @@ void deesser_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, c
   display_well_border(dl, s);
   gain_reduction_meter(dl, m, reduction, static_cast<float>(std::max(ctx.param_value("amount_db"), 6.0)));
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kKnobs{
-      {{"freq", "FREQUENCY"}, {"threshold_db", "THRESHOLD"}, {"amount_db", "REDUCTION"}}};
-  const Rect& k = lay.card;
-  const float kd = lay.knob_size;
-  const float w = std::min(k.width() / 3.0f, 62.0f + kd);
-  for (std::size_t i = 0; i < kKnobs.size(); ++i) {
-    const float x = k.centre().x - 1.5f * w + (static_cast<float>(i) + 0.5f) * w;
-    param_knob(ctx, x, k.min.y + 8.0f + kd / 2.0f + 2.0f, kd, kKnobs[i].first, kKnobs[i].second, accent);
-  }
+  static constexpr KnobEntry kKnobs[] = {{"freq", "FREQUENCY"}, {"threshold_db", "THRESHOLD"}, {"amount_db", "REDUCTION"}};
+  knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
 
 }  // namespace hm

@@ -5,6 +5,9 @@
 #include <imgui.h>
 
 #include <memory>
+#include <span>
+#include <string_view>
+#include <utility>
 
 #include "engine/commands/command.h"
 #include "engine/dsp/tap/tap.h"
@@ -12,6 +15,23 @@
 #include "panels/wx/draw.h"
 
 namespace hm {
+
+// Colours the dynamics panels share: captions, input, output, gain reduction and key traces.
+namespace dynamics_colors {
+inline constexpr Rgba caption = rgb(0x6E757F);
+inline constexpr Rgba light = rgb(0x9AA0A9);
+inline constexpr Rgba input = rgb(0x6F7886);
+inline constexpr Rgba output = rgb(0x4FB3C8);
+inline constexpr Rgba reduction = rgb(0xE06A4A);
+inline constexpr Rgba key = rgb(0xA98BE6);
+}  // namespace dynamics_colors
+
+// (parameter name, caption) of one knob of a panel's knob row.
+using KnobEntry = std::pair<std::string_view, std::string_view>;
+// [gui-thread] One row of knobs in the knob card, in slots of min(span / count, diameter + 62)
+// centred on `centre_x`, their centres 8 + diameter / 2 + 2 below the card's top.
+void knob_row(PanelCtx& ctx, const Rect& card, float diameter, std::span<const KnobEntry> knobs, Rgba accent,
+              float centre_x, float span);
 
 // [gui-thread] The key row: KEY label, the shell's "External sidechain" toggle and, with
 // `full`, the range field, the key-listen toggle and the key high-pass field.

@@ -16,9 +16,9 @@ namespace hm {
 namespace {
 
 constexpr std::string_view kScope = "gate";
-constexpr Rgba kCaption = rgb(0x6E757F);
-constexpr Rgba kKey = rgb(0xA98BE6);
-constexpr Rgba kInput = rgb(0x6F7886);
+constexpr Rgba kCaption = dynamics_colors::caption;
+constexpr Rgba kKey = dynamics_colors::key;
+constexpr Rgba kInput = dynamics_colors::input;
 
 }  // namespace
 
@@ -36,10 +36,7 @@ void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Command
   const Rect g{{d.max.x - 34.0f, d.min.y}, {d.max.x, d.max.y - 30.0f}};
   const Rect row{{d.min.x, d.max.y - 22.0f}, d.max};
 
-  display_well_fill(dl, s);
-  const Rect clip = s.shrink(1.0f, 1.0f, 1.0f, 1.0f);
-  dl->PushClipRect(clip.min, clip.max, true);
-  const Rect a = header_separator(dl, s);
+  const Rect a = open_trace_well(dl, s);
   const float t = std::min(std::max(static_cast<float>((threshold + 84.0) / 84.0), 0.0f), 1.0f);
   const float y = a.max.y - t * a.height();
   dl->AddRectFilled({a.min.x, y}, a.max, im(with_alpha(accent, 0.05f)));
@@ -76,16 +73,9 @@ void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Command
   display_well_border(dl, s);
   gain_reduction_meter(dl, g, attenuation, static_cast<float>(std::max(-range, 6.0)));
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kKnobs{{
-      {"threshold_db", "THRESHOLD"}, {"range_db", "RANGE"}, {"attack_ms", "ATTACK"}, {"hold_ms", "HOLD"},
-      {"release_ms", "RELEASE"}}};
-  const Rect& k = lay.card;
-  const float kd = lay.knob_size;
-  const float c = std::min(k.width() / 5.0f, kd + 62.0f);
-  for (std::size_t i = 0; i < kKnobs.size(); ++i) {
-    const float x = k.centre().x - 2.5f * c + (static_cast<float>(i) + 0.5f) * c;
-    param_knob(ctx, x, k.min.y + 8.0f + kd / 2.0f + 2.0f, kd, kKnobs[i].first, kKnobs[i].second, accent);
-  }
+  static constexpr KnobEntry kKnobs[] = {{"threshold_db", "THRESHOLD"}, {"range_db", "RANGE"}, {"attack_ms", "ATTACK"},
+                                         {"hold_ms", "HOLD"}, {"release_ms", "RELEASE"}};
+  knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
 
 }  // namespace hm

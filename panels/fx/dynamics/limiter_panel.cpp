@@ -25,10 +25,10 @@ std::string limiter_readout_text(float value, std::string_view unit, bool live) 
 namespace {
 
 constexpr std::string_view kScope = "limiter";
-constexpr Rgba kCaption = rgb(0x6E757F);
-constexpr Rgba kInput = rgb(0x6F7886);
-constexpr Rgba kOutput = rgb(0x4FB3C8);
-constexpr Rgba kReduction = rgb(0xE06A4A);
+constexpr Rgba kCaption = dynamics_colors::caption;
+constexpr Rgba kInput = dynamics_colors::input;
+constexpr Rgba kOutput = dynamics_colors::output;
+constexpr Rgba kReduction = dynamics_colors::reduction;
 constexpr Rgba kReadout = rgb(0xD9DCE1);
 constexpr Rgba kOver = rgb(0xE05545);
 
@@ -47,10 +47,7 @@ void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Comm
   const Rect g{{d.max.x - w - 42.0f, d.min.y}, {d.max.x - w - 8.0f, d.max.y}};
   const Rect s{d.min, {d.max.x - w - 50.0f, d.max.y}};
 
-  display_well_fill(dl, s);
-  const Rect clip = s.shrink(1.0f, 1.0f, 1.0f, 1.0f);
-  dl->PushClipRect(clip.min, clip.max, true);
-  const Rect a = header_separator(dl, s);
+  const Rect a = open_trace_well(dl, s);
   if (meters) {
     const TraceView view{meters, a, 240, -36.0f, 6.0f};
     db_grid(dl, a, -36.0, 6.0, 6.0);
@@ -93,16 +90,10 @@ void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Comm
                 col);
   }
 
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kKnobs{
-      {{"gain_db", "GAIN"}, {"ceiling_db", "CEILING"}, {"release_ms", "RELEASE"}}};
+  // The knobs share the left 70 % of the card; the look-ahead note takes the rest.
+  static constexpr KnobEntry kKnobs[] = {{"gain_db", "GAIN"}, {"ceiling_db", "CEILING"}, {"release_ms", "RELEASE"}};
   const Rect& k = lay.card;
-  const float kd = lay.knob_size;
-  const float c = std::min(0.7f * k.width() / 3.0f, kd + 62.0f);
-  const float mid = k.min.x + 0.35f * k.width();
-  for (std::size_t i = 0; i < kKnobs.size(); ++i) {
-    const float x = mid - 1.5f * c + (static_cast<float>(i) + 0.5f) * c;
-    param_knob(ctx, x, k.min.y + 8.0f + kd / 2.0f + 2.0f, kd, kKnobs[i].first, kKnobs[i].second, accent);
-  }
+  knob_row(ctx, k, lay.knob_size, kKnobs, accent, k.min.x + 0.35f * k.width(), 0.7f * k.width());
   const float note_x = k.min.x + 0.7f * k.width();
   spaced_label(dl, {note_x, k.centre().y - 8.0f}, kLeftCentre, "LOOK-AHEAD", kCaption);
   const double rate = env.project ? env.project->sample_rate : 48000.0;

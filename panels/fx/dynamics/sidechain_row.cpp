@@ -9,8 +9,8 @@
 namespace hm {
 namespace {
 
-constexpr Rgba kCaption = rgb(0x6E757F);
-constexpr Rgba kKey = rgb(0xA98BE6);
+constexpr Rgba kCaption = dynamics_colors::caption;
+constexpr Rgba kKey = dynamics_colors::key;
 
 // A numeric field right-aligned at `right`, vertically centred on the row; answers its left edge.
 float field_at(PanelCtx& ctx, const Rect& row, float right, std::string_view name, UnitKind kind) {
@@ -20,6 +20,16 @@ float field_at(PanelCtx& ctx, const Rect& row, float right, std::string_view nam
 }
 
 }  // namespace
+
+void knob_row(PanelCtx& ctx, const Rect& card, float diameter, std::span<const KnobEntry> knobs, Rgba accent,
+              float centre_x, float span) {
+  const float n = static_cast<float>(knobs.size());
+  const float slot = std::min(span / n, diameter + 62.0f);
+  for (std::size_t i = 0; i < knobs.size(); ++i) {
+    const float x = centre_x - 0.5f * n * slot + (static_cast<float>(i) + 0.5f) * slot;
+    param_knob(ctx, x, card.min.y + 8.0f + diameter / 2.0f + 2.0f, diameter, knobs[i].first, knobs[i].second, accent);
+  }
+}
 
 void sidechain_key_row(PanelCtx& ctx, ImDrawList* dl, const Rect& r, bool has_source, bool full) {
   const float mid = r.centre().y;

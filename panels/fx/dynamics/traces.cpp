@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "panels/fx/fx_draw.h"
 #include "panels/widgets/plots.h"
 
 namespace hm {
@@ -54,6 +55,13 @@ void draw_reduction_trace(const TraceView& view, ImDrawList* dl, std::size_t tap
   const auto pts = reduction_trace_points(view, values);
   fill_under_curve(dl, pts, view.rect.min.y, at_alpha(color, 107), at_alpha(color, 51));
   dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), im(color), 0, 1.3f);
+}
+
+Rect open_trace_well(ImDrawList* dl, const Rect& well) {
+  display_well_fill(dl, well);
+  const Rect clip = well.shrink(1.0f, 1.0f, 1.0f, 1.0f);
+  dl->PushClipRect(clip.min, clip.max, true);
+  return header_separator(dl, well);
 }
 
 double scale_drag_value(double start, float dy, bool fine, float height, double top, double bottom) {

@@ -35,6 +35,10 @@ void draw_level_trace(const TraceView& view, ImDrawList* dl, std::size_t tap, Rg
 // [gui-thread] The newest view.points values of a tap as a reduction hanging from the top edge.
 void draw_reduction_trace(const TraceView& view, ImDrawList* dl, std::size_t tap, Rgba color);
 
+// [gui-thread] Opens a display of traces: its well, a clip to the well inset by 1 px and the
+// header line; answers the trace area below the header. The caller pops the clip.
+Rect open_trace_well(ImDrawList* dl, const Rect& well);
+
 // [any-thread] The scale drag's value: the start value lowered by the downward travel times
 // (top - bottom) / height, a quarter of that with Shift.
 double scale_drag_value(double start, float dy, bool fine, float height, double top, double bottom);
