@@ -94,6 +94,7 @@ TEST_F(EditorFrame, GesturesEndOnTheFirstFrameWithoutAButton) {
 }
 
 TEST_F(EditorFrame, DueNoteOffsAndExpiredDrops) {
+  frame();  // fonts baked: the next frames start at once
   const double now = editor().now();
   editor().audition_note_offs = {{60, now - 0.1}, {62, now + 100.0}, {64, now - 0.01}};
   accept_dropped_files(editor(), {"/tmp/a.wav", "/tmp/b.wav"});
@@ -108,7 +109,7 @@ TEST_F(EditorFrame, DueNoteOffsAndExpiredDrops) {
   editor().dropped_at = editor().now() - 0.51;
   frame();
   EXPECT_FALSE(editor().dropped_files.has_value());
-  EXPECT_EQ(shot_->link->rebuild_checks, 2);
+  EXPECT_EQ(shot_->link->rebuild_checks, 3);
 }
 
 TEST_F(EditorFrame, FilePicksAndJobRepliesLandInTheResults) {
