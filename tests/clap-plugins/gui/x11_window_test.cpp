@@ -287,7 +287,6 @@ TEST_F(X11Editor, OpeningAndClosingAHundredTimesLeaksNothing) {
   const int descriptors = open_descriptors();
   for (int i = 0; i < 100; ++i) {
     ASSERT_TRUE(open(p)) << i;
-    tick(p);
     p.slot.editor->editor->open_gestures = {2};
     p.slot.editor->editor->pending_events.push_back(InputEvent::press(10, 10, PointerButton::primary, true));
     tick(p);  // the button is held: the gesture stays open until the editor closes
