@@ -122,16 +122,22 @@ float Limiter::window_min(float required) {
 void Limiter::true_peak(std::size_t ch, float sample) {
   auto& hist = tp_history_[ch];
   hist[tp_start_] = hist[tp_start_ + kTpTaps] = sample;
-  // The output is clamped and never NaN, so plain comparisons serve.
-  float m = 0.0f;
-  for (std::size_t j = 0; j < kTpTaps; ++j) m = std::max(m, std::fabs(hist[j]));
+  const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
+  // The output is clamped and never NaN, so plain comparisons serve; four lanes vectorise.
+  std::array<float, 4> lane{};
+  for (std::size_t j = 0; j < kTpTaps; j += 4)
+    for (std::size_t k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::fabs(s[j + k]));
+  const float m = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
   // Below 0.6 of both peaks no interpolated value can reach either.
   if (m < 0.6f * tp_hold_ && m < 0.6f * tp_max_) return;
-  std::array<float, 4> y{};
-  const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
-  for (std::size_t j = 0; j < kTpTaps; ++j)
-    for (std::size_t k = 0; k < 4; ++k) y[k] += tp_taps_[j][k] * s[j];
-  const float w = std::max(std::max(std::fabs(y[0]), std::fabs(y[1])), std::max(std::fabs(y[2]), std::fabs(y[3])));
+  // The four phases side by side, the taps summed in two halves so the additions overlap.
+  std::array<float, 4> early{}, late{};
+  for (std::size_t j = 0; j < kTpTaps / 2; ++j)
+    for (std::size_t k = 0; k < 4; ++k) early[k] += tp_taps_[j][k] * s[j];
+  for (std::size_t j = kTpTaps / 2; j < kTpTaps; ++j)
+    for (std::size_t k = 0; k < 4; ++k) late[k] += tp_taps_[j][k] * s[j];
+  float w = 0.0f;
+  for (std::size_t k = 0; k < 4; ++k) w = std::max(w, std::fabs(early[k] + late[k]));
   tp_hold_ = std::max(tp_hold_, w);
   tp_max_ = std::max(tp_max_, w);
 }
