@@ -33,9 +33,11 @@ using EditorSlotLookup = EditorSlot* (*)(const clap::clap_plugin* plugin);
 // [main-thread] Installed once by the shell before any editor is created.
 void set_editor_slot_lookup(EditorSlotLookup lookup);
 
-// [main-thread]
+// [any-thread]
 const clap::clap_plugin_gui* gui_extension();
+// [any-thread]
 const clap::clap_plugin_timer_support* gui_timer_extension();
+// [any-thread]
 const clap::clap_plugin_posix_fd_support* gui_fd_extension();
 
 // [main-thread] Settles what the editor owes (gesture ends, note-offs, a pending rebuild) and

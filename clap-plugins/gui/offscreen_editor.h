@@ -69,6 +69,7 @@ struct OffscreenEditor {
   void frame(std::uint32_t w, std::uint32_t h, double scale);
   // [gui-thread] RGBA rows of the last frame, top first; its size in pixels.
   std::vector<std::uint8_t> pixels() const;
+  // [gui-thread]
   std::uint32_t pixel_width() const;
   std::uint32_t pixel_height() const;
 

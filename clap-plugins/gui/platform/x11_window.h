@@ -34,6 +34,7 @@ class X11Window {
   void pump(WindowInput& out, double scale, bool wants_keyboard);
   // [gui-thread]
   void resize(std::uint32_t w, std::uint32_t h);
+  // [gui-thread]
   void set_visible(bool visible);
   // [gui-thread] Viewable (mapped with all its ancestors) and its client size in pixels.
   bool viewable(int& w, int& h);
@@ -44,6 +45,7 @@ class X11Window {
 
   // [any-thread] the connection's descriptor, readable when events wait
   int connection_fd() const;
+  // [gui-thread]
   Display* display() const { return display_; }
   unsigned long handle() const { return window_; }
   unsigned long parent() const { return parent_; }
