@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <numbers>
 #include <numeric>
 
+#include "engine/catalog/catalog.h"
+#include "engine/registry/registry.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/support/imgui_harness.h"
 #include "panels/widgets/cards.h"
@@ -83,6 +87,39 @@ TEST(SothrenView, StripLayouts) {
   // A strip too narrow for the controls still gives the knobs 40 % of it.
   const SothrenStrip tiny = sothren_strip_layout({{0, 0}, {200, 72}}, 30.0f, false);
   EXPECT_FLOAT_EQ(tiny.knobs[0].x, 0.6f * 200.0f + 0.5f * 0.4f * 200.0f / 6.0f);
+}
+
+TEST(SothrenView, TheNewestFrameOfTheDeviceShowsItsCutAtTheRingingFrequency) {
+  DeviceBox device = create_device("resonance");
+  ASSERT_TRUE(device);
+  device->prepare(48000.0f, 1024);
+  device->apply_params(default_param_map(device_info("resonance")->params));
+  // A 150 Hz tone whose 20th partial (3 kHz) rings 24 dB above its neighbours.
+  std::vector<float> l(480), r(480);
+  std::uint64_t t = 0;
+  ProcessContext pc;
+  for (int block = 0; block < 100; ++block) {
+    for (auto& v : l) {
+      double sum = 0.0;
+      for (int k = 1; k <= 40; ++k) sum += (k == 20 ? 16.0 : 1.0) / k * std::sin(2.0 * std::numbers::pi * 150.0 * k * t / 48000.0);
+      v = static_cast<float>(0.05 * sum);
+      ++t;
+    }
+    r = l;
+    device->process(l, r, pc);
+  }
+  const auto taps = device->meters();
+  std::vector<float> raw;
+  taps->taps[2].latest_into(2 * kSothrenBands, raw);
+  const auto frame = newest_band_frame(raw, taps->taps[2].count());
+  const auto peak = std::max_element(frame.begin(), frame.end());
+  EXPECT_GT(*peak, 3.0f);
+  EXPECT_NEAR(*peak, taps->value(0), 1e-6f);
+  const Rect p{{0, 0}, {1000, 400}};
+  const auto pts = cut_curve_points(frame, taps->value(1), p, 1.0f);
+  const FreqAxis axis{p, 20.0, 20000.0};
+  const float x = pts[static_cast<std::size_t>(peak - frame.begin())].x;
+  EXPECT_NEAR(x, axis.x_of(3000.0), 0.02f * p.width());
 }
 
 // The panel in a 1040 x 618 rect: display (12, 12)-(850, 516), plot from y 33, side from x 858.
