@@ -6,11 +6,15 @@
 namespace hm {
 namespace {
 
+struct Trapped {
+  int depth = 0;
+  std::uint64_t errors = 0;
+};
+
 struct Registry {
   std::mutex lock;
-  std::map<Display*, std::pair<int, bool>> trapped;  // depth, an error arrived
+  std::map<Display*, Trapped> displays;
   XErrorHandler previous = nullptr;
-  bool installed = false;
 };
 
 Registry& registry() {
@@ -23,9 +27,9 @@ int on_x_error(Display* display, XErrorEvent* event) {
   XErrorHandler previous = nullptr;
   {
     std::lock_guard guard(r.lock);
-    auto it = r.trapped.find(display);
-    if (it != r.trapped.end()) {
-      it->second.second = true;
+    auto it = r.displays.find(display);
+    if (it != r.displays.end()) {
+      ++it->second.errors;
       return 0;
     }
     previous = r.previous;
@@ -38,27 +42,29 @@ int on_x_error(Display* display, XErrorEvent* event) {
 XErrorTrap::XErrorTrap(Display* display) : display_(display) {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
-  if (!r.installed) {
-    r.previous = XSetErrorHandler(on_x_error);
-    r.installed = true;
-  }
-  auto& entry = r.trapped[display];
-  if (entry.first++ == 0) entry.second = false;
+  if (r.displays.empty()) r.previous = XSetErrorHandler(on_x_error);
+  Trapped& t = r.displays[display];
+  ++t.depth;
+  errors_at_start_ = t.errors;
 }
 
 XErrorTrap::~XErrorTrap() {
   Registry& r = registry();
   std::lock_guard guard(r.lock);
-  auto it = r.trapped.find(display_);
-  if (it != r.trapped.end() && --it->second.first == 0) r.trapped.erase(it);
+  auto it = r.displays.find(display_);
+  if (it != r.displays.end() && --it->second.depth == 0) r.displays.erase(it);
+  if (r.displays.empty()) {
+    XSetErrorHandler(r.previous);
+    r.previous = nullptr;
+  }
 }
 
 bool XErrorTrap::failed() {
   XSync(display_, False);
   Registry& r = registry();
   std::lock_guard guard(r.lock);
-  auto it = r.trapped.find(display_);
-  return it != r.trapped.end() && it->second.second;
+  auto it = r.displays.find(display_);
+  return it != r.displays.end() && it->second.errors != errors_at_start_;
 }
 
 }  // namespace hm

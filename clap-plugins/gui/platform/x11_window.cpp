@@ -50,7 +50,7 @@ KeyCode key_of(KeySym sym) {
   }
 }
 
-// Typed text as characters; malformed bytes, control characters and surrogates are dropped.
+// Typed text as characters; malformed bytes and control characters are dropped.
 void append_utf8_text(std::string_view s, std::vector<InputEvent>& out) {
   for (std::size_t i = 0; i < s.size();) {
     const Utf8Char c = decode_utf8(s, i);
@@ -59,7 +59,9 @@ void append_utf8_text(std::string_view s, std::vector<InputEvent>& out) {
     const auto cp = static_cast<char32_t>(c.code);
     const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
     const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    if (!control && !surrogate && cp <= 0x10FFFF) out.push_back(InputEvent::text(cp));
+    // The toolkit's text fields hold 16-bit characters: one outside the Basic Multilingual
+    // Plane is not typed at all rather than typed wrong.
+    if (!control && !surrogate && cp <= 0xFFFF) out.push_back(InputEvent::text(cp));
   }
 }
 
@@ -74,6 +76,7 @@ std::unique_ptr<X11Window> X11Window::create(unsigned long parent, std::uint32_t
   }
   std::unique_ptr<X11Window> win(new X11Window());
   win->display_ = dpy;
+  win->connection_trap_ = std::make_unique<XErrorTrap>(dpy);
   win->parent_ = parent;
   XErrorTrap trap(dpy);
 
@@ -139,6 +142,7 @@ X11Window::~X11Window() {
     trap.failed();
     XCloseDisplay(display_);
   }
+  connection_trap_.reset();
 }
 
 int X11Window::connection_fd() const { return ConnectionNumber(display_); }

@@ -13,6 +13,8 @@ typedef struct _XDisplay Display;
 
 namespace hm {
 
+class XErrorTrap;
+
 // What one pump of the window's events produced.
 struct WindowInput {
   std::vector<InputEvent> events;
@@ -59,6 +61,7 @@ class X11Window {
   void handle_selection(const void* event, WindowInput& out);
 
   Display* display_ = nullptr;
+  std::unique_ptr<XErrorTrap> connection_trap_;  // for as long as the connection is open
   unsigned long window_ = 0;
   unsigned long parent_ = 0;
   unsigned long colormap_ = 0;

@@ -347,7 +347,10 @@ TEST_F(X11Editor, HostsWithoutTimersGetMainThreadCallbacks) {
   p.gui().destroy(&p.plugin);
 }
 
+int host_error_handler(Display*, XErrorEvent*) { return 0; }
+
 TEST_F(X11Editor, ABadParentFailsWithoutEndingTheProcess) {
+  XSetErrorHandler(host_error_handler);  // the host's own handler
   test::FakePlugin p("resonance");
   ASSERT_TRUE(p.gui().create(&p.plugin, "x11", false));
   clap::clap_window w{};
@@ -359,6 +362,9 @@ TEST_F(X11Editor, ABadParentFailsWithoutEndingTheProcess) {
   EXPECT_NE(p.slot.editor, nullptr);  // the editor stays, without a window
   w.x11 = parent_;
   EXPECT_TRUE(p.gui().set_parent(&p.plugin, &w));
+  p.gui().destroy(&p.plugin);
+  // With no editor connection left, the host's handler is back in place.
+  EXPECT_EQ(XSetErrorHandler(nullptr), &host_error_handler);
 }
 
 TEST(UriList, FileUrisOnlyPercentDecoded) {
