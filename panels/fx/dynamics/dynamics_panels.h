@@ -58,6 +58,10 @@ double compressor_curve_out(double in_db, double threshold_db, double ratio, dou
 double ratio_drag_value(double start_ratio, double threshold_db, float dy, float px_per_db);
 // [any-thread] The de-esser split's share of the display width on its 200 Hz .. 22 kHz axis.
 float deesser_split_share(double freq_hz);
+// [any-thread] The gate's OPEN pill: meters live from a running device and under 1 dB of attenuation.
+bool gate_shows_open(bool live, bool running, float attenuation_db);
+// [any-thread] A true-peak readout turns red more than 0.3 dB over the ceiling.
+bool true_peak_over_ceiling(float true_peak_db, double ceiling_db);
 // [any-thread] The limiter readout text: "{:.1} {unit}" when live and at least -90, else a dash.
 std::string limiter_readout_text(float value, std::string_view unit, bool live);
 

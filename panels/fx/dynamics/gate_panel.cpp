@@ -13,6 +13,9 @@
 #include "panels/widgets/value_format.h"
 
 namespace hm {
+
+bool gate_shows_open(bool live, bool running, float attenuation_db) { return live && running && attenuation_db < 1.0f; }
+
 namespace {
 
 constexpr std::string_view kScope = "gate";
@@ -60,7 +63,7 @@ void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Command
   spaced_label(dl, {a.min.x + 8.0f, y - 8.0f}, kLeftCentre, "THRESHOLD " + format_value(UnitKind::Db, threshold),
                palette::amber);
 
-  const bool open = env.live && meters && attenuation < 1.0f;  // no running device: CLOSED
+  const bool open = gate_shows_open(env.live, meters != nullptr, attenuation);
   const ImVec2 p0{s.max.x - 56.0f, s.min.y + 3.0f}, p1{s.max.x - 6.0f, s.min.y + 18.0f};
   dl->AddRectFilled(p0, p1, im(open ? lerp_color(rgb(0x0D0E10), accent, 0.45f) : palette::button), 3.0f);
   spaced_label(dl, {(p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f}, kCentre, open ? "OPEN" : "CLOSED",

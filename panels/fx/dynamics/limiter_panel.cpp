@@ -22,6 +22,10 @@ std::string limiter_readout_text(float value, std::string_view unit, bool live) 
   return "\xE2\x80\x94  " + std::string(unit);
 }
 
+bool true_peak_over_ceiling(float true_peak_db, double ceiling_db) {
+  return true_peak_db > static_cast<float>(ceiling_db) + 0.3f;
+}
+
 namespace {
 
 constexpr std::string_view kScope = "limiter";
@@ -84,7 +88,7 @@ void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Comm
   for (std::size_t i = 0; i < 4; ++i) {
     const Row& r = kRows[i];
     const float v = meters ? meters->value(r.value) : -120.0f;
-    const Rgba col = r.peak && v > static_cast<float>(ceiling) + 0.3f ? kOver : kReadout;
+    const Rgba col = r.peak && true_peak_over_ceiling(v, ceiling) ? kOver : kReadout;
     const float top = d.min.y + static_cast<float>(i) * (h + 6.0f);
     readout_box(dl, {{column.min.x, top}, {column.max.x, top + h}}, r.caption, limiter_readout_text(v, r.unit, env.live),
                 col);

@@ -63,12 +63,20 @@ TEST(CompressorPanelMath, CurveKneeAndRatioHandle) {
   EXPECT_NEAR(ratio_drag_value(3.0, -18.0, 0.0f, 4.0f), 3.0, 1e-12);
 }
 
-TEST(DeesserAndLimiterPanelMath, SplitPositionAndReadouts) {
+TEST(DynamicsPanelMath, SplitPositionReadoutsAndGatePill) {
   EXPECT_NEAR(deesser_split_share(6000.0), 0.7236, 1e-4);
   EXPECT_NEAR(deesser_split_share(2000.0), 0.4898, 1e-4);
   EXPECT_EQ(limiter_readout_text(-90.0f, "LUFS", true), "-90.0 LUFS");
   EXPECT_EQ(limiter_readout_text(-90.1f, "LUFS", true), "\xE2\x80\x94  LUFS");
   EXPECT_EQ(limiter_readout_text(-3.04f, "dBTP", false), "\xE2\x80\x94  dBTP");
+  // A true peak of exactly the ceiling + 0.3 dB is white; 0.01 more is red.
+  EXPECT_FALSE(true_peak_over_ceiling(-0.7f, -1.0));
+  EXPECT_TRUE(true_peak_over_ceiling(-0.69f, -1.0));
+  // The gate pill: 1 dB of attenuation is CLOSED, 0.9 OPEN while live; no device: CLOSED.
+  EXPECT_FALSE(gate_shows_open(true, true, 1.0f));
+  EXPECT_TRUE(gate_shows_open(true, true, 0.9f));
+  EXPECT_FALSE(gate_shows_open(false, true, 0.0f));
+  EXPECT_FALSE(gate_shows_open(true, false, 0.0f));
 }
 
 // One device's panel through the effect-panel entry in a 1040 x 618 rect.
