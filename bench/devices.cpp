@@ -109,6 +109,24 @@ void register_all() {
                                    48000.0f, block, defaults_of(id));
   }
 
+  // Saturator: both oversampling factors, at the default tube preamp and at the transistor
+  // (the dearest curve), with every tone filter in the path.
+  for (double oversample : {0.0, 1.0})
+    for (double mode : {4.0, 8.0}) {
+      ParamMap p = defaults_of("saturator");
+      p["oversample"] = oversample;
+      p["mode"] = mode;
+      const std::string label = "saturator/" + std::to_string(oversample > 0.5 ? 4 : 2) + "x/mode" +
+                                std::to_string(static_cast<int>(mode));
+      benchmark::RegisterBenchmark((label + "/block1024").c_str(), run_device, std::string("saturator"), 48000.0f,
+                                   1024, p);
+      p["tone_hz"] = 8000;
+      p["tilt_db"] = 3;
+      p["low_cut_hz"] = 80;
+      benchmark::RegisterBenchmark((label + "/filtered/block1024").c_str(), run_device, std::string("saturator"),
+                                   48000.0f, 1024, p);
+    }
+
   // Sothren: defaults and its heaviest settings (widest cuts on the most bins, both rows).
   ParamMap heaviest = defaults_of("resonance");
   heaviest["sharpness"] = 0;

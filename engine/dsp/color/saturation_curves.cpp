@@ -3,6 +3,28 @@
 #include "engine/util/numerics.h"
 
 namespace hm {
+namespace {
+
+template <std::uint8_t M>
+void curve_run(const float* in, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = saturation_curve(M, in[i]);
+}
+
+}  // namespace
+
+void saturation_curve_block(std::uint8_t mode, const float* in, float* out, std::size_t n) {
+  switch (mode) {
+    case 0: return curve_run<0>(in, out, n);
+    case 1: return curve_run<1>(in, out, n);
+    case 2: return curve_run<2>(in, out, n);
+    case 3: return curve_run<3>(in, out, n);
+    case 4: return curve_run<4>(in, out, n);
+    case 5: return curve_run<5>(in, out, n);
+    case 6: return curve_run<6>(in, out, n);
+    case 7: return curve_run<7>(in, out, n);
+    default: return curve_run<8>(in, out, n);
+  }
+}
 
 float auto_gain_compensation(std::uint8_t mode, float drive_gain, bool auto_gain) {
   if (!auto_gain) return 1.0f / std::sqrt(drive_gain);

@@ -2,8 +2,11 @@
 // The saturator's nine transfer curves and its auto-gain rule: pure single-precision
 // functions, shared by the device (per oversampled sample) and the panels that draw them.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#include "engine/util/tanh_loop.h"
 
 namespace hm {
 
@@ -20,23 +23,24 @@ enum class SaturationMode : std::uint8_t {
 };
 
 // [any-thread, no alloc] Every curve passes through (0, 0) with slope 1; "x >= 0" tests are
-// ordered comparisons, so NaN takes the negative branch.
-inline float saturation_curve(std::uint8_t mode, float x) {
+// ordered comparisons, so NaN takes the negative branch. tanh is worked in double and rounded
+// once, as close to the exact value as the C library's tanhf and without its call.
+[[gnu::always_inline]] inline float saturation_curve(std::uint8_t mode, float x) {
   switch (mode) {
     case 0:
-      return std::tanh(x);
+      return tanh_loop(x);
     case 1:
       return x >= 0.0f ? 1.0f - std::exp(-x) : (1.0f - std::exp(0.7f * x)) / -0.7f;
     case 2:
       return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
     case 3: {
-      const float t = std::tanh(3.0f * x);
+      const float t = tanh_loop(3.0f * x);
       return std::copysign(std::pow(std::fabs(t), 0.6f), t);
     }
     case 4: {
       // tanh(0.3) and its slope there put the biased curve through the origin at unit slope.
       const float e = x < -12.0f ? -12.0f : (x > 12.0f ? 12.0f : x);
-      return (std::tanh(e + 0.3f) - 0.2913126f) / 0.9151371f;
+      return (tanh_loop(e + 0.3f) - 0.2913126f) / 0.9151371f;
     }
     case 5: {
       const float x2 = x * x;
@@ -45,7 +49,7 @@ inline float saturation_curve(std::uint8_t mode, float x) {
     case 6: {
       const float e = x < -12.0f ? -12.0f : (x > 12.0f ? 12.0f : x);
       const float e2 = e * e;
-      return std::tanh(e + 0.08f * e2 / (e2 + 1.0f));
+      return tanh_loop(e + 0.08f * e2 / (e2 + 1.0f));
     }
     case 7:
       if (x >= 0.0f) return x / std::pow(std::pow(std::fabs(x), 4.0f) + 1.0f, 0.25f);
@@ -61,6 +65,10 @@ inline float saturation_curve(std::uint8_t mode, float x) {
     }
   }
 }
+
+// [any-thread, no alloc] saturation_curve over n values; out may be in. The mode is chosen once,
+// so the branch-free curves run as vector loops.
+void saturation_curve_block(std::uint8_t mode, const float* in, float* out, std::size_t n);
 
 // [any-thread, no alloc] The linear gain applied to the saturated signal: 1 / sqrt(drive_gain)
 // when auto gain is off, else the geometric mean of what brings a 0.25 and a 0.1 sine back to

@@ -12,6 +12,12 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::size_t kChunk = 32;
 
+// |v| into the running peak of each lane; a NaN leaves the peak as it was.
+inline StereoLanes peak_of(StereoLanes peak, StereoLanes v) {
+  const StereoLanes a = v < 0.0f ? -v : v;
+  return (peak > a) | (a != a) ? peak : a;
+}
+
 // An identity section with a silent state does nothing, so it can be left out of the path; one
 // that was just switched to identity still plays out what it holds.
 bool sections_live(const std::array<SaturatorChannel, 2>& channels, std::size_t first, std::size_t last) {
@@ -154,48 +160,90 @@ void Saturator::process_chunk(float* left, float* right, std::size_t frames, flo
                             sections_live(channels_, S::kModePre, S::kModeBump);
   const bool dc_block = mode_ >= static_cast<std::uint8_t>(SaturationMode::TubePreamp) ||
                         sections_live(channels_, S::kDcBlock, S::kDcBlock);
-  const unsigned factor = factor_;
-  TapSet& set = meters_.set();
-  float in_peak = peaks[0], out_peak = peaks[1], curve_peak = peaks[2];
+
+  // The per-frame controls first, stepped in frame order; the filters then run stage by stage
+  // over the chunk with both channels side by side.
+  float drive[kChunk], comp[kChunk], mix[kChunk], output[kChunk], xf[kChunk];
   for (std::size_t i = 0; i < frames; ++i) {
-    const float drive = controls_[kDrive].step();
-    const float comp = controls_[kCompensation].step();
-    const float mix = controls_[kMix].step();
-    const float output = controls_[kOutput].step();
-    const float xf = crossfade_;
+    drive[i] = controls_[kDrive].step();
+    comp[i] = controls_[kCompensation].step();
+    mix[i] = controls_[kMix].step();
+    output[i] = controls_[kOutput].step();
+    xf[i] = crossfade_;
     if (crossfade_ > 0.0f) crossfade_ = std::max(crossfade_ - crossfade_step_, 0.0f);
-    const float dry = 1.0f - mix;
-    float* io[2] = {left + i, right + i};
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      SaturatorChannel& c = channels_[ch];
-      auto& sec = c.sections;
-      const float x = *io[ch];
-      float kept = 0.0f;
-      for (unsigned s = 0; s < factor; ++s) {
-        const float up = c.oversampler.filter_up(x, s != 0);
-        float v = drive * up;
-        if (mode_filters) v = sec[S::kModePre].process(v);
-        curve_peak = nan_max(curve_peak, std::fabs(v));
-        float y = saturation_curve(mode_, v);
-        if (xf > 0.0f) y = y * (1.0f - xf) + saturation_curve(previous_mode_, v) * xf;
-        if (mode_filters) y = sec[S::kModeBump].process(sec[S::kModePost].process(y));
-        if (low_cut) y = sec[S::kLowCut].process(y);
-        if (tilt) y = sec[S::kTiltHigh].process(sec[S::kTiltLow].process(y));
-        if (tone) y = sec[S::kTone].process(y);
-        const float m = c.oversampler.filter_down(y * comp * mix + up * dry);
-        if (s == 0) kept = m;
-      }
-      if (dc_block) kept = sec[S::kDcBlock].process(kept);
-      const float out = output * kept;
-      *io[ch] = out;
-      in_peak = nan_max(in_peak, std::fabs(x));
-      out_peak = nan_max(out_peak, std::fabs(out));
-    }
-    set.taps[0].write((left[i] + right[i]) * 0.5f);
   }
-  peaks[0] = in_peak;
-  peaks[1] = out_peak;
-  peaks[2] = curve_peak;
+  Oversampler& os_left = channels_[0].oversampler;
+  Oversampler& os_right = channels_[1].oversampler;
+  const unsigned factor = std::max(os_left.factor(), 1u);
+  StereoLanes work[kChunk * 4];
+  Oversampler::up_pair(os_left, os_right, left, right, frames, work);
+
+  auto& l = channels_[0].sections;
+  auto& r = channels_[1].sections;
+  auto lanes = [&](std::size_t s) { return BiquadLanes::load(l[s], r[s]); };
+  const std::size_t subs = frames * factor;
+
+  // Into the curve: the driven signal (through the mode's pre-filter), both channels
+  // interleaved in one run so that the curve stage is one plain loop.
+  float v[kChunk * 8], y[kChunk * 8];
+  BiquadLanes pre = lanes(S::kModePre);
+  StereoLanes curve_peak{};
+  for (std::size_t i = 0, at = 0; i < frames; ++i)
+    for (unsigned k = 0; k < factor; ++k, ++at) {
+      StereoLanes d = work[at] * drive[i];
+      if (mode_filters) d = pre.process(d);
+      v[2 * at] = d[0];
+      v[2 * at + 1] = d[1];
+      curve_peak = peak_of(curve_peak, d);
+    }
+  pre.store(l[S::kModePre], r[S::kModePre]);
+  saturation_curve_block(mode_, v, y, 2 * subs);
+  if (xf[0] > 0.0f) {  // the fade only ever falls, so the chunk's first frame tells
+    saturation_curve_block(previous_mode_, v, v, 2 * subs);
+    for (std::size_t j = 0; j < 2 * subs; ++j) {
+      const float w = xf[j / (2 * factor)];
+      y[j] = y[j] * (1.0f - w) + v[j] * w;
+    }
+  }
+
+  BiquadLanes post = lanes(S::kModePost), bump = lanes(S::kModeBump), cut = lanes(S::kLowCut);
+  BiquadLanes tilt_low = lanes(S::kTiltLow), tilt_high = lanes(S::kTiltHigh), top = lanes(S::kTone);
+  for (std::size_t i = 0, at = 0; i < frames; ++i)
+    for (unsigned k = 0; k < factor; ++k, ++at) {
+      StereoLanes c{y[2 * at], y[2 * at + 1], 0, 0};
+      if (mode_filters) c = bump.process(post.process(c));
+      if (low_cut) c = cut.process(c);
+      if (tilt) c = tilt_high.process(tilt_low.process(c));
+      if (tone) c = top.process(c);
+      // The dry part is the oversampled input, so dry and wet stay time-aligned.
+      work[at] = c * comp[i] * mix[i] + work[at] * (1.0f - mix[i]);
+    }
+  post.store(l[S::kModePost], r[S::kModePost]);
+  bump.store(l[S::kModeBump], r[S::kModeBump]);
+  cut.store(l[S::kLowCut], r[S::kLowCut]);
+  tilt_low.store(l[S::kTiltLow], r[S::kTiltLow]);
+  tilt_high.store(l[S::kTiltHigh], r[S::kTiltHigh]);
+  top.store(l[S::kTone], r[S::kTone]);
+  Oversampler::down_pair(os_left, os_right, work, frames * factor);
+
+  // Sub-sample 0 of each frame is the frame's result; the others only fed the filters.
+  BiquadLanes dc = lanes(S::kDcBlock);
+  TapSet& set = meters_.set();
+  StereoLanes in_peak{}, out_peak{};
+  for (std::size_t i = 0; i < frames; ++i) {
+    StereoLanes kept = work[i * factor];
+    if (dc_block) kept = dc.process(kept);
+    kept *= output[i];
+    in_peak = peak_of(in_peak, StereoLanes{left[i], right[i], 0, 0});
+    out_peak = peak_of(out_peak, kept);
+    left[i] = kept[0];
+    right[i] = kept[1];
+    set.taps[0].write((kept[0] + kept[1]) * 0.5f);
+  }
+  dc.store(l[S::kDcBlock], r[S::kDcBlock]);
+  peaks[0] = nan_max(peaks[0], nan_max(in_peak[0], in_peak[1]));
+  peaks[1] = nan_max(peaks[1], nan_max(out_peak[0], out_peak[1]));
+  peaks[2] = nan_max(peaks[2], nan_max(curve_peak[0], curve_peak[1]));
 }
 
 void Saturator::reset() {

@@ -25,4 +25,50 @@ void Oversampler::set(float sample_rate, unsigned factor) {
   }
 }
 
+namespace {
+
+// The six sections of one chain of both channels, loaded for a run and stored after it.
+struct ChainLanes {
+  std::array<BiquadLanes, 6> s;
+
+  ChainLanes(const std::array<Biquad, 6>& left, const std::array<Biquad, 6>& right) {
+    for (std::size_t i = 0; i < 6; ++i) s[i] = BiquadLanes::load(left[i], right[i]);
+  }
+  void store(std::array<Biquad, 6>& left, std::array<Biquad, 6>& right) const {
+    for (std::size_t i = 0; i < 6; ++i) s[i].store(left[i], right[i]);
+  }
+  StereoLanes process(StereoLanes v) {
+#pragma GCC unroll 6
+    for (std::size_t i = 0; i < 6; ++i) v = s[i].process(v);
+    return v;
+  }
+};
+
+}  // namespace
+
+void Oversampler::up_pair(Oversampler& left, Oversampler& right, const float* xl, const float* xr,
+                          std::size_t frames, StereoLanes* out) {
+  const unsigned f = left.factor_;
+  if (f < 2) {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = StereoLanes{xl[i], xr[i], 0, 0};
+    return;
+  }
+  ChainLanes chain(left.up_, right.up_);
+  const float gain = static_cast<float>(f);
+  const StereoLanes tiny = StereoLanes{} + 1e-20f;
+  for (std::size_t i = 0; i < frames; ++i) {
+    *out++ = chain.process(StereoLanes{xl[i] * gain, xr[i] * gain, 0, 0} + tiny);
+    for (unsigned k = 1; k < f; ++k) *out++ = chain.process(StereoLanes{} + tiny);
+  }
+  chain.store(left.up_, right.up_);
+}
+
+void Oversampler::down_pair(Oversampler& left, Oversampler& right, StereoLanes* io, std::size_t n) {
+  if (left.factor_ < 2) return;
+  ChainLanes chain(left.down_, right.down_);
+  const StereoLanes tiny = StereoLanes{} + 1e-20f;
+  for (std::size_t i = 0; i < n; ++i) io[i] = chain.process(io[i] + tiny);
+  chain.store(left.down_, right.down_);
+}
+
 }  // namespace hm

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/dsp/filters/biquad.h"
+#include "engine/dsp/filters/biquad_lanes.h"
 
 namespace hm {
 
@@ -38,6 +39,15 @@ class Oversampler {
     for (auto& s : up_) s.clear();
     for (auto& s : down_) s.clear();
   }
+
+  // Block forms for two channels of equal design side by side (lane 0 left, 1 right), with the
+  // same results as the per-sample calls: `out` receives frames x factor sub-samples of
+  // filter_up; down_pair runs filter_down over n sub-samples in place.
+  // [audio-thread, no alloc]
+  static void up_pair(Oversampler& left, Oversampler& right, const float* xl, const float* xr, std::size_t frames,
+                      StereoLanes* out);
+  // [audio-thread, no alloc]
+  static void down_pair(Oversampler& left, Oversampler& right, StereoLanes* io, std::size_t n);
 
   unsigned factor() const { return factor_; }
   float sample_rate() const { return sample_rate_; }

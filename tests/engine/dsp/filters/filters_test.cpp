@@ -183,5 +183,31 @@ TEST(Oversampler, UpChainRemovesTheImages) {
   EXPECT_GT(20 * std::log10(level_at(1000) / level_at(47000)), 70.0);
 }
 
+// The stereo block forms are the per-sample calls of two channels, to the bit, across blocks.
+TEST(Oversampler, PairBlocksMatchThePerSampleCalls) {
+  for (unsigned factor : {1u, 2u, 4u}) {
+    Oversampler l, r, ref_l, ref_r;
+    for (Oversampler* o : {&l, &r, &ref_l, &ref_r}) o->set(44100, factor);
+    std::vector<float> xl(300), xr(300);
+    for (std::size_t i = 0; i < xl.size(); ++i) {
+      xl[i] = static_cast<float>(std::sin(0.05 * double(i)));
+      xr[i] = static_cast<float>(0.3 * std::cos(0.21 * double(i)));
+    }
+    std::vector<StereoLanes> work(xl.size() * 4);
+    for (std::size_t start = 0; start < xl.size(); start += 100) {
+      Oversampler::up_pair(l, r, xl.data() + start, xr.data() + start, 100, work.data());
+      const std::size_t subs = 100 * std::max(factor, 1u);
+      for (std::size_t j = 0; j < subs; ++j) work[j] *= 0.5f;
+      Oversampler::down_pair(l, r, work.data(), subs);
+      for (std::size_t j = 0; j < subs; ++j) {
+        const std::size_t i = start + j / factor;
+        const bool stuffed = j % factor != 0;
+        ASSERT_EQ(work[j][0], ref_l.filter_down(0.5f * ref_l.filter_up(xl[i], stuffed))) << factor << " " << j;
+        ASSERT_EQ(work[j][1], ref_r.filter_down(0.5f * ref_r.filter_up(xr[i], stuffed))) << factor << " " << j;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hm

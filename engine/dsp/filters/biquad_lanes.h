@@ -1,0 +1,34 @@
+#pragma once
+// Two channels' copies of one filter section run side by side in the lanes of one SSE vector
+// (lane 0 left, lane 1 right; lanes 2 and 3 idle), with the state in registers for a whole run.
+// The arithmetic is Biquad::process's, lane by lane, so the results are the same to the bit.
+#include "engine/dsp/filters/biquad.h"
+
+namespace hm {
+
+using StereoLanes = float __attribute__((vector_size(16)));
+
+struct BiquadLanes {
+  StereoLanes b0, b1, b2, a1, a2, z1, z2;
+
+  // [audio-thread, no alloc] the coefficients of `left` (both channels share them) and both states.
+  static BiquadLanes load(const Biquad& left, const Biquad& right) {
+    const BiquadCoeffs& c = left.coeffs;
+    return {StereoLanes{} + c.b0, StereoLanes{} + c.b1, StereoLanes{} + c.b2, StereoLanes{} + c.a1,
+            StereoLanes{} + c.a2, StereoLanes{left.z1, right.z1, 0, 0}, StereoLanes{left.z2, right.z2, 0, 0}};
+  }
+  // [audio-thread, no alloc]
+  void store(Biquad& left, Biquad& right) const {
+    left.z1 = z1[0], left.z2 = z2[0];
+    right.z1 = z1[1], right.z2 = z2[1];
+  }
+  // [audio-thread, no alloc]
+  StereoLanes process(StereoLanes v) {
+    const StereoLanes out = b0 * v + z1;
+    z1 = b1 * v - a1 * out + z2;
+    z2 = b2 * v - a2 * out;
+    return out;
+  }
+};
+
+}  // namespace hm
