@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/generic_panel.h"
 #include "panels/fx/more/amp_panel.h"
@@ -17,10 +18,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 24> kDedicatedPanelsPending = {
-    "eq", "fet", "tune", "opto", "delay", "synth", "drums", "retro",
+const std::array<std::string_view, 21> kDedicatedPanelsPending = {
+    "eq", "tune", "delay", "synth", "drums", "retro",
     "voice", "rider", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "buscomp", "clipper", "bassenh", "halftime", "multiband", "saturator", "transient"};
+    "tremolo", "clipper", "bassenh", "halftime", "multiband", "saturator", "transient"};
 
 namespace {
 
@@ -76,6 +77,12 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     gate_panel(env, ui, rect, command, scopes.meters);
   } else if (panel == "limiter_panel") {
     limiter_panel(env, ui, rect, command, scopes.meters);
+  } else if (panel == "fet_panel") {
+    fet_panel(ctx, live, ui, rect, command, scopes.meters);
+  } else if (panel == "opto_panel") {
+    opto_panel(ctx, live, ui, rect, command, scopes.meters);
+  } else if (panel == "bus_comp_panel") {
+    bus_comp_panel(env, ui, rect, command, scopes.meters);
   } else if (panel == "deesser_panel") {
     deesser_panel(ctx, live, ui, rect, command, scopes);
   } else {
