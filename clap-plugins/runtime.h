@@ -29,26 +29,6 @@ inline constexpr std::uint32_t kEventGrid = 16;
 inline constexpr std::uint32_t kRingSlots = 8;
 inline constexpr float kSmallestNormal = 1.1754944e-38f;
 
-// A list with a capacity fixed when made; a full list refuses instead of growing.
-template <class T>
-class BoundedList {
- public:
-  explicit BoundedList(std::size_t capacity) { items_.reserve(capacity); }
-  // [audio-thread, no alloc]
-  bool push(const T& v) {
-    if (items_.size() >= items_.capacity()) return false;
-    items_.push_back(v);
-    return true;
-  }
-  void clear() { items_.clear(); }
-  std::size_t size() const { return items_.size(); }
-  const T& operator[](std::size_t i) const { return items_[i]; }
-  std::span<const T> items() const { return items_; }
-
- private:
-  std::vector<T> items_;
-};
-
 struct ParamChange {
   double value;        // already sanitised
   std::uint32_t time;  // frame in the host block

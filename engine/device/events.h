@@ -19,24 +19,34 @@ struct NoteEvent {
 };
 static_assert(sizeof(NoteEvent) == 8);
 
-// Bounded list of note events: capacity fixed when made, never grows on the audio thread.
-class EventBuffer {
+// A list with a capacity fixed when made; a full list refuses instead of growing, so that the
+// audio thread never allocates through it.
+template <class T>
+class BoundedList {
  public:
-  explicit EventBuffer(std::size_t capacity = 4096) { events_.reserve(capacity); }
-  // [audio-thread, no alloc] false when full; the event is dropped.
-  bool push(const NoteEvent& e) {
-    if (events_.size() >= events_.capacity()) return false;
-    events_.push_back(e);
+  explicit BoundedList(std::size_t capacity) { items_.reserve(capacity); }
+  // [audio-thread, no alloc] false when full; the item is dropped.
+  bool push(const T& v) {
+    if (items_.size() >= items_.capacity()) return false;
+    items_.push_back(v);
     return true;
   }
-  void clear() { events_.clear(); }
-  std::size_t size() const { return events_.size(); }
-  std::size_t capacity() const { return events_.capacity(); }
-  bool full() const { return events_.size() >= events_.capacity(); }
-  std::span<const NoteEvent> events() const { return events_; }
+  void clear() { items_.clear(); }
+  std::size_t size() const { return items_.size(); }
+  std::size_t capacity() const { return items_.capacity(); }
+  bool full() const { return items_.size() >= items_.capacity(); }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  std::span<const T> items() const { return items_; }
 
  private:
-  std::vector<NoteEvent> events_;
+  std::vector<T> items_;
+};
+
+// Bounded list of note events: capacity fixed when made, never grows on the audio thread.
+class EventBuffer : public BoundedList<NoteEvent> {
+ public:
+  explicit EventBuffer(std::size_t capacity = 4096) : BoundedList(capacity) {}
+  std::span<const NoteEvent> events() const { return items(); }
 };
 
 struct TimeSignature {
