@@ -26,6 +26,7 @@ void DeEsser::apply_params(const ParamMap& p) {
   for (auto& f : high_split_) f.coeffs = hp;
   threshold_db_ = param_f32(p, "threshold_db", -30.0f);
   amount_db_ = param_f32(p, "amount_db", 8.0f);
+  quiet_envelope_ = db_to_gain(threshold_db_) * 0.999f;  // a hair under, so levels near it take the exact path
 }
 
 void DeEsser::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
@@ -41,11 +42,12 @@ void DeEsser::process(std::span<float> left, std::span<float> right, const Proce
     const float a = linked_peak(high_l, high_r);
     const float c = a > envelope_ ? attack_coef_ : release_coef_;
     envelope_ = (envelope_ - a) * c + a;
-    const float over = nan_max(level_db(envelope_) - threshold_db_, 0.0f);
+    // Under the threshold the excess is 0: no logarithm needed.
+    const float over = envelope_ < quiet_envelope_ ? 0.0f : nan_max(level_db(envelope_) - threshold_db_, 0.0f);
     const float target = nan_min(amount_db_, over);
     // A fixed factor per sample: the reduction settles twice as fast at twice the rate.
     reduction_db_ = (reduction_db_ - target) * 0.995f + target;
-    const float g = gain_from_db(-reduction_db_);
+    const float g = reduction_db_ == 0.0f ? 1.0f : gain_from_db(-reduction_db_);
     scope_in.write((xl + xr) * 0.5f);
     // What is turned down is the input less its low band, not the detector's high band.
     const float out_l = low_l + g * (xl - low_l);

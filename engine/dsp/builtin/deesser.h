@@ -43,6 +43,7 @@ class DeEsser final : public Device {
   float amount_db_ = 8.0f;
   float envelope_ = 0.0f;
   float reduction_db_ = 0.0f;
+  float quiet_envelope_ = 0.0f;  // detector levels below this are under the threshold
   // 0.5 ms attack and 40 ms release of the detector, fixed per rate.
   float attack_coef_ = 0.0f;
   float release_coef_ = 0.0f;

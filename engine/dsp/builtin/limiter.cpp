@@ -60,8 +60,11 @@ TruePeakPhases true_peak_phases() {
 }
 
 Limiter::Limiter() : taps_(TapSet::make(3, 0)), tp_phases_(true_peak_phases()) {
-  for (std::size_t j = 0; j < kTpTaps; ++j)
-    for (std::size_t k = 0; k < 4; ++k) tp_taps_[j][k] = tp_phases_[k][j];
+  for (const auto& phase : tp_phases_) {
+    float sum = 0.0f;
+    for (float c : phase) sum += std::fabs(c);
+    tp_gain_bound_ = std::max(tp_gain_bound_, sum * 1.0001f);  // a hair over, for the rounding of the sums
+  }
 }
 
 void Limiter::prepare(float rate, std::size_t) {
@@ -123,21 +126,21 @@ void Limiter::true_peak(std::size_t ch, float sample) {
   auto& hist = tp_history_[ch];
   hist[tp_start_] = hist[tp_start_ + kTpTaps] = sample;
   const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
-  // The output is clamped and never NaN, so plain comparisons serve; four lanes vectorise.
+  // The output is clamped and never NaN, so plain comparisons serve.
   std::array<float, 4> lane{};
   for (std::size_t j = 0; j < kTpTaps; j += 4)
     for (std::size_t k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::fabs(s[j + k]));
   const float m = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
-  // Below 0.6 of both peaks no interpolated value can reach either.
-  if (m < 0.6f * tp_hold_ && m < 0.6f * tp_max_) return;
-  // The four phases side by side, the taps summed in two halves so the additions overlap.
-  std::array<float, 4> early{}, late{};
-  for (std::size_t j = 0; j < kTpTaps / 2; ++j)
-    for (std::size_t k = 0; k < 4; ++k) early[k] += tp_taps_[j][k] * s[j];
-  for (std::size_t j = kTpTaps / 2; j < kTpTaps; ++j)
-    for (std::size_t k = 0; k < 4; ++k) late[k] += tp_taps_[j][k] * s[j];
+  // No interpolated value exceeds m times the phases' largest absolute sum (about 1.3): below
+  // the held peak (never above the largest) neither can change. This skips every sample the
+  // plainer test "m under 0.6 of both" skips, and more.
+  if (m * tp_gain_bound_ <= tp_hold_ && m * tp_gain_bound_ <= tp_max_) return;
   float w = 0.0f;
-  for (std::size_t k = 0; k < 4; ++k) w = std::max(w, std::fabs(early[k] + late[k]));
+  for (const auto& phase : tp_phases_) {
+    float y = 0.0f;
+    for (std::size_t j = 0; j < kTpTaps; ++j) y += phase[j] * s[j];
+    w = std::max(w, std::fabs(y));
+  }
   tp_hold_ = std::max(tp_hold_, w);
   tp_max_ = std::max(tp_max_, w);
 }

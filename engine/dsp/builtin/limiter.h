@@ -81,10 +81,10 @@ class Limiter final : public Device {
   std::size_t lookahead_ = 240;
   std::size_t write_pos_ = 0;
   TruePeakPhases tp_phases_{};
-  alignas(16) std::array<std::array<float, 4>, kTpTaps> tp_taps_{};  // tp_phases_ transposed: tap j, phase k
+  float tp_gain_bound_ = 0.0f;  // the largest sum of absolute taps of a phase  // tp_phases_ transposed: tap j, phase k
   // Each channel's last 12 output samples, newest first from tp_start_, stored twice over so
   // the interpolator reads them in one run.
-  alignas(16) std::array<std::array<float, 2 * kTpTaps>, 2> tp_history_{};
+  std::array<std::array<float, 2 * kTpTaps>, 2> tp_history_{};
   std::array<double, kLoudnessBlocks> loudness_blocks_{};
   // Stage 1 left, stage 1 right, stage 2 left, stage 2 right.
   std::array<Biquad, 4> k_filter_{};
