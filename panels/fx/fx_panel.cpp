@@ -5,8 +5,10 @@
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/generic_panel.h"
+#include "panels/fx/halftime_panel.h"
 #include "panels/fx/more/amp_panel.h"
 #include "panels/fx/vocal_rhythm/resonance_panel.h"
+#include "panels/fx/vocal_rhythm/rider_panel.h"
 #include "panels/widgets/response.h"
 
 namespace hm {
@@ -18,10 +20,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 21> kDedicatedPanelsPending = {
+const std::array<std::string_view, 19> kDedicatedPanelsPending = {
     "eq", "tune", "delay", "synth", "drums", "retro",
-    "voice", "rider", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "clipper", "bassenh", "halftime", "multiband", "saturator", "transient"};
+    "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
+    "tremolo", "clipper", "bassenh", "multiband", "saturator", "transient"};
 
 namespace {
 
@@ -85,6 +87,10 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     bus_comp_panel(env, ui, rect, command, scopes.meters);
   } else if (panel == "deesser_panel") {
     deesser_panel(ctx, live, ui, rect, command, scopes);
+  } else if (panel == "rider_panel") {
+    rider_panel(ctx, live, ui, rect, command, scopes.meters.get());
+  } else if (panel == "halftime_panel") {
+    halftime_panel(ctx, ui, rect, command, scopes, live);
   } else {
     generic_fx_panel(env, ui, rect, command, scopes.meters);
   }

@@ -26,7 +26,8 @@ double snap_and_clamp(const ParamSpec& spec, UnitKind kind, double value) {
   return clamp_to(snap_to_step(kind, value), spec.min, spec.max);
 }
 
-double param_drag(PanelCtx& ctx, const Response& response, std::string_view name, DragMapping mapping) {
+double param_drag(PanelCtx& ctx, const Response& response, std::string_view name, DragMapping mapping,
+                  DragSnap snap) {
   const double val = ctx.param_value(name);
   const ParamSpec* row = ctx.spec(name);
   const ParamSpec open_range{name, "", "", -std::numeric_limits<double>::max(),
@@ -35,7 +36,8 @@ double param_drag(PanelCtx& ctx, const Response& response, std::string_view name
   const UnitKind kind = row ? drag_unit_kind(row->unit) : UnitKind::Plain;
   if (response.drag_started) ctx.begin_gesture(name);
   const DragOutcome outcome = DragState::step(response, val, [&](double s, float dx, float dy, bool fine) {
-    return snap_and_clamp(spec, kind, mapping(s, dx, dy, fine));
+    const double v = mapping(s, dx, dy, fine);
+    return snap == DragSnap::ByUnit ? snap_and_clamp(spec, kind, v) : clamp_to(v, spec.min, spec.max);
   });
   const auto value = outcome.commit ? outcome.commit : outcome.send;
   if (value) ctx.set_param_value(name, *value, drag_tag(outcome.serial));

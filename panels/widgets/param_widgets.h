@@ -39,7 +39,12 @@ std::uint64_t param_segments(PanelCtx& ctx, const Rect& rect, std::string_view n
 // before this frame's edit.
 double param_field(PanelCtx& ctx, ImVec2& cursor, std::string_view name, std::string_view caption,
                    UnitKind unit_kind);
+// Whether a dragged value snaps to its unit kind's step (`ByUnit`), or only clamps to the
+// range (`None`, for mappings whose values are already the ones to send, such as a list).
+enum class DragSnap : std::uint8_t { ByUnit, None };
+
 // [gui-thread] The knob's drag logic on the caller's own handle; answers the value to show.
-double param_drag(PanelCtx& ctx, const Response& response, std::string_view name, DragMapping mapping);
+double param_drag(PanelCtx& ctx, const Response& response, std::string_view name, DragMapping mapping,
+                  DragSnap snap = DragSnap::ByUnit);
 
 }  // namespace hm
