@@ -20,10 +20,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 19> kDedicatedPanelsPending = {
+const std::array<std::string_view, 18> kDedicatedPanelsPending = {
     "eq", "tune", "delay", "synth", "drums", "retro",
     "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "clipper", "bassenh", "multiband", "saturator", "transient"};
+    "tremolo", "bassenh", "multiband", "saturator", "transient"};
 
 namespace {
 
@@ -85,6 +85,8 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     opto_panel(ctx, live, ui, rect, command, scopes.meters);
   } else if (panel == "bus_comp_panel") {
     bus_comp_panel(env, ui, rect, command, scopes.meters);
+  } else if (panel == "clipper_panel") {
+    clipper_panel(env, ui, rect, command, scopes);
   } else if (panel == "deesser_panel") {
     deesser_panel(ctx, live, ui, rect, command, scopes);
   } else if (panel == "rider_panel") {

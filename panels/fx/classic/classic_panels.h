@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/commands/command.h"
@@ -48,6 +49,11 @@ std::string_view fet_colour_word(float amount);
 // [any-thread] The bus threshold line's height on a graph from g0 (+6 dB) to g1 (-48 dB).
 float bus_threshold_y(double threshold_db, float g0, float g1);
 
+// [any-thread] The clipper's static curve for an input amplitude, a linear ceiling and a shape.
+double clipper_curve(double x, double ceiling, double shape);
+// [any-thread] The shape knob's text: "hard", "soft" or a whole percent.
+std::string clipper_shape_text(double shape);
+
 // [gui-thread]
 void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const CommandContext& command,
                const std::shared_ptr<TapSet>& meters);
@@ -57,5 +63,8 @@ void opto_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, cons
 // [gui-thread]
 void bus_comp_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
                     const std::shared_ptr<TapSet>& meters);
+// [gui-thread] Keeps the displayed input level in `scopes` between frames.
+void clipper_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
+                   EffectPanelState& scopes);
 
 }  // namespace hm
