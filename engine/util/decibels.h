@@ -58,4 +58,35 @@ inline float gain_from_db(float db) {
   return static_cast<float>(p * a * b);
 }
 
+// Single-precision forms for per-sample detectors and gains, where a few hundred-thousandths
+// of a dB do not matter: no double arithmetic, shorter series, about half the cost.
+
+// [any-thread, no alloc] 20 × log10 of a positive normal amplitude, within 1e-5 dB plus 2e-7
+// of the level (the f32 rounding of the level itself); +inf reads as about 771 dB. Zero,
+// subnormals, negatives and NaN are outside: floor them first.
+inline float amplitude_db_approx(float amplitude) {
+  const auto bits = std::bit_cast<std::int32_t>(amplitude);
+  const std::int32_t e = (bits - 0x3f3504f3) >> 23;  // amplitude = 2^e × m, m in [√½, √2)
+  const float m = std::bit_cast<float>(bits - (e << 23));
+  const float s = (m - 1.0f) / (m + 1.0f), s2 = s * s;  // |s| ≤ 0.1716: ln m = 2 atanh(s)
+  const float ln_m = 2.0f * s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7))));
+  constexpr float kLn2 = 0.693147181f, kDbPerNeper = 8.68588964f;  // 20 / ln 10
+  return (static_cast<float>(e) * kLn2 + ln_m) * kDbPerNeper;
+}
+
+// [any-thread, no alloc] 10^(db / 20) within 3e-7 plus 8e-9 per dB, relative; NaN gives NaN;
+// below about -759 dB it reads as the smallest normal float, above +764 dB as about 3.4e38.
+inline float gain_from_db_approx(float db) {
+  float t = db * 0.166096405f;  // log2(10) / 20
+  t = t < -126.0f ? -126.0f : (t > 127.0f ? 127.0f : t);
+  constexpr float kRound = 12582912.0f;  // 1.5 × 2^23: adding it rounds to a whole number
+  const float shifted = t + kRound;
+  const float n = shifted - kRound;
+  const float g = (t - n) * 0.693147181f;  // |g| ≤ 0.347
+  const float p = 1.0f + g * (1.0f + g * (1.0f / 2 + g * (1.0f / 6 + g * (1.0f / 24 + g * (1.0f / 120 + g * (1.0f / 720))))));
+  const std::int32_t whole = std::bit_cast<std::int32_t>(shifted) - std::bit_cast<std::int32_t>(kRound);
+  const float scale = std::bit_cast<float>((whole + 127) << 23);
+  return db == db ? p * scale : db;
+}
+
 }  // namespace hm

@@ -59,7 +59,7 @@ void Compressor::process(std::span<float> left, std::span<float> right, const Pr
     if (key_listen_) {
       ol = kl, orr = kr;
     } else {
-      const float g = gain_from_db(-reduction_db_) * makeup_gain_;
+      const float g = gain_from_db_approx(-reduction_db_) * makeup_gain_;
       ol = xl * g * mix_ + xl * (1.0f - mix_);
       orr = xr * g * mix_ + xr * (1.0f - mix_);
     }

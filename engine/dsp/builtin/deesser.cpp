@@ -47,7 +47,7 @@ void DeEsser::process(std::span<float> left, std::span<float> right, const Proce
     const float target = nan_min(amount_db_, over);
     // A fixed factor per sample: the reduction settles twice as fast at twice the rate.
     reduction_db_ = (reduction_db_ - target) * 0.995f + target;
-    const float g = reduction_db_ == 0.0f ? 1.0f : gain_from_db(-reduction_db_);
+    const float g = reduction_db_ == 0.0f ? 1.0f : gain_from_db_approx(-reduction_db_);
     scope_in.write((xl + xr) * 0.5f);
     // What is turned down is the input less its low band, not the detector's high band.
     const float out_l = low_l + g * (xl - low_l);

@@ -32,8 +32,8 @@ inline float param_f32(const ParamMap& map, std::string_view name, float fallbac
   return static_cast<float>(param_or(map, name, fallback));
 }
 
-// [any-thread, no alloc] 20 log10 of a linear level floored at 1e-9 (so silence reads -180 dB);
-// the shared branch-free conversion, since every sample needs one.
-inline float level_db(float v) { return 2.0f * db_from_power(nan_max(v, 0.000000001f)); }
+// [any-thread, no alloc] 20 log10 of a linear level floored at 1e-9 (so silence reads exactly
+// -180 dB); the single-precision conversion, since every sample needs one.
+inline float level_db(float v) { return v > 0.000000001f ? amplitude_db_approx(v) : -180.0f; }
 
 }  // namespace hm

@@ -60,5 +60,25 @@ TEST(Decibels, DbToGainIsCorrectlyRoundedAlmostAlways) {
   EXPECT_TRUE(std::isnan(gain_from_db(std::numeric_limits<float>::quiet_NaN())));
 }
 
+TEST(Decibels, ApproximateFormsStayWithinTheirBounds) {
+  // Errors grow with the level only as far as f32 rounding of the level itself goes.
+  double worst_db = 0.0, worst_rel = 0.0;
+  for (float a = 1e-30f; a < 1e30f; a *= 1.000713f) {
+    const double want = 20.0 * std::log10(double(a));
+    worst_db = std::max(worst_db, std::fabs(amplitude_db_approx(a) - want) / (1e-5 + 2e-7 * std::fabs(want)));
+  }
+  EXPECT_LT(worst_db, 1.0);  // within 1e-5 dB + 2e-7 of the level: 2.2e-5 dB at -60 dB
+  for (float db = -700.0f; db < 700.0f; db += 0.0137f) {
+    const double want = std::pow(10.0, double(db) / 20.0);
+    worst_rel = std::max(worst_rel, std::fabs(gain_from_db_approx(db) - want) / want / (3e-7 + 8e-9 * std::fabs(db)));
+  }
+  EXPECT_LT(worst_rel, 1.0);  // within 3e-7 + 8e-9 per dB, relative: 7.8e-7 at -60 dB
+  EXPECT_EQ(gain_from_db_approx(0.0f), 1.0f);
+  EXPECT_EQ(gain_from_db_approx(-0.0f), 1.0f);
+  EXPECT_TRUE(std::isnan(gain_from_db_approx(std::numeric_limits<float>::quiet_NaN())));
+  EXPECT_EQ(gain_from_db_approx(-1e9f), std::numeric_limits<float>::min());
+  EXPECT_NEAR(amplitude_db_approx(std::numeric_limits<float>::infinity()), 771.0f, 1.0f);
+}
+
 }  // namespace
 }  // namespace hm
