@@ -4,6 +4,7 @@
 
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/fx/dynamics/transient_panel.h"
 #include "panels/fx/generic_panel.h"
 #include "panels/fx/halftime_panel.h"
 #include "panels/fx/more/amp_panel.h"
@@ -20,10 +21,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 18> kDedicatedPanelsPending = {
+const std::array<std::string_view, 17> kDedicatedPanelsPending = {
     "eq", "tune", "delay", "synth", "drums", "retro",
     "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "bassenh", "multiband", "saturator", "transient"};
+    "tremolo", "bassenh", "multiband", "saturator"};
 
 namespace {
 
@@ -87,6 +88,8 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     bus_comp_panel(env, ui, rect, command, scopes.meters);
   } else if (panel == "clipper_panel") {
     clipper_panel(env, ui, rect, command, scopes);
+  } else if (panel == "transient_panel") {
+    transient_panel(ctx, ui, rect, muted_look(command), scopes.meters);
   } else if (panel == "deesser_panel") {
     deesser_panel(ctx, live, ui, rect, command, scopes);
   } else if (panel == "rider_panel") {

@@ -1,0 +1,25 @@
+#pragma once
+// Panel of the transient shaper: what the two amounts do to a model drum hit, the live levels
+// with the gain applied, and the two knobs. GUI thread; keeps nothing between frames.
+#include <imgui.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/dsp/tap/tap.h"
+#include "panels/widgets/panel_ctx.h"
+#include "panels/wx/draw.h"
+
+namespace hm {
+
+// [any-thread] The model hit's envelope at `tau` seconds: a 4 ms rise into two decays.
+double transient_hit_envelope(double tau);
+// [any-thread] The model gain (linear) the amounts give at `tau`: attack for the first 30 ms,
+// sustain fading in over the next 50 ms.
+double transient_model_gain(double tau, double attack_db, double sustain_db);
+
+// [gui-thread]
+void transient_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, bool muted_look,
+                     const std::shared_ptr<TapSet>& meters);
+
+}  // namespace hm
