@@ -60,6 +60,8 @@ TruePeakPhases true_peak_phases() {
 }
 
 Limiter::Limiter() : taps_(TapSet::make(3, 0)), tp_phases_(true_peak_phases()) {
+  for (std::size_t j = 0; j < kTpTaps; ++j)
+    for (std::size_t k = 0; k < 4; ++k) tp_taps_[j][k] = tp_phases_[k][j];
   for (const auto& phase : tp_phases_) {
     float sum = 0.0f;
     for (float c : phase) sum += std::fabs(c);
@@ -126,21 +128,25 @@ void Limiter::true_peak(std::size_t ch, float sample) {
   auto& hist = tp_history_[ch];
   hist[tp_start_] = hist[tp_start_ + kTpTaps] = sample;
   const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
-  // The output is clamped and never NaN, so plain comparisons serve.
+  // The output is clamped and never NaN, so plain comparisons serve. The newest sample comes
+  // from the register: reading it back in a wide load right after storing it would stall.
   std::array<float, 4> lane{};
-  for (std::size_t j = 0; j < kTpTaps; j += 4)
+  for (std::size_t j = 1; j < 9; j += 4)
     for (std::size_t k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::fabs(s[j + k]));
-  const float m = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+  const float m = std::max({std::fabs(sample), std::fabs(s[9]), std::fabs(s[10]), std::fabs(s[11]), lane[0], lane[1],
+                            lane[2], lane[3]});
   // No interpolated value exceeds m times the phases' largest absolute sum (about 1.3): below
   // the held peak (never above the largest) neither can change. This skips every sample the
   // plainer test "m under 0.6 of both" skips, and more.
   if (m * tp_gain_bound_ <= tp_hold_ && m * tp_gain_bound_ <= tp_max_) return;
-  float w = 0.0f;
-  for (const auto& phase : tp_phases_) {
-    float y = 0.0f;
-    for (std::size_t j = 0; j < kTpTaps; ++j) y += phase[j] * s[j];
-    w = std::max(w, std::fabs(y));
+  // Even and odd taps in two sums each, so the additions of neighbouring taps overlap.
+  alignas(16) float even[4] = {0.0f, 0.0f, 0.0f, 0.0f}, odd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (std::size_t j = 0; j < kTpTaps; j += 2) {
+    for (std::size_t k = 0; k < 4; ++k) even[k] += tp_taps_[j][k] * s[j];
+    for (std::size_t k = 0; k < 4; ++k) odd[k] += tp_taps_[j + 1][k] * s[j + 1];
   }
+  float w = 0.0f;
+  for (std::size_t k = 0; k < 4; ++k) w = std::max(w, std::fabs(even[k] + odd[k]));
   tp_hold_ = std::max(tp_hold_, w);
   tp_max_ = std::max(tp_max_, w);
 }

@@ -81,6 +81,9 @@ class Limiter final : public Device {
   std::size_t lookahead_ = 240;
   std::size_t write_pos_ = 0;
   TruePeakPhases tp_phases_{};
+  // The phases side by side: row j holds tap j of the four phases, so one vector step
+  // advances all four sums.
+  alignas(16) float tp_taps_[kTpTaps][4] = {};
   float tp_gain_bound_ = 0.0f;  // the largest sum of absolute taps of a phase  // tp_phases_ transposed: tap j, phase k
   // Each channel's last 12 output samples, newest first from tp_start_, stored twice over so
   // the interpolator reads them in one run.
