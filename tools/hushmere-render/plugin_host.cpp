@@ -118,15 +118,6 @@ std::optional<std::string> PluginHost::save_state() { return save_plugin_state(p
 
 bool PluginHost::load_state(const std::string& bytes) { return load_plugin_state(plugin_, bytes); }
 
-std::optional<std::uint32_t> PluginHost::param_id_by_name(const std::string& display_name) const {
-  if (!params_) return std::nullopt;
-  for (std::uint32_t i = 0, n = params_->count(plugin_); i < n; ++i) {
-    clap_param_info info{};
-    if (params_->get_info(plugin_, i, &info) && display_name == info.name) return info.id;
-  }
-  return std::nullopt;
-}
-
 std::optional<double> PluginHost::param_value(std::uint32_t id) const {
   double v = 0.0;
   if (!params_ || !params_->get_value(plugin_, id, &v)) return std::nullopt;

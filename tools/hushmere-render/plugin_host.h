@@ -49,12 +49,11 @@ class PluginHost {
   // [main-thread] the params flush with the given in-events.
   void flush(const std::vector<test::AnyEvent>& events);
 
+  // [main-thread] through clap.state streams.
   std::optional<std::string> save_state();
   bool load_state(const std::string& bytes);
 
-  // Parameter lookups through clap.params: id of a parameter by its host display name or by
-  // its catalog name given as `name`'s id (FNV-1a), value by id.
-  std::optional<std::uint32_t> param_id_by_name(const std::string& display_name) const;
+  // [main-thread] a parameter's value through clap.params, none for an unknown id.
   std::optional<double> param_value(std::uint32_t id) const;
 
   const clap::clap_plugin* plugin() const { return plugin_; }
