@@ -8,6 +8,7 @@
 #include "panels/fx/generic_panel.h"
 #include "panels/fx/halftime_panel.h"
 #include "panels/fx/more/amp_panel.h"
+#include "panels/fx/more/multiband_panel.h"
 #include "panels/fx/vocal_rhythm/resonance_panel.h"
 #include "panels/fx/vocal_rhythm/rider_panel.h"
 #include "panels/widgets/response.h"
@@ -21,10 +22,10 @@ const std::array<std::string_view, 37> kEffectPanelIds = {
     "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
     "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
 
-const std::array<std::string_view, 17> kDedicatedPanelsPending = {
+const std::array<std::string_view, 16> kDedicatedPanelsPending = {
     "eq", "tune", "delay", "synth", "drums", "retro",
     "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "bassenh", "multiband", "saturator"};
+    "tremolo", "bassenh", "saturator"};
 
 namespace {
 
@@ -90,6 +91,8 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
     clipper_panel(env, ui, rect, command, scopes);
   } else if (panel == "transient_panel") {
     transient_panel(ctx, ui, rect, muted_look(command), scopes.meters);
+  } else if (panel == "multiband_panel") {
+    multiband_panel(env, ui, rect, command, scopes);
   } else if (panel == "deesser_panel") {
     deesser_panel(ctx, live, ui, rect, command, scopes);
   } else if (panel == "rider_panel") {

@@ -21,7 +21,7 @@ std::string_view fx_panel_name(std::string_view id);
 
 // Ids with a dedicated panel of their own that is not built yet: they show the generic panel
 // meanwhile. The list only shrinks.
-extern const std::array<std::string_view, 17> kDedicatedPanelsPending;
+extern const std::array<std::string_view, 16> kDedicatedPanelsPending;
 
 // [gui-thread] Draws the panel of the command's device into rect; false (and nothing drawn)
 // when the device has no effect panel. `project` is released before it returns.
