@@ -45,7 +45,8 @@ bool DeviceEditorLink::set_param(std::string_view name, double value) {
   return true;
 }
 
-bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const float> right) {
+bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const float> right, double tempo,
+                                  bool playing) {
   constexpr std::size_t kBlock = 1024;
   if (!device) {
     device = create_device(id_);
@@ -60,7 +61,10 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
   const bool keyed = sc && values_[*sc] >= 0.5;
   ProcessContext ctx;
   ctx.sample_rate = 48000.0f;
+  ctx.tempo = tempo;
+  ctx.playing = playing;
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
+    ctx.position = at;
     const std::size_t n = std::min(kBlock, left.size() - at);
     const auto src_r = (right.empty() ? left : right).subspan(at, n);
     std::copy_n(left.begin() + at, n, l.begin());

@@ -1,10 +1,11 @@
 // hushmere-shot: draws a device's editor without any display server and writes it as a PNG.
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
-//                 [--seconds S] [--param name=value]... [--out FILE.png]
+//                 [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]
 //
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
-// are drawn, so meters and displays show it.
+// are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
+// given), stopped unless --play 1 plays it from the song start.
 #include <stb_image_write.h>
 
 #include <cmath>
@@ -40,13 +41,13 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
-                 "[--audio FILE|sine|noise] [--seconds S] [--param name=value]... [--out FILE.png]\n");
+                 "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
   const hm::EditorSize def = hm::editor_size(id);
   std::uint32_t w = def.width, h = def.height;
-  double scale = 1.0, seconds = 2.0, frames = 3.0;
+  double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0;
   std::string audio, out = id + ".png";
   std::vector<std::pair<std::string, double>> params;
   for (int i = 2; i < argc; ++i) {
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
       if (!parse_double(value, frames) || frames < 1 || frames > 1000) return fail("bad frame count '" + value + "'");
     } else if (arg == "--seconds") {
       if (!parse_double(value, seconds) || !(seconds > 0.0) || seconds > 600.0) return fail("bad length '" + value + "'");
+    } else if (arg == "--tempo") {
+      if (!parse_double(value, tempo) || !(tempo > 0.0) || tempo > 999.0) return fail("bad tempo '" + value + "'");
+    } else if (arg == "--play") {
+      if (!parse_double(value, playing)) return fail("bad transport '" + value + "'");
     } else if (arg == "--audio") {
       audio = value;
     } else if (arg == "--out") {
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
       left = channels.front();
       right = channels.size() > 1 ? channels[1] : channels.front();
     }
-    if (!shot->link->feed_audio(left, right)) return fail("no device for '" + id + "'");
+    if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5)) return fail("no device for '" + id + "'");
   }
 
   for (int f = 0; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
