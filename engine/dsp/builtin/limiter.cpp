@@ -61,7 +61,8 @@ TruePeakPhases true_peak_phases() {
 
 Limiter::Limiter() : taps_(TapSet::make(3, 0)), tp_phases_(true_peak_phases()) {
   for (std::size_t j = 0; j < kTpTaps; ++j)
-    for (std::size_t k = 0; k < 4; ++k) tp_taps_[j][k] = tp_phases_[k][j];
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t l = 0; l < 4; ++l) tp_wide_[j][k][l] = tp_phases_[k][j];
   for (const auto& phase : tp_phases_) {
     float sum = 0.0f;
     for (float c : phase) sum += std::fabs(c);
@@ -84,6 +85,7 @@ void Limiter::prepare(float rate, std::size_t) {
   k_filter_[2].coeffs = k_filter_[3].coeffs = k[1];
   block_len_ = saturating_cast<std::uint32_t>(0.1f * rate);
   attack_coef_ = std::exp(-1.0f / (rate * 0.0012f));
+  tp_scratch_.assign(kTpTaps - 1 + kTpChunk, 0.0f);
   clear_meters();
 }
 
@@ -97,7 +99,7 @@ void Limiter::clear_meters() {
   tp_history_ = {};
   loudness_blocks_ = {};
   block_energy_ = 0.0;
-  block_pos_ = blocks_filled_ = tp_start_ = 0;
+  block_pos_ = blocks_filled_ = 0;
   block_count_ = 0;
   momentary_lufs_ = short_term_lufs_ = -120.0f;
   tp_hold_ = tp_max_ = 0.0f;
@@ -124,44 +126,72 @@ float Limiter::window_min(float required) {
   return window_[window_front_].gain;
 }
 
-void Limiter::true_peak(std::size_t ch, float sample) {
+void Limiter::true_peak(std::size_t ch, std::span<const float> out) {
+  constexpr std::size_t kBefore = kTpTaps - 1;
   auto& hist = tp_history_[ch];
-  hist[tp_start_] = hist[tp_start_ + kTpTaps] = sample;
-  const float* s = hist.data() + tp_start_;  // s[j]: the sample j steps back
-  // The output is clamped and never NaN, so plain comparisons serve. The newest sample comes
-  // from the register: reading it back in a wide load right after storing it would stall.
-  std::array<float, 4> lane{};
-  for (std::size_t j = 1; j < 9; j += 4)
-    for (std::size_t k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::fabs(s[j + k]));
-  const float m = std::max({std::fabs(sample), std::fabs(s[9]), std::fabs(s[10]), std::fabs(s[11]), lane[0], lane[1],
-                            lane[2], lane[3]});
-  // No interpolated value exceeds m times the phases' largest absolute sum (about 1.3): below
-  // the held peak (never above the largest) neither can change. This skips every sample the
-  // plainer test "m under 0.6 of both" skips, and more.
-  if (m * tp_gain_bound_ <= tp_hold_ && m * tp_gain_bound_ <= tp_max_) return;
-  // Even and odd taps in two sums each, so the additions of neighbouring taps overlap.
-  alignas(16) float even[4] = {0.0f, 0.0f, 0.0f, 0.0f}, odd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (std::size_t j = 0; j < kTpTaps; j += 2) {
-    for (std::size_t k = 0; k < 4; ++k) even[k] += tp_taps_[j][k] * s[j];
-    for (std::size_t k = 0; k < 4; ++k) odd[k] += tp_taps_[j + 1][k] * s[j + 1];
+  float* x = tp_scratch_.data();
+  // Within a block the held peak only rises (it decays at the block's end), so the order in
+  // which samples raise it does not matter: a channel's block is interpolated in one run.
+  for (std::size_t at = 0; at < out.size(); at += kTpChunk) {
+    const std::size_t n = std::min(kTpChunk, out.size() - at);
+    std::copy(hist.begin(), hist.end(), x);
+    std::copy_n(out.data() + at, n, x + kBefore);
+    // No interpolated value exceeds the largest magnitude around it times the phases' largest
+    // absolute sum: a run under the held peak (never above the largest) changes neither. This
+    // skips all the per-sample test "under 0.6 of both peaks" skips, and more. The output is
+    // clamped and never NaN, so plain comparisons serve.
+    float m = 0.0f;
+    for (std::size_t i = 0; i < kBefore + n; ++i) m = std::max(m, std::fabs(x[i]));
+    if (m * tp_gain_bound_ > tp_hold_ || m * tp_gain_bound_ > tp_max_) {
+      float w = 0.0f;
+      for (std::size_t i = 0; i < n; i += 4) {
+        // Four output samples at once; past the run's end the lanes read stale scratch and
+        // are left out of the maximum.
+        // One sum per phase, each four lanes wide, kept apart so they stay in registers.
+        float y0[4] = {}, y1[4] = {}, y2[4] = {}, y3[4] = {};
+        for (std::size_t j = 0; j < kTpTaps; ++j) {
+          const float* s = x + kBefore + i - j;  // s[l]: sample i + l, j steps back
+          const auto& c = tp_wide_[j];
+          for (std::size_t l = 0; l < 4; ++l) y0[l] += c[0][l] * s[l];
+          for (std::size_t l = 0; l < 4; ++l) y1[l] += c[1][l] * s[l];
+          for (std::size_t l = 0; l < 4; ++l) y2[l] += c[2][l] * s[l];
+          for (std::size_t l = 0; l < 4; ++l) y3[l] += c[3][l] * s[l];
+        }
+        const std::size_t lanes = std::min<std::size_t>(4, n - i);
+        for (std::size_t l = 0; l < lanes; ++l)
+          w = std::max({w, std::fabs(y0[l]), std::fabs(y1[l]), std::fabs(y2[l]), std::fabs(y3[l])});
+      }
+      tp_hold_ = std::max(tp_hold_, w);
+      tp_max_ = std::max(tp_max_, w);
+    }
+    std::copy_n(x + n, kBefore, hist.begin());
   }
-  float w = 0.0f;
-  for (std::size_t k = 0; k < 4; ++k) w = std::max(w, std::fabs(even[k] + odd[k]));
-  tp_hold_ = std::max(tp_hold_, w);
-  tp_max_ = std::max(tp_max_, w);
 }
 
-void Limiter::loudness(float out_l, float out_r) {
-  const float kl = k_filter_[2].process(k_filter_[0].process(out_l));
-  const float kr = k_filter_[3].process(k_filter_[1].process(out_r));
-  block_energy_ += static_cast<double>(kl * kl + kr * kr);
-  if (++block_count_ < block_len_) return;
-  loudness_blocks_[block_pos_] = block_energy_ / block_count_;
+void Limiter::loudness(std::span<const float> left, std::span<const float> right) {
+  // Filters and counters as locals for the run, so they stay in registers.
+  std::array<Biquad, 4> k = k_filter_;
+  double energy = block_energy_;
+  std::uint32_t count = block_count_;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const float kl = k[2].process(k[0].process(left[i]));
+    const float kr = k[3].process(k[1].process(right[i]));
+    energy += static_cast<double>(kl * kl + kr * kr);
+    if (++count < block_len_) continue;
+    close_loudness_block(energy / count);
+    energy = 0.0;
+    count = 0;
+  }
+  k_filter_ = k;
+  block_energy_ = energy;
+  block_count_ = count;
+}
+
+void Limiter::close_loudness_block(double mean_square) {
+  loudness_blocks_[block_pos_] = mean_square;
   block_pos_ = (block_pos_ + 1) % kLoudnessBlocks;
   const std::size_t f = blocks_filled_ + 1;
   blocks_filled_ = std::min(f, kLoudnessBlocks);
-  block_energy_ = 0.0;
-  block_count_ = 0;
   // Ungated means of the newest 4 and 30 blocks, both updated every block.
   auto lufs_of_newest = [&](std::size_t count) {
     double sum = 0.0;
@@ -175,18 +205,24 @@ void Limiter::loudness(float out_l, float out_r) {
 
 void Limiter::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   if (lookahead_ == 0) return;
-  for (std::size_t i = 0; i < left.size(); ++i) {
+  const std::size_t n = left.size();
+  // The running state as locals, so the writes to the buffers cannot be taken for its own.
+  float gain_state = gain_state_;
+  std::size_t pos = write_pos_;
+  float* delay_l = delay_[0].data();
+  float* delay_r = delay_[1].data();
+  for (std::size_t i = 0; i < n; ++i) {
     const float xl = left[i] * input_gain_, xr = right[i] * input_gain_;
     const float p = linked_peak(xl, xr);
     const float h = window_min(p > ceiling_ ? ceiling_ / p : 1.0f);
-    const float c = gain_state_ > h ? attack_coef_ : release_coef_;
-    gain_state_ = (gain_state_ - h) * c + h;
-    const float dl = delay_[0][write_pos_], dr = delay_[1][write_pos_];
-    delay_[0][write_pos_] = xl;
-    delay_[1][write_pos_] = xr;
-    write_pos_ = write_pos_ + 1 == lookahead_ ? 0 : write_pos_ + 1;
+    const float c = gain_state > h ? attack_coef_ : release_coef_;
+    gain_state = (gain_state - h) * c + h;
+    const float dl = delay_l[pos], dr = delay_r[pos];
+    delay_l[pos] = xl;
+    delay_r[pos] = xr;
+    pos = pos + 1 == lookahead_ ? 0 : pos + 1;
     // A falling window minimum acts at once; a rising one is followed by the release.
-    const float g = nan_min(gain_state_, h);
+    const float g = nan_min(gain_state, h);
     const float out_l = ceiling_clamp(dl * g, ceiling_);
     const float out_r = ceiling_clamp(dr * g, ceiling_);
     left[i] = out_l;
@@ -194,13 +230,14 @@ void Limiter::process(std::span<float> left, std::span<float> right, const Proce
     taps_.push(0, p);
     taps_.push(1, linked_peak(out_l, out_r));
     taps_.push(2, g < 1.0f ? 0.0f - level_db(g) : 0.0f);  // no logarithm while nothing is limited
-
-    loudness(out_l, out_r);
-    tp_start_ = tp_start_ == 0 ? kTpTaps - 1 : tp_start_ - 1;
-    true_peak(0, out_l);
-    true_peak(1, out_r);
   }
-  write_values(left.size());
+  gain_state_ = gain_state;
+  write_pos_ = pos;
+  // Both meters read the finished output; a block at a time is the same as a sample at a time.
+  loudness(left.first(n), right.first(n));
+  true_peak(0, left.first(n));
+  true_peak(1, right.first(n));
+  write_values(n);
 }
 
 void Limiter::write_values(std::size_t frames) {

@@ -35,6 +35,7 @@ class Limiter final : public Device {
  public:
   static constexpr std::size_t kLoudnessBlocks = 30;
   static constexpr std::size_t kTpTaps = 12;
+  static constexpr std::size_t kTpChunk = 256;
 
   // [main-thread]
   Limiter();
@@ -61,8 +62,9 @@ class Limiter final : public Device {
   void clear_window();
   void clear_meters();
   float window_min(float required);
-  void true_peak(std::size_t ch, float sample);
-  void loudness(float out_l, float out_r);
+  void true_peak(std::size_t ch, std::span<const float> out);
+  void loudness(std::span<const float> left, std::span<const float> right);
+  void close_loudness_block(double mean_square);
   void write_values(std::size_t frames);
 
   std::array<std::vector<float>, 2> delay_;
@@ -81,20 +83,20 @@ class Limiter final : public Device {
   std::size_t lookahead_ = 240;
   std::size_t write_pos_ = 0;
   TruePeakPhases tp_phases_{};
-  // The phases side by side: row j holds tap j of the four phases, so one vector step
-  // advances all four sums.
-  alignas(16) float tp_taps_[kTpTaps][4] = {};
-  float tp_gain_bound_ = 0.0f;  // the largest sum of absolute taps of a phase  // tp_phases_ transposed: tap j, phase k
-  // Each channel's last 12 output samples, newest first from tp_start_, stored twice over so
-  // the interpolator reads them in one run.
-  std::array<std::array<float, 2 * kTpTaps>, 2> tp_history_{};
+  // Tap j of phase k spread over four lanes: one vector step advances four output samples.
+  alignas(16) float tp_wide_[kTpTaps][4][4] = {};
+  float tp_gain_bound_ = 0.0f;  // the largest sum of absolute taps of a phase
+  // Each channel's last 11 output samples, oldest first: what the interpolator needs before
+  // a block's first sample.
+  std::array<std::array<float, kTpTaps - 1>, 2> tp_history_{};
+  // The history and up to kTpChunk samples of one channel in one run; sized in prepare.
+  std::vector<float> tp_scratch_;
   std::array<double, kLoudnessBlocks> loudness_blocks_{};
   // Stage 1 left, stage 1 right, stage 2 left, stage 2 right.
   std::array<Biquad, 4> k_filter_{};
   double block_energy_ = 0.0;
   std::size_t block_pos_ = 0;
   std::size_t blocks_filled_ = 0;
-  std::size_t tp_start_ = 0;
   std::uint32_t block_count_ = 0;
   std::uint32_t block_len_ = 4800;
   float momentary_lufs_ = -120.0f;
