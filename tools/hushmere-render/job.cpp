@@ -45,6 +45,7 @@ const char* const kUsage =
     "  --note SEC,KEY,VEL,LEN note: start and length in seconds, key and velocity 0..127\n"
     "  --tempo BPM            transport tempo (default 120)\n"
     "  --play                 transport playing\n"
+    "  --locate SEC=TO        song position jumps to TO seconds at output second SEC\n"
     "  --offline              render mode offline\n";
 
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
@@ -86,6 +87,13 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       auto t = number(time_text), n = number(value_text);
       if (!t || !n || *t < 0) return "bad --auto '" + std::string(*v) + "'";
       job.automation.push_back({name, *t, *n});
+    } else if (a == "--locate") {
+      std::string at_text;
+      std::string_view to_text;
+      auto at = split_assignment(*v, '=', at_text, to_text) ? number(at_text) : std::nullopt;
+      auto to = at ? number(to_text) : std::nullopt;
+      if (!at || !to || *at < 0 || *to < 0) return "bad --locate '" + std::string(*v) + "'";
+      job.locates.push_back({*at, *to});
     } else if (a == "--note") {
       double f[4];
       std::string_view rest = *v;
@@ -187,6 +195,20 @@ std::string meters_json(const Stereo& out) {
   m["peak_db"] = peak;
   m["rms_db"] = rms;
   return write_json(m);
+}
+
+std::uint64_t song_frame(const RenderJob& job, std::uint64_t frame, double rate) {
+  const auto frames = [rate](double seconds) { return static_cast<std::uint64_t>(std::llround(seconds * rate)); };
+  std::uint64_t position = frame, latest = 0;
+  bool moved = false;
+  for (const Locate& l : job.locates) {
+    const std::uint64_t at = frames(l.at_seconds);
+    if (at > frame || (moved && at < latest)) continue;
+    latest = at;
+    moved = true;
+    position = frames(l.to_seconds) + (frame - at);
+  }
+  return position;
 }
 
 }  // namespace hm::render

@@ -86,7 +86,7 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     ProcessContext ctx;
     ctx.events = notes;
     ctx.tempo = job.tempo;
-    ctx.position = s;
+    ctx.position = song_frame(job, s, rate);
     ctx.sample_rate = static_cast<float>(rate);
     ctx.playing = job.playing;
     if (side) {

@@ -13,6 +13,12 @@ struct Automation {
   double value;
 };
 
+// The song position jumps to `to_seconds` when the output reaches `at_seconds`.
+struct Locate {
+  double at_seconds;
+  double to_seconds;
+};
+
 struct Note {
   double seconds;
   int key;
@@ -34,6 +40,7 @@ struct RenderJob {
   std::vector<Automation> automation;
   std::vector<Note> notes;
   double tempo = 120.0;
+  std::vector<Locate> locates;
   bool playing = false;
   bool offline = false;
 };
@@ -43,6 +50,10 @@ struct Stereo {
   double sample_rate = 48000.0;
   std::size_t frames() const { return left.size(); }
 };
+
+// The song position, in frames, of an output frame: from the song start, moved by the latest
+// locate at or before the frame. Hosts report it per block, so a jump lands on a block start.
+std::uint64_t song_frame(const RenderJob& job, std::uint64_t frame, double rate);
 
 // Reads the arguments; an error text when they do not make a job.
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job);

@@ -86,7 +86,7 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
     transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
                       CLAP_TRANSPORT_HAS_BEATS_TIMELINE | (job.playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
     transport.song_pos_beats = static_cast<clap_beattime>(
-        std::llround(static_cast<double>(s) / rate * job.tempo / 60.0 * CLAP_BEATTIME_FACTOR));
+        std::llround(static_cast<double>(song_frame(job, s, rate)) / rate * job.tempo / 60.0 * CLAP_BEATTIME_FACTOR));
     block_events(job, s, n, rate, events);
     host->process(buf, n, side != nullptr, events, &transport);
     std::copy_n(buf.out[0].begin(), n, out.left.begin() + s);

@@ -96,6 +96,23 @@ TEST(RenderTool, RendersADeviceDirectlyWithNotes) {
   EXPECT_GT(b["meters"]["peak_db"][0].get<double>(), -60.0);
 }
 
+TEST(RenderTool, DrivesTheTransportWithTempoAndSongPositionJumps) {
+  // Halftime's readouts tell the beat grid it saw: windows of one beat at 120 bpm.
+  const std::vector<std::string> base = {"--device", "halftime", "--seconds", "1", "--tempo", "120", "--play",
+                                         "--set", "length_beats=1"};
+  auto straight = render(base);
+  auto args = base;
+  args.insert(args.end(), {"--locate", "0.5=10.25"});
+  auto jumped = render(args);
+  ASSERT_EQ(straight.status, 0);
+  ASSERT_EQ(jumped.status, 0);
+  Json a = report(straight), b = report(jumped);
+  EXPECT_EQ(a["values"][2], 1.0);  // the last frame sits in window 1
+  EXPECT_EQ(b["values"][2], 5.0);  // 10.25 s + 0.5 s: beat 21.5, window 21, place 5 of 8
+  EXPECT_NEAR(b["values"][0].get<double>(), 0.5, 1e-3);
+  EXPECT_EQ(render({"--locate", "x=1"}).status, 2);
+}
+
 TEST(RenderTool, RefusesBadArguments) {
   EXPECT_EQ(render({"--bogus", "1"}).status, 2);
   EXPECT_EQ(render({"--note", "0,200,1,1"}).status, 2);
