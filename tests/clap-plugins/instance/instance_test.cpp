@@ -290,3 +290,25 @@ TEST(InstanceState, LoadWhileActivePublishesOrRetries) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(InstanceEditor, StateTextFromTheEditorRebuildsTheDevice) {
+  Instance i("compressor");
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  EditorLink& link = *i.p->editor.link;
+  EXPECT_EQ(link.device_id(), "compressor");
+  EXPECT_EQ(link.param_count(), i.p->params.records.size());
+  EXPECT_FALSE(link.param_has_row(link.param_count() - 1));  // sc_external
+  link.replace_state_text(std::string("edited"));
+  EXPECT_EQ(link.state_text(), std::string("edited"));
+  EXPECT_EQ(link.state_generation(), 1u);
+  EXPECT_EQ(i.host.state_dirty_marks.load(), 1);
+  EXPECT_FALSE(i.p->rebuild_pending);  // published at once: no rebuild before it
+  i.run();
+  EXPECT_TRUE(i.p->runtime->running().fresh);
+}
+
+}  // namespace
+}  // namespace hm
