@@ -51,9 +51,8 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   // Dedicated panels not built yet; remove an id here when its panel lands.
   const std::set<std::string_view> pending(kDedicatedPanelsPending.begin(), kDedicatedPanelsPending.end());
   EXPECT_EQ(pending, (std::set<std::string_view>{
-                         "eq", "fet", "tune", "opto", "delay", "synth", "drums", "retro",
-                         "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-                         "tremolo", "buscomp", "clipper", "bassenh", "multiband", "saturator", "transient"}));
+                         "eq", "tune", "delay", "synth", "drums", "retro", "voice", "reverb", "phaser",
+                         "imager", "chorus", "tubeeq", "flanger", "tremolo", "bassenh", "saturator"}));
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
   // Pictures of the generic panel that need another subsystem's curve function.
   EXPECT_EQ(std::set<std::string_view>(kMissingGenericPictures.begin(), kMissingGenericPictures.end()),
