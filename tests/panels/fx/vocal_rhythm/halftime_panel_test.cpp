@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "engine/registry/registry.h"
-#include "panels/fx/fx_panel.h"
-#include "panels/support/imgui_harness.h"
+#include "panel_frames.h"
 
 namespace hm {
 namespace {
 
-using testing::FakeInstance;
-using testing::ImGuiHarness;
 using E = EditorEvent;
 
 TEST(HalftimeView, ReadCurvesGridAndTexts) {
@@ -39,50 +36,14 @@ TEST(HalftimeView, ReadCurvesGridAndTexts) {
 
 // The panel in 1040 x 618: display (12, 12)-(850, 516) with the pattern strip in its last
 // 30 px, side (858, 12)-(1028, 516), strip (12, 524)-(1028, 606) with 40 px knobs.
-class HalftimePanelTest : public ::testing::Test {
+class HalftimePanelTest : public testing::PanelFrameTest {
  protected:
-  ImGuiHarness ui{{1040, 640}};
-  FakeInstance inst{"halftime"};
-  PanelEditorState editor;
-  CommandContext command;
-  EffectPanelState scopes;
-  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
-  int vertices = 0;
+  HalftimePanelTest() : PanelFrameTest("halftime") {}
   // Knob slots: 26 % of the strip for the switch, then four of 0.74 x 1016 / 4.
-  const float slot = 0.74f * 1016.0f / 4.0f;
-  float knob_x(int i) const { return 12.0f + 0.26f * 1016.0f + (i + 0.5f) * slot; }
-
-  void SetUp() override { command.device = "halftime"; }
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-  double value(std::string_view name) { return inst.load_param(inst.index(name)); }
-
-  void frame(float x, float y, bool down, bool live = true) {
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {1040, 618}}, "plugin", command, scopes, 0.0, live, project);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
-  }
-  void click(ImVec2 p) {
-    frame(p.x, p.y, false);
-    frame(p.x, p.y, true);
-    frame(p.x, p.y, false);
-  }
-  // Drags vertically by dy from p; answers the last value sent.
+  float knob_x(int i) const { return 12.0f + 0.26f * 1016.0f + (i + 0.5f) * 0.74f * 1016.0f / 4.0f; }
+  // Drags a strip knob vertically by dy; answers the last value sent.
   double drag(ImVec2 p, float dy, std::uint32_t param) {
-    frame(p.x, p.y, false);
-    frame(p.x, p.y, true);
-    for (int i = 1; i <= 4; ++i) frame(p.x, p.y + dy * i / 4.0f, true);
-    frame(p.x, p.y + dy, false);
-    frame(p.x, p.y + dy, false);
-    const auto events = inst.drain();
-    EXPECT_GE(events.size(), 3u);
-    if (events.size() < 3) return -1.0;
-    EXPECT_EQ(events.front(), E::begin(param));
-    EXPECT_EQ(events.back(), E::end(param));
-    return events[events.size() - 2].value;
+    return testing::final_value(PanelFrameTest::drag(p, {p.x, p.y + dy}), param);
   }
 };
 

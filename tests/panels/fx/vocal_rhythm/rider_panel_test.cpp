@@ -15,15 +15,12 @@
 
 #include "clap-plugins/gui/platform/spawn.h"
 #include "engine/registry/registry.h"
-#include "panels/fx/fx_panel.h"
-#include "panels/support/imgui_harness.h"
+#include "panel_frames.h"
 #include "panels/widgets/buttons.h"
 
 namespace hm {
 namespace {
 
-using testing::FakeInstance;
-using testing::ImGuiHarness;
 using E = EditorEvent;
 
 TEST(RiderView, TextsAndLaneScale) {
@@ -47,55 +44,16 @@ TEST(RiderView, TextsAndLaneScale) {
 
 // The panel in a 1040 x 618 rect: display (12, 12)-(850, 516), level area from y 33 down to
 // the lane top 516 - 0.34 x 483, side (858, 12)-(1028, 516), strip (12, 524)-(1028, 606).
-class RiderPanelTest : public ::testing::Test {
+class RiderPanelTest : public testing::PanelFrameTest {
  protected:
-  ImGuiHarness ui{{1040, 640}};
-  FakeInstance inst{"rider"};
-  PanelEditorState editor;
-  CommandContext command;
-  EffectPanelState scopes;
-  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
-  int vertices = 0;
-  const float lane_top = 516.0f - 0.34f * 483.0f;
-  const float level_bottom = lane_top - 1.0f, level_height = level_bottom - 33.0f;
-
-  void SetUp() override { command.device = "rider"; }
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-  double value(std::string_view name) { return inst.load_param(inst.index(name)); }
+  RiderPanelTest() : PanelFrameTest("rider") {}
   float level_y(double db) { return level_bottom - static_cast<float>((db + 66.0) / 66.0) * level_height; }
 
-  void frame(float x, float y, bool down, bool live = true) {
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {1040, 618}}, "plugin", command, scopes, 0.0, live, project);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
-  }
-  void click(ImVec2 p) {
-    frame(p.x, p.y, false);
-    frame(p.x, p.y, true);
-    frame(p.x, p.y, false);
-  }
-  std::vector<E> drag(ImVec2 a, ImVec2 b) {
-    frame(a.x, a.y, false);
-    frame(a.x, a.y, true);
-    for (int i = 1; i <= 4; ++i) frame(a.x + (b.x - a.x) * i / 4.0f, a.y + (b.y - a.y) * i / 4.0f, true);
-    for (int i = 0; i < 3; ++i) frame(b.x, b.y, true);
-    frame(b.x, b.y, false);
-    frame(b.x, b.y, false);
-    return inst.drain();
-  }
+  const float lane_top = 516.0f - 0.34f * 483.0f;
+  const float level_bottom = lane_top - 1.0f, level_height = level_bottom - 33.0f;
 };
 
-double final_value(const std::vector<E>& events, std::uint32_t param) {
-  EXPECT_GE(events.size(), 3u);
-  if (events.size() < 3) return 0.0;
-  EXPECT_EQ(events.front(), E::begin(param));
-  EXPECT_EQ(events.back(), E::end(param));
-  return events[events.size() - 2].value;
-}
+using testing::final_value;
 
 TEST_F(RiderPanelTest, LevelLinesDragTheirParametersOnThe66DbScale) {
   frame(0, 0, false);

@@ -1,0 +1,67 @@
+#pragma once
+// Frames of one device's panel through the effect-panel entry in a 1040 x 618 rect (the
+// effect editor less its footer), driven by synthetic pointer input, and the events that
+// would reach the host.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panels/fx/fx_panel.h"
+#include "panels/support/imgui_harness.h"
+
+namespace hm::testing {
+
+class PanelFrameTest : public ::testing::Test {
+ protected:
+  using E = EditorEvent;
+  explicit PanelFrameTest(std::string_view id) : inst(id) { command.device = std::string(id); }
+
+  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
+  double value(std::string_view name) { return inst.load_param(inst.index(name)); }
+
+  void frame(float x, float y, bool down, bool live = true) {
+    ui.mouse(x, y, down);
+    ImDrawData* data = ui.frame([&] {
+      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
+      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {1040, 618}}, "plugin", command, scopes, 0.0, live, project);
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
+    });
+    vertices = data->TotalVtxCount;
+  }
+  void click(ImVec2 p) {
+    frame(p.x, p.y, false);
+    frame(p.x, p.y, true);
+    frame(p.x, p.y, false);
+  }
+  // Press at a, move to b over four frames, hold, release there; answers every event.
+  std::vector<E> drag(ImVec2 a, ImVec2 b) {
+    frame(a.x, a.y, false);
+    frame(a.x, a.y, true);
+    for (int i = 1; i <= 4; ++i) frame(a.x + (b.x - a.x) * i / 4.0f, a.y + (b.y - a.y) * i / 4.0f, true);
+    for (int i = 0; i < 3; ++i) frame(b.x, b.y, true);
+    frame(b.x, b.y, false);
+    frame(b.x, b.y, false);
+    return inst.drain();
+  }
+
+  ImGuiHarness ui{{1040, 640}};
+  FakeInstance inst;
+  PanelEditorState editor;
+  CommandContext command;
+  EffectPanelState scopes;
+  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
+  int vertices = 0;
+};
+
+// A drag's events are begin, values and end of one parameter; answers the last value sent.
+inline double final_value(const std::vector<EditorEvent>& events, std::uint32_t param) {
+  EXPECT_GE(events.size(), 3u);
+  if (events.size() < 3) return 0.0;
+  EXPECT_EQ(events.front(), EditorEvent::begin(param));
+  EXPECT_EQ(events.back(), EditorEvent::end(param));
+  return events[events.size() - 2].value;
+}
+
+}  // namespace hm::testing
