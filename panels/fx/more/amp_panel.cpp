@@ -115,7 +115,8 @@ void draw_tone(ImDrawList* dl, EffectPanelState& scopes, const Rect& d, const Re
       bands.push_back({b.freq, b.q, b.kind, b.gain});
     const auto db = response_curve_db(bands, t.sample_rate, axis, xs);
     std::vector<ImVec2> pts;
-    for (std::size_t i = 0; i < std::min(xs.size(), db.size()); ++i) pts.push_back({xs[i], amp_curve_y(db[i], zero, r.height())});
+    for (std::size_t i = 0; i < std::min(xs.size(), db.size()); ++i)
+      pts.push_back({xs[i], amp_curve_y(db[i], zero, r.height())});
     return pts;
   };
   const auto stack = curve(false);
@@ -223,9 +224,9 @@ void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext
   const KnobCardLayout kl = knob_card_layout(ui, rect, 1);
   const AmpLayout a = amp_layout(kl.display, kl.card, kl.knob_size, kl.wide);
   draw_stages(ui, a.stages, model, scopes.drive_glow, env.live, ctx.param_value("gain_db"), accent);
-  const ToneSettings tone{static_cast<float>(ctx.param_value("bass")),     static_cast<float>(ctx.param_value("mid")),
-                          static_cast<float>(ctx.param_value("treble")),   static_cast<float>(ctx.param_value("presence")),
-                          cab,                                             static_cast<float>(env.project->sample_rate)};
+  auto value = [&ctx](std::string_view name) { return static_cast<float>(ctx.param_value(name)); };
+  const ToneSettings tone{value("bass"), value("mid"), value("treble"), value("presence"), cab,
+                          static_cast<float>(env.project->sample_rate)};
   draw_tone(ui, scopes, a.display, a.tone, tone, levels, env.live, accent);
 
   static constexpr std::string_view kWideModels[] = {"Clean", "Crunch", "High Gain"};

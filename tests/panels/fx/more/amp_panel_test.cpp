@@ -173,7 +173,8 @@ TEST_F(AmpPanelTest, ModelSelectorAndCabinetToggleReachTheHost) {
   const Rect m = layout.model;
   const ImVec2 high{m.min.x + 2.5f * m.width() / 3.0f, m.centre().y};
   EXPECT_EQ(click(high), (std::vector<E>{E::begin(pos("model")), E::set(pos("model"), 2), E::end(pos("model"))}));
-  EXPECT_EQ(click(layout.cab.centre()), (std::vector<E>{E::begin(pos("cab")), E::set(pos("cab"), 0), E::end(pos("cab"))}));
+  EXPECT_EQ(click(layout.cab.centre()),
+            (std::vector<E>{E::begin(pos("cab")), E::set(pos("cab"), 0), E::end(pos("cab"))}));
   // Three stages now and no cabinet: the panel still draws.
   frame(0, 0, false);
   EXPECT_GT(vertices, 1000);
