@@ -28,33 +28,8 @@ int open_descriptors() {
   return n;
 }
 
-class X11Editor : public ::testing::Test {
+class X11Editor : public test::XvfbWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new test::XvfbServer();
-    if (!server_->start()) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << "Xvfb is not available";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
-    parent_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1200, 800, 0, 0, 0);
-    XMapWindow(dpy_, parent_);
-    XSync(dpy_, False);
-  }
-  void TearDown() override {
-    if (!dpy_) return;
-    XDestroyWindow(dpy_, parent_);
-    XCloseDisplay(dpy_);
-  }
-
   bool open(test::FakePlugin& p) {
     clap::clap_window w{};
     w.api = clap::CLAP_WINDOW_API_X11;
@@ -93,11 +68,7 @@ class X11Editor : public ::testing::Test {
     return ev;
   }
 
-  static test::XvfbServer* server_;
-  Display* dpy_ = nullptr;
-  Window parent_ = 0;
 };
-test::XvfbServer* X11Editor::server_ = nullptr;
 
 TEST_F(X11Editor, DrawsIntoTheHostWindowOnTimerTicks) {
   test::FakeEditorHost host;
