@@ -21,9 +21,11 @@ TEST(RiderHalftime, AudioThreadOperationsDoNotAllocate) {
     ProcessContext ctx;
     ctx.playing = true;
     test::start_counting_allocations();
-    d->prepare(44100.0f, 1024);  // halftime's histories: the counter sees the main thread's work
+    d->prepare(96000.0f, 1024);  // halftime's longer histories: the counter sees the main thread's work
     const long prepared = test::stop_counting_allocations();
-    if (std::string_view(id) == "halftime") ASSERT_GT(prepared, 0);
+    if (std::string_view(id) == "halftime") {
+      ASSERT_GT(prepared, 0);
+    }
 
     test::start_counting_allocations();
     d->apply_params(changed);
