@@ -50,16 +50,6 @@ inline double flush_denormal(double v) {
   return std::fpclassify(v) == FP_SUBNORMAL ? 0.0 : v;
 }
 
-// Hyperbolic tangent of a 32-bit float through the double exponential: within two ulps of
-// std::tanh(float) and about twice as fast, for the saturation stages that run per sample.
-inline float tanh_f32(float x) {
-  const double a = std::fabs(static_cast<double>(x));
-  if (!(a >= 1e-4)) return x;  // tanh(x) = x to f32 precision; NaN passes through
-  if (a > 10.0) return std::copysign(1.0f, x);
-  const double t = 1.0 - 2.0 / (std::exp(2.0 * a) + 1.0);
-  return static_cast<float>(std::copysign(t, static_cast<double>(x)));
-}
-
 inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
 inline float db_to_gain(float db) { return std::pow(10.0f, db / 20.0f); }
 

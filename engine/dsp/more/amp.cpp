@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/tanh_loop.h"
 
 namespace hm {
 
@@ -71,50 +72,80 @@ void Amp::apply_params(const ParamMap& params) {
   for (std::size_t s = 0; s < kAmpSections; ++s) {
     const AmpSectionDesign d = amp_section_design(s, model_, tone);
     const BiquadCoeffs c = biquad_design(d.kind, sample_rate_, d.freq_hz, d.q, d.gain_db);
-    sections_[0][s].coeffs = c;
-    sections_[1][s].coeffs = c;
+    chains_[0][s].coeffs = c;
+    chains_[1][s].coeffs = c;
   }
 }
 
-float Amp::run_sample(Chain& sec, float x, bool staged, bool high, float k) {
-  peak_in_ = nan_max(peak_in_, std::abs(x));
-  const float b = sec[kPreDriveMid].process(sec[kInputHighPass].process(x));
-  const float d = gain_ * b;
-  peak_drive_ = nan_max(peak_drive_, std::abs(d));
-  const float s = tanh_f32(d + 0.15f) - kTanh015;
-  float e = sec[kStage1LowPass].process(sec[kStage1Coupling].process(s));
-  if (staged) {
-    e = sec[kStage2Coupling].process(tanh_f32(k * e - 0.1f) + kTanh01);
-    if (high) e = tanh_f32(2.5f * e);
+namespace {
+
+// Peak magnitude of a run of samples, NaN left out.
+float run_peak(float peak, const float* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) peak = nan_max(peak, std::abs(x[i]));
+  return peak;
+}
+
+// One saturating stage over a run: tanh(a x + bias) + offset.
+void saturate(float* x, std::size_t n, float a, float bias, float offset) {
+  for (std::size_t i = 0; i < n; ++i) x[i] = tanh_loop(a * x[i] + bias) + offset;
+}
+
+}  // namespace
+
+void Amp::run_section(std::size_t s, float* l, float* r, std::size_t n) {
+  // Copies, so the filter memories stay in registers (the buffers might alias the object).
+  Biquad a = chains_[0][s], b = chains_[1][s];
+  for (std::size_t i = 0; i < n; ++i) {
+    l[i] = a.process(l[i]);
+    r[i] = b.process(r[i]);
   }
-  float f = sec[kTonePresence].process(sec[kToneTreble].process(sec[kToneMid].process(sec[kToneBass].process(e))));
+  chains_[0][s] = a;
+  chains_[1][s] = b;
+}
+
+void Amp::run_chunk(float* l, float* r, std::size_t n) {
+  peak_in_ = run_peak(run_peak(peak_in_, l, n), r, n);
+  run_section(kInputHighPass, l, r, n);
+  run_section(kPreDriveMid, l, r, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    l[i] *= gain_;
+    r[i] *= gain_;
+  }
+  peak_drive_ = run_peak(run_peak(peak_drive_, l, n), r, n);
+  for (float* x : {l, r}) saturate(x, n, 1.0f, 0.15f, -kTanh015);
+  run_section(kStage1Coupling, l, r, n);
+  run_section(kStage1LowPass, l, r, n);
+  if (model_ != AmpModel::Clean) {
+    const float k = model_ == AmpModel::HighGain ? 6.0f : 2.5f;
+    for (float* x : {l, r}) saturate(x, n, k, -0.1f, kTanh01);
+    run_section(kStage2Coupling, l, r, n);
+    if (model_ == AmpModel::HighGain)
+      for (float* x : {l, r}) saturate(x, n, 2.5f, 0.0f, 0.0f);
+  }
+  for (std::size_t s = kToneBass; s <= kTonePresence; ++s) run_section(s, l, r, n);
   if (cab_)
-    for (std::size_t c = kCabinetFirst; c < kAmpSections; ++c) f = sec[c].process(f);
-  const float y = level_ * f;
-  peak_out_ = nan_max(peak_out_, std::abs(y));
-  return y;
+    for (std::size_t s = kCabinetFirst; s < kAmpSections; ++s) run_section(s, l, r, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    l[i] *= level_;
+    r[i] *= level_;
+  }
+  peak_out_ = run_peak(run_peak(peak_out_, l, n), r, n);
 }
 
 void Amp::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   peak_in_ = peak_drive_ = peak_out_ = 0.0f;
-  const bool staged = model_ != AmpModel::Clean;
-  const bool high = model_ == AmpModel::HighGain;
-  const float k = high ? 6.0f : 2.5f;
   Tap& scope = taps_.set().taps[0];
-  // The channels share nothing but the peaks, so running them side by side gives what left
-  // then right would, with the two filter chains overlapping in the pipeline.
-  // Local copies: the library calls in the loop cannot reach them, so the filter memories
-  // need not go back to the object after every sample.
-  Chain chain_l = sections_[0], chain_r = sections_[1];
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const float yl = run_sample(chain_l, left[i], staged, high, k);
-    const float yr = run_sample(chain_r, right[i], staged, high, k);
-    left[i] = yl;
-    right[i] = yr;
-    scope.write((yl + yr) * 0.5f);
+  // Section by section over short runs of both channels: every section is its own recursion
+  // in time, so the order gives what sample by sample would, while the two channels' chains
+  // overlap in the pipeline and the saturating stages vectorise.
+  constexpr std::size_t kRun = 64;
+  for (std::size_t done = 0; done < left.size(); done += kRun) {
+    const std::size_t n = std::min(kRun, left.size() - done);
+    float* l = left.data() + done;
+    float* r = right.data() + done;
+    run_chunk(l, r, n);
+    for (std::size_t i = 0; i < n; ++i) scope.write((l[i] + r[i]) * 0.5f);
   }
-  sections_[0] = chain_l;
-  sections_[1] = chain_r;
   TapSet& set = taps_.set();
   set.set_value(kInputPeak, peak_in_);
   set.set_value(kDrivePeak, peak_drive_);
@@ -122,7 +153,7 @@ void Amp::process(std::span<float> left, std::span<float> right, const ProcessCo
 }
 
 void Amp::reset() {
-  for (auto& channel : sections_)
+  for (auto& channel : chains_)
     for (Biquad& s : channel) s.clear();
 }
 

@@ -66,16 +66,17 @@ class Amp final : public Device {
   bool cab() const { return cab_; }
   float gain() const { return gain_; }
   float level() const { return level_; }
-  const Biquad& section(std::size_t channel, std::size_t s) const { return sections_[channel][s]; }
+  const Biquad& section(std::size_t channel, std::size_t s) const { return chains_[channel][s]; }
 
  private:
-  // One sample of one channel through the chain; grows the three block peaks.
-  // [audio-thread, no alloc]
   using Chain = std::array<Biquad, kAmpSections>;
-  float run_sample(Chain& chain, float x, bool staged, bool high, float k);
+  // [audio-thread, no alloc] one section of both channels over a run, in place.
+  void run_section(std::size_t section, float* l, float* r, std::size_t n);
+  // [audio-thread, no alloc] the whole chain over a run of both channels; grows the peaks.
+  void run_chunk(float* l, float* r, std::size_t n);
 
   TapWriter taps_;
-  std::array<Chain, 2> sections_{};
+  std::array<Chain, 2> chains_{};
   float sample_rate_ = 48000.0f;
   float gain_ = 4.0f;
   float level_ = 1.0f;

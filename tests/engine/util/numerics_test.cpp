@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "engine/util/json_strict.h"
@@ -55,23 +52,6 @@ TEST(NumberText, ParsingIsStrictAndReadsOverflowAsInfinity) {
   EXPECT_FALSE(parse_number("6 dB"));
   EXPECT_FALSE(parse_number("--1"));
   EXPECT_FALSE(parse_number("+"));
-}
-
-TEST(Numerics, Tanh32StaysWithinTwoUlpsOfTheLibrary) {
-  auto ulps = [](float a, float b) {
-    std::int32_t ia, ib;
-    std::memcpy(&ia, &a, 4);
-    std::memcpy(&ib, &b, 4);
-    return std::abs(static_cast<std::int64_t>(ia) - ib);
-  };
-  std::int64_t worst = 0;
-  for (float x = 1e-6f; x < 12.0f; x *= 1.0003f)
-    for (float v : {x, -x}) worst = std::max(worst, ulps(tanh_f32(v), std::tanh(v)));
-  EXPECT_LE(worst, 2);
-  EXPECT_EQ(tanh_f32(0.0f), 0.0f);
-  EXPECT_EQ(tanh_f32(50.0f), 1.0f);
-  EXPECT_EQ(tanh_f32(-std::numeric_limits<float>::infinity()), -1.0f);
-  EXPECT_TRUE(std::isnan(tanh_f32(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(JsonStrict, RefusesDuplicateKeysAndDeepNesting) {

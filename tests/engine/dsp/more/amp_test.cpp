@@ -142,6 +142,21 @@ TEST_F(AmpTest, ModelsSoundDifferentAndCabinetDarkens) {
   EXPECT_LT(closed, open * 0.3f);
 }
 
+TEST_F(AmpTest, BlockSizeDoesNotChangeTheOutput) {
+  // Sample by sample (blocks of 1) against the section-by-section runs of long blocks.
+  const Stereo in{noise(3000, 0.7f, 8), noise(3000, 0.7f, 9)};
+  for (double model : {0.0, 1.0, 2.0}) {
+    build({{"model", model}, {"bass", 4.0}, {"presence", -3.0}});
+    const Stereo one = process_blocks(*device, in, 1);
+    const float drive = taps->value(Amp::kDrivePeak);
+    build({{"model", model}, {"bass", 4.0}, {"presence", -3.0}});
+    const Stereo long_blocks = process_blocks(*device, in, 1000);
+    EXPECT_EQ(one.left, long_blocks.left) << model;
+    EXPECT_EQ(one.right, long_blocks.right) << model;
+    EXPECT_LE(drive, taps->value(Amp::kDrivePeak));
+  }
+}
+
 TEST_F(AmpTest, CatalogRows) {
   const DeviceInfo* info = device_info("amp");
   ASSERT_NE(info, nullptr);
