@@ -35,13 +35,20 @@ void Compressor::process(std::span<float> left, std::span<float> right, const Pr
   const std::size_t n = left.size();
   const Sidechain* sc = usable_sidechain(ctx, n);
   const float slope = 1.0f - 1.0f / ratio_;
+  // The settings and the running state as locals, so the writes to the buffers cannot be
+  // taken for them and the envelope stays in a register.
+  const float threshold = threshold_db_, knee = knee_db_, range = range_db_, quiet = quiet_key_;
+  const float attack = attack_coef_, release = release_coef_, makeup = makeup_gain_, mix = mix_;
+  const bool filtered = key_hpf_on_, listen = key_listen_;
+  std::array<Biquad, 2> filter = key_filter_;
+  float reduction = reduction_db_;
   for (std::size_t i = 0; i < n; ++i) {
     const float xl = left[i], xr = right[i];
     float kl = sc ? sc->left[i] : xl;
     float kr = sc ? sc->right[i] : xr;
-    if (key_hpf_on_) {
-      kl = key_filter_[0].process(kl);
-      kr = key_filter_[1].process(kr);
+    if (filtered) {
+      kl = filter[0].process(kl);
+      kr = filter[1].process(kr);
     }
     const float key = linked_peak(kl, kr);
     taps_.push(0, linked_peak(xl, xr));
@@ -49,25 +56,25 @@ void Compressor::process(std::span<float> left, std::span<float> right, const Pr
 
     // Below the knee's lower edge the gain computer gives 0: no logarithm needed.
     const float target =
-        key < quiet_key_
-            ? 0.0f
-            : nan_min(compressor_gain_reduction(level_db(key) - threshold_db_, slope, knee_db_), range_db_);
-    const float c = target > reduction_db_ ? attack_coef_ : release_coef_;
-    reduction_db_ = (reduction_db_ - target) * c + target;
+        key < quiet ? 0.0f : nan_min(compressor_gain_reduction(level_db(key) - threshold, slope, knee), range);
+    const float c = target > reduction ? attack : release;
+    reduction = (reduction - target) * c + target;
 
     float ol, orr;
-    if (key_listen_) {
+    if (listen) {
       ol = kl, orr = kr;
     } else {
-      const float g = gain_from_db_approx(-reduction_db_) * makeup_gain_;
-      ol = xl * g * mix_ + xl * (1.0f - mix_);
-      orr = xr * g * mix_ + xr * (1.0f - mix_);
+      const float g = gain_from_db_approx(-reduction) * makeup;
+      ol = xl * g * mix + xl * (1.0f - mix);
+      orr = xr * g * mix + xr * (1.0f - mix);
     }
     left[i] = ol;
     right[i] = orr;
-    taps_.push(1, key_listen_ ? key : linked_peak(ol, orr));
-    taps_.push(2, reduction_db_);
+    taps_.push(1, listen ? key : linked_peak(ol, orr));
+    taps_.push(2, reduction);
   }
+  key_filter_ = filter;
+  reduction_db_ = reduction;
   taps_.set().set_value(0, reduction_db_);
   taps_.set().set_value(1, sc ? 1.0f : 0.0f);
 }
