@@ -59,7 +59,7 @@ class Saturator final : public Device {
   void design_mode_filters();
   // [audio-thread, no alloc] one glide step of tilt, low cut and tone; redesigns when one moved.
   void update_tone_filters(bool force);
-  // [audio-thread, no alloc] the frames [start, end) of one chunk.
+  // [audio-thread, no alloc] one chunk of at most 32 frames in place; raises the three peaks.
   void process_chunk(float* left, float* right, std::size_t frames, float peaks[3]);
 
   TapWriter meters_;
