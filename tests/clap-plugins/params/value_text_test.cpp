@@ -76,8 +76,10 @@ TEST(ValueText, CopyCutsOnCharacterBoundaries) {
 TEST(ValueText, IndependentOfTheProcessLocale) {
   const auto dir = std::filesystem::temp_directory_path() / "hm-locale";
   std::filesystem::create_directories(dir);
+  // Compiled once into the temporary folder and kept there for later runs.
   const std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8"))
+  if (!std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC") && std::system(cmd.c_str()) != 0 &&
+      !std::filesystem::exists(dir / "de_DE.UTF-8"))
     GTEST_SKIP() << "no German locale can be made here";
   setenv("LOCPATH", dir.c_str(), 1);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "German locale not loadable";
