@@ -125,20 +125,24 @@ void Clipper::interpolate(F4 (&out)[2]) const {
 }
 
 void Clipper::decimate(float (&y)[2]) const {
-  // The 129 newest oversampled values of each channel, oldest first; four sums per channel.
+  // The 129 newest oversampled values of each channel, oldest first. The taps are symmetric,
+  // so each pair of values at equal distance from the centre shares one multiply; four sums
+  // per channel side by side in a fixed order.
+  using I4 = int __attribute__((vector_size(16)));
+  constexpr I4 kReverse = {3, 2, 1, 0};
   const float* ol = oversampled_[0].data() + os_pos_ + 128;
   const float* orr = oversampled_[1].data() + os_pos_ + 128;
   F4 la{}, lb{}, ra{}, rb{};
-  for (std::size_t j = 0; j < 128; j += 8) {
+  for (std::size_t j = 0; j < 64; j += 8) {
     const F4 h0 = load4(h_.data() + j), h1 = load4(h_.data() + j + 4);
-    la += h0 * load4(ol + j);
-    lb += h1 * load4(ol + j + 4);
-    ra += h0 * load4(orr + j);
-    rb += h1 * load4(orr + j + 4);
+    la += h0 * (load4(ol + j) + __builtin_shuffle(load4(ol + 125 - j), kReverse));
+    lb += h1 * (load4(ol + j + 4) + __builtin_shuffle(load4(ol + 121 - j), kReverse));
+    ra += h0 * (load4(orr + j) + __builtin_shuffle(load4(orr + 125 - j), kReverse));
+    rb += h1 * (load4(orr + j + 4) + __builtin_shuffle(load4(orr + 121 - j), kReverse));
   }
   const F4 l = la + lb, r = ra + rb;
-  y[0] = ((l[0] + l[2]) + (l[1] + l[3])) + h_[128] * ol[128];
-  y[1] = ((r[0] + r[2]) + (r[1] + r[3])) + h_[128] * orr[128];
+  y[0] = ((l[0] + l[2]) + (l[1] + l[3])) + h_[64] * ol[64];
+  y[1] = ((r[0] + r[2]) + (r[1] + r[3])) + h_[64] * orr[64];
 }
 
 void Clipper::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
