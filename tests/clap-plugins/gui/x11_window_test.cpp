@@ -14,7 +14,7 @@
 #include "clap-plugins/gui/editor_host.h"
 #include "clap-plugins/gui/platform/x11_window.h"
 #include "fake_editor_host.h"
-#include "xvfb_server.h"
+#include "xvfb_fixture.h"
 
 namespace hm {
 namespace {

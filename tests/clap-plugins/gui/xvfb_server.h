@@ -1,15 +1,12 @@
 #pragma once
-// A private Xvfb server for one test process, DISPLAY pointed at it, and a test fixture that
-// runs on it with a mapped host window.
+// A private Xvfb server for one test process: started on first use, DISPLAY pointed at it.
+// (No Xlib here: its macros would clash with headers included after this one.)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -58,40 +55,6 @@ class XvfbServer {
 
  private:
   pid_t pid_ = 0;
-};
-
-// One server per test suite; each test gets its own connection and a 1200 x 800 host window
-// (`parent_`). Skipped where Xvfb is missing.
-class XvfbWindowTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = new XvfbServer();
-    if (!server_->start()) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << "Xvfb is not available";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
-    parent_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1200, 800, 0, 0, 0);
-    XMapWindow(dpy_, parent_);
-    XSync(dpy_, False);
-  }
-  void TearDown() override {
-    if (!dpy_) return;
-    XDestroyWindow(dpy_, parent_);
-    XCloseDisplay(dpy_);
-  }
-
-  static inline XvfbServer* server_ = nullptr;
-  Display* dpy_ = nullptr;
-  Window parent_ = 0;
 };
 
 }  // namespace hm::test
