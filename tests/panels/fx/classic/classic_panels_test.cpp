@@ -12,14 +12,11 @@
 #include "panels/fx/dynamics/transient_panel.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/fx/more/multiband_panel.h"
-#include "panels/support/imgui_harness.h"
-#include "panels/widgets/cards.h"
+#include "panels/support/fx_panel_fixture.h"
 
 namespace hm {
 namespace {
 
-using testing::FakeInstance;
-using testing::ImGuiHarness;
 using E = EditorEvent;
 
 TEST(ClassicPanelPieces, StripTextTicksAndColourReadout) {
@@ -66,49 +63,9 @@ TEST(ClassicPanelPieces, MultibandScalesAndTheModelHit) {
   EXPECT_EQ(transient_hit_envelope(0.0), 0.0);
 }
 
-// One device's panel through the effect-panel entry in a 1040 x 618 rect.
-class ClassicPanelTest : public ::testing::TestWithParam<const char*> {
+// The panels of these devices through the effect-panel entry, with their own running meters.
+class ClassicPanelTest : public testing::FxPanelFixture {
  protected:
-  ImGuiHarness ui{{1040, 640}};
-  FakeInstance inst{GetParam()};
-  PanelEditorState editor;
-  CommandContext command;
-  EffectPanelState scopes;
-  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
-  int vertices = 0;
-  KnobCardLayout layout;
-
-  void SetUp() override { command.device = GetParam(); }
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-
-  void frame(float x, float y, bool down) {
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      const Rect rect{{0, 0}, {1040, 618}};
-      ImDrawList scratch(ImGui::GetDrawListSharedData());
-      scratch._ResetForNewFrame();
-      layout = knob_card_layout(&scratch, rect, 1);
-      fx_panel(ctx, ImGui::GetWindowDrawList(), rect, "plugin", command, scopes, 0.0, true, project);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
-  }
-  std::vector<E> click(ImVec2 at) {
-    frame(at.x, at.y, false);
-    frame(at.x, at.y, true);
-    frame(at.x, at.y, false);
-    frame(at.x, at.y, false);
-    return inst.drain();
-  }
-  std::vector<E> drag(ImVec2 at, float dx, float dy) {
-    frame(at.x, at.y, false);
-    frame(at.x, at.y, true);
-    for (int i = 1; i <= 4; ++i) frame(at.x + dx * i / 4.0f, at.y + dy * i / 4.0f, true);
-    frame(at.x + dx, at.y + dy, false);
-    frame(at.x + dx, at.y + dy, false);
-    return inst.drain();
-  }
   // The device's own meters after a second of loud noise.
   std::shared_ptr<TapSet> running_meters() {
     DeviceBox d = create_device(GetParam());
