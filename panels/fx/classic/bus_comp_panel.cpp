@@ -31,9 +31,7 @@ std::optional<std::size_t> step_picker(PanelCtx& ctx, ImDrawList* dl, const Rect
   std::size_t selected = 0;
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (steps[i] == v) selected = i;
-  const auto hit = segment_picker(r, widget_id("seg", "buscomp", salt), labels, forced.value_or(selected), accent);
-  family_text(dl, FontFamily::proportional, {r.centre().x, r.max.y + 12.0f}, kCentre, caption, 9.5f,
-              dynamics_colors::light);
+  const auto hit = captioned_picker(dl, r, "buscomp", salt, labels, forced.value_or(selected), caption, accent);
   return hit;
 }
 
@@ -83,13 +81,11 @@ void bus_comp_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Com
   const Rect row{{lay.display.min.x, bottom - 22.0f}, {lay.display.max.x - (lay.wide ? 120.0f : 196.0f), bottom}};
   lay.display.max.y = bottom - 30.0f;
   const ColumnLayout cols = classic_meter_columns(dl, lay);
-  const Rect below = gr_meter_strip(dl, cols.centre, "GAIN REDUCTION", meters ? meters->value(0) : 0.0f, 12.0f,
-                                    meters_on, keyed ? std::optional<StripBadge>({"KEYED", dynamics_colors::key})
-                                                     : std::nullopt);
-  level_history_card(dl, below, meters, -48.0f, keyed);
+  const Rect below = classic_frame(ctx, dl, cols, meters, 12.0f, meters_on,
+                                   keyed ? std::optional<StripBadge>({"KEYED", dynamics_colors::key}) : std::nullopt,
+                                   keyed, {"threshold_db", "THRESHOLD", "HOW MUCH"},
+                                   {"makeup_db", "MAKE-UP", "LEVEL OUT"}, accent);
   threshold_handle(ctx, dl, below, accent);
-  column_knob(ctx, dl, cols.left, cols.knob_size, "threshold_db", "THRESHOLD", "HOW MUCH", accent);
-  column_knob(ctx, dl, cols.right, cols.knob_size, "makeup_db", "MAKE-UP", "LEVEL OUT", accent);
 
   sidechain_key_row(ctx, dl, row, keyed, false);
   const Rect full_row{{row.min.x, row.min.y}, {lay.display.max.x, bottom}};

@@ -4,6 +4,8 @@
 
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/widgets/param_widgets.h"
+#include "panels/widgets/pickers.h"
+#include "panels/widgets/response.h"
 #include "panels/widgets/text.h"
 
 namespace hm {
@@ -13,6 +15,27 @@ void column_knob(PanelCtx& ctx, ImDrawList* dl, const Rect& column, float size, 
   const ImVec2 mid = column.centre();
   param_knob(ctx, mid.x, mid.y - 14.0f, size, name, caption, accent);
   spaced_label(dl, {mid.x, column.min.y + 12.0f}, kCentre, label, dynamics_colors::caption);
+}
+
+Rect classic_frame(PanelCtx& ctx, ImDrawList* dl, const ColumnLayout& cols, const std::shared_ptr<TapSet>& meters,
+                   float full_scale_db, bool meters_on, std::optional<StripBadge> badge, bool keyed,
+                   const ColumnKnob& left, const ColumnKnob& right, Rgba accent) {
+  const float reduction = meters ? meters->value(0) : 0.0f;
+  const Rect below =
+      gr_meter_strip(dl, cols.centre, "GAIN REDUCTION", reduction, full_scale_db, meters_on, badge);
+  level_history_card(dl, below, meters, -48.0f, keyed);
+  column_knob(ctx, dl, cols.left, cols.knob_size, left.name, left.caption, left.label, accent);
+  column_knob(ctx, dl, cols.right, cols.knob_size, right.name, right.caption, right.label, accent);
+  return below;
+}
+
+std::optional<std::size_t> captioned_picker(ImDrawList* dl, const Rect& r, std::string_view scope,
+                                            std::string_view salt, std::span<const std::string_view> labels,
+                                            std::size_t selected, std::string_view caption, Rgba accent) {
+  const auto hit = segment_picker(r, widget_id("seg", scope, salt), labels, selected, accent);
+  family_text(dl, FontFamily::proportional, {r.centre().x, r.max.y + 12.0f}, kCentre, caption, 9.5f,
+              dynamics_colors::light);
+  return hit;
 }
 
 void readout_bar(ImDrawList* dl, const Rect& bar, float amount, Rgba fill) {

@@ -35,12 +35,9 @@ void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const
   const KnobCardLayout lay = knob_card_layout(dl, rect, 1);
   const ColumnLayout cols = classic_meter_columns(dl, lay);
   const bool all_on = ctx.param_value("all") > 0.5;
-  const float reduction = meters ? meters->value(0) : 0.0f;
-  const Rect below = gr_meter_strip(dl, cols.centre, "GAIN REDUCTION", reduction, 24.0f, meters_on,
-                                    all_on ? std::optional<StripBadge>({"ALL RATIOS IN", accent}) : std::nullopt);
-  level_history_card(dl, below, meters, -48.0f, false);
-  column_knob(ctx, dl, cols.left, cols.knob_size, "input_db", "INPUT", "DRIVE IN", accent);
-  column_knob(ctx, dl, cols.right, cols.knob_size, "output_db", "OUTPUT", "LEVEL OUT", accent);
+  classic_frame(ctx, dl, cols, meters, 24.0f, meters_on,
+                all_on ? std::optional<StripBadge>({"ALL RATIOS IN", accent}) : std::nullopt, false,
+                {"input_db", "INPUT", "DRIVE IN"}, {"output_db", "OUTPUT", "LEVEL OUT"}, accent);
 
   // Ratio steps and "all ratios at once" in one picker.
   const Rect& k = lay.card;
@@ -50,7 +47,7 @@ void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const
   static constexpr std::array<double, 4> kSteps = {4, 8, 12, 20};
   const double ratio = snap_stepped_param("fet", "ratio", ctx.param_value("ratio"));
   const std::size_t selected = all_on ? 4 : static_cast<std::size_t>(std::find(kSteps.begin(), kSteps.end(), ratio) - kSteps.begin());
-  if (const auto hit = segment_picker(picker, widget_id("seg", "fet", "fet_ratio"), kLabels, selected, accent)) {
+  if (const auto hit = captioned_picker(dl, picker, "fet", "fet_ratio", kLabels, selected, "RATIO", accent)) {
     if (*hit == 4) {
       ctx.set_param_value("all", 1.0);
     } else {
@@ -58,8 +55,6 @@ void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const
       ctx.set_param_values(pairs);
     }
   }
-  family_text(dl, FontFamily::proportional, {picker.centre().x, picker.max.y + 12.0f}, kCentre, "RATIO", 9.5f,
-              dynamics_colors::light);
 
   const float s = k.max.x - (lay.wide ? 120.0f : 74.0f);
   const float x0 = picker.max.x + 12.0f, span = s - 8.0f - x0;

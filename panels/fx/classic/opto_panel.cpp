@@ -27,21 +27,17 @@ void opto_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, cons
   // While the slow stage holds part of the reduction, say how much and how long it lets go over.
   const std::string badge = "HOLDING " + format_fixed(held, 1) + " dB \xC2\xB7 LETS GO OVER " + format_fixed(release_s, 1) + " s";
   const bool holding = meters_on && reduction > 0.3f;
-  const Rect below = gr_meter_strip(dl, cols.centre, "GAIN REDUCTION", reduction, 18.0f, meters_on,
-                                    holding ? std::optional<StripBadge>({badge, kGreen}) : std::nullopt);
-  level_history_card(dl, below, meters, -48.0f, false);
-  column_knob(ctx, dl, cols.left, cols.knob_size, "peak_reduction", "PEAK REDUCTION", "HOW HARD", accent);
-  column_knob(ctx, dl, cols.right, cols.knob_size, "gain_db", "GAIN", "MAKE-UP", accent);
+  classic_frame(ctx, dl, cols, meters, 18.0f, meters_on,
+                holding ? std::optional<StripBadge>({badge, kGreen}) : std::nullopt, false,
+                {"peak_reduction", "PEAK REDUCTION", "HOW HARD"}, {"gain_db", "GAIN", "MAKE-UP"}, accent);
 
   const Rect& k = lay.card;
   const float c = k.min.y + 8.0f + lay.knob_size / 2.0f;
   const Rect picker{{k.min.x + 10.0f, c - 9.0f}, {k.min.x + 10.0f + (lay.wide ? 190.0f : 140.0f), c + 13.0f}};
   static constexpr std::array<std::string_view, 2> kModes = {"Compress", "Limit"};
   const std::size_t mode = ctx.param_value("limit") > 0.5 ? 1 : 0;
-  if (const auto hit = segment_picker(picker, widget_id("seg", "opto", "opto_mode"), kModes, mode, accent))
+  if (const auto hit = captioned_picker(dl, picker, "opto", "opto_mode", kModes, mode, "MODE", accent))
     ctx.set_param_value("limit", static_cast<double>(*hit));
-  family_text(dl, FontFamily::proportional, {picker.centre().x, picker.max.y + 12.0f}, kCentre, "MODE", 9.5f,
-              dynamics_colors::light);
 
   const float l = k.max.x - (lay.wide ? 150.0f : 96.0f);
   const float x0 = picker.max.x + 12.0f, span = l - 8.0f - x0;
