@@ -7,13 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "clap-plugins/gui/xvfb_server.h"
 #include "clap-plugins/param_list.h"
 #include "tests/host/fake_host.h"
 #include "tools/hushmere-render/host_calls.h"
 
 // Last: Xlib's macros (Bool, Complex) would break the headers above.
-#include <X11/Xlib.h>
+#include "clap-plugins/gui/xvfb_fixture.h"
 
 namespace hm::test {
 namespace {
@@ -33,26 +32,11 @@ float source(std::uint64_t i) {
   return static_cast<float>(0.05 * v);
 }
 
-class EditorInHost : public ::testing::Test {
+class EditorInHost : public XvfbWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new XvfbServer();
-    if (!server_->start()) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_) GTEST_SKIP() << "Xvfb is not available";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
-    parent_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1200, 800, 0, 0, 0);
-    XMapWindow(dpy_, parent_);
-    XSync(dpy_, False);
+    XvfbWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(library_.open(hushmere_clap_path())) << library_.error();
     plugin_ = host_.create(library_, "com.quorvane.resonance");
     ASSERT_NE(plugin_, nullptr);
@@ -60,14 +44,12 @@ class EditorInHost : public ::testing::Test {
     ASSERT_TRUE(plugin_->activate(plugin_, kRate, 1, kBlock));
   }
   void TearDown() override {
-    if (!dpy_) return;
     if (plugin_) {
       if (auto* gui = host_.extension<clap_plugin_gui>(CLAP_EXT_GUI)) gui->destroy(plugin_);
       plugin_->deactivate(plugin_);
       host_.destroy();
     }
-    XDestroyWindow(dpy_, parent_);
-    XCloseDisplay(dpy_);
+    XvfbWindowTest::TearDown();
   }
 
   // One block of the source through the plug-in; its output and out-events are kept.
@@ -118,9 +100,7 @@ class EditorInHost : public ::testing::Test {
     send(ev);
   }
 
-  static inline XvfbServer* server_ = nullptr;
-  Display* dpy_ = nullptr;
-  Window parent_ = 0, child_ = 0;
+  Window child_ = 0;
   PluginLibrary library_;
   FakeHost host_;
   const clap_plugin* plugin_ = nullptr;
