@@ -1,6 +1,6 @@
 #pragma once
 // Frames of one device's panel through the effect-panel entry in a 1040 x 618 rect (the
-// effect editor less its footer), driven by synthetic pointer input, and the events that
+// effect editor less its footer; narrower when `width` says so), driven by synthetic pointer input, and the events that
 // would reach the host.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class PanelFrameTest : public ::testing::Test {
     ui.mouse(x, y, down);
     ImDrawData* data = ui.frame([&] {
       PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {1040, 618}}, "plugin", command, scopes, 0.0, live, project);
+      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, 618}}, "plugin", command, scopes, 0.0, live, project);
       if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
     });
     vertices = data->TotalVtxCount;
@@ -52,6 +52,7 @@ class PanelFrameTest : public ::testing::Test {
   CommandContext command;
   EffectPanelState scopes;
   std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
+  float width = 1040.0f;  // of the panel rect
   int vertices = 0;
 };
 
@@ -62,6 +63,15 @@ inline double final_value(const std::vector<EditorEvent>& events, std::uint32_t 
   EXPECT_EQ(events.front(), EditorEvent::begin(param));
   EXPECT_EQ(events.back(), EditorEvent::end(param));
   return events[events.size() - 2].value;
+}
+
+// The same for a drag that must be one gesture: only values of the parameter between.
+inline double one_gesture_value(const std::vector<EditorEvent>& events, std::uint32_t param) {
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, EditorEventKind::SetValue) << i;
+    EXPECT_EQ(events[i].param, param) << i;
+  }
+  return final_value(events, param);
 }
 
 }  // namespace hm::testing

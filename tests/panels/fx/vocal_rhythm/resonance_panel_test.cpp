@@ -12,15 +12,14 @@
 #include "engine/catalog/catalog.h"
 #include "engine/registry/registry.h"
 #include "panels/fx/fx_panel.h"
-#include "panels/support/imgui_harness.h"
+#include "panel_frames.h"
 #include "panels/widgets/cards.h"
 
 namespace hm {
 namespace {
 
-using testing::FakeInstance;
-using testing::ImGuiHarness;
 using E = EditorEvent;
+using testing::one_gesture_value;
 
 TEST(SothrenView, FullScaleAndTexts) {
   EXPECT_EQ(sothren_full_scale_db(24.0f), 30.0f);
@@ -123,54 +122,11 @@ TEST(SothrenView, TheNewestFrameOfTheDeviceShowsItsCutAtTheRingingFrequency) {
 }
 
 // The panel in a 1040 x 618 rect: display (12, 12)-(850, 516), plot from y 33, side from x 858.
-class SothrenPanelTest : public ::testing::Test {
+class SothrenPanelTest : public testing::PanelFrameTest {
  protected:
-  ImGuiHarness ui{{1040, 640}};
-  FakeInstance inst{"resonance"};
-  PanelEditorState editor;
-  CommandContext command;
-  EffectPanelState scopes;
-  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
-  int vertices = 0;
+  SothrenPanelTest() : PanelFrameTest("resonance") {}
   const FreqAxis axis{{{12, 33}, {850, 516}}, 20.0, 20000.0};
-
-  void SetUp() override { command.device = "resonance"; }
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-  double value(std::string_view name) { return inst.load_param(inst.index(name)); }
-
-  void frame(float x, float y, bool down, float width = 1040.0f) {
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, 618}}, "plugin", command, scopes, 0.0, true, project);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
-  }
-  // Press at a, move to b over several frames, release there; answers every event.
-  std::vector<E> drag(ImVec2 a, ImVec2 b) {
-    frame(a.x, a.y, false);
-    frame(a.x, a.y, true);
-    for (int i = 1; i <= 4; ++i) frame(a.x + (b.x - a.x) * i / 4.0f, a.y + (b.y - a.y) * i / 4.0f, true);
-    for (int i = 0; i < 3; ++i) frame(b.x, b.y, true);
-    frame(b.x, b.y, false);
-    frame(b.x, b.y, false);
-    return inst.drain();
-  }
 };
-
-// A drag's events: begin, at least one value, the final value, end; answers the final value.
-double check_gesture(const std::vector<E>& events, std::uint32_t param) {
-  EXPECT_GE(events.size(), 3u);
-  if (events.size() < 3) return 0.0;
-  EXPECT_EQ(events.front(), E::begin(param));
-  EXPECT_EQ(events.back(), E::end(param));
-  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
-    EXPECT_EQ(events[i].kind, EditorEventKind::SetValue);
-    EXPECT_EQ(events[i].param, param);
-  }
-  return events[events.size() - 2].value;
-}
 
 TEST_F(SothrenPanelTest, IdleBeforeTheDeviceRuns) {
   frame(0, 0, false);
@@ -180,19 +136,19 @@ TEST_F(SothrenPanelTest, IdleBeforeTheDeviceRuns) {
 
 TEST_F(SothrenPanelTest, LowEdgeDragsLowHzAlongTheAxis) {
   const float x = axis.x_of(200.0);
-  const double final_value = check_gesture(drag({x, 300}, {x + 100.0f, 300}), pos("low_hz"));
+  const double last = one_gesture_value(drag({x, 300}, {x + 100.0f, 300}), pos("low_hz"));
   const double expected = 20.0 * std::pow(1000.0, (x + 100.0f - 12.0f) / 838.0);
-  EXPECT_NEAR(final_value, std::round(expected), 1.0);
-  EXPECT_EQ(value("low_hz"), final_value);
+  EXPECT_NEAR(last, std::round(expected), 1.0);
+  EXPECT_EQ(value("low_hz"), last);
   EXPECT_EQ(value("high_hz"), 16000.0);
 }
 
 TEST_F(SothrenPanelTest, HighEdgeDragsHighHz) {
   const float x = axis.x_of(16000.0);
-  const double final_value = check_gesture(drag({x, 200}, {x - 120.0f, 200}), pos("high_hz"));
-  EXPECT_LT(final_value, 16000.0);
-  EXPECT_GT(final_value, 5000.0);
-  EXPECT_EQ(std::fmod(final_value, 10.0), 0.0);  // Hz steps of 10 from 1 kHz (100 from 10 kHz)
+  const double last = one_gesture_value(drag({x, 200}, {x - 120.0f, 200}), pos("high_hz"));
+  EXPECT_LT(last, 16000.0);
+  EXPECT_GT(last, 5000.0);
+  EXPECT_EQ(std::fmod(last, 10.0), 0.0);  // Hz steps of 10 from 1 kHz (100 from 10 kHz)
 }
 
 TEST_F(SothrenPanelTest, CrossedRangeKeepsEachHandleOnItsOwnParameter) {
@@ -200,16 +156,16 @@ TEST_F(SothrenPanelTest, CrossedRangeKeepsEachHandleOnItsOwnParameter) {
   inst.store_param(inst.index("high_hz"), 1000.0);
   // The LOW handle sits at 1000 Hz and drags low_hz, whose value is 5000.
   const float x = axis.x_of(1000.0);
-  const double final_value = check_gesture(drag({x, 300}, {x - 30.0f, 300}), pos("low_hz"));
-  EXPECT_LT(final_value, 5000.0);
+  const double last = one_gesture_value(drag({x, 300}, {x - 30.0f, 300}), pos("low_hz"));
+  EXPECT_LT(last, 5000.0);
   EXPECT_EQ(value("high_hz"), 1000.0);
 }
 
 TEST_F(SothrenPanelTest, DepthKnobDragsUpWithAGesture) {
   // Hero knob: side (858, 12)-(1028, 462), diameter 88.4, centre y 12 + 46 + 44.2.
-  const double final_value = check_gesture(drag({943, 102}, {943, 50}), pos("depth_db"));
-  EXPECT_NEAR(final_value, 10.8, 1e-9);  // a quarter of the range plus 52 / 260
-  EXPECT_EQ(value("depth_db"), final_value);
+  const double last = one_gesture_value(drag({943, 102}, {943, 50}), pos("depth_db"));
+  EXPECT_NEAR(last, 10.8, 1e-9);  // a quarter of the range plus 52 / 260
+  EXPECT_EQ(value("depth_db"), last);
 }
 
 TEST_F(SothrenPanelTest, StereoSelectorAndDeltaSwitch) {
@@ -228,9 +184,9 @@ TEST_F(SothrenPanelTest, StereoSelectorAndDeltaSwitch) {
 
 TEST_F(SothrenPanelTest, StripKnobDrags) {
   const SothrenStrip strip = sothren_strip_layout({{12, 524}, {1028, 606}}, 40.0f, true);
-  const double final_value = check_gesture(drag(strip.knobs[0], {strip.knobs[0].x, strip.knobs[0].y - 60.0f}),
+  const double last = one_gesture_value(drag(strip.knobs[0], {strip.knobs[0].x, strip.knobs[0].y - 60.0f}),
                                            pos("sharpness"));
-  EXPECT_GT(final_value, 0.6);
+  EXPECT_GT(last, 0.6);
 }
 
 TEST_F(SothrenPanelTest, NarrowLayoutBelow780) {
@@ -241,19 +197,14 @@ TEST_F(SothrenPanelTest, NarrowLayoutBelow780) {
   EXPECT_FLOAT_EQ(l.side.width(), 122.4f);
   EXPECT_EQ(l.strip_size, 30.0f);
   EXPECT_EQ(l.display.min.x, 8.0f);
-  frame(0, 0, false, 700.0f);
+  width = 700.0f;
+  frame(0, 0, false);
   EXPECT_GT(vertices, 500);
   // The narrow DEPTH knob still takes a gesture.
   const float cx = l.side.centre().x;
   const float s = std::max(std::min(l.knob_spacing, l.side.height() - 54.0f - 60.0f), 36.0f);
-  const auto events = [&] {
-    frame(cx, l.side.min.y + 46.0f + s / 2.0f, false, 700.0f);
-    frame(cx, l.side.min.y + 46.0f + s / 2.0f, true, 700.0f);
-    for (int i = 1; i <= 6; ++i) frame(cx, l.side.min.y + 46.0f + s / 2.0f - 8.0f * i, true, 700.0f);
-    frame(cx, l.side.min.y + 46.0f + s / 2.0f - 48.0f, false, 700.0f);
-    return inst.drain();
-  }();
-  check_gesture(events, pos("depth_db"));
+  const float cy = l.side.min.y + 46.0f + s / 2.0f;
+  EXPECT_GT(one_gesture_value(drag({cx, cy}, {cx, cy - 48.0f}), pos("depth_db")), 6.0);
 }
 
 }  // namespace
