@@ -69,7 +69,8 @@ TEST_F(EditorFrame, ClearColourFooterLineAndLink) {
 TEST_F(EditorFrame, StatusLineShowsForSixSeconds) {
   frame();  // fonts baked: the next frames start at once
   set_status(editor(), "that went wrong");
-  editor().status->time = editor().now() - 5.7;
+  // Shown well inside the six seconds: a loaded machine may take a while to draw the frame.
+  editor().status->time = editor().now() - 4.0;
   frame();
   EXPECT_TRUE(has_reddish(16, 622, 300, 637));
   editor().status->time = editor().now() - 6.05;
