@@ -111,7 +111,7 @@ void Limiter::apply_params(const ParamMap& p) {
   release_coef_ = dynamics_time_coef(param_f32(p, "release_ms", 120.0f), sample_rate_);
 }
 
-float Limiter::window_min(float required) {
+inline float Limiter::window_min(float required) {
   const std::size_t mask = window_.size() - 1;
   // Older gains at or above the new one can never be the minimum again.
   while (window_size_ > 0 && window_[(window_front_ + window_size_ - 1) & mask].gain >= required) --window_size_;
