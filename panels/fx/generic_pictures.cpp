@@ -7,6 +7,7 @@
 
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
+#include "panels/fx/color/distortion_preview.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/plots.h"
 #include "panels/widgets/text.h"
@@ -144,10 +145,45 @@ void draw_shimmer(ImDrawList* dl, const PictureInputs& in, const Rect& well, con
   legend(dl, well, frozen ? "FROZEN: THE TAIL IS HELD" : "TAIL DECAY  \xC2\xB7  WHITE = THE PITCHED-UP HALO");
 }
 
+void draw_distortion(ImDrawList* dl, const PictureInputs& in, const Rect& well, const Rect& p, Rgba accent) {
+  const unsigned type = saturating_cast<unsigned>(std::round(in.value("type")));
+  const double drive = in.value("drive_db"), mix = in.value("mix");
+  const float s = std::min(p.width(), p.height());
+  const ImVec2 c{(p.min.x + p.max.x) * 0.5f, (p.min.y + p.max.y) * 0.5f};
+  auto at = [&](double x, double y) { return ImVec2{c.x + 0.8f * s * static_cast<float>(x), c.y - 0.5f * s * static_cast<float>(y)}; };
+  const Rgba axis = rgb(0x25282D);
+  dl->AddLine(at(-1.0, 0.0), at(1.0, 0.0), im(axis), 1.0f);
+  dl->AddLine(at(0.0, -1.0), at(0.0, 1.0), im(axis), 1.0f);
+  std::vector<ImVec2> identity, curve;
+  for (int i = 0; i <= 200; ++i) {
+    const double x = i / 100.0 - 1.0;
+    identity.push_back(at(x, std::clamp(x, -1.1, 1.1)));
+    curve.push_back(at(x, std::clamp(distortion_picture_y(type, x, drive, mix), -1.1, 1.1)));
+  }
+  fill_between_curves(dl, curve, identity, with_alpha(accent, 0.16f));
+  stroke(dl, identity, rgb(0x3A3E45), 1.0f);
+  stroke(dl, curve, accent, 2.0f);
+  const double level = in.has_meters ? std::clamp(in.meters[0], 0.0, 1.0) : 0.0;
+  if (in.live && level > 0.003) {
+    std::vector<ImVec2> used;
+    for (int i = 0; i <= 60; ++i) {
+      const double x = -level + 2.0 * level * i / 60.0;
+      used.push_back(at(x, std::clamp(distortion_picture_y(type, x, drive, mix), -1.1, 1.1)));
+    }
+    stroke(dl, used, palette::white, 3.0f);
+  }
+  legend(dl, well, "TRANSFER CURVE  \xC2\xB7  WHITE = THE PART THE SIGNAL IS USING");
+}
+
 }  // namespace
 
 bool has_generic_picture(std::string_view id) {
-  return id == "ott" || id == "pump" || id == "gater" || id == "shifter" || id == "shimmer";
+  return id == "ott" || id == "pump" || id == "gater" || id == "shifter" || id == "shimmer" || id == "distortion";
+}
+
+double distortion_picture_y(unsigned type, double x, double drive_db, double mix) {
+  const double shaped = distortion_curve_preview(type, static_cast<float>(x), static_cast<float>(drive_db));
+  return shaped * mix + (1.0 - mix) * x;
 }
 
 double ott_gain_db(double amount, double l) {
@@ -221,6 +257,8 @@ void draw_generic_picture(ImDrawList* dl, std::string_view id, const PictureInpu
     draw_shifter(dl, in, well, p, accent);
   } else if (id == "shimmer") {
     draw_shimmer(dl, in, well, p, accent);
+  } else if (id == "distortion") {
+    draw_distortion(dl, in, well, p, accent);
   }
 }
 

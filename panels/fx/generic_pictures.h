@@ -23,7 +23,7 @@ struct PictureInputs {
 
 // Devices whose picture needs a function of another subsystem that does not exist yet: their
 // well stays empty. The list only shrinks.
-inline constexpr std::array<std::string_view, 2> kMissingGenericPictures = {"autowah", "distortion"};
+inline constexpr std::array<std::string_view, 1> kMissingGenericPictures = {"autowah"};
 
 // [any-thread] Whether the generic panel draws a picture for this id.
 bool has_generic_picture(std::string_view id);
@@ -43,6 +43,9 @@ std::vector<double> shifted_partials(double f, double shift_hz, bool ring);
 // [any-thread] The shimmer tail's level in dB at t seconds, and the halo's.
 double shimmer_tail_db(double t, double decay_s, bool frozen);
 double shimmer_halo_db(double t, double decay_s, double shimmer);
+
+// [any-thread] The distortion picture's curve at x: the unit's shaping mixed with the dry x.
+double distortion_picture_y(unsigned type, double x, double drive_db, double mix);
 
 // [gui-thread] Draws the picture of `id` (nothing for an id without one) into the well
 // (plot area P = well less 14 px left and right, 22 px top and bottom); the caller clips.

@@ -56,8 +56,9 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
   // Pictures of the generic panel that need another subsystem's curve function.
   EXPECT_EQ(std::set<std::string_view>(kMissingGenericPictures.begin(), kMissingGenericPictures.end()),
-            (std::set<std::string_view>{"autowah", "distortion"}));
-  for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter"}) EXPECT_TRUE(has_generic_picture(id));
+            (std::set<std::string_view>{"autowah"}));
+  for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter", "distortion"})
+    EXPECT_TRUE(has_generic_picture(id));
 }
 
 // Runs frames of one device's panel in a 1040 x 618 rect (the effect editor less its footer).

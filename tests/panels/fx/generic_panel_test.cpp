@@ -7,6 +7,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "panels/fx/generic_layout.h"
+#include "panels/fx/color/distortion_preview.h"
 #include "panels/fx/generic_pictures.h"
 
 namespace hm {
@@ -129,6 +130,17 @@ TEST(GenericPictures, ShifterShimmerAndSquash) {
   EXPECT_DOUBLE_EQ(ott_gain_db(1.0, -6.0), -7.5);   // peaks squeezed
   EXPECT_DOUBLE_EQ(ott_gain_db(1.0, -80.0), 0.0);   // silence stays
   EXPECT_DOUBLE_EQ(ott_gain_db(0.5, -20.0), 0.0);
+}
+
+TEST(GenericPictures, DistortionCurveMixesTheShapeWithTheDryInput) {
+  for (double x : {-1.0, -0.3, 0.0, 0.5, 1.0}) {
+    EXPECT_DOUBLE_EQ(distortion_picture_y(0, x, 24.0, 0.0), x);  // dry: the identity
+    EXPECT_FLOAT_EQ(static_cast<float>(distortion_picture_y(0, x, 24.0, 1.0)),
+                    distortion_curve_preview(0, static_cast<float>(x), 24.0f));
+  }
+  // Half wet lies halfway between the identity and the shaped curve.
+  const double shaped = distortion_curve_preview(0, 0.8f, 24.0f);
+  EXPECT_NEAR(distortion_picture_y(0, 0.8, 24.0, 0.5), 0.5 * shaped + 0.4, 1e-7);
 }
 
 }  // namespace
