@@ -7,6 +7,7 @@
 
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/util/decibels.h"
+#include "engine/util/vector_clones.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -71,7 +72,7 @@ void SothrenDevice::plan_windows() {
 
 // Largest level within each bin's window, from the table of power-of-two maxima. Levels are
 // never NaN (the power stays a number of at least 1e-24), so plain comparisons serve.
-void SothrenDevice::compute_envelope() {
+HM_VECTOR_CLONES void SothrenDevice::compute_envelope() {
   const std::size_t b = bins(), rows = range_max_.size() / b;
   float* t = range_max_.data();
   for (std::size_t p = 1; p < rows; ++p) {
@@ -89,7 +90,7 @@ void SothrenDevice::compute_envelope() {
 }
 
 // average_db = box mean of src over ±smooth_width bins, from a running sum kept in 64 bits.
-void SothrenDevice::moving_average(std::span<const float> src) {
+HM_VECTOR_CLONES void SothrenDevice::moving_average(std::span<const float> src) {
   const std::size_t b = bins();
   double acc = 0.0;
   prefix_[0] = 0.0f;
@@ -126,7 +127,7 @@ void SothrenDevice::spread_cuts() {
   }
 }
 
-void SothrenDevice::compute_reduction(std::size_t row) {
+HM_VECTOR_CLONES void SothrenDevice::compute_reduction(std::size_t row) {
   const std::size_t b = bins(), last = b - 1;
   const float* pw = power_[row].data();
   for (std::size_t k = 0; k < b; ++k) level_db_[k] = db_from_power(pw[k]);

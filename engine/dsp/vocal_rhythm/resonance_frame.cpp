@@ -8,6 +8,7 @@
 
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/util/decibels.h"
+#include "engine/util/vector_clones.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -135,7 +136,7 @@ inline Split split_bin(Complex x, Complex y) {
 
 }  // namespace
 
-void SothrenDevice::split_and_smooth_power() {
+HM_VECTOR_CLONES void SothrenDevice::split_and_smooth_power() {
   const std::size_t n = frame_size_, half = n / 2;
   const Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
@@ -162,7 +163,7 @@ void SothrenDevice::split_and_smooth_power() {
 }
 
 // gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
-void SothrenDevice::compute_gains(std::size_t row) {
+HM_VECTOR_CLONES void SothrenDevice::compute_gains(std::size_t row) {
   const std::size_t b = bins();
   const float* red = reduction_db_[row].data();
   float* g = gain_[row].data();
@@ -186,7 +187,7 @@ void SothrenDevice::compute_gains(std::size_t row) {
 // Applies the gains of both rows to the two packed spectra: bin j becomes g0 Sa + i g1 Sb
 // and its mirror N - j the conjugates of both. `mirror_` still holds bins N - j from the
 // forward transform, so every read sees the unmodified spectrum.
-void SothrenDevice::rebuild_spectrum() {
+HM_VECTOR_CLONES void SothrenDevice::rebuild_spectrum() {
   const std::size_t n = frame_size_, half = n / 2;
   compute_gains(0);
   if (s_.stereo == 0)
@@ -208,7 +209,7 @@ void SothrenDevice::rebuild_spectrum() {
   std::reverse_copy(y + 1, y + half, x + half + 1);
 }
 
-void SothrenDevice::overlap_add() {
+HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
   const std::size_t n = frame_size_, h = hop_;
   // Squared periodic Hann windows sum to 1.5 at a hop of N / 4; the transforms add N.
   const float scale = 1.0f / (1.5f * static_cast<float>(n));
@@ -241,7 +242,7 @@ void SothrenDevice::overlap_add() {
 }
 
 // Tap 2 gets each display band's largest cut of either row; returns the largest overall.
-float SothrenDevice::write_band_tap() {
+HM_VECTOR_CLONES float SothrenDevice::write_band_tap() {
   const std::size_t b = bins();
   const float* r0 = reduction_db_[0].data();
   const float* r1 = reduction_db_[1].data();
