@@ -53,4 +53,9 @@ inline double flush_denormal(double v) {
 inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
 inline float db_to_gain(float db) { return std::pow(10.0f, db / 20.0f); }
 
+// A linear amplitude in dB, floored first (a NaN amplitude stays NaN, as in a plain comparison).
+inline float amplitude_to_db(float amplitude, float floor) {
+  return 20.0f * std::log10(amplitude < floor ? floor : amplitude);
+}
+
 }  // namespace hm

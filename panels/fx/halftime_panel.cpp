@@ -50,7 +50,7 @@ void level_bars(ImDrawList* dl, const Rect& p, const Frame& f, const TapSet& tap
   const float span = std::max(pps * e, 1.0f);
   for (std::size_t j = 0; j < k; ++j) {
     const float x = p.min.x + static_cast<float>(j) / span * f.progress * p.width();
-    const float db = 20.0f * std::log10(std::max(buf[j], 1e-7f));
+    const float db = amplitude_to_db(buf[j], 1e-7f);
     const float h = std::clamp((db + 60.0f) / 60.0f, 0.0f, 1.0f) * 0.22f * p.height();
     dl->AddRectFilled({x, p.max.y - h}, {x + width, p.max.y}, im(Rgba{0x32, 0x36, 0x3C, 0x72}));
   }

@@ -82,7 +82,7 @@ void ClickDevice::start(const GridTick& tick) {
   v.length = v.remaining = saturating_cast<std::uint32_t>(row.seconds * sample_rate_);
   v.count = 0;
   if (accented) {
-    v.amplitude = level_gain_ * std::pow(10.0f, accent_db_ / 20.0f);
+    v.amplitude = level_gain_ * db_to_gain(accent_db_);
     v.frequency = row.accented_bar_hz;
   } else if (tick.kind == TickKind::Subdivision) {
     v.amplitude = level_gain_ * kSubdivisionGain;

@@ -61,7 +61,7 @@ void BasicSynth::apply_params(const ParamMap& params) {
   release_coef_ = time_coef(nan_max(value("release_ms", 250) / 6.9f, 0.01f) * 0.001f, sample_rate_);
   cutoff_ = value("cutoff", 6000);
   resonance_ = value("resonance", 0.8);
-  gain_ = std::pow(10.0f, value("gain_db", -12) / 20.0f);
+  gain_ = db_to_gain(value("gain_db", -12));
   // Sounding voices keep their filter state so a change is heard at once.
   const auto c = biquad_design(BiquadKind::LowPass, sample_rate_, cutoff_, resonance_, 0.0f);
   for (auto& v : voices_) v.filter.coeffs = c;

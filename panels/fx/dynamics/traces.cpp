@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/numerics.h"
 #include "panels/fx/fx_draw.h"
 #include "panels/widgets/plots.h"
 
@@ -14,7 +15,7 @@ std::vector<ImVec2> level_trace_points(const TraceView& v, std::span<const float
   const Rect& r = v.rect;
   std::vector<ImVec2> pts(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const float db = 20.0f * std::log10(std::max(values[i], 0.0000001f));
+    const float db = amplitude_to_db(values[i], 0.0000001f);
     const float level = std::clamp((db - v.db_min) / (v.db_max - v.db_min), 0.0f, 1.0f);
     pts[i] = {r.min.x + r.width() * static_cast<float>(i) / (m - 1.0f), r.max.y - r.height() * level};
   }

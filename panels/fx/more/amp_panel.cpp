@@ -214,8 +214,8 @@ void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext
   Levels levels;
   float drive = 0.0f;
   if (const TapSet* taps = scopes.meters.get()) {
-    levels.in_db = 20.0f * std::log10(std::max(taps->value(0), 1e-7f));
-    levels.out_db = 20.0f * std::log10(std::max(taps->value(2), 1e-7f));
+    levels.in_db = amplitude_to_db(taps->value(0), 1e-7f);
+    levels.out_db = amplitude_to_db(taps->value(2), 1e-7f);
     drive = taps->value(1);
   }
   if (!env.live) drive = 0.0f;

@@ -26,6 +26,9 @@ TEST(Numerics, RoundingSaturationAndNanRules) {
   EXPECT_EQ((round_to<int>(-1.5)), -2);
   EXPECT_EQ(flush_denormal(1e-40f), 0.0f);
   EXPECT_EQ(flush_denormal(1e-30f), 1e-30f);
+  EXPECT_FLOAT_EQ(amplitude_to_db(0.1f, 1e-7f), -20.0f);
+  EXPECT_FLOAT_EQ(amplitude_to_db(0.0f, 1e-7f), -140.0f);  // floored
+  EXPECT_TRUE(std::isnan(amplitude_to_db(std::nanf(""), 1e-7f)));
 }
 
 TEST(NumberText, ShortestRoundTripAtOwnPrecision) {
