@@ -43,6 +43,29 @@ constexpr I round_to(F v) {
   return saturating_cast<I>(std::round(v));
 }
 
+// Floor as a signed integer: NaN gives 0, values beyond the range saturate. Every fractional
+// read position goes through this (a plain cast of NaN is undefined).
+template <class I, class F>
+constexpr I floor_to(F v) {
+  return saturating_cast<I>(std::floor(v));
+}
+
+// Unsigned subtraction that stops at zero instead of wrapping.
+template <class U>
+constexpr U saturating_sub(U a, U b) {
+  static_assert(std::is_unsigned_v<U>);
+  return a > b ? U(a - b) : U{0};
+}
+
+// The tempo a device runs on: a non-finite or non-positive host tempo counts as 120 BPM
+// (devices driven outside the shell can pass 0 or NaN).
+inline double usable_tempo(double bpm) { return (std::isfinite(bpm) && bpm > 0.0) ? bpm : 120.0; }
+
+// Recursive filter and envelope states decay toward zero forever in silence; values this small
+// are inaudible, and flushing them keeps subnormal arithmetic off the per-sample path.
+inline double flush_tiny(double v) { return std::fabs(v) < 1e-30 ? 0.0 : v; }
+inline float flush_tiny(float v) { return std::fabs(v) < 1e-30f ? 0.0f : v; }
+
 inline float flush_denormal(float v) {
   return std::fpclassify(v) == FP_SUBNORMAL ? 0.0f : v;
 }

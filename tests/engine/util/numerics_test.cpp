@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/util/json_strict.h"
@@ -29,6 +30,24 @@ TEST(Numerics, RoundingSaturationAndNanRules) {
   EXPECT_FLOAT_EQ(amplitude_to_db(0.1f, 1e-7f), -20.0f);
   EXPECT_FLOAT_EQ(amplitude_to_db(0.0f, 1e-7f), -140.0f);  // floored
   EXPECT_TRUE(std::isnan(amplitude_to_db(std::nanf(""), 1e-7f)));
+}
+
+TEST(Numerics, FractionalReadsTempoGuardAndTinyValues) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(floor_to<std::int64_t>(-0.5), -1);
+  EXPECT_EQ(floor_to<std::int64_t>(2.999), 2);
+  EXPECT_EQ(floor_to<std::int64_t>(kNan), 0);
+  EXPECT_EQ(floor_to<std::int32_t>(1e12), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(floor_to<std::int32_t>(-kInf), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(saturating_sub<std::uint32_t>(0u, 1u), 0u);
+  EXPECT_EQ(saturating_sub<std::uint32_t>(5u, 1u), 4u);
+  for (double bad : {0.0, -10.0, kNan, kInf, -kInf}) EXPECT_EQ(usable_tempo(bad), 120.0) << bad;
+  EXPECT_EQ(usable_tempo(87.5), 87.5);
+  EXPECT_EQ(flush_tiny(4e-323), 0.0);
+  EXPECT_EQ(flush_tiny(-1e-31), 0.0);
+  EXPECT_EQ(flush_tiny(1e-29), 1e-29);
+  EXPECT_EQ(flush_tiny(1e-31f), 0.0f);
 }
 
 TEST(NumberText, ShortestRoundTripAtOwnPrecision) {
