@@ -1,0 +1,71 @@
+#pragma once
+// The sweep oscillator of the phaser, flanger and tremolo, free-running in hertz or locked to
+// the song in beats per cycle, and the glide the three devices share for their knobs.
+//
+// The oscillator works per block: it hands out the phase of the block's first frame and the
+// advance per frame; each device shapes the phase of frame i, start + i * increment, itself.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/device/events.h"
+#include "engine/dsp/filters/param_smoother.h"
+
+namespace hm {
+
+struct LfoBlock {
+  double start_phase = 0.0;  // cycles, 0 <= start_phase < 1
+  double increment = 0.0;    // cycles per frame
+  float rate_hz = 0.0f;      // increment * sample rate
+};
+
+struct SyncedLfo {
+  double phase = 0.0;           // at the end of the last block
+  double beat = 0.0;            // running beat position while the transport is stopped
+  double anchor_phase = 0.0;    // free mode: phase when the free rate in force took effect
+  std::uint64_t anchor_count = 0;  // free mode: frames since then
+  double last_increment = 0.0;  // free mode: increment of that rate; 0 after a synced block
+
+  // The slowest tempo the sweep follows; slower host tempos count as this.
+  static constexpr double kMinTempo = 20.0;
+
+  // [audio-thread, no alloc] `sync_beats` > 0 locks the cycle to the song, otherwise it runs at
+  // `rate_hz`. Advances the state past the block.
+  LfoBlock block(const ProcessContext& ctx, float sample_rate, float rate_hz, float sync_beats,
+                 std::size_t frames);
+  // [audio-thread, no alloc]
+  void clear() { *this = SyncedLfo{}; }
+};
+
+// [any-thread, no alloc] the fractional part in [0, 1); a NaN or infinite phase counts as 0 so
+// that one bad block cannot leave the oscillator stuck.
+inline double wrap_phase(double p) {
+  const double f = p - std::floor(p);
+  return (f >= 0.0 && f < 1.0) ? f : 0.0;
+}
+// [any-thread, no alloc]
+inline float wrap_phase(float p) {
+  const float f = p - std::floor(p);
+  return (f >= 0.0f && f < 1.0f) ? f : 0.0f;
+}
+
+// [any-thread, no alloc] the share of the distance a smoother stepped every frame covers per
+// step for the time constant `seconds`.
+inline float glide_coef(float seconds, float sample_rate) {
+  return 1.0f - std::exp(-1.0f / (seconds * sample_rate));
+}
+
+// The coefficient of every glide until the first prepare.
+inline constexpr float kUnpreparedGlide = 0.002f;
+
+// [main-thread]
+inline void set_glide(std::span<ParamSmoother> smoothers, float coef) {
+  for (ParamSmoother& s : smoothers) s.coef = coef;
+}
+// [audio-thread, no alloc]
+inline void snap_all(std::span<ParamSmoother> smoothers) {
+  for (ParamSmoother& s : smoothers) s.snap();
+}
+
+}  // namespace hm
