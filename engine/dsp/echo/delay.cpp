@@ -1,0 +1,120 @@
+// The delay's life cycle and its once-per-block decisions: target time, glide or crossfade,
+// and the style's tone filter. The per-sample path is in delay_path.cpp.
+#include "engine/dsp/echo/delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dsp/echo/heads.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+namespace {
+
+constexpr double kSmoothSeconds = 0.03;
+constexpr double kCrossfadeSeconds = 0.05;
+constexpr double kLineSeconds = 4.5;
+// Follower rise and fall, reduction rise and fall.
+constexpr std::array<double, 4> kDuckSeconds{0.0005, 0.040, 0.008, 0.250};
+
+float one_pole(double seconds, double rate) { return static_cast<float>(std::exp(-1.0 / (seconds * rate))); }
+
+}  // namespace
+
+Delay::Delay() : taps_(TapSet::make(2, 0)) {
+  for (auto& c : controls_) c.coef = 0.002f;
+}
+
+void Delay::prepare(float sample_rate, std::size_t) {
+  sample_rate_ = sample_rate;
+  const double rate = sample_rate;
+  const auto n = saturating_cast<std::size_t>(std::floor(kLineSeconds * rate));
+  for (auto& line : lines_) std::vector<float>(n, 0.0f).swap(line);
+  write_ = 0;
+  // 2000 samples at 48 kHz: 1/24 s at any rate.
+  glide_ = static_cast<float>(1.0 - std::exp(-1.0 / (2000.0 * rate / 48000.0)));
+  crossfade_step_ = static_cast<float>(1.0 / (kCrossfadeSeconds * rate));
+  crossfade_ = 1.0f;
+  for (std::size_t i = 0; i < kDuckSeconds.size(); ++i) duck_coefs_[i] = one_pole(kDuckSeconds[i], rate);
+  tone_hz_ = 0.0f;  // the next block designs the tone sections for this rate
+  const auto smooth = static_cast<float>(1.0 - std::exp(-1.0 / (kSmoothSeconds * rate)));
+  for (auto& c : controls_) c.coef = smooth;
+  taps_.prepare(sample_rate);
+}
+
+void Delay::apply_params(const ParamMap& params) {
+  time_ms_ = param_f32(params, "time_ms", 350.0);
+  sync_beats_ = param_f32(params, "sync", 0.0);
+  controls_[kFeedback].set_target(param_f32(params, "feedback", 0.35));
+  controls_[kMix].set_target(param_f32(params, "mix", 0.25));
+  controls_[kFeel].set_target(static_cast<float>(param_or(params, "feel", 0.0) / 100.0));
+  controls_[kSaturation].set_target(param_f32(params, "saturation", 0.0));
+  controls_[kWobble].set_target(param_f32(params, "wobble", 0.0));
+  controls_[kDuck].set_target(param_f32(params, "duck", 0.0));
+  controls_[kWidth].set_target(param_f32(params, "width", 1.0));
+  ping_pong_ = param_or(params, "ping_pong", 0.0) > 0.5;
+  const auto whole = [&](std::string_view name, double fallback, std::int64_t top) {
+    return static_cast<unsigned>(clamp_to<std::int64_t>(round_to<std::int64_t>(param_or(params, name, fallback)), 0, top));
+  };
+  style_ = whole("style", 0.0, 4);
+  heads_ = whole("heads", 6.0, 6);
+  const BiquadCoeffs low_cut = biquad_design(BiquadKind::HighPass, sample_rate_, param_f32(params, "low_cut", 150.0), 0.707f, 0.0f);
+  const BiquadCoeffs high_cut = biquad_design(BiquadKind::LowPass, sample_rate_, param_f32(params, "high_cut", 7000.0), 0.707f, 0.0f);
+  for (std::size_t l = 0; l < kLines; ++l) {
+    filters_[kLowCut][l].coeffs = low_cut;
+    filters_[kHighCut][l].coeffs = high_cut;
+  }
+}
+
+void Delay::reset() {
+  for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
+  for (auto& group : filters_)
+    for (auto& section : group) section.clear();
+  duck_level_ = duck_db_ = 0.0f;
+  delay_ = 0.0f;
+  crossfade_ = 1.0f;
+  write_ = 0;
+  wow_phase_ = flutter_phase_ = 0.0f;
+  for (auto& c : controls_) c.snap();
+}
+
+Delay::Route Delay::set_up_block(double tempo) {
+  const double rate = sample_rate_;
+  const double seconds = sync_beats_ > 0.0f ? static_cast<double>(sync_beats_) * 60.0 / tempo
+                                            : static_cast<double>(time_ms_) * 0.001;
+  // Room for the swing of `feel` (up to 1.5 x the time), or for the space echo's longest head.
+  const double room = style_ == kSpaceEcho ? HEAD_SETS[heads_].longest() : 1.5;
+  const double longest = (static_cast<double>(line_length()) - 2.0) / room;
+  target_ = static_cast<float>(nan_min(nan_max(seconds * rate, 1.0), longest));
+  if (delay_ == 0.0f) delay_ = target_;
+
+  // Digital echoes jump to a clearly new time through a crossfade rather than a pitch bend.
+  const bool crossfading_style = style_ == kDigital || style_ == kPingPong;
+  if (crossfading_style && crossfade_ >= 1.0f &&
+      std::fabs(target_ - delay_) > std::max(0.04f * delay_, 0.002f * sample_rate_)) {
+    previous_ = delay_;
+    delay_ = target_;
+    crossfade_ = 0.0f;
+  }
+
+  float tone = 0.0f;
+  if (style_ == kTape) tone = 5200.0f;
+  if (style_ == kSpaceEcho) tone = 4200.0f;
+  if (style_ == kAnalog)  // darker for longer times
+    tone = clamp_to(2800.0f * std::sqrt(0.25f / std::max(target_ / sample_rate_, 0.02f)), 1500.0f, 6500.0f);
+  if (std::fabs(tone - tone_hz_) > 1.0f) {
+    if (tone_hz_ == 0.0f)
+      for (auto& section : filters_[kTone]) section.clear();
+    tone_hz_ = tone;
+    if (tone > 0.0f) {
+      const BiquadCoeffs c = biquad_design(BiquadKind::LowPass, sample_rate_, tone, style_ == kAnalog ? 0.62f : 0.5f, 0.0f);
+      for (auto& section : filters_[kTone]) section.coeffs = c;
+    }
+  }
+
+  if (style_ == kSpaceEcho) return Route::Space;
+  return style_ == kPingPong || ping_pong_ ? Route::PingPong : Route::Stereo;
+}
+
+}  // namespace hm
