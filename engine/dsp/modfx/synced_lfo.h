@@ -6,6 +6,7 @@
 // advance per frame; each device shapes the phase of frame i, start + i * increment, itself.
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <cstdint>
 #include <span>
 
@@ -49,6 +50,17 @@ inline float wrap_phase(float p) {
   const float f = p - std::floor(p);
   return (f >= 0.0f && f < 1.0f) ? f : 0.0f;
 }
+
+// Sweep shapes of a phase q in [0, 1), all in -1..+1.
+// [any-thread, no alloc] -1 at q = 0, +1 at q = 0.5: a sweep starts at its lowest point.
+inline float lfo_sine(float q) {
+  return std::sin(2.0f * std::numbers::pi_v<float> * q - 0.5f * std::numbers::pi_v<float>);
+}
+// [any-thread, no alloc] -1 at q = 0, +1 at q = 0.5.
+inline float lfo_triangle(float q) { return 1.0f - 4.0f * std::fabs(q - 0.5f); }
+
+// [any-thread, no alloc] the sweep devices store recursive state this small as 0.
+inline float flush_state(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
 
 // [any-thread, no alloc] the share of the distance a smoother stepped every frame covers per
 // step for the time constant `seconds`.
