@@ -15,6 +15,7 @@
 #include "engine/dsp/color/saturator.h"
 #include "engine/dsp/color/tubeeq.h"
 #include "engine/dsp/drums/drums.h"
+#include "engine/dsp/echo/delay.h"
 #include "engine/dsp/more/amp.h"
 #include "engine/dsp/more/chorus.h"
 #include "engine/dsp/more/imager.h"
@@ -45,7 +46,7 @@ struct Arm {
 constexpr std::array<Arm, 47> kArms{{
     {"eq", nullptr},        {"amp", &make_device<Amp>},       {"fet", &make_device<FetCompressor>},
     {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
-    {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", nullptr},
+    {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
