@@ -1,0 +1,182 @@
+#include "engine/dsp/vocoder/band_bank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+
+namespace hm {
+namespace {
+
+// √(2^(1/3) − 1): the half-power width of three cascaded sections relative to one.
+constexpr double kCascadeWidth = 0.5098246;
+
+// Power response of one band's three-section cascade at frequency ratio x from its centre.
+double cascade_power(double q, double x) {
+  const double d = x - 1.0 / x;
+  return std::pow(1.0 + q * q * d * d, -3.0);
+}
+
+struct BandPass {
+  float b0, a1, a2;
+};
+
+// A band-pass with 0 dB at its centre; the frequency is held to 10 Hz .. 0.49 × rate.
+BandPass band_pass(double freq, double q, double rate) {
+  const double f = std::clamp(freq, 10.0, 0.49 * rate);
+  const double w = 2.0 * std::numbers::pi * f / rate;
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double norm = 1.0 + alpha;
+  return {static_cast<float>(alpha / norm), static_cast<float>(-2.0 * std::cos(w) / norm),
+          static_cast<float>((1.0 - alpha) / norm)};
+}
+
+float smoothing_factor(double ms, double rate) {
+  return static_cast<float>(1.0 - std::exp(-1.0 / (rate * std::max(ms, 0.01) * 0.001)));
+}
+
+}  // namespace
+
+void VocoderBands::prepare(float sample_rate, const VocoderSettings& s) {
+  rate_ = sample_rate;
+  carrier_fall_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.040 * static_cast<double>(sample_rate))));
+  glided_ = s.formant;
+  pending_ = false;
+  design_count(std::clamp(s.bands, 8, kMaxBands), s);
+}
+
+void VocoderBands::design(const VocoderSettings& s) {
+  design_count(pending_ ? count_ : std::clamp(s.bands, 8, kMaxBands), s);
+}
+
+void VocoderBands::design_count(int n, const VocoderSettings& s) {
+  const double rate = rate_;
+  const double low = s.low_hz;
+  const double top = std::min(std::max(static_cast<double>(s.high_hz), 4.0 * low), 0.45 * rate);
+  const double range = top / low;
+  const double r = std::pow(range, 1.0 / n);
+  const double q =
+      std::clamp(std::sqrt(r) / (r - 1.0) * kCascadeWidth * std::exp2(3.0 * (s.sharpness - 0.5)), 0.5, 60.0);
+  double at_centre = 0.0, midway = 0.0;
+  for (int k = -8; k <= 8; ++k) {
+    at_centre += cascade_power(q, std::pow(r, k));
+    midway += cascade_power(q, std::pow(r, k + 0.5));
+  }
+  count_ = n;
+  ratio_ = static_cast<float>(r);
+  q_ = static_cast<float>(q);
+  makeup_ = static_cast<float>(std::clamp(2.0 / (at_centre + midway), 0.25, 8.0));
+
+  const double shift = std::exp2(static_cast<double>(glided_) / 12.0);
+  const double middle = std::sqrt(low * top);
+  const double octaves = std::max(std::log2(range), 1.0);
+  for (int i = 0; i < kMaxBands; ++i) {
+    if (i >= n) {
+      centre_[i] = synth_centre_[i] = tilt_[i] = 0.0f;
+      for (Lanes* l : {&ana_b0_, &ana_a1_, &ana_a2_, &syn_b0_, &syn_a1_, &syn_a2_, &left_gain_, &right_gain_,
+                       &band_gain_})
+        set_lane(*l, i, 0.0f);
+      continue;
+    }
+    const double f = low * std::pow(range, (i + 0.5) / n);
+    const double fs = f * shift;
+    centre_[i] = static_cast<float>(f);
+    synth_centre_[i] = static_cast<float>(fs);
+    const BandPass a = band_pass(f, q, rate), y = band_pass(fs, q, rate);
+    set_lane(ana_b0_, i, a.b0), set_lane(ana_a1_, i, a.a1), set_lane(ana_a2_, i, a.a2);
+    set_lane(syn_b0_, i, y.b0), set_lane(syn_a1_, i, y.a1), set_lane(syn_a2_, i, y.a2);
+    // A band shifted out of the audible range falls silent.
+    tilt_[i] = (fs > 20.0 && fs < 0.45 * rate)
+                   ? static_cast<float>(std::pow(10.0, s.tilt_db * 2.0 * std::log2(fs / middle) / octaves / 20.0))
+                   : 0.0f;
+    // Low bands stay centred; the spread is full from 500 Hz.
+    const float v = 0.75f * s.width * static_cast<float>(std::clamp((fs - 150.0) / 350.0, 0.0, 1.0));
+    const bool even = i % 2 == 0;
+    set_lane(left_gain_, i, even ? 1.0f + v : 1.0f - v);
+    set_lane(right_gain_, i, even ? 1.0f - v : 1.0f + v);
+  }
+  marker_bands_ = n;
+  marker_low_ = s.low_hz;
+  marker_high_ = s.high_hz;
+  marker_sharpness_ = s.sharpness;
+  marker_formant_ = glided_;
+  attack_ = smoothing_factor(s.attack_ms, rate);
+  release_ = smoothing_factor(s.release_ms, rate);
+}
+
+StereoSample VocoderBands::process_frame(float m, float e, bool freeze) {
+  const int g_end = groups();
+  const V4 attack = V4{} + attack_, release = V4{} + release_, fall = V4{} + carrier_fall_;
+  V4 sum_l{}, sum_r{};
+  for (int g = 0; g < g_end; ++g) {
+    if (!freeze) {
+      const V4 b0 = ana_b0_[g], a1 = ana_a1_[g], a2 = ana_a2_[g];
+      V4 y = V4{} + m;
+      for (int s = 0; s < 3; ++s) {
+        const V4 out = b0 * y + ana_z1_[s][g];
+        ana_z1_[s][g] = ana_z2_[s][g] - a1 * out;
+        ana_z2_[s][g] = -b0 * y - a2 * out;
+        y = out;
+      }
+      const V4 mag = y < 0 ? -y : y;
+      V4& env = mod_env_[g];
+      env += (env < mag ? attack : release) * (mag - env);
+    }
+    const V4 b0 = syn_b0_[g], a1 = syn_a1_[g], a2 = syn_a2_[g];
+    V4 z = V4{} + e;
+    for (int s = 0; s < 3; ++s) {
+      const V4 out = b0 * z + syn_z1_[s][g];
+      syn_z1_[s][g] = syn_z2_[s][g] - a1 * out;
+      syn_z2_[s][g] = -b0 * z - a2 * out;
+      z = out;
+    }
+    const V4 zmag = z < 0 ? -z : z;
+    V4& cenv = car_env_[g];
+    cenv = zmag > cenv ? zmag : cenv + fall * (zmag - cenv);  // instant rise, 40 ms fall
+    const V4 out = z * mod_env_[g] * band_gain_[g];
+    const V4 omag = out < 0 ? -out : out;
+    peak_[g] = omag > peak_[g] ? omag : peak_[g];
+    sum_l += out * left_gain_[g];
+    sum_r += out * right_gain_[g];
+  }
+  return {(sum_l[0] + sum_l[1]) + (sum_l[2] + sum_l[3]), (sum_r[0] + sum_r[1]) + (sum_r[2] + sum_r[3])};
+}
+
+void VocoderBands::control_upkeep(const VocoderSettings& s) {
+  if (std::clamp(s.bands, 8, kMaxBands) != marker_bands_)
+    pending_ = true;
+  else if (s.low_hz != marker_low_ || s.high_hz != marker_high_ || s.sharpness != marker_sharpness_)
+    design(s);
+  const float step = 960.0f / rate_;  // 60 semitones per second
+  if (std::fabs(glided_ - s.formant) > 0.0001f) glided_ += std::clamp(s.formant - glided_, -step, step);
+  if (std::fabs(glided_ - marker_formant_) > 0.0001f) design(s);
+
+  // At clarity 0 every band is levelled as if its carrier sat at 0.08 (the carrier keeps its
+  // tone); at 1 each band is divided by its own carrier level.
+  const float k = std::pow(0.08f, 1.0f - s.clarity);
+  for (int i = 0; i < count_; ++i) {
+    const float level = std::pow(std::max(lane(car_env_, i), 0.008f), s.clarity);
+    set_lane(band_gain_, i, tilt_[i] * 2.2f * makeup_ / (k * level));
+  }
+}
+
+void VocoderBands::change_band_count(const VocoderSettings& s) {
+  reset();
+  pending_ = false;
+  design_count(std::clamp(s.bands, 8, kMaxBands), s);
+}
+
+void VocoderBands::reset() {
+  for (auto* set : {&ana_z1_, &ana_z2_, &syn_z1_, &syn_z2_}) *set = {};
+  mod_env_ = {};
+  car_env_ = {};
+  peak_ = {};
+}
+
+float VocoderBands::take_peak(int i) {
+  const float p = lane(peak_, i);
+  set_lane(peak_, i, 0.0f);
+  return p;
+}
+
+}  // namespace hm

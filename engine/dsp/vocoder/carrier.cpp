@@ -1,0 +1,281 @@
+#include "engine/dsp/vocoder/carrier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+using V4 = float __attribute__((vector_size(16)));
+
+int pitch_class(int note) { return ((note % 12) + 12) % 12; }
+
+// The k-th note above `note` (not counting `note` itself) whose pitch class is in the mask.
+int steps_above(int note, int k, const ScaleMask& mask) {
+  int x = note;
+  for (int found = 0; found < k;)
+    if (mask[pitch_class(++x)]) ++found;
+  return x;
+}
+
+// Fixed start phases, so every instance sounds the same from its first note.
+constexpr float kStartPhases[8][5] = {
+    {0.2609991f, 0.9107361f, 0.2484289f, 0.3776276f, 0.8343719f},
+    {0.0860199f, 0.5867326f, 0.2773600f, 0.8775815f, 0.7350222f},
+    {0.0775391f, 0.1814129f, 0.5296542f, 0.9882000f, 0.9298534f},
+    {0.5391464f, 0.9646690f, 0.9922498f, 0.8508984f, 0.0091836f},
+    {0.5986065f, 0.8178828f, 0.6909524f, 0.8110338f, 0.2542047f},
+    {0.3217030f, 0.9915051f, 0.3198802f, 0.9869475f, 0.1028107f},
+    {0.2648602f, 0.6701571f, 0.5253118f, 0.9447583f, 0.0833073f},
+    {0.3835396f, 0.5283964f, 0.3834824f, 0.3059900f, 0.2869743f},
+};
+
+// Harmony: how welcome a triad is by the position of its root in the key.
+constexpr float kDegreeWeights[8] = {1.0f, 0.5f, 0.55f, 0.8f, 0.8f, 0.7f, 0.5f, 0.4f};
+
+// A saw with the polyBLEP correction at its edge; t is the phase, d the step per sample.
+inline V4 saw(V4 t, V4 d) {
+  const V4 one = V4{} + 1.0f, two = V4{} + 2.0f;
+  const auto rising = t < d;
+  const auto falling = t > one - d;
+  const V4 u = (rising ? t : t - one) / d;
+  const V4 poly = rising ? two * u - u * u - one : u * u + two * u + one;
+  return (two * t - one) - ((rising | falling) ? poly : V4{});
+}
+
+inline V4 wrap(V4 t) { return t >= 1.0f ? t - 1.0f : t; }
+
+inline V4 oscillator(CarrierWave wave, V4 t, V4 d) {
+  switch (wave) {
+    case CarrierWave::Square:
+      return 0.5f * (saw(t, d) - saw(wrap(t + 0.5f), d));
+    case CarrierWave::Pulse:
+      return 0.85f * (saw(t, d) - saw(wrap(t + 0.1f), d));  // high for a tenth of the cycle
+    default:
+      return saw(t, d);
+  }
+}
+
+}  // namespace
+
+int nearest_key_note(float x, const ScaleMask& mask) {
+  const int c = round_to<int>(x);
+  int best = c;
+  float best_distance = std::numeric_limits<float>::infinity();
+  for (int n = c - 6; n <= c + 6; ++n) {
+    if (!mask[pitch_class(n)]) continue;
+    const float d = std::fabs(static_cast<float>(n) - x);
+    if (d < best_distance - 0.0001f) best = n, best_distance = d;
+  }
+  return best;
+}
+
+ChordNotes build_chord(int note, int type, const ScaleMask& mask) {
+  const auto in_key = std::count(mask.begin(), mask.end(), true);
+  const bool from_key = in_key >= 5 && in_key <= 8;
+  auto up = [&](int k) { return steps_above(note, k, mask); };
+  switch (type) {
+    case 1: return {{note, note + 12}, 2};
+    case 2: return {{note, note + 7, note + 12}, 3};
+    case 3: return from_key ? ChordNotes{{note, up(2), up(4)}, 3} : ChordNotes{{note, note + 4, note + 7}, 3};
+    case 4:
+      return from_key ? ChordNotes{{note, up(2), up(4), up(6)}, 4}
+                      : ChordNotes{{note, note + 4, note + 7, note + 11}, 4};
+    case 5:
+      return from_key ? ChordNotes{{note, up(4), up(2) + 12}, 3} : ChordNotes{{note, note + 7, note + 16}, 3};
+    default: return {{note}, 1};
+  }
+}
+
+CarrierSynth::CarrierSynth() {
+  for (int v = 0; v < kVoices; ++v)
+    for (int j = 0; j < kMaxOscillators; ++j) phase_[j][v / 4][v % 4] = kStartPhases[v][j];
+}
+
+int CarrierSynth::oldest_voice() const {
+  int oldest = 0;
+  for (int v = 1; v < kVoices; ++v)
+    if (voices_[v].stamp < voices_[oldest].stamp) oldest = v;
+  return oldest;
+}
+
+void CarrierSynth::note_event(const NoteEvent& ev) {
+  const int kind = ev.status & 0xF0;
+  if (kind == 0x90 && ev.data2 > 0) {
+    ++stamp_counter_;
+    int chosen = -1;
+    for (int v = 0; v < kVoices && chosen < 0; ++v)
+      if (voices_[v].midi_note == ev.data1) chosen = v;
+    for (int v = 0; v < kVoices && chosen < 0; ++v)
+      if (voices_[v].midi_note == 255 && voices_[v].level < 0.001f) chosen = v;
+    for (int v = 0; v < kVoices && chosen < 0; ++v)
+      if (voices_[v].midi_note == 255) chosen = v;
+    if (chosen < 0) chosen = oldest_voice();
+    CarrierVoice& voice = voices_[chosen];
+    voice.midi_note = ev.data1;
+    voice.stamp = stamp_counter_;
+    voice.target_pitch = ev.data1;
+    if (voice.level < 0.001f) voice.pitch = ev.data1;  // no glide out of silence
+    voice.target_level = 0.5f + 0.5f * static_cast<float>(ev.data2) / 127.0f;
+  } else if (kind == 0x80 || kind == 0x90) {
+    for (CarrierVoice& voice : voices_)
+      if (voice.midi_note == ev.data1) voice.midi_note = 255, voice.target_level = 0.0f;
+  } else if (kind == 0xB0 && (ev.data1 == 120 || ev.data1 == 123)) {
+    for (CarrierVoice& voice : voices_) voice.midi_note = 255, voice.target_level = 0.0f;
+  }
+}
+
+void CarrierSynth::give_chord(const VocoderSettings& s) {
+  int base = held_note_;
+  float offset = 0.0f;
+  bool active = has_note_;
+  if (s.notes == CarrierNotes::Follow) {
+    offset = fine_offset_;
+  } else if (s.notes == CarrierNotes::Chord) {
+    base = s.chord >= 3 && s.chord <= 5 ? nearest_key_note(static_cast<float>(s.root), s.mask) : s.root;
+    active = true;
+  }
+  const ChordNotes chord = build_chord(base, s.chord, s.mask);
+  for (int v = 0; v < kVoices; ++v) {
+    CarrierVoice& voice = voices_[v];
+    voice.midi_note = 255;
+    if (!active || v >= chord.count) {
+      voice.target_level = 0.0f;
+      continue;
+    }
+    voice.target_pitch = static_cast<float>(chord.notes[v]) + offset + static_cast<float>(12 * s.octave);
+    if (voice.level < 0.001f && voice.target_level == 0.0f) voice.pitch = voice.target_pitch;
+    voice.target_level = 1.0f;
+  }
+}
+
+void CarrierSynth::control_tick(const VocoderSettings& s) {
+  clock_ += 16;
+  const bool midi = s.notes == CarrierNotes::Midi;
+  if (!midi) give_chord(s);
+
+  wave_ = s.wave;
+  oscillators_ = s.wave == CarrierWave::Super ? 5 : (s.detune > 0.01f ? 3 : 1);
+  const float spread = s.wave == CarrierWave::Super ? 6.0f + 44.0f * s.detune : 22.0f * s.detune;
+  std::array<float, kMaxOscillators> ratio{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  if (oscillators_ > 1)
+    for (int j = 0; j < oscillators_; ++j)
+      ratio[j] = std::exp2(spread * 2.0f * (static_cast<float>(j) / static_cast<float>(oscillators_ - 1) - 0.5f) /
+                           1200.0f);
+
+  const float tick_rate = rate_ / 16.0f;
+  const float glide = 1.0f - std::exp(-1.0f / (std::max(s.glide_ms, 0.01f) * 0.001f * tick_rate));
+  const float rise = 1.0f - std::exp(-1.0f / (0.004f * tick_rate));
+  const float fall = 1.0f - std::exp(-1.0f / ((midi ? 0.030f : 0.120f) * tick_rate));
+  const float shift = midi ? static_cast<float>(12 * s.octave) : 0.0f;
+
+  float power = 0.0f, lowest = std::numeric_limits<float>::infinity(), loudest = 0.0f;
+  std::uint32_t classes = 0;
+  for (int v = 0; v < kVoices; ++v) {
+    CarrierVoice& voice = voices_[v];
+    voice.level += (voice.target_level > voice.level ? rise : fall) * (voice.target_level - voice.level);
+    if (voice.target_level == 0.0f && voice.level < 1e-5f) voice.level = 0.0f;
+    level_[v / 4][v % 4] = voice.level;
+    if (voice.level == 0.0f) continue;
+    voice.pitch = midi ? voice.target_pitch : voice.pitch + glide * (voice.target_pitch - voice.pitch);
+    const float p = voice.pitch + shift;
+    const float freq = 440.0f * std::exp2((p - 69.0f) / 12.0f);
+    for (int j = 0; j < oscillators_; ++j)
+      increment_[j][v / 4][v % 4] = std::min(freq * ratio[j] / rate_, 0.45f);
+    if (voice.target_level > 0.0f) {
+      classes |= 1u << pitch_class(round_to<int>(voice.target_pitch + shift));
+      lowest = std::min(lowest, p);
+    }
+    power += voice.level * voice.level;
+    loudest = std::max(loudest, std::clamp(voice.level, 0.0f, 1.0f));
+  }
+  normalisation_ +=
+      0.05f * (1.0f / std::sqrt(static_cast<float>(oscillators_) * std::max(power, 1.0f)) - normalisation_);
+  activity_ = loudest;
+  lowest_pitch_ = classes ? lowest : 0.0f;
+  pitch_classes_ = classes;
+}
+
+CarrierSample CarrierSynth::next_sample() {
+  V4 total{};
+  for (int h = 0; h < 2; ++h) {
+    const V4 level = level_[h];
+    const auto sounding = level != 0.0f;
+    if (!(sounding[0] | sounding[1] | sounding[2] | sounding[3])) continue;
+    V4 sum{};
+    for (int j = 0; j < oscillators_; ++j) {
+      const V4 t = phase_[j][h], d = increment_[j][h];
+      sum += oscillator(wave_, t, d);
+      phase_[j][h] = sounding ? wrap(t + d) : t;
+    }
+    total += sum * level;
+  }
+  return {((total[0] + total[1]) + (total[2] + total[3])) * normalisation_ * 0.4f, activity_};
+}
+
+void CarrierSynth::pitch_frame(float detected, const VocoderSettings& s) {
+  const int snapped = nearest_key_note(detected, s.mask);
+  if (snapped != last_snapped_) last_snapped_ = snapped, snapped_since_ = clock_;
+  const double stable = ms(clock_ - snapped_since_), since = ms(clock_ - held_since_);
+  if (s.notes == CarrierNotes::Harmony) {
+    harmony_rule(snapped, stable, since, s);
+    return;
+  }
+  if (!has_note_) {
+    held_note_ = snapped, has_note_ = true, held_since_ = clock_;
+  } else if (snapped != held_note_ && stable >= (std::abs(snapped - held_note_) >= 9 ? 120.0 : 45.0) &&
+             std::fabs(detected - static_cast<float>(snapped)) + 0.2f <
+                 std::fabs(detected - static_cast<float>(held_note_))) {
+    held_note_ = snapped, held_since_ = clock_;
+  }
+  fine_offset_ = (1.0f - s.snap) * (detected - static_cast<float>(held_note_));
+}
+
+void CarrierSynth::harmony_rule(int snapped, double stable_ms, double since_ms, const VocoderSettings& s) {
+  fine_offset_ = 0.0f;
+  const int pc = pitch_class(snapped);
+  auto holds_pc = [](const ChordNotes& c, int want) {
+    for (int i = 0; i < c.count; ++i)
+      if (pitch_class(c.notes[i]) == want) return true;
+    return false;
+  };
+  const ChordNotes held = build_chord(held_note_, 3, s.mask);
+  if (has_note_ && (holds_pc(held, pc) || stable_ms < 140.0 || since_ms < 450.0)) return;
+
+  std::array<int, 12> candidates{};
+  int count = 0;
+  for (int i = 0; i < 12; ++i)
+    if (s.mask[(s.key + i) % 12]) candidates[count++] = (s.key + i) % 12;
+  int choice = pc;
+  if (count >= 5 && count <= 8) {
+    float best = -1.0f;
+    for (int j = 0; j < count; ++j) {
+      const ChordNotes t = build_chord(candidates[j], 3, s.mask);
+      if (!holds_pc(t, pc)) continue;
+      float rating = t.notes[2] - t.notes[0] == 6 ? 0.1f : kDegreeWeights[std::min(j, 7)];
+      if (has_note_) {
+        int shared = 0;
+        for (int i = 0; i < t.count; ++i) shared += holds_pc(held, pitch_class(t.notes[i])) ? 1 : 0;
+        rating += 0.05f * static_cast<float>(shared);
+      }
+      if (rating > best) best = rating, choice = candidates[j];
+    }
+  }
+  held_note_ = s.root + pitch_class(choice - s.root);
+  if (held_note_ > s.root + 6) held_note_ -= 12;
+  has_note_ = true;
+  held_since_ = clock_;
+}
+
+void CarrierSynth::reset() {
+  for (CarrierVoice& voice : voices_) voice.level = voice.target_level = 0.0f, voice.midi_note = 255;
+  level_ = {};
+  has_note_ = false;
+  fine_offset_ = 0.0f;
+  clock_ = snapped_since_ = held_since_ = 0;
+}
+
+}  // namespace hm

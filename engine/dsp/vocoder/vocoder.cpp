@@ -1,0 +1,263 @@
+#include "engine/dsp/vocoder/vocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/dsp/tap/tap.h"
+#include "engine/dsp/tune/scales.h"
+#include "engine/dsp/vocoder/rows.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+constexpr std::size_t kBandsPerBlock = 32;
+
+// Limited to lo..hi; a NaN takes lo.
+float limit(float v, float lo, float hi) { return nan_min(nan_max(v, lo), hi); }
+int limit_int(float v, int lo, int hi) { return std::clamp(round_to<int>(v), lo, hi); }
+
+float one_pole(double seconds, double rate) { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate))); }
+
+// A second-order all-pass at f (held below 0.4 × rate) with quality q.
+BiquadCoeffs all_pass(double freq, double q, double rate) {
+  const double f = std::min(0.4 * rate, freq);
+  const double w = 2.0 * std::numbers::pi * f / rate;
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double norm = 1.0 + alpha;
+  const auto outer = static_cast<float>((1.0 - alpha) / norm), middle = static_cast<float>(-2.0 * std::cos(w) / norm);
+  return {outer, middle, 1.0f, middle, outer};
+}
+
+void clear_if_tiny(Biquad& b) {
+  if (std::fabs(b.z1) < 1e-20f && std::fabs(b.z2) < 1e-20f) b.clear();
+}
+
+}  // namespace
+
+Vocoder::Vocoder()
+    : taps_(std::make_shared<TapSet>(ring_buffers(std::array<std::size_t, 2>{kScopeTapLength, kScopeTapLength}))) {
+  prepare(48000.0f, 1024);
+}
+
+void Vocoder::prepare(float sample_rate, std::size_t) {
+  rate_ = sample_rate;
+  detector_.prepare(sample_rate);
+  detector_.set_range(65.0f, 1000.0f);
+  detector_.reset();
+  consonant_high_.coeffs = biquad_design(BiquadKind::HighPass, sample_rate, 4500.0f, 0.707f, 0.0f);
+  consonant_low_.coeffs = biquad_design(BiquadKind::LowPass, sample_rate, 1200.0f, 0.707f, 0.0f);
+  // Phase-spreading all-passes that smear the band sum's ringing onsets.
+  constexpr double kCorners[kAllPassSections] = {240, 610, 1500, 3300, 6400};
+  constexpr double kQs[kAllPassSections] = {0.9, 1.1, 1.3, 1.5, 1.7};
+  for (int i = 0; i < kAllPassSections; ++i)
+    all_pass_l_[i].coeffs = all_pass_r_[i].coeffs = all_pass(kCorners[i], kQs[i], sample_rate);
+  tap_block_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(std::floor(sample_rate / 50.0f) / 16.0f)));
+  taps_->sample_rate.store(sample_rate);
+  taps_->points_per_second.store(sample_rate / (16.0f * static_cast<float>(tap_block_)));
+  carrier_.prepare(sample_rate);
+  bands_.prepare(sample_rate, settings_);
+  reset();
+}
+
+void Vocoder::apply_params(const ParamMap& params) {
+  auto get = [&](std::string_view name) {
+    double fallback = 0.0;
+    for (const ParamSpec& p : vocoder_info.params)
+      if (p.name == name) fallback = p.default_value;
+    return param_f32(params, name, fallback);
+  };
+  VocoderSettings s;
+  s.sidechain_carrier = round_to<int>(get("carrier")) > 0;
+  s.notes = static_cast<CarrierNotes>(limit_int(get("notes"), 0, 3));
+  s.chord = limit_int(get("chord"), 0, 5);
+  s.root = round_to<int>(get("root"));
+  s.octave = limit_int(get("octave"), -2, 2);
+  s.snap = limit(get("snap"), 0.0f, 1.0f);
+  s.glide_ms = nan_max(get("glide_ms"), 1.0f);
+  s.follow_project = get("follow_project") > 0.5f;
+  s.key = limit_int(get("key"), 0, 11);
+  s.scale = limit_int(get("scale"), 0, 12);
+  s.wave = static_cast<CarrierWave>(limit_int(get("wave"), 0, 3));
+  s.detune = limit(get("detune"), 0.0f, 1.0f);
+  s.noise = limit(get("noise"), 0.0f, 1.0f);
+  s.bands = limit_int(get("bands"), 8, 32);
+  s.low_hz = limit(get("low_hz"), 50.0f, 500.0f);
+  s.high_hz = limit(get("high_hz"), 2000.0f, 16000.0f);
+  s.formant = limit(get("formant"), -12.0f, 12.0f);
+  s.sharpness = limit(get("sharpness"), 0.0f, 1.0f);
+  s.clarity = limit(get("clarity"), 0.0f, 1.0f);
+  s.consonants = limit(get("consonants"), 0.0f, 1.0f);
+  s.attack_ms = nan_max(get("attack_ms"), 0.5f);
+  s.release_ms = nan_max(get("release_ms"), 5.0f);
+  s.freeze = get("freeze") > 0.5f;
+  s.gate_db = get("gate_db");
+  s.tilt_db = limit(get("tilt_db"), -12.0f, 12.0f);
+  s.width = limit(get("width"), 0.0f, 1.0f);
+  s.mix = limit(get("mix"), 0.0f, 1.0f);
+  s.output_gain = db_to_gain(get("output_db"));
+
+  // The project's key wins when followed and the host names one.
+  const auto project_key = params.find(std::string_view("_pkey"));
+  if (s.follow_project && project_key != params.end() && project_key->second >= 0.0) {
+    s.key = saturating_cast<int>(project_key->second) % 12;
+    const auto project_scale = params.find(std::string_view("_pscale"));
+    s.scale = project_scale == params.end() ? 2 : std::clamp(saturating_cast<int>(project_scale->second), 0, 12);
+  }
+  const std::uint16_t bits = tune::scale_mask(static_cast<std::size_t>(s.scale), static_cast<unsigned>(s.key));
+  for (int pc = 0; pc < 12; ++pc) s.mask[pc] = (bits >> pc) & 1u;
+
+  settings_ = s;
+  if (s.bands == bands_.count()) bands_.design(settings_);
+}
+
+void Vocoder::reset() {
+  detector_.reset();
+  bands_.reset();
+  bands_.cancel_pending();
+  carrier_.reset();
+  consonant_high_.clear();
+  consonant_low_.clear();
+  env_high_ = env_low_ = consonant_ = power_ = gate_ = detected_ = 0.0f;
+  for (auto* chain : {&all_pass_l_, &all_pass_r_})
+    for (Biquad& b : *chain) b.clear();
+  fade_ = 1.0f;
+  mix_smoothed_ = settings_.mix;
+  output_smoothed_ = settings_.output_gain;
+  control_phase_ = 0;
+}
+
+float Vocoder::next_noise() {
+  std::uint32_t x = noise_state_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  noise_state_ = x;
+  return static_cast<float>(x >> 8) * 0x1p-23f - 1.0f;
+}
+
+void Vocoder::take_event(const NoteEvent& ev) {
+  if (settings_.notes == CarrierNotes::Midi) carrier_.note_event(ev);
+}
+
+void Vocoder::control_tick() {
+  carrier_.control_tick(settings_);
+  bands_.control_upkeep(settings_);
+  TapSet& t = *taps_;
+  const int count = bands_.count();
+  t.set_value(0, static_cast<float>(count));
+  t.set_value(1, detected_);
+  t.set_value(2, carrier_.lowest_pitch());
+  t.set_value(3, static_cast<float>(carrier_.pitch_classes()));
+  t.set_value(4, consonant_);
+  t.set_value(7, gate_);
+  if (++tap_counter_ < tap_block_) return;
+  tap_counter_ = 0;
+  // Both taps always advance by one whole block, so block k of each belongs to the same moment.
+  for (int i = 0; i < static_cast<int>(kBandsPerBlock); ++i)
+    t.taps[0].write(i < count ? bands_.modulator_envelope(i) * gate_ : 0.0f);
+  for (int i = 0; i < static_cast<int>(kBandsPerBlock); ++i) {
+    const float peak = bands_.take_peak(i);
+    t.taps[1].write(i < count ? peak : 0.0f);
+  }
+}
+
+void Vocoder::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  const std::size_t n = std::min(left.size(), right.size());
+  const bool host_carrier = settings_.sidechain_carrier && ctx.sidechain.has_value();
+  taps_->set_value(8, host_carrier ? 1.0f : 0.0f);
+  const double rate = rate_;
+  const float c5 = one_pole(0.005, rate), c10 = one_pole(0.010, rate), c15 = one_pole(0.015, rate);
+  const float c1_5 = one_pole(0.0015, rate);
+  const auto open = static_cast<float>(std::exp(-1.0 / (0.002 * rate)));
+  const auto close = static_cast<float>(std::exp(-1.0 / (0.080 * rate)));
+  const float threshold = db_to_gain(settings_.gate_db);
+  const VocoderSettings& s = settings_;
+
+  // Events are taken at the frame their offset names. A list out of offset order is searched
+  // per frame; a sorted one (what the shell sends) is walked once.
+  const std::span<const NoteEvent> events = ctx.events;
+  const bool sorted = std::is_sorted(events.begin(), events.end(),
+                                     [](const NoteEvent& a, const NoteEvent& b) { return a.offset < b.offset; });
+  std::size_t next_event = 0;
+
+  float in_peak = 0.0f, out_peak = 0.0f;
+  BiquadLanes pass[kAllPassSections];
+  for (int i = 0; i < kAllPassSections; ++i) pass[i] = BiquadLanes::load(all_pass_l_[i], all_pass_r_[i]);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (sorted) {
+      for (; next_event < events.size() && events[next_event].offset <= k; ++next_event) take_event(events[next_event]);
+    } else {
+      for (const NoteEvent& ev : events)
+        if (ev.offset == k) take_event(ev);
+    }
+    if (control_phase_ == 0) control_tick();
+    control_phase_ = (control_phase_ + 1) % 16;
+
+    const float m = (left[k] + right[k]) / 2.0f - offset_;
+    offset_ = -offset_;
+    if (detector_.push(m)) {
+      if (detector_.voiced() && detector_.period() > 0.0f) {
+        detected_ = 12.0f * std::log2(detector_.rate() / detector_.period() / 440.0f) + 69.0f;
+        carrier_.pitch_frame(detected_, s);
+      } else {
+        detected_ = 0.0f;
+      }
+    }
+
+    const float h = consonant_high_.process(m), l = consonant_low_.process(m);
+    env_high_ += c5 * (std::fabs(h) - env_high_);
+    env_low_ += c5 * (std::fabs(l) - env_low_);
+    const float sibilance = std::clamp((3.0f * env_high_ - env_low_) / (3.0f * env_high_ + env_low_ + 1e-6f), 0.0f, 1.0f);
+    consonant_ += c5 * (sibilance - consonant_);
+    power_ += c10 * (m * m - power_);
+
+    const float gate_target = (s.freeze || std::sqrt(power_) > threshold) ? 1.0f : 0.0f;
+    gate_ = gate_target + (gate_ - gate_target) * (gate_target > gate_ ? open : close);
+
+    CarrierSample carrier{1.0f, 1.0f};
+    if (host_carrier)
+      carrier.sample = (ctx.sidechain->left[k] + ctx.sidechain->right[k]) / 2.0f;
+    else
+      carrier = carrier_.next_sample();
+    const float c = consonant_ * s.consonants * 0.7f;
+    const float noise = next_noise();
+    const float excitation = (1.0f - c) * (1.0f - s.noise) * carrier.sample +
+                             carrier.activity * (c + 0.5f * s.noise) * noise + offset_;
+
+    const StereoSample wet = bands_.process_frame(m, excitation, s.freeze);
+    StereoLanes v{wet.left, wet.right, 0.0f, 0.0f};
+    for (BiquadLanes& p : pass) v = p.process(v);
+
+    fade_ += c1_5 * ((bands_.change_pending() ? 0.0f : 1.0f) - fade_);
+    if (bands_.change_pending() && fade_ < 0.001f) bands_.change_band_count(s);
+
+    mix_smoothed_ += c15 * (s.mix - mix_smoothed_);
+    output_smoothed_ += c15 * (s.output_gain - output_smoothed_);
+    const float w = fade_ * gate_ * mix_smoothed_, dry = 1.0f - mix_smoothed_;
+    const float out_l = (v[0] * w + left[k] * dry) * output_smoothed_;
+    const float out_r = (v[1] * w + right[k] * dry) * output_smoothed_;
+    left[k] = out_l;
+    right[k] = out_r;
+    in_peak = std::max(in_peak, std::fabs(m));
+    out_peak = std::max({out_peak, std::fabs(out_l), std::fabs(out_r)});
+  }
+  // Events at or past the end of the call (and all of a call without frames) still count, in
+  // order, so that no note-off is lost and no voice is left sounding.
+  if (sorted) {
+    for (; next_event < events.size(); ++next_event) take_event(events[next_event]);
+  } else {
+    for (const NoteEvent& ev : events)
+      if (ev.offset >= n) take_event(ev);
+  }
+
+  for (int i = 0; i < kAllPassSections; ++i) pass[i].store(all_pass_l_[i], all_pass_r_[i]);
+  for (Biquad* b : {&consonant_high_, &consonant_low_}) clear_if_tiny(*b);
+  for (auto* chain : {&all_pass_l_, &all_pass_r_})
+    for (Biquad& b : *chain) clear_if_tiny(b);
+  taps_->set_value(5, std::max(taps_->value(5), in_peak));
+  taps_->set_value(6, std::max(taps_->value(6), out_peak));
+}
+
+}  // namespace hm
