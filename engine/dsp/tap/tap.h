@@ -24,6 +24,12 @@ class Tap {
     buffer_[c & mask_].store(v, std::memory_order_relaxed);
     count_.store(c + 1, std::memory_order_release);
   }
+  // [audio-thread, no alloc] n values in order, published together: a reader sees all or none.
+  void write_block(const float* v, std::size_t n) {
+    const std::uint64_t c = count_.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) buffer_[(c + i) & mask_].store(v[i], std::memory_order_relaxed);
+    count_.store(c + n, std::memory_order_release);
+  }
   std::size_t length() const { return mask_ + 1; }
   std::uint64_t count() const { return count_.load(std::memory_order_acquire); }
 
@@ -94,6 +100,33 @@ class TapWriter {
       set_->taps[i].write(h.held);
       if (!no_hold) h.held = h.reset;
       h.counter = 0;
+    }
+  }
+
+  // [audio-thread, no alloc] push for each of n values in turn, one decimation window at a
+  // time, so devices that work a block in stages offer a whole stage's values at once.
+  void push_block(std::size_t i, const float* v, std::size_t n) {
+    PeakHold& h = holds_[i];
+    const bool no_hold = h.reset == -std::numeric_limits<float>::infinity();
+    for (std::size_t at = 0; at < n;) {
+      const std::size_t room = h.counter < h.decimation ? h.decimation - h.counter : 1;
+      const std::size_t end = at + (room < n - at ? room : n - at);
+      float held = h.held;
+      if (no_hold) {
+        held = v[end - 1];
+      } else if (h.take_max) {
+        for (std::size_t k = at; k < end; ++k) held = v[k] > held ? v[k] : held;
+      } else {
+        for (std::size_t k = at; k < end; ++k) held = v[k] < held ? v[k] : held;
+      }
+      h.held = held;
+      h.counter += static_cast<std::uint32_t>(end - at);
+      if (h.counter >= h.decimation) {
+        set_->taps[i].write(h.held);
+        if (!no_hold) h.held = h.reset;
+        h.counter = 0;
+      }
+      at = end;
     }
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -45,6 +46,58 @@ TEST(Taps, PeakHoldEmitsHeldOrLastValue) {
   EXPECT_EQ(w.set().taps[0].latest(1)[0], 0.0f);     // reset 0 beats every negative value
   EXPECT_EQ(w.set().taps[1].latest(1)[0], -400.0f);  // no hold: the window's last value
   EXPECT_EQ(w.set().taps[0].count(), 1u);
+}
+
+// Offering a block at once lands on the same points as offering its values one by one, across
+// window edges, with NaNs (never held), for every hold kind and a decimation cut short.
+TEST(Taps, PushBlockMatchesPushingEachValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> values;
+  std::uint32_t seed = 3;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    values.push_back(i % 371 == 5 ? nan : static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+  }
+  const float no_hold = -std::numeric_limits<float>::infinity();
+  struct Hold { float reset; bool take_max; } holds[] = {{0.0f, true}, {no_hold, true}, {100.0f, false}};
+  for (const auto& hold : holds)
+    for (std::size_t block : {1u, 7u, 64u, 1024u}) {
+      auto one = TapSet::make(1, 0), many = TapSet::make(1, 0);
+      one.set_hold(0, hold.reset, hold.take_max);
+      many.set_hold(0, hold.reset, hold.take_max);
+      one.prepare(12000.0f);  // windows of 100
+      many.prepare(12000.0f);
+      for (std::size_t at = 0; at < values.size(); at += block) {
+        if (at == 2048) {  // a shorter window than the count already reached
+          one.prepare(2400.0f);
+          many.prepare(2400.0f);
+        }
+        const std::size_t n = std::min(block, values.size() - at);
+        for (std::size_t k = 0; k < n; ++k) one.push(0, values[at + k]);
+        many.push_block(0, values.data() + at, n);
+      }
+      const Tap& a = one.set().taps[0];
+      const Tap& b = many.set().taps[0];
+      ASSERT_EQ(a.count(), b.count()) << block;
+      // Bit for bit: a window that ends on a NaN without a hold emits that NaN.
+      auto bits = [](const std::vector<float>& v) {
+        std::vector<std::uint32_t> out;
+        for (float x : v) out.push_back(std::bit_cast<std::uint32_t>(x));
+        return out;
+      };
+      EXPECT_EQ(bits(a.latest(a.length())), bits(b.latest(b.length()))) << block;
+      EXPECT_EQ(one.holds()[0].counter, many.holds()[0].counter);
+    }
+}
+
+TEST(Taps, WriteBlockIsWriteInOrder) {
+  Tap a(16), b(16);
+  const float v[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  for (float x : v) a.write(x);
+  b.write_block(v, 3);
+  b.write_block(v + 3, 17);
+  EXPECT_EQ(a.count(), b.count());
+  EXPECT_EQ(a.latest(16), b.latest(16));
 }
 
 TEST(Taps, LatestAndBlocks) {
