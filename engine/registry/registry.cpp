@@ -12,6 +12,7 @@
 #include "engine/dsp/classic/opto.h"
 #include "engine/dsp/click/click.h"
 #include "engine/dsp/color/bassenh.h"
+#include "engine/dsp/color/retro/retro.h"
 #include "engine/dsp/color/saturator.h"
 #include "engine/dsp/color/tubeeq.h"
 #include "engine/dsp/drums/drums.h"
@@ -21,6 +22,7 @@
 #include "engine/dsp/more/imager.h"
 #include "engine/dsp/more/multiband.h"
 #include "engine/dsp/more/transient.h"
+#include "engine/dsp/modfx/phaser.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/vocal_rhythm/halftime.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
@@ -49,13 +51,13 @@ constexpr std::array<Arm, 47> kArms{{
     {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
-    {"phaser", nullptr},    {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
+    {"phaser", &make_device<Phaser>}, {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
     {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
     {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", &make_device<Saturator>},
     {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
-    {"bassenh", &make_device<BassEnhancer>},   {"tubeeq", &make_device<TubeEq>},    {"retro", nullptr},
+    {"bassenh", &make_device<BassEnhancer>},   {"tubeeq", &make_device<TubeEq>},    {"retro", &make_device<Retro>},
     {"halftime", &make_device<Halftime>},  {"voice", nullptr},     {"rider", &make_device<VocalRider>},
     {"resonance", &SothrenDevice::create}, {"ott", nullptr},       {"pump", nullptr},
     {"gater", nullptr},     {"shimmer", nullptr},   {"shifter", nullptr},
