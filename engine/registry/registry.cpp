@@ -22,6 +22,7 @@
 #include "engine/dsp/more/imager.h"
 #include "engine/dsp/more/multiband.h"
 #include "engine/dsp/more/transient.h"
+#include "engine/dsp/modfx/flanger.h"
 #include "engine/dsp/modfx/phaser.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/vocal_rhythm/halftime.h"
@@ -53,7 +54,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", &make_device<Phaser>}, {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
-    {"flanger", nullptr},   {"tremolo", nullptr},   {"vocoder", nullptr},
+    {"flanger", &make_device<Flanger>},{"tremolo", nullptr},   {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
     {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", &make_device<Saturator>},
     {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
