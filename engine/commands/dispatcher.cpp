@@ -1,6 +1,7 @@
 #include "engine/commands/dispatcher.h"
 
 #include "engine/commands/calmyr_preset_save.h"
+#include "engine/commands/eq.h"
 #include "engine/sounds/sound_store.h"
 
 namespace hm {
@@ -8,11 +9,9 @@ namespace {
 
 using CommandDomain = CommandResult (*)(std::string_view name, const Json& args, CommandContext& ctx);
 using CalmyrPatch = CommandResult (*)(const Json& args, CommandContext& ctx);
-using EqBandAdd = CommandResult (*)(CommandContext& ctx, const Json& args);
 
 // Domains whose devices are not built yet are null and claim nothing.
 constexpr CalmyrPatch kCalmyrPatch = nullptr;  // calmyr_patch_command
-constexpr EqBandAdd kEqBandAdd = nullptr;      // eq_band_add
 
 CommandResult calmyr_domain(std::string_view name, const Json& args, CommandContext& ctx) {
   if (ctx.device != "calmyr") return CommandResult::not_handled();
@@ -22,7 +21,7 @@ CommandResult calmyr_domain(std::string_view name, const Json& args, CommandCont
 }
 
 CommandResult eq_domain(std::string_view name, const Json& args, CommandContext& ctx) {
-  if (name == "eq_band_add" && ctx.device == "eq" && kEqBandAdd) return kEqBandAdd(ctx, args);
+  if (name == "eq_band_add" && ctx.device == "eq") return eq_band_add(ctx, args);
   return CommandResult::not_handled();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/commands/set_params.h"
 
 #include "engine/catalog/catalog.h"
+#include "engine/commands/eq.h"
 #include "engine/dsp/classic/stepped.h"
 #include "engine/util/numerics.h"
 
@@ -17,7 +18,7 @@ struct DeviceSetter {
 constexpr DeviceSetter kSetters[] = {
     {"orvo", nullptr},    // orvo_set_named_params
     {"calmyr", nullptr},  // calmyr_set_named_params
-    {"eq", nullptr},      // eq_set_params
+    {"eq", &set_eq_params_whole},
 };
 
 std::string valid_names(const DeviceInfo& info) {

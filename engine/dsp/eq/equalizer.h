@@ -1,0 +1,113 @@
+#pragma once
+// The 24-band parametric and dynamic EQ (device id "eq"). Bands run in series on a stereo
+// signal, each on both channels, one of them, mid or side. Parameter changes glide, changes of
+// shape (type, slope, placement, on/off) cross through silence, and a band with a dynamic range
+// moves its own gain with the level inside its region. Zero latency; no state beyond parameters.
+//
+// Scope taps: 0 mono input, 1 mono output. Readouts: 0..23 each band's dynamic gain change in
+// dB, 24 the automatic loudness compensation in dB.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "engine/device/device.h"
+#include "engine/dsp/eq/eq_band.h"
+#include "engine/dsp/eq/eq_design.h"
+#include "engine/dsp/tap/tap.h"
+
+namespace hm {
+
+struct EqBandState {
+  std::array<SvfState, kEqMaxSections> states_a{};  // left, or mid
+  std::array<SvfState, kEqMaxSections> states_b{};  // right, or side
+  std::array<SvfState, 2> detector_states{};
+  double fade = 0;  // how much of the filtered signal is heard
+  std::size_t section_count = 0;
+  double designed_freq = 0, designed_gain = 0, designed_q = 0;
+  double envelope = 0;    // detector peak, linear
+  double dyn_offset = 0;  // dB
+  double activity = 0;    // smoothed share of the dynamic range in use
+  EqSections sections{};
+  SvfSection detector{};
+  EqBandParams target;  // on already folded with bypass
+  EqBandParams live;
+
+  // Derived values kept while their inputs hold still (NaN: work them out again).
+  double prewarp_freq = 0, prewarp = 0;
+  double detector_freq = 0, detector_q = 0;
+  std::uint8_t detector_type = 0xFF;
+  double release_freq = 0, release_factor = 0;
+};
+
+// [any-thread, no alloc] how much louder (dB) the bands that are on make programme material on
+// average: their power response at 40 frequencies from 40 Hz to 12 kHz, gains times `scale`.
+double eq_loudness_change_db(std::span<const EqBandParams> bands, double sample_rate, double scale);
+
+class Equalizer final : public Device {
+ public:
+  // [main-thread]
+  Equalizer();
+  // [main-thread]
+  void prepare(float sample_rate, std::size_t max_block) override;
+  // [main-thread] first time, [audio-thread, no alloc] afterwards
+  void apply_params(const ParamMap& params) override;
+  // [audio-thread, no alloc]
+  void process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) override;
+  // [audio-thread, no alloc]
+  void reset() override;
+  // [main-thread]
+  std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
+
+  const EqBandState& band(std::size_t i) const { return (*bands_)[i]; }
+  double scale() const { return scale_; }
+  double output_gain() const { return output_gain_; }
+  double auto_db() const { return auto_db_; }
+  unsigned solo() const { return solo_; }
+  double solo_fade() const { return solo_fade_; }
+  const std::array<SvfState, 2>& listen_states() const { return listen_states_; }
+
+ private:
+  struct ChunkCoefs {
+    double scale, glide, activity;  // per chunk of n frames
+  };
+  // [audio-thread, no alloc]
+  ChunkCoefs chunk_coefs(std::size_t n) const;
+  void set_rate(double sample_rate);
+  // [audio-thread, no alloc] the sections (and a dynamic band's detector) for the live values.
+  void redesign(EqBandState& b, double gain);
+  // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target.
+  double control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n);
+  // [audio-thread, no alloc] the band's frames over the working chunk.
+  void run_band(EqBandState& b, double fade_target, std::size_t n);
+  // [audio-thread, no alloc] the solo listen path over the chunk.
+  void run_listen(std::size_t n);
+
+  double sample_rate_ = 48000;
+  double output_db_ = 0;
+  double auto_db_ = 0;
+  double scale_target_ = 1;
+  double scale_ = 1;
+  double output_gain_ = 1;
+  unsigned solo_target_ = 0;
+  unsigned solo_ = 0;
+  double solo_fade_ = 0;
+  std::unique_ptr<std::array<EqBandState, kEqBands>> bands_;
+  TapWriter taps_;
+  SvfSection listen_{};
+  std::array<SvfState, 2> listen_states_{};
+  std::uint8_t listen_type_ = 0xFF;
+  double listen_freq_ = 0, listen_q_ = 0;
+  bool auto_gain_ = false;
+  bool initialised_ = false;
+
+  // Per-rate constants.
+  double fade_step_ = 0, output_coef_ = 0;
+  ChunkCoefs full_chunk_{};
+
+  // The chunk being worked on: the signal as the bands leave it, and the input untouched.
+  static constexpr std::size_t kChunk = 16;
+  std::array<double, kChunk> work_l_{}, work_r_{}, dry_l_{}, dry_r_{};
+};
+
+}  // namespace hm
