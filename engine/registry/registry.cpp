@@ -16,6 +16,7 @@
 #include "engine/dsp/color/saturator.h"
 #include "engine/dsp/color/tubeeq.h"
 #include "engine/dsp/drums/drums.h"
+#include "engine/dsp/eq/equalizer.h"
 #include "engine/dsp/echo/delay.h"
 #include "engine/dsp/more/amp.h"
 #include "engine/dsp/more/chorus.h"
@@ -47,7 +48,7 @@ struct Arm {
 
 // Every id the registry builds; "galdren" is the exact-case alias of calmyr.
 constexpr std::array<Arm, 47> kArms{{
-    {"eq", nullptr},        {"amp", &make_device<Amp>},       {"fet", &make_device<FetCompressor>},
+    {"eq", &make_device<Equalizer>}, {"amp", &make_device<Amp>},       {"fet", &make_device<FetCompressor>},
     {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
