@@ -1,0 +1,223 @@
+#include "engine/dsp/tune/grains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+double blackman(double u) {
+  return 0.42 + 0.5 * std::cos(std::numbers::pi * u) + 0.08 * std::cos(2.0 * std::numbers::pi * u);
+}
+
+}  // namespace
+
+GrainSynth::GrainSynth() {
+  for (std::size_t k = 0; k < kPhases; ++k) {
+    const double c = static_cast<double>(k) / 256.0;
+    double w[kTaps];
+    double sum = 0.0;
+    for (std::size_t j = 0; j < kTaps; ++j) {
+      const double d = static_cast<double>(j) - 3.0 - c;
+      const double sinc = std::fabs(d) < 1e-6 ? 1.0 : std::sin(std::numbers::pi * d) / (std::numbers::pi * d);
+      w[j] = sinc * blackman(std::clamp(d / 4.0, -1.0, 1.0));
+      sum += w[j];
+    }
+    for (std::size_t j = 0; j < kTaps; ++j) sinc_[k * kTaps + j] = static_cast<float>(w[j] / sum);
+  }
+}
+
+void GrainSynth::reset(const TuneSettings& s) {
+  stop_now();
+  p_in_ = p_out_ = 100.0f;
+  mix_smooth_ = s.mix;
+  gain_smooth_ = s.out_gain;
+}
+
+void GrainSynth::stop_now() {
+  for (GrainSlot& g : slots_) g.active = false;
+  active_ = false;
+  pending_ = false;
+  fade_ = Fade::idle;
+}
+
+std::size_t GrainSynth::free_slot() const {
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (!slots_[i].active) return i;
+  return (newest_ + 1) % kSlots;
+}
+
+void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
+                                 Correction& correction, const TuneSettings& s,
+                                 const HeldNotes& notes) {
+  const auto now = static_cast<double>(f.now);
+  const auto lat = static_cast<double>(f.latency);
+
+  if (!active_ && marks.valid() && fade_ == Fade::idle) {
+    // First grain on the first mark whose window still lies wholly ahead, faded in over the
+    // distance to it.
+    const double e = marks.expected();
+    const double t1 = now + e - lat;
+    MarkRef m = marks.mark_at_or_before(t1 + e);
+    while (m.pos < t1) m.pos += std::max(m.period, 8.0f);
+    correction.start();
+    p_in_ = p_out_ = m.period;
+    const double centre = m.pos + lat;
+    const std::size_t slot = free_slot();
+    const auto left = static_cast<float>(std::max(centre - now, 1.0));
+    slots_[slot] = {centre, lat, left, m.period, 1.0f, 1.0f, true};
+    newest_ = slot;
+    last_centre_ = centre;
+    newest_delay_ = lat;
+    fade_ = Fade::fade_in;
+    fade_len_ = left;
+    fade_start_ = now;
+    active_ = true;
+    pending_ = false;
+    return;
+  }
+
+  if (active_ && !pending_ && now >= last_centre_ && !marks.valid()) {
+    const float h = std::max(p_in_, 8.0f);
+    slots_[newest_].right = h;
+    fade_ = Fade::fade_out;
+    fade_len_ = h;
+    fade_start_ = last_centre_;
+    active_ = false;
+  }
+
+  if (active_ && !pending_ && now >= last_centre_) {
+    const double src = last_centre_ - newest_delay_;
+    const MarkRef m = marks.mark_at_or_before(src + 1.5 * p_in_);
+    const bool new_mark = m.pos > src + 0.5 * p_in_;
+    const float period = std::max(new_mark ? m.period : p_in_, 8.0f);
+    const CorrectionStep c = correction.correction_step(period, p_out_ / s.sample_rate, s, notes);
+    float p_out = 0.0f, half = 0.0f;
+    if (std::fabs(c.shift_st) >= 0.0005f || std::fabs(c.read_rate - 1.0f) >= 1e-6f) {
+      p_out = std::max(period / c.pitch_ratio, 8.0f);
+      half = std::max(std::min(period / c.read_rate, p_out), 6.0f);
+      locked_ = passthrough_ = false;
+    } else {
+      const double drift = newest_delay_ - lat;
+      double next = 0.0;
+      if (std::fabs(drift) < 0.5) {
+        next = new_mark ? m.pos + lat : src + p_in_ + lat;
+        locked_ = true;
+      } else {
+        // Creep towards the nearest mark alignment by at most 0.35 % of a period per grain.
+        const double p = period;
+        const double step = drift <= 0.5 * p ? p - std::min(drift, 0.0035 * p)
+                                             : p + std::min(0.0035 * p, std::max(p - drift, 0.0)) + 0.001;
+        next = last_centre_ + step;
+        locked_ = false;
+      }
+      p_out = static_cast<float>(std::max(next - last_centre_, 8.0));
+      half = p_out;
+      passthrough_ = true;
+    }
+    slots_[newest_].right = half;
+    p_in_ = period;
+    p_out_ = p_out;
+    next_centre_ = last_centre_ + p_out;
+    next_half_ = half;
+    next_rate_ = c.read_rate;
+    next_gain_ = std::sqrt(p_out / half);
+    pending_ = true;
+  }
+
+  if (pending_ && now >= next_centre_ - next_half_) {
+    double delay = lat;
+    if (!locked_) {
+      // Read from the newest mark that keeps every sample the grain reads written, never
+      // closer than the latency.
+      const double t = next_centre_ -
+                       (std::fabs(next_rate_ - 1.0f) * next_half_ * 1.1 + lat + (passthrough_ ? 0.0 : 4.0)) +
+                       0.001;
+      delay = std::max(next_centre_ - marks.mark_at_or_before(t).pos, lat);
+    }
+    const std::size_t slot = free_slot();
+    slots_[slot] = {next_centre_, delay, next_half_, next_half_, next_rate_, next_gain_, true};
+    newest_ = slot;
+    last_centre_ = next_centre_;
+    newest_delay_ = delay;
+    pending_ = false;
+  }
+}
+
+float GrainSynth::read(const RingView& ring, double s, std::uint64_t now) const {
+  const std::int64_t i = floor_to<std::int64_t>(s);
+  const double frac = s - static_cast<double>(i);
+  const int k = saturating_cast<int>(frac * 256.0 + 0.5);
+  if (k >= 256) return ring.at(i + 1);
+  if (k == 0) return ring.at(i);
+  if (i + 4 <= static_cast<std::int64_t>(now)) {
+    const float* w = sinc_row(static_cast<std::size_t>(k));
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < kTaps; ++j) sum += w[j] * ring.at(i - 3 + static_cast<std::int64_t>(j));
+    return sum;
+  }
+  // Too close to the newest sample for the full kernel.
+  const float a = ring.at(i);
+  const float b = ring.at(std::min(i + 1, static_cast<std::int64_t>(now)));
+  return a + (b - a) * static_cast<float>(frac);
+}
+
+void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float dry_left,
+                              float dry_right, float& out_left, float& out_right) {
+  const auto now = static_cast<double>(f.now);
+  float sum_l = 0.0f, sum_r = 0.0f;
+  bool contributed = false;
+  for (GrainSlot& g : slots_) {
+    if (!g.active) continue;
+    const auto t = static_cast<float>(now - g.centre);
+    if (t >= g.right) {
+      g.active = false;
+      continue;
+    }
+    const float x = t < 0.0f ? -t / g.left : t / g.right;
+    if (x >= 1.0f) continue;
+    const double src = std::min((now - g.delay) + static_cast<double>(t) * (g.rate - 1.0f), now);
+    const float w = g.gain * (1.0f - smoothstep(x));
+    sum_l += w * read(f.left, src, f.now);
+    sum_r += w * read(f.right, src, f.now);
+    contributed = true;
+  }
+
+  float d = 1.0f;  // share of the dry signal inside the wet path
+  switch (fade_) {
+    case Fade::idle: d = 1.0f; break;
+    case Fade::on: d = 0.0f; break;
+    case Fade::fade_in:
+    case Fade::fade_out: {
+      const double y = (now - fade_start_) / fade_len_;
+      const bool in = fade_ == Fade::fade_in;
+      if (y >= 1.0) {
+        fade_ = in ? Fade::on : Fade::idle;
+        d = in ? 0.0f : 1.0f;
+      } else {
+        const float sm = smoothstep(static_cast<float>(y));
+        d = in ? 1.0f - sm : sm;
+      }
+      break;
+    }
+  }
+
+  out_left = dry_left;
+  out_right = dry_right;
+  if (fade_ == Fade::on || contributed || d < 1.0f) {
+    mix_smooth_ += (s.mix - mix_smooth_) * 0.004f;
+    out_left = dry_left + ((sum_l + dry_left * d) - dry_left) * mix_smooth_;
+    out_right = dry_right + ((sum_r + dry_right * d) - dry_right) * mix_smooth_;
+  }
+  if (std::fabs(s.out_gain - gain_smooth_) > 1e-6f)
+    gain_smooth_ += (s.out_gain - gain_smooth_) * 0.004f;
+  else
+    gain_smooth_ = s.out_gain;
+  out_left *= gain_smooth_;
+  out_right *= gain_smooth_;
+}
+
+}  // namespace hm
