@@ -25,7 +25,9 @@
 #include "engine/dsp/more/transient.h"
 #include "engine/dsp/modfx/flanger.h"
 #include "engine/dsp/modfx/phaser.h"
+#include "engine/dsp/modfx/tremolo.h"
 #include "engine/dsp/synth/synth.h"
+#include "engine/dsp/tune/vocal_tune.h"
 #include "engine/dsp/vocal_rhythm/halftime.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/dsp/vocal_rhythm/rider.h"
@@ -50,12 +52,12 @@ struct Arm {
 constexpr std::array<Arm, 47> kArms{{
     {"eq", &make_device<Equalizer>}, {"amp", &make_device<Amp>},       {"fet", &make_device<FetCompressor>},
     {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
-    {"tune", nullptr},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
+    {"tune", &make_device<VocalTune>},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", &make_device<Phaser>}, {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
-    {"flanger", &make_device<Flanger>},{"tremolo", nullptr},   {"vocoder", nullptr},
+    {"flanger", &make_device<Flanger>}, {"tremolo", &make_device<Tremolo>}, {"vocoder", nullptr},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
     {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", &make_device<Saturator>},
     {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
