@@ -31,6 +31,7 @@
 #include "engine/dsp/vocal_rhythm/halftime.h"
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/dsp/vocal_rhythm/rider.h"
+#include "engine/dsp/vocoder/vocoder.h"
 #include "engine/registry/placeholder.h"
 
 namespace hm {
@@ -57,7 +58,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
     {"phaser", &make_device<Phaser>}, {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
-    {"flanger", &make_device<Flanger>}, {"tremolo", &make_device<Tremolo>}, {"vocoder", nullptr},
+    {"flanger", &make_device<Flanger>}, {"tremolo", &make_device<Tremolo>}, {"vocoder", &make_device<Vocoder>},
     {"druvon", nullptr},    {"sampled", nullptr},   {"harlune", nullptr},
     {"buscomp", &make_device<BusCompressor>},   {"clipper", &make_device<Clipper>},   {"saturator", &make_device<Saturator>},
     {"multiband", &make_device<MultibandCompressor>}, {"transient", &make_device<TransientShaper>}, {"compressor", &make_device<Compressor>},
