@@ -19,21 +19,8 @@ class FlangerTest : public DeviceTest<Flanger> {
     for (auto& [k, v] : params) map[k] = v;
     build_device("flanger", rate, map);
   }
-  // With `sync` 16 at the 20 BPM floor a cycle lasts 48 s: a song position holds the sweep
-  // still at phase q for a block.
-  static ProcessContext held_at(double q, float rate = 48000) {
-    ProcessContext ctx;
-    ctx.tempo = 20;
-    ctx.playing = true;
-    ctx.position = static_cast<std::uint64_t>(std::llround(q * 48.0 * rate));
-    return ctx;
-  }
   Stereo run_held(Stereo s, double q, float rate = 48000, std::size_t block = 64) {
-    for (std::size_t done = 0; done < s.left.size(); done += block) {
-      const std::size_t n = std::min<std::size_t>(block, s.left.size() - done);
-      device->process(std::span(s.left).subspan(done, n), std::span(s.right).subspan(done, n), held_at(q, rate));
-    }
-    return s;
+    return testing::run_held(*device, std::move(s), q, rate, block);
   }
 };
 

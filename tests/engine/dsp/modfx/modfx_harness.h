@@ -22,6 +22,26 @@ inline Stereo run_song(Device& d, Stereo s, std::size_t block, ProcessContext ct
   return s;
 }
 
+// With `sync` 16 at the 20 BPM floor a cycle lasts 48 s: a song position holds the sweep at
+// phase q for a block (a 64-frame block moves it by 3e-5 cycles).
+inline ProcessContext held_at(double q, float rate = 48000) {
+  ProcessContext ctx;
+  ctx.tempo = 20;
+  ctx.playing = true;
+  ctx.position = static_cast<std::uint64_t>(std::llround(q * 48.0 * rate));
+  return ctx;
+}
+
+// The pair through the device in place with the sweep held at phase q.
+inline Stereo run_held(Device& d, Stereo s, double q, float rate = 48000, std::size_t block = 64) {
+  for (std::size_t done = 0; done < s.left.size(); done += block) {
+    const std::size_t n = std::min(block, s.left.size() - done);
+    d.process(std::span<float>(s.left).subspan(done, n), std::span<float>(s.right).subspan(done, n),
+              held_at(q, rate));
+  }
+  return s;
+}
+
 inline Stereo impulse_pair(std::size_t n) {
   Stereo s{std::vector<float>(n), std::vector<float>(n)};
   s.left[0] = s.right[0] = 1.0f;
