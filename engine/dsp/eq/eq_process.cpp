@@ -16,8 +16,12 @@ bool is_dynamic(const EqBandParams& p) { return eq_type_has_gain(p.type) && std:
 bool filters_a(std::uint8_t place) { return place == 0 || place == 1 || place == 3; }
 bool filters_b(std::uint8_t place) { return place == 0 || place == 2 || place == 4; }
 
+// Steps of 1/(0.006 fs) do not add up to exactly 1; within a millionth of a step counts as
+// arrived, so a fade takes its 6 ms to the frame.
 double toward(double v, double target, double step) {
-  return v < target ? std::min(target, v + step) : std::max(target, v - step);
+  const double d = target - v;
+  if (std::fabs(d) <= step * (1 + 1e-6)) return target;
+  return d > 0 ? v + step : v - step;
 }
 
 // Glides a positive value toward its target in the log domain.
