@@ -26,6 +26,7 @@
 #include "engine/dsp/modfx/flanger.h"
 #include "engine/dsp/modfx/phaser.h"
 #include "engine/dsp/modfx/tremolo.h"
+#include "engine/dsp/space/reverb.h"
 #include "engine/dsp/synth/synth.h"
 #include "engine/dsp/tune/vocal_tune.h"
 #include "engine/dsp/vocal_rhythm/halftime.h"
@@ -55,7 +56,7 @@ constexpr std::array<Arm, 47> kArms{{
     {"gate", &make_device<Gate>},      {"orvo", nullptr},      {"snib", nullptr},
     {"tune", &make_device<VocalTune>},      {"opto", &make_device<OptoCompressor>},      {"delay", &make_device<Delay>},
     {"synth", &make_device<BasicSynth>}, {"drums", &make_device<DrumKit>},     {"calmyr", nullptr},
-    {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", nullptr},
+    {"galdren", nullptr},   {"click", &make_device<ClickDevice>},     {"reverb", &make_device<Reverb>},
     {"phaser", &make_device<Phaser>}, {"voltarn", nullptr},   {"imager", &make_device<StereoImager>},
     {"chorus", &make_device<Chorus>},    {"deesser", &make_device<DeEsser>},   {"limiter", &make_device<Limiter>},
     {"flanger", &make_device<Flanger>}, {"tremolo", &make_device<Tremolo>}, {"vocoder", &make_device<Vocoder>},

@@ -204,9 +204,12 @@ TEST(Reverb, RegistryBuildsItAndAudioThreadWorkDoesNotAllocate) {
   std::vector<float> l = noise(1024, 0.5f, 9), r = noise(1024, 0.5f, 10);
   ProcessContext ctx;
   ctx.playing = true;
+  std::vector<ParamMap> maps;
+  for (double algo : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 0.0})
+    maps.push_back(reverb_params({{"algo", algo}, {"duck", 0.5}, {"high_cut", 8000.0}, {"predelay_sync", 0.25}}));
   test::start_counting_allocations();
-  for (double algo : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 0.0}) {
-    d->apply_params(reverb_params({{"algo", algo}, {"duck", 0.5}, {"high_cut", 8000.0}, {"predelay_sync", 0.25}}));
+  for (const ParamMap& map : maps) {  // each change fades through an emptied network
+    d->apply_params(map);
     for (int b = 0; b < 3; ++b, ctx.position += 1024) d->process(l, r, ctx);
   }
   d->reset();
