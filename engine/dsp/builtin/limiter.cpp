@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/dsp/builtin/dynamics.h"
+#include "engine/dsp/filters/biquad_lanes.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
 
 // Limited to [-ceiling, ceiling]; a NaN (an infinite input times a zero gain) becomes silence
 // rather than reaching the output and the loudness filters.
-float ceiling_clamp(float v, float ceiling) {
-  if (v > ceiling) return ceiling;
-  if (v < -ceiling) return -ceiling;
-  return v == v ? v : 0.0f;
+inline float ceiling_clamp(float v, float ceiling) {
+  const float low = v < -ceiling ? -ceiling : (v == v ? v : 0.0f);
+  return v > ceiling ? ceiling : low;
 }
 
 }  // namespace
@@ -60,9 +62,6 @@ TruePeakPhases true_peak_phases() {
 }
 
 Limiter::Limiter() : taps_(TapSet::make(3, 0)), tp_phases_(true_peak_phases()) {
-  for (std::size_t j = 0; j < kTpTaps; ++j)
-    for (std::size_t k = 0; k < 4; ++k)
-      for (std::size_t l = 0; l < 4; ++l) tp_wide_[j][k][l] = tp_phases_[k][j];
   for (const auto& phase : tp_phases_) {
     float sum = 0.0f;
     for (float c : phase) sum += std::fabs(c);
@@ -111,22 +110,8 @@ void Limiter::apply_params(const ParamMap& p) {
   release_coef_ = dynamics_time_coef(param_f32(p, "release_ms", 120.0f), sample_rate_);
 }
 
-inline float Limiter::window_min(float required) {
-  const std::size_t mask = window_.size() - 1;
-  // Older gains at or above the new one can never be the minimum again.
-  while (window_size_ > 0 && window_[(window_front_ + window_size_ - 1) & mask].gain >= required) --window_size_;
-  window_[(window_front_ + window_size_) & mask] = {required, sample_number_};
-  ++window_size_;
-  // Drop what has left the window: the look-ahead samples up to the one entering now.
-  while (window_[window_front_].at + lookahead_ <= sample_number_) {
-    window_front_ = (window_front_ + 1) & mask;
-    --window_size_;
-  }
-  ++sample_number_;
-  return window_[window_front_].gain;
-}
-
-void Limiter::true_peak(std::size_t ch, std::span<const float> out) {
+HM_VECTOR_CLONES void Limiter::true_peak(std::size_t ch, std::span<const float> out) {
+  using F8 = float __attribute__((vector_size(32)));
   constexpr std::size_t kBefore = kTpTaps - 1;
   auto& hist = tp_history_[ch];
   float* x = tp_scratch_.data();
@@ -143,46 +128,56 @@ void Limiter::true_peak(std::size_t ch, std::span<const float> out) {
     float m = 0.0f;
     for (std::size_t i = 0; i < kBefore + n; ++i) m = std::max(m, std::fabs(x[i]));
     if (m * tp_gain_bound_ > tp_hold_ || m * tp_gain_bound_ > tp_max_) {
-      float w = 0.0f;
-      for (std::size_t i = 0; i < n; i += 4) {
-        // Four output samples at once; past the run's end the lanes read stale scratch and
-        // are left out of the maximum.
-        // One sum per phase, each four lanes wide, kept apart so they stay in registers.
-        float y0[4] = {}, y1[4] = {}, y2[4] = {}, y3[4] = {};
+      // Eight output samples per step, one sum per phase, each tap's products added in order.
+      // Past the run's end the lanes read stale scratch and are left out of the maximum.
+      F8 w{};
+      for (std::size_t i = 0; i < n; i += 8) {
+        F8 y0{}, y1{}, y2{}, y3{};
         for (std::size_t j = 0; j < kTpTaps; ++j) {
-          const float* s = x + kBefore + i - j;  // s[l]: sample i + l, j steps back
-          const auto& c = tp_wide_[j];
-          for (std::size_t l = 0; l < 4; ++l) y0[l] += c[0][l] * s[l];
-          for (std::size_t l = 0; l < 4; ++l) y1[l] += c[1][l] * s[l];
-          for (std::size_t l = 0; l < 4; ++l) y2[l] += c[2][l] * s[l];
-          for (std::size_t l = 0; l < 4; ++l) y3[l] += c[3][l] * s[l];
+          F8 v;
+          std::memcpy(&v, x + kBefore + i - j, sizeof v);  // lane l: sample i + l, j steps back
+          y0 += tp_phases_[0][j] * v;
+          y1 += tp_phases_[1][j] * v;
+          y2 += tp_phases_[2][j] * v;
+          y3 += tp_phases_[3][j] * v;
         }
-        const std::size_t lanes = std::min<std::size_t>(4, n - i);
-        for (std::size_t l = 0; l < lanes; ++l)
-          w = std::max({w, std::fabs(y0[l]), std::fabs(y1[l]), std::fabs(y2[l]), std::fabs(y3[l])});
+        y0 = y0 < 0.0f ? -y0 : y0;
+        y1 = y1 < 0.0f ? -y1 : y1;
+        y2 = y2 < 0.0f ? -y2 : y2;
+        y3 = y3 < 0.0f ? -y3 : y3;
+        const F8 a = y0 > y1 ? y0 : y1, b = y2 > y3 ? y2 : y3;
+        F8 y = a > b ? a : b;
+        if (n - i < 8) {
+          const F8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+          y = lane < static_cast<float>(n - i) ? y : 0.0f;
+        }
+        w = w > y ? w : y;
       }
-      tp_hold_ = std::max(tp_hold_, w);
-      tp_max_ = std::max(tp_max_, w);
+      float top = 0.0f;
+      for (std::size_t l = 0; l < 8; ++l) top = std::max(top, w[l]);
+      tp_hold_ = std::max(tp_hold_, top);
+      tp_max_ = std::max(tp_max_, top);
     }
     std::copy_n(x + n, kBefore, hist.begin());
   }
 }
 
 void Limiter::loudness(std::span<const float> left, std::span<const float> right) {
-  // Filters and counters as locals for the run, so they stay in registers.
-  std::array<Biquad, 4> k = k_filter_;
+  // Both channels side by side through each stage, the counters as locals for the run.
+  BiquadLanes shelf = BiquadLanes::load(k_filter_[0], k_filter_[1]);
+  BiquadLanes high_pass = BiquadLanes::load(k_filter_[2], k_filter_[3]);
   double energy = block_energy_;
   std::uint32_t count = block_count_;
   for (std::size_t i = 0; i < left.size(); ++i) {
-    const float kl = k[2].process(k[0].process(left[i]));
-    const float kr = k[3].process(k[1].process(right[i]));
-    energy += static_cast<double>(kl * kl + kr * kr);
+    const StereoLanes k = high_pass.process(shelf.process(StereoLanes{left[i], right[i], 0.0f, 0.0f}));
+    energy += static_cast<double>(k[0] * k[0] + k[1] * k[1]);
     if (++count < block_len_) continue;
     close_loudness_block(energy / count);
     energy = 0.0;
     count = 0;
   }
-  k_filter_ = k;
+  shelf.store(k_filter_[0], k_filter_[1]);
+  high_pass.store(k_filter_[2], k_filter_[3]);
   block_energy_ = energy;
   block_count_ = count;
 }
@@ -206,38 +201,83 @@ void Limiter::close_loudness_block(double mean_square) {
 void Limiter::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   if (lookahead_ == 0) return;
   const std::size_t n = left.size();
-  // The running state as locals, so the writes to the buffers cannot be taken for its own.
-  float gain_state = gain_state_;
-  std::size_t pos = write_pos_;
-  float* delay_l = delay_[0].data();
-  float* delay_r = delay_[1].data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const float xl = left[i] * input_gain_, xr = right[i] * input_gain_;
-    const float p = linked_peak(xl, xr);
-    const float h = window_min(p > ceiling_ ? ceiling_ / p : 1.0f);
-    const float c = gain_state > h ? attack_coef_ : release_coef_;
-    gain_state = (gain_state - h) * c + h;
-    const float dl = delay_l[pos], dr = delay_r[pos];
-    delay_l[pos] = xl;
-    delay_r[pos] = xr;
-    pos = pos + 1 == lookahead_ ? 0 : pos + 1;
-    // A falling window minimum acts at once; a rising one is followed by the release.
-    const float g = nan_min(gain_state, h);
-    const float out_l = ceiling_clamp(dl * g, ceiling_);
-    const float out_r = ceiling_clamp(dr * g, ceiling_);
-    left[i] = out_l;
-    right[i] = out_r;
-    taps_.push(0, p);
-    taps_.push(1, linked_peak(out_l, out_r));
-    taps_.push(2, g < 1.0f ? 0.0f - level_db(g) : 0.0f);  // no logarithm while nothing is limited
-  }
-  gain_state_ = gain_state;
-  write_pos_ = pos;
+  for (std::size_t at = 0; at < n; at += kChunk) limit(left.data() + at, right.data() + at, std::min(kChunk, n - at));
   // Both meters read the finished output; a block at a time is the same as a sample at a time.
   loudness(left.first(n), right.first(n));
   true_peak(0, left.first(n));
   true_peak(1, right.first(n));
   write_values(n);
+}
+
+void Limiter::limit(float* left, float* right, std::size_t n) {
+  // In stages: the levels and required gains as plain loops, the window minimum and the
+  // smoothed gain sample by sample, then the delay, the clamp and the meters as plain loops.
+  float xl[kChunk], xr[kChunk], peak[kChunk], gain[kChunk], meter[kChunk];
+  const float in_gain = input_gain_, ceiling = ceiling_;
+  for (std::size_t i = 0; i < n; ++i) {
+    xl[i] = left[i] * in_gain;
+    xr[i] = right[i] * in_gain;
+    peak[i] = linked_peak(xl[i], xr[i]);
+    gain[i] = peak[i] > ceiling ? ceiling / peak[i] : 1.0f;
+  }
+
+  // The window minimum as a sliding minimum (see window_), its indices as locals so the ring
+  // writes cannot be taken for them.
+  Required* const window = window_.data();
+  const std::size_t mask = window_.size() - 1;
+  std::size_t front = window_front_, size = window_size_;
+  std::uint64_t now = sample_number_;
+  const float attack = attack_coef_, release = release_coef_;
+  float gain_state = gain_state_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float required = gain[i];
+    // Older gains at or above the new one can never be the minimum again.
+    while (size > 0 && window[(front + size - 1) & mask].gain >= required) --size;
+    window[(front + size) & mask] = {required, now};
+    ++size;
+    // Drop what has left the window: the look-ahead samples up to the one entering now.
+    while (window[front].at + lookahead_ <= now) {
+      front = (front + 1) & mask;
+      --size;
+    }
+    ++now;
+    const float h = window[front].gain;
+    const float c = gain_state > h ? attack : release;
+    gain_state = (gain_state - h) * c + h;
+    // A falling window minimum acts at once; a rising one is followed by the release.
+    gain[i] = nan_min(gain_state, h);
+  }
+  window_front_ = front;
+  window_size_ = size;
+  sample_number_ = now;
+  gain_state_ = gain_state;
+
+  // Through the look-ahead delay in runs up to the ring's end: out goes the sample that came
+  // in `lookahead_` samples ago, in goes the driven one.
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t run = std::min(n - i, lookahead_ - write_pos_);
+    float* const dl = delay_[0].data() + write_pos_;
+    float* const dr = delay_[1].data() + write_pos_;
+    for (std::size_t k = 0; k < run; ++k) {
+      left[i + k] = dl[k];
+      right[i + k] = dr[k];
+      dl[k] = xl[i + k];
+      dr[k] = xr[i + k];
+    }
+    write_pos_ = write_pos_ + run == lookahead_ ? 0 : write_pos_ + run;
+    i += run;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const float out_l = ceiling_clamp(left[i] * gain[i], ceiling);
+    const float out_r = ceiling_clamp(right[i] * gain[i], ceiling);
+    left[i] = out_l;
+    right[i] = out_r;
+    meter[i] = linked_peak(out_l, out_r);
+  }
+  taps_.push_block(0, peak, n);
+  taps_.push_block(1, meter, n);
+  for (std::size_t i = 0; i < n; ++i) meter[i] = gain[i] < 1.0f ? 0.0f - level_db(gain[i]) : 0.0f;
+  taps_.push_block(2, meter, n);
 }
 
 void Limiter::write_values(std::size_t frames) {

@@ -36,6 +36,7 @@ class Limiter final : public Device {
   static constexpr std::size_t kLoudnessBlocks = 30;
   static constexpr std::size_t kTpTaps = 12;
   static constexpr std::size_t kTpChunk = 256;
+  static constexpr std::size_t kChunk = 64;
 
   // [main-thread]
   Limiter();
@@ -61,7 +62,7 @@ class Limiter final : public Device {
  private:
   void clear_window();
   void clear_meters();
-  float window_min(float required);
+  void limit(float* left, float* right, std::size_t n);
   void true_peak(std::size_t ch, std::span<const float> out);
   void loudness(std::span<const float> left, std::span<const float> right);
   void close_loudness_block(double mean_square);
@@ -83,8 +84,6 @@ class Limiter final : public Device {
   std::size_t lookahead_ = 240;
   std::size_t write_pos_ = 0;
   TruePeakPhases tp_phases_{};
-  // Tap j of phase k spread over four lanes: one vector step advances four output samples.
-  alignas(16) float tp_wide_[kTpTaps][4][4] = {};
   float tp_gain_bound_ = 0.0f;  // the largest sum of absolute taps of a phase
   // Each channel's last 11 output samples, oldest first: what the interpolator needs before
   // a block's first sample.

@@ -114,10 +114,8 @@ class TapWriter {
       float held = h.held;
       if (no_hold) {
         held = v[end - 1];
-      } else if (h.take_max) {
-        for (std::size_t k = at; k < end; ++k) held = v[k] > held ? v[k] : held;
       } else {
-        for (std::size_t k = at; k < end; ++k) held = v[k] < held ? v[k] : held;
+        held = h.take_max ? fold<true>(v + at, end - at, held) : fold<false>(v + at, end - at, held);
       }
       h.held = held;
       h.counter += static_cast<std::uint32_t>(end - at);
@@ -128,6 +126,20 @@ class TapWriter {
       }
       at = end;
     }
+  }
+
+  // The largest (smallest) of `held` and n values, a NaN never taken; eight lanes side by side
+  // so the loop vectorises (between +0 and -0 either may be kept).
+  template <bool kMax>
+  static float fold(const float* v, std::size_t n, float held) {
+    float lane[8];
+    for (float& l : lane) l = held;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+      for (std::size_t l = 0; l < 8; ++l) lane[l] = (kMax ? v[k + l] > lane[l] : v[k + l] < lane[l]) ? v[k + l] : lane[l];
+    for (; k < n; ++k) lane[0] = (kMax ? v[k] > lane[0] : v[k] < lane[0]) ? v[k] : lane[0];
+    for (float l : lane) held = (kMax ? l > held : l < held) ? l : held;
+    return held;
   }
 
   TapSet& set() { return *set_; }
