@@ -1,5 +1,8 @@
 #include "clap-plugins/device_values.h"
 
+#include "engine/dsp/tune/scale_name.h"
+#include "engine/harlune/theory.h"
+
 namespace hm {
 
 // The kit, instrument and chord-tool devices start from states of their own; until they exist
@@ -13,10 +16,17 @@ std::unique_ptr<DeviceMessage> harlune_chord_map_message(std::string_view device
   return nullptr;
 }
 
-void add_no_project_key(std::string_view device_id, ParamMap& params) {
-  if (device_id != "tune" && device_id != "voice" && device_id != "vocoder") return;
-  params.insert_or_assign("_pkey", -1.0);
-  params.insert_or_assign("_pscale", 2.0);
+ParamMap add_project_key(const ParamMap& params, std::string_view key_text,
+                         std::string_view scale_text) {
+  ParamMap out = params;
+  const auto key = note_name_to_pitch_class(key_text);
+  out.insert_or_assign("_pkey", key ? static_cast<double>(*key) : -1.0);
+  out.insert_or_assign("_pscale", static_cast<double>(is_scale_name(scale_text).value_or(2)));
+  return out;
+}
+
+bool takes_project_key(std::string_view device_id) {
+  return device_id == "tune" || device_id == "voice" || device_id == "vocoder";
 }
 
 }  // namespace hm

@@ -18,8 +18,13 @@ std::unique_ptr<DeviceMessage> harlune_chord_map_message(std::string_view device
                                                          const ParamMap& params,
                                                          const std::optional<std::string>& state);
 
-// [main-thread] adds the hidden project-key entries the pitch devices read; the plug-in knows no
-// project key, so `_pkey` is -1 (none) and `_pscale` 2 (chromatic).
-void add_no_project_key(std::string_view device_id, ParamMap& params);
+// [main-thread] a copy of the map with the hidden project-key entries the pitch devices read:
+// `_pkey` the pitch class the key text names (-1 for none), `_pscale` the scale the scale text
+// names (2, chromatic, for none); both overwrite any value already there.
+ParamMap add_project_key(const ParamMap& params, std::string_view key_text,
+                         std::string_view scale_text);
+
+// [any-thread] the devices whose map carries the project key: tune, voice and vocoder.
+bool takes_project_key(std::string_view device_id);
 
 }  // namespace hm

@@ -16,8 +16,9 @@ namespace {
 
 using namespace hm::clap;
 
+// Vocal Tune follows the notes held on its track when its midi_target is on.
 bool takes_notes(const PluginInstance& p) {
-  return p.row.kind != DeviceKind::AudioEffect || p.row.id == "vocoder";
+  return p.row.kind != DeviceKind::AudioEffect || p.row.id == "vocoder" || p.row.id == "tune";
 }
 
 // [main-thread]

@@ -173,7 +173,8 @@ ParamMap PluginInstance::instance_param_map() const {
   ParamMap m;
   for (std::size_t i = 0; i < params.records.size(); ++i)
     if (params.records[i].catalog_row) m.emplace(params.records[i].name, store->value(i));
-  add_no_project_key(row.id, m);
+  // The plug-in is told no project key or scale: the pitch devices see -1 and chromatic.
+  if (takes_project_key(row.id)) return add_project_key(m, "", "");
   return m;
 }
 

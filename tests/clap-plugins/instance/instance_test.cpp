@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "clap-plugins/device_values.h"
 #include "clap-plugins/factory.h"
 #include "clap-plugins/instance.h"
 #include "clap-plugins/runtime/fake_devices.h"
@@ -175,6 +176,10 @@ TEST(Instance, PortsAndNotePortsPerDevice) {
       {"resonance", {"Input"}, {"Output"}, {}, {}, true, 2147483647u},
       {"compressor", {"Input", "Sidechain"}, {"Output"}, {}, {}, true, 2147483647u},
       {"vocoder", {"Input", "Carrier"}, {"Output"}, {"Notes"}, {}, true, 2147483647u},
+      // Vocal Tune's midi_target follows the track's notes; its neighbours take none.
+      {"tune", {"Input"}, {"Output"}, {"Notes"}, {}, true, 2147483647u},
+      {"voice", {"Input"}, {"Output"}, {}, {}, true, 2147483647u},
+      {"rider", {"Input"}, {"Output"}, {}, {}, true, 2147483647u},
       {"orvo", {}, {"Output"}, {"Notes"}, {}, true, 2147483647u},
       {"harlune", {}, {}, {"Notes"}, {"Chords"}, false, 0u},
   };
@@ -226,14 +231,40 @@ TEST(Instance, PortsAndNotePortsPerDevice) {
 
 TEST(Instance, HiddenProjectKeyOnlyForThePitchDevices) {
   Instance tune("tune"), sothren("resonance"), comp("compressor");
-  auto m = tune.p->instance_param_map();
-  EXPECT_EQ(m.at("_pkey"), -1.0);
-  EXPECT_EQ(m.at("_pscale"), 2.0);
+  for (std::string_view id : {"tune", "voice", "vocoder"}) {
+    Instance pitch(id);
+    auto m = pitch.p->instance_param_map();
+    EXPECT_EQ(m.at("_pkey"), -1.0) << id;
+    EXPECT_EQ(m.at("_pscale"), 2.0) << id;
+    EXPECT_EQ(m.size(), pitch.p->params.records.size() + 2 -
+                            (pitch.p->all_param_values().contains("sc_external") ? 1 : 0)) << id;
+  }
   EXPECT_FALSE(sothren.p->instance_param_map().contains("_pkey"));
+  EXPECT_FALSE(sothren.p->instance_param_map().contains("_pscale"));
   EXPECT_FALSE(comp.p->instance_param_map().contains("sc_external"));
   EXPECT_TRUE(comp.p->all_param_values().contains("sc_external"));
   EXPECT_FALSE(sothren.p->state_text);
   EXPECT_FALSE(sothren.p->takes_chord_map);
+}
+
+TEST(Instance, ProjectKeyTextsBecomeTheHiddenEntries) {
+  const ParamMap base{{"key", 3.0}, {"_pkey", 7.0}, {"_pscale", 5.0}};
+  struct Case {
+    std::string_view key, scale;
+    double pkey, pscale;
+  } cases[] = {
+      {"", "", -1, 2},           {"A", "  Harmonic Minor ", 9, 11},
+      {" bb", "Natural-Minor", 10, 1}, {"E#", "maj", -1, 2},
+      {"f#", "pentatonic", 6, 8},   {"Db", "Custom", 1, 13},
+  };
+  for (const Case& c : cases) {
+    const ParamMap m = add_project_key(base, c.key, c.scale);
+    EXPECT_EQ(m.at("_pkey"), c.pkey) << c.key;  // an existing value is overwritten
+    EXPECT_EQ(m.at("_pscale"), c.pscale) << c.scale;
+    EXPECT_EQ(m.at("key"), 3.0);
+    EXPECT_EQ(m.size(), 3u);
+  }
+  EXPECT_EQ(base.at("_pkey"), 7.0) << "the map given is left alone";
 }
 
 }  // namespace
