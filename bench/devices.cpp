@@ -127,6 +127,18 @@ void register_all() {
                                    48000.0f, 1024, p);
     }
 
+  // Delay: every style with the per-sample extras on (wobble, loop saturation, ducking, width).
+  for (int style = 0; style <= 4; ++style) {
+    ParamMap p = defaults_of("delay");
+    p["style"] = style;
+    p["wobble"] = 0.5;
+    p["saturation"] = 0.5;
+    p["duck"] = 0.5;
+    p["width"] = 1.5;
+    const std::string label = "device/delay/style" + std::to_string(style) + "/full/block1024";
+    benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("delay"), 48000.0f, 1024, p);
+  }
+
   // Sothren: defaults and its heaviest settings (widest cuts on the most bins, both rows).
   ParamMap heaviest = defaults_of("resonance");
   heaviest["sharpness"] = 0;
