@@ -155,6 +155,44 @@ void register_all() {
         benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("resonance"), rate, block, params);
       }
 
+  // Reverb: every algorithm at its defaults, and the dearest path (space, whose lines each hold
+  // an allpass, with reflections, ducking, the high cut and a tempo-locked pre-delay).
+  for (int algo = 0; algo <= 5; ++algo) {
+    ParamMap p = defaults_of("reverb");
+    p["algo"] = algo;
+    const std::string label = "device/reverb/algo" + std::to_string(algo) + "/block1024";
+    benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("reverb"), 48000.0f, 1024, p);
+  }
+  ParamMap space = defaults_of("reverb");
+  space["algo"] = 5;
+  space["duck"] = 0.5;
+  space["high_cut"] = 9000;
+  space["predelay_sync"] = 0.25;
+  space["mod_depth"] = 1;
+  for (std::size_t block : {64u, 1024u})
+    benchmark::RegisterBenchmark(("device/reverb/heaviest/block" + std::to_string(block)).c_str(), run_device,
+                                 std::string("reverb"), 48000.0f, block, space);
+
+  // EQ: all 24 bands on, every type, half of the gain bands dynamic (their gain moves with the
+  // programme, so they redesign every chunk), cuts at 24 and 48 dB/oct, some on mid or side.
+  ParamMap eq = defaults_of("eq");
+  constexpr int kEqTypes[24] = {0, 1, 2, 3, 4, 0, 7, 0, 0, 5, 0, 2, 0, 6, 0, 1, 0, 0, 7, 0, 0, 2, 0, 0};
+  for (int b = 1; b <= 24; ++b) {
+    const std::string p = "b" + std::to_string(b) + "_";
+    const int type = kEqTypes[b - 1];
+    eq[p + "on"] = 1;
+    eq[p + "type"] = type;
+    eq[p + "gain"] = b % 3 == 0 ? -4 : 3;
+    eq[p + "q"] = 1.5;
+    eq[p + "slope"] = b == 5 ? 48 : 24;
+    eq[p + "place"] = b % 6 == 0 ? 3 : b % 7 == 0 ? 4 : 0;
+    eq[p + "dyn_thresh"] = -36;
+    eq[p + "dyn_range"] = b % 2 == 0 ? -6 : 0;
+  }
+  for (std::size_t block : {64u, 1024u})
+    benchmark::RegisterBenchmark(("device/eq/24-bands-mixed/block" + std::to_string(block)).c_str(), run_device,
+                                 std::string("eq"), 48000.0f, block, eq);
+
   // Halftime's modes: halftime reads between samples, stutter and reverse on them, tape stop
   // also works out its speed and gain per sample.
   for (int mode = 1; mode <= 3; ++mode) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/filters/biquad_lanes.h"
+#include "engine/dsp/space/lanes8.h"
 #include "engine/dsp/space/reverb.h"
 #include "engine/dsp/space/reverb_algos.h"
 #include "engine/util/numerics.h"
@@ -13,20 +15,6 @@ namespace {
 
 // Lines, states and outputs keep no values this small: silence stays free of subnormals.
 inline float flush20(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
-
-// A read delay held to what a line holds; NaN reads the newest sample.
-inline float clamp_delay(float d, float longest) { return nan_min(nan_max(d, 1.0f), longest); }
-
-// Linear read `d` samples (1 <= d <= len - 2) behind the write index, with `end` = write index
-// + len. The position end - d splits as (end - ceil(d)) + (ceil(d) - d): integer and fraction
-// come out exact at any line length. The slot after the last is the guard copy of the first.
-inline float read_back(const float* line, std::int32_t end, std::int32_t len, float d) {
-  const std::int32_t back = -floor_to<std::int32_t>(-d);
-  const float a = static_cast<float>(back) - d;
-  std::int32_t i = end - back;
-  i -= i >= len ? len : 0;
-  return line[i] + (line[i + 1] - line[i]) * a;
-}
 
 // Classic: one side's eight combs in parallel on the mono feed, then four allpasses in series.
 inline float classic_side(std::vector<Comb>& combs, std::vector<Allpass>& allpasses, float y, float feedback,
@@ -52,36 +40,58 @@ inline float classic_side(std::vector<Comb>& combs, std::vector<Allpass>& allpas
 
 template <int kPath>
 std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade_stepped) {
+  using lanes::F4;
+  using lanes::F8;
+  using lanes::I8;
   const ReverbAlgo& row = reverb_algo_row(active_);
   const bool same = requested_ == active_;
   const auto nf = static_cast<std::int32_t>(nf_), np = static_cast<std::int32_t>(np_);
-  const std::size_t stride = nf_ + 1;
+  const auto stride = static_cast<std::int32_t>(nf_ + 1);
   float* const net = lines_.data();
   float* const pre_l = predelay_.data();
   float* const pre_r = pre_l + np_ + 1;
   const float net_longest = static_cast<float>(nf - 2), pre_longest = static_cast<float>(np - 2);
   const float ms = 0.001f * rate_;
 
-  // Row values in samples at size 0.5.
+  // Row values in samples at size 0.5, laid out for the lanes.
   std::array<float, 4> diffuser{};
   for (std::size_t j = 0; j < 4; ++j) diffuser[j] = row.diffuser_ms[j] * ms;
-  std::array<float, kLines> er_time{}, er_gain{}, allpass_time{};
-  for (std::size_t j = 0; j < kLines; ++j) {
-    er_time[j] = row.early[j].time_ms * ms;
-    er_gain[j] = row.early[j].gain;
-    allpass_time[j] = row.space_allpass_ms * (0.8f + 0.05f * static_cast<float>(j)) * ms;
+  // Reflections read from the left line: the even taps, then the odd taps' echoes 7 % later;
+  // from the right line the odd taps, then the even taps' echoes.
+  std::array<float, 8> time_l{}, time_r{}, gain_l{}, gain_r{}, stretch{}, allpass_ms{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const EarlyReflection& even = row.early[2 * k];
+    const EarlyReflection& odd = row.early[2 * k + 1];
+    time_l[k] = even.time_ms * ms, time_l[k + 4] = odd.time_ms * ms;
+    gain_l[k] = even.gain, gain_l[k + 4] = 0.6f * odd.gain;
+    time_r[k] = odd.time_ms * ms, time_r[k + 4] = even.time_ms * ms;
+    gain_r[k] = odd.gain, gain_r[k + 4] = 0.6f * even.gain;
+    stretch[k] = 1.0f, stretch[k + 4] = 1.07f;
   }
+  for (std::size_t k = 0; k < 8; ++k)
+    allpass_ms[k] = row.space_allpass_ms * (0.8f + 0.05f * static_cast<float>(k)) * ms;
+  const F8 er_time_l = lanes::load(time_l), er_time_r = lanes::load(time_r), er_stretch = lanes::load(stretch);
+  const F8 er_gain_l = lanes::load(gain_l), er_gain_r = lanes::load(gain_r), allpass_time = lanes::load(allpass_ms);
+  const lanes::I4 first_four{0, stride, 2 * stride, 3 * stride};
+  const I8 line_at{first_four, first_four + 4 * stride}, allpass_at{first_four + 8 * stride, first_four + 12 * stride};
+  const lanes::I4 pre_at{0, np + 1, 0, np + 1};
+  std::array<lanes::I4, 4> diffuser_at;
+  for (std::int32_t j = 0; j < 4; ++j) diffuser_at[static_cast<std::size_t>(j)] = lanes::I4{16 + j, 20 + j, 16 + j, 20 + j} * stride;
+  const F4 quicker{1.0f, 1.13f, 1.0f, 1.13f};
+  const F8 turn_sin{quicker * block_.turn_sin, quicker * block_.turn_sin};
+  const F8 sign_a{F4{1, 1, -1, 1}, F4{-1, -1, 1, -1}}, sign_b{F4{1, -1, 1, 1}, F4{-1, 1, -1, -1}};
   const float diffusion = row.diffusion, out_gain = 0.5f * row.output_gain, er_level = row.early_level;
   const float glide = glide_, glide_length = 0.12f * glide_;
   const Block b = block_;
-  const Network design = design_;
+  const F8 length_to = lanes::load(design_.length), gain_to = lanes::load(design_.gain);
+  const F8 damp_to = lanes::load(design_.damp);
   const bool high_cut = high_cut_on_;
 
   auto sm = smooth_;
-  Network use = use_;
-  auto state = damp_state_;
-  auto pc = phasor_cos_, ps = phasor_sin_;
-  auto low_cut = low_cut_, high_cuts = high_cut_;
+  F8 length = lanes::load(use_.length), gain = lanes::load(use_.gain), damp = lanes::load(use_.damp);
+  F8 state = lanes::load(damp_state_), pc = lanes::load(phasor_cos_), ps = lanes::load(phasor_sin_);
+  BiquadLanes low_cut = BiquadLanes::load(low_cut_[0], low_cut_[1]);
+  BiquadLanes high_cuts = BiquadLanes::load(high_cut_[0], high_cut_[1]);
   DuckFollower duck = duck_;
   std::uint32_t counter = counter_;
   auto w = static_cast<std::int32_t>(write_), pw = static_cast<std::int32_t>(predelay_write_);
@@ -100,17 +110,15 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
     }
     const float predelay = sm[kPredelay].step();
     const float size = sm[kSize].step();
-    for (std::size_t k = 0; k < kLines; ++k) {
-      use.length[k] += (design.length[k] - use.length[k]) * glide_length;
-      use.gain[k] += (design.gain[k] - use.gain[k]) * glide;
-      use.damp[k] += (design.damp[k] - use.damp[k]) * glide;
-    }
+    length += (length_to - length) * glide_length;
+    gain += (gain_to - gain) * glide;
+    damp += (damp_to - damp) * glide;
     const float depth = sm[kDepth].step(), early = sm[kEarly].step(), width = sm[kWidth].step();
     const float mix = sm[kMix].step(), duck_amount = sm[kDuck].step();
     const float s = clamp_to(size, 0.0f, 1.0f) + 0.5f;
     const float w1 = 0.5f + width / 2.0f, w2 = 0.5f - width / 2.0f;
     const float xl = left[i], xr = right[i];
-    float wet_l, wet_r;
+    StereoLanes wet;
 
     if constexpr (kPath == kClassic) {
       std::int32_t j = pw + np - static_cast<std::int32_t>(b.classic_predelay);
@@ -118,12 +126,10 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
       const float y = pre_l[j];
       pre_l[pw] = flush20((xl + xr) * 0.015f);
       if (pw == 0) pre_l[np] = pre_l[0];
-      const float l = low_cut[0].process(
-          classic_side(combs_[0], allpasses_[0], y, b.classic_feedback, b.classic_damp));
-      const float r = low_cut[1].process(
-          classic_side(combs_[1], allpasses_[1], y, b.classic_feedback, b.classic_damp));
-      wet_l = 3.0f * (w1 * l + w2 * r);
-      wet_r = 3.0f * (w1 * r + w2 * l);
+      const StereoLanes lr = low_cut.process(StereoLanes{
+          classic_side(combs_[0], allpasses_[0], y, b.classic_feedback, b.classic_damp),
+          classic_side(combs_[1], allpasses_[1], y, b.classic_feedback, b.classic_damp), 0.0f, 0.0f});
+      wet = StereoLanes{3.0f * (w1 * lr[0] + w2 * lr[1]), 3.0f * (w1 * lr[1] + w2 * lr[0]), 0.0f, 0.0f};
     } else {
       pre_l[pw] = flush20(xl);
       pre_r[pw] = flush20(xr);
@@ -132,98 +138,83 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
         pre_r[np] = pre_r[0];
       }
       const std::int32_t pre_end = pw + np;
-      const float pd = clamp_delay(predelay, pre_longest);
-      const float p_l = read_back(pre_l, pre_end, np, pd), p_r = read_back(pre_r, pre_end, np, pd);
+      const F4 pd = lanes::clamp(F4{} + predelay, 1.0f, pre_longest);
+      const F4 pre_lr = lanes::read(pre_l, pre_at, pre_end, np, pd);  // left, right, left, right
 
       // Early reflections: even taps on the left, odd on the right, each with a softer,
       // slightly later echo on the other side.
       float e_l = 0.0f, e_r = 0.0f;
       if constexpr (kPath != kPlate) {
-        for (std::size_t j = 0; j < kLines; j += 2) {
-          const float t0 = predelay + er_time[j] * s, t1 = predelay + er_time[j + 1] * s;
-          e_l += er_gain[j] * read_back(pre_l, pre_end, np, clamp_delay(t0, pre_longest));
-          e_r += 0.6f * er_gain[j] * read_back(pre_r, pre_end, np, clamp_delay(1.07f * t0, pre_longest));
-          e_r += er_gain[j + 1] * read_back(pre_r, pre_end, np, clamp_delay(t1, pre_longest));
-          e_l += 0.6f * er_gain[j + 1] * read_back(pre_l, pre_end, np, clamp_delay(1.07f * t1, pre_longest));
-        }
+        const F8 t_l = lanes::clamp((predelay + er_time_l * s) * er_stretch, 1.0f, pre_longest);
+        const F8 t_r = lanes::clamp((predelay + er_time_r * s) * er_stretch, 1.0f, pre_longest);
+        e_l = lanes::sum(er_gain_l * lanes::read(pre_l, I8{}, pre_end, np, t_l));
+        e_r = lanes::sum(er_gain_r * lanes::read(pre_r, I8{}, pre_end, np, t_r));
       }
 
-      // Input diffusion: four allpasses per side, the right ones 7.1 % longer.
+      // Input diffusion: four allpasses per side, the right ones 7.1 % longer (left and right
+      // side by side in the lanes).
       const std::int32_t end = w + nf;
-      float* const diffusers = net + 2 * kLines * stride;
-      float d_l = p_l, d_r = p_r;
+      F4 diffused = pre_lr;
       for (std::size_t j = 0; j < 4; ++j) {
-        float* const line_l = diffusers + j * stride;
-        float* const line_r = diffusers + (4 + j) * stride;
         const float dj = diffuser[j] * s;
-        const float v_l = read_back(line_l, end, nf, clamp_delay(dj, net_longest));
-        const float v_r = read_back(line_r, end, nf, clamp_delay(1.071f * dj, net_longest));
-        const float in_l = d_l + diffusion * v_l, in_r = d_r + diffusion * v_r;
-        line_l[w] = flush20(in_l);
-        line_r[w] = flush20(in_r);
-        d_l = v_l - diffusion * in_l;
-        d_r = v_r - diffusion * in_r;
+        const F4 v = lanes::read(net, diffuser_at[j], end, nf, lanes::clamp(F4{dj, 1.071f * dj, dj, 1.071f * dj}, 1.0f, net_longest));
+        const F4 in = diffused + diffusion * v;
+        const F4 kept = lanes::flush(in);
+        net[diffuser_at[j][0] + w] = kept[0];
+        net[diffuser_at[j][1] + w] = kept[1];
+        diffused = v - diffusion * in;
       }
 
       // The eight lines: modulated reads, the space allpass, damping and loop gain.
       const float m = depth * b.excursion;
-      std::array<float, kLines> u;
-      for (std::size_t k = 0; k < kLines; ++k) {
-        float v = read_back(net + k * stride, end, nf,
-                            clamp_delay(use.length[k] + m * ps[k] * (1.0f + 0.25f * pc[k]), net_longest));
-        if constexpr (kPath == kSpace) {
-          float* const ap = net + (kLines + k) * stride;
-          const float z =
-              read_back(ap, end, nf, clamp_delay(allpass_time[k] * std::min(s, 1.0f) + 0.3f * m * pc[k], net_longest));
-          const float in = v + 0.6f * z;
-          ap[w] = flush20(in);
-          v = z - 0.6f * in;
-        }
-        state[k] = flush20((1.0f - use.damp[k]) * v + use.damp[k] * state[k]);
-        u[k] = use.gain[k] * state[k];
+      F8 v = lanes::read(net, line_at, end, nf, lanes::clamp(length + m * ps * (1.0f + 0.25f * pc), 1.0f, net_longest));
+      if constexpr (kPath == kSpace) {
+        const F8 dz = lanes::clamp(allpass_time * std::min(s, 1.0f) + 0.3f * m * pc, 1.0f, net_longest);
+        const F8 z = lanes::read(net, allpass_at, end, nf, dz);
+        const F8 in = v + 0.6f * z;
+        lanes::scatter(net, allpass_at, w, lanes::flush(in));
+        v = z - 0.6f * in;
       }
+      state = lanes::flush((1.0f - damp) * v + damp * state);
+      const F8 u = gain * state;
       // Householder feedback: every line hears all others, energy kept.
-      const float sum = 0.25f * (((u[0] + u[1]) + (u[2] + u[3])) + ((u[4] + u[5]) + (u[6] + u[7])));
-      for (std::size_t k = 0; k < kLines; ++k)
-        net[k * stride + static_cast<std::size_t>(w)] = flush20(u[k] - sum + ((k & 1) ? d_r : d_l));
+      const float feedback_sum = 0.25f * lanes::sum(u);
+      lanes::scatter(net, line_at, w, lanes::flush(u - feedback_sum + F8{diffused, diffused}));
       if (w == 0)
-        for (std::size_t k = 0; k < 3 * kLines; ++k) net[k * stride + nf_] = net[k * stride];
+        for (std::int32_t k = 0; k < 24; ++k) net[k * stride + nf] = net[k * stride];
 
-      const float a = u[0] + u[1] - u[2] + u[3] - u[4] - u[5] + u[6] - u[7];
-      const float c = u[0] - u[1] + u[2] + u[3] - u[4] + u[5] - u[6] - u[7];
       const float tail = std::min(2.0f * (1.0f - early), 1.0f);
       const float er = std::min(2.0f * early, 1.0f) * er_level;
-      const float l = low_cut[0].process(out_gain * (tail * a + er * e_l));
-      const float r = low_cut[1].process(out_gain * (tail * c + er * e_r));
-      wet_l = w1 * l + w2 * r;
-      wet_r = w1 * r + w2 * l;
+      const StereoLanes lr = low_cut.process(StereoLanes{out_gain * (tail * lanes::sum(u * sign_a) + er * e_l),
+                                                         out_gain * (tail * lanes::sum(u * sign_b) + er * e_r), 0.0f,
+                                                         0.0f});
+      wet = StereoLanes{w1 * lr[0] + w2 * lr[1], w1 * lr[1] + w2 * lr[0], 0.0f, 0.0f};
 
       // Phasors turn by one complex multiplication; the odd ones 13 % faster, renormalised
       // every 256 samples.
-      for (std::size_t k = 0; k < kLines; ++k) {
-        const float sk = (k & 1) ? 1.13f * b.turn_sin : b.turn_sin;
-        const float c0 = pc[k], s0 = ps[k];
-        pc[k] = c0 * b.turn_cos - s0 * sk;
-        ps[k] = s0 * b.turn_cos + c0 * sk;
-      }
-      if ((++counter & 255u) == 0)
-        for (std::size_t k = 0; k < kLines; ++k) {
-          const float len = nan_max(std::sqrt(pc[k] * pc[k] + ps[k] * ps[k]), 0.000001f);
-          pc[k] /= len;
-          ps[k] /= len;
+      const F8 c0 = pc;
+      pc = c0 * b.turn_cos - ps * turn_sin;
+      ps = ps * b.turn_cos + c0 * turn_sin;
+      if ((++counter & 255u) == 0) {
+        std::array<float, 8> c, sn;
+        lanes::store(c, pc);
+        lanes::store(sn, ps);
+        for (std::size_t k = 0; k < 8; ++k) {
+          const float norm = nan_max(std::sqrt(c[k] * c[k] + sn[k] * sn[k]), 0.000001f);
+          c[k] /= norm;
+          sn[k] /= norm;
         }
+        pc = lanes::load(c);
+        ps = lanes::load(sn);
+      }
     }
 
     if (++pw == np) pw = 0;
     if (++w == nf) w = 0;
-    if (high_cut) {
-      wet_l = high_cuts[0].process(wet_l);
-      wet_r = high_cuts[1].process(wet_r);
-    }
+    if (high_cut) wet = high_cuts.process(wet);
     const float dry_peak = nan_max(std::fabs(xl), std::fabs(xr));
-    const float gain = std::min(fade, 1.0f) * duck.gain(dry_peak, duck_amount);
-    wet_l = flush20(wet_l * gain);
-    wet_r = flush20(wet_r * gain);
+    const float g = std::min(fade, 1.0f) * duck.gain(dry_peak, duck_amount);
+    const float wet_l = flush20(wet[0] * g), wet_r = flush20(wet[1] * g);
     taps_.push(kInputTap, dry_peak);
     taps_.push(kWetTap, nan_max(std::fabs(wet_l), std::fabs(wet_r)));
     left[i] = xl * (1.0f - mix) + wet_l * mix;
@@ -231,12 +222,14 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
   }
 
   smooth_ = sm;
-  use_ = use;
-  damp_state_ = state;
-  phasor_cos_ = pc;
-  phasor_sin_ = ps;
-  low_cut_ = low_cut;
-  high_cut_ = high_cuts;
+  lanes::store(use_.length, length);
+  lanes::store(use_.gain, gain);
+  lanes::store(use_.damp, damp);
+  lanes::store(damp_state_, state);
+  lanes::store(phasor_cos_, pc);
+  lanes::store(phasor_sin_, ps);
+  low_cut.store(low_cut_[0], low_cut_[1]);
+  high_cuts.store(high_cut_[0], high_cut_[1]);
   duck_ = duck;
   counter_ = counter;
   write_ = static_cast<std::uint32_t>(w);
