@@ -1,6 +1,9 @@
 #include "engine/dsp/builtin/compressor.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/dsp/filters/biquad_lanes.h"
 
 namespace hm {
 
@@ -34,49 +37,80 @@ void Compressor::apply_params(const ParamMap& p) {
 void Compressor::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
   const std::size_t n = left.size();
   const Sidechain* sc = usable_sidechain(ctx, n);
-  const float slope = 1.0f - 1.0f / ratio_;
-  // The settings and the running state as locals, so the writes to the buffers cannot be
-  // taken for them and the envelope stays in a register.
-  const float threshold = threshold_db_, knee = knee_db_, range = range_db_, quiet = quiet_key_;
-  const float attack = attack_coef_, release = release_coef_, makeup = makeup_gain_, mix = mix_;
-  const bool filtered = key_hpf_on_, listen = key_listen_;
-  std::array<Biquad, 2> filter = key_filter_;
-  float reduction = reduction_db_;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float xl = left[i], xr = right[i];
-    float kl = sc ? sc->left[i] : xl;
-    float kr = sc ? sc->right[i] : xr;
-    if (filtered) {
-      kl = filter[0].process(kl);
-      kr = filter[1].process(kr);
-    }
-    const float key = linked_peak(kl, kr);
-    taps_.push(0, linked_peak(xl, xr));
-    taps_.push(3, sc ? key : 0.0f);
-
-    // Below the knee's lower edge the gain computer gives 0: no logarithm needed.
-    const float target =
-        key < quiet ? 0.0f : nan_min(compressor_gain_reduction(level_db(key) - threshold, slope, knee), range);
-    const float c = target > reduction ? attack : release;
-    reduction = (reduction - target) * c + target;
-
-    float ol, orr;
-    if (listen) {
-      ol = kl, orr = kr;
-    } else {
-      const float g = gain_from_db_approx(-reduction) * makeup;
-      ol = xl * g * mix + xl * (1.0f - mix);
-      orr = xr * g * mix + xr * (1.0f - mix);
-    }
-    left[i] = ol;
-    right[i] = orr;
-    taps_.push(1, listen ? key : linked_peak(ol, orr));
-    taps_.push(2, reduction);
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    compress(left.data() + at, right.data() + at, sc ? sc->left.data() + at : nullptr,
+             sc ? sc->right.data() + at : nullptr, m);
   }
-  key_filter_ = filter;
-  reduction_db_ = reduction;
   taps_.set().set_value(0, reduction_db_);
   taps_.set().set_value(1, sc ? 1.0f : 0.0f);
+}
+
+void Compressor::compress(float* left, float* right, const float* key_left, const float* key_right, std::size_t n) {
+  // In stages: the key filter and the envelope sample by sample, the levels, the gain computer
+  // and the gains as plain loops over the chunk.
+  float kl[kChunk], kr[kChunk], key[kChunk], level[kChunk], reduction[kChunk];
+  const float* const source_l = key_left ? key_left : left;
+  const float* const source_r = key_right ? key_right : right;
+  if (key_hpf_on_) {
+    BiquadLanes filter = BiquadLanes::load(key_filter_[0], key_filter_[1]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const StereoLanes y = filter.process(StereoLanes{source_l[i], source_r[i], 0.0f, 0.0f});
+      kl[i] = y[0];
+      kr[i] = y[1];
+    }
+    filter.store(key_filter_[0], key_filter_[1]);
+  } else {
+    std::copy_n(source_l, n, kl);
+    std::copy_n(source_r, n, kr);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    key[i] = linked_peak(kl[i], kr[i]);
+    level[i] = linked_peak(left[i], right[i]);
+  }
+  taps_.push_block(0, level, n);
+  if (key_left) {
+    taps_.push_block(3, key, n);
+  } else {
+    std::fill_n(level, n, 0.0f);
+    taps_.push_block(3, level, n);
+  }
+
+  const float slope = 1.0f - 1.0f / ratio_;
+  const float threshold = threshold_db_, knee = knee_db_, range = range_db_, quiet = quiet_key_;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Below the knee's lower edge the gain computer gives 0.
+    const float target = nan_min(compressor_gain_reduction(level_db(key[i]) - threshold, slope, knee), range);
+    reduction[i] = key[i] < quiet ? 0.0f : target;
+  }
+  const float attack = attack_coef_, release = release_coef_;
+  float envelope = reduction_db_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float target = reduction[i];
+    const float c = target > envelope ? attack : release;
+    envelope = (envelope - target) * c + target;
+    reduction[i] = envelope;
+  }
+  reduction_db_ = envelope;
+
+  if (key_listen_) {
+    std::copy_n(kl, n, left);
+    std::copy_n(kr, n, right);
+    taps_.push_block(1, key, n);
+  } else {
+    const float makeup = makeup_gain_, mix = mix_;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float g = gain_from_db_approx(-reduction[i]) * makeup;
+      const float xl = left[i], xr = right[i];
+      const float ol = xl * g * mix + xl * (1.0f - mix);
+      const float orr = xr * g * mix + xr * (1.0f - mix);
+      left[i] = ol;
+      right[i] = orr;
+      level[i] = linked_peak(ol, orr);
+    }
+    taps_.push_block(1, level, n);
+  }
+  taps_.push_block(2, reduction, n);
 }
 
 void Compressor::reset() {

@@ -43,11 +43,16 @@ class Compressor final : public Device {
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
 
+  static constexpr std::size_t kChunk = 64;
+
   float reduction_db() const { return reduction_db_; }
   bool key_filter_on() const { return key_hpf_on_; }
   const Biquad& key_filter(std::size_t ch) const { return key_filter_[ch]; }
 
  private:
+  // One chunk of at most kChunk frames; the key pair is null without a usable sidechain.
+  void compress(float* left, float* right, const float* key_left, const float* key_right, std::size_t n);
+
   TapWriter taps_;
   std::array<Biquad, 2> key_filter_{};
   float sample_rate_ = 48000.0f;

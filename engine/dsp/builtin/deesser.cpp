@@ -1,8 +1,10 @@
 #include "engine/dsp/builtin/deesser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/dsp/builtin/dynamics.h"
+#include "engine/dsp/filters/biquad_lanes.h"
 
 namespace hm {
 
@@ -30,46 +32,67 @@ void DeEsser::apply_params(const ParamMap& p) {
 }
 
 void DeEsser::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
+  for (std::size_t at = 0; at < left.size(); at += kChunk)
+    split(left.data() + at, right.data() + at, std::min(kChunk, left.size() - at));
   TapSet& set = taps_.set();
-  Tap& scope_in = set.taps[2];
-  Tap& scope_out = set.taps[3];
-  // Filters, settings and the running state as locals, so the writes to the buffers cannot be
-  // taken for them and they stay in registers.
-  std::array<Biquad, 4> low = low_split_, high = high_split_;
-  const float attack = attack_coef_, release = release_coef_, quiet = quiet_envelope_;
-  const float threshold = threshold_db_, amount = amount_db_;
-  float envelope = envelope_, reduction = reduction_db_;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const float xl = left[i], xr = right[i];
-    const float low_l = low[1].process(low[0].process(xl));
-    const float low_r = low[3].process(low[2].process(xr));
-    const float high_l = high[1].process(high[0].process(xl));
-    const float high_r = high[3].process(high[2].process(xr));
-    const float a = linked_peak(high_l, high_r);
-    const float c = a > envelope ? attack : release;
-    envelope = (envelope - a) * c + a;
-    // Under the threshold the excess is 0: no logarithm needed.
-    const float over = envelope < quiet ? 0.0f : nan_max(level_db(envelope) - threshold, 0.0f);
-    const float target = nan_min(amount, over);
-    // A fixed factor per sample: the reduction settles twice as fast at twice the rate.
-    reduction = (reduction - target) * 0.995f + target;
-    const float g = reduction == 0.0f ? 1.0f : gain_from_db_approx(-reduction);
-    scope_in.write((xl + xr) * 0.5f);
-    // What is turned down is the input less its low band, not the detector's high band.
-    const float out_l = low_l + g * (xl - low_l);
-    const float out_r = low_r + g * (xr - low_r);
-    left[i] = out_l;
-    right[i] = out_r;
-    scope_out.write((out_l + out_r) * 0.5f);
-    taps_.push(0, reduction);
-    taps_.push(1, envelope);
-  }
-  low_split_ = low;
-  high_split_ = high;
-  envelope_ = envelope;
-  reduction_db_ = reduction;
   set.set_value(0, reduction_db_);
   set.set_value(1, level_db(envelope_));
+}
+
+void DeEsser::split(float* left, float* right, std::size_t n) {
+  // In stages: the filters and the two smoothers sample by sample, the detector, the excess
+  // over the threshold and the gains as plain loops over the chunk.
+  float low_l[kChunk], low_r[kChunk], high_l[kChunk], high_r[kChunk], envelope[kChunk], reduction[kChunk], mid[kChunk];
+  {
+    // Lanes: low left, low right, high left, high right; one section step per stage.
+    BiquadLanes first = BiquadLanes::load(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
+    BiquadLanes second = BiquadLanes::load(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const StereoLanes y = second.process(first.process(StereoLanes{left[i], right[i], left[i], right[i]}));
+      low_l[i] = y[0];
+      low_r[i] = y[1];
+      high_l[i] = y[2];
+      high_r[i] = y[3];
+    }
+    first.store(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
+    second.store(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
+  }
+  for (std::size_t i = 0; i < n; ++i) high_l[i] = linked_peak(high_l[i], high_r[i]);
+  const float attack = attack_coef_, release = release_coef_;
+  float env = envelope_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = high_l[i];
+    env = (env - a) * blend(a > env, attack, release) + a;
+    envelope[i] = env;
+  }
+  envelope_ = env;
+  const float threshold = threshold_db_, amount = amount_db_, quiet = quiet_envelope_;
+  // Two loops, each simple enough to vectorise. Under the threshold the excess is 0.
+  for (std::size_t i = 0; i < n; ++i) reduction[i] = nan_max(level_db(envelope[i]) - threshold, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) reduction[i] = nan_min(amount, envelope[i] < quiet ? 0.0f : reduction[i]);
+  float smoothed = reduction_db_;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A fixed factor per sample: the reduction settles twice as fast at twice the rate.
+    smoothed = (smoothed - reduction[i]) * 0.995f + reduction[i];
+    reduction[i] = smoothed;
+  }
+  reduction_db_ = smoothed;
+
+  TapSet& set = taps_.set();
+  for (std::size_t i = 0; i < n; ++i) mid[i] = (left[i] + right[i]) * 0.5f;
+  set.taps[2].write_block(mid, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float g = reduction[i] == 0.0f ? 1.0f : gain_from_db_approx(-reduction[i]);
+    // What is turned down is the input less its low band, not the detector's high band.
+    const float out_l = low_l[i] + g * (left[i] - low_l[i]);
+    const float out_r = low_r[i] + g * (right[i] - low_r[i]);
+    left[i] = out_l;
+    right[i] = out_r;
+    mid[i] = (out_l + out_r) * 0.5f;
+  }
+  set.taps[3].write_block(mid, n);
+  taps_.push_block(0, reduction, n);
+  taps_.push_block(1, envelope, n);
 }
 
 void DeEsser::reset() {

@@ -30,10 +30,15 @@ class DeEsser final : public Device {
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
 
+  static constexpr std::size_t kChunk = 64;
+
   float reduction_db() const { return reduction_db_; }
   float envelope() const { return envelope_; }
 
  private:
+  // One chunk of at most kChunk frames.
+  void split(float* left, float* right, std::size_t n);
+
   TapWriter taps_;
   // Left stage 1, left stage 2, right stage 1, right stage 2.
   std::array<Biquad, 4> low_split_{};

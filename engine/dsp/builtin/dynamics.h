@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the built-in dynamics devices share.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 
 #include "engine/device/events.h"
@@ -15,6 +17,14 @@ namespace hm {
 inline float dynamics_time_coef(float time_ms, float sample_rate) {
   const float t = nan_max(time_ms, 0.01f) * 0.001f;
   return std::exp(-1.0f / (t * sample_rate));
+}
+
+// [any-thread, no alloc] cond ? a : b as a bit blend. Per-sample choices that follow the audio
+// (attack or release) would be mispredicted often as branches, and a serial envelope loop
+// cannot hide that.
+inline float blend(bool cond, float a, float b) {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(cond);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
 }
 
 // [any-thread, no alloc] the stereo-linked peak: the larger magnitude, a NaN side yielding the other.

@@ -1,6 +1,7 @@
 #pragma once
 // Two channels' copies of one filter section run side by side in the lanes of one SSE vector
-// (lane 0 left, lane 1 right; lanes 2 and 3 idle), with the state in registers for a whole run.
+// (lane 0 left, lane 1 right; lanes 2 and 3 idle), or four sections of their own side by side,
+// with the state in registers for a whole run.
 // The arithmetic is Biquad::process's, lane by lane, so the results are the same to the bit.
 #include "engine/dsp/filters/biquad.h"
 
@@ -21,6 +22,20 @@ struct BiquadLanes {
   void store(Biquad& left, Biquad& right) const {
     left.z1 = z1[0], left.z2 = z2[0];
     right.z1 = z1[1], right.z2 = z2[1];
+  }
+  // [audio-thread, no alloc] four sections with their own coefficients, one per lane.
+  static BiquadLanes load(const Biquad& a, const Biquad& b, const Biquad& c, const Biquad& d) {
+    auto lanes = [&](float BiquadCoeffs::*k) { return StereoLanes{a.coeffs.*k, b.coeffs.*k, c.coeffs.*k, d.coeffs.*k}; };
+    return {lanes(&BiquadCoeffs::b0), lanes(&BiquadCoeffs::b1), lanes(&BiquadCoeffs::b2),
+            lanes(&BiquadCoeffs::a1), lanes(&BiquadCoeffs::a2), StereoLanes{a.z1, b.z1, c.z1, d.z1},
+            StereoLanes{a.z2, b.z2, c.z2, d.z2}};
+  }
+  // [audio-thread, no alloc]
+  void store(Biquad& a, Biquad& b, Biquad& c, Biquad& d) const {
+    a.z1 = z1[0], a.z2 = z2[0];
+    b.z1 = z1[1], b.z2 = z2[1];
+    c.z1 = z1[2], c.z2 = z2[2];
+    d.z1 = z1[3], d.z2 = z2[3];
   }
   // [audio-thread, no alloc]
   StereoLanes process(StereoLanes v) {
