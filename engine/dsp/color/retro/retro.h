@@ -20,6 +20,8 @@
 
 namespace hm {
 
+struct RetroChunk;
+
 // The device's one random source, a 32-bit xorshift. Noise, wow drift and dropouts draw from it
 // in a fixed order, so the same seed always gives the same noise.
 struct RetroRng {
@@ -96,14 +98,18 @@ class Retro final : public Device {
   void design_tone(float tone);
   // [audio-thread, no alloc] both channels' head bump and tape low-pass
   void design_magnetic(float amount);
-  // [audio-thread, no alloc] the stages of one frame, in the order they run
+  // [audio-thread, no alloc] The first pass over a chunk, frame by frame: controls, noise,
+  // wobble and the dropout gain, which between them make every random draw in frame order.
+  void control_pass(RetroChunk& c, const float* left, const float* right);
   void noise_stage(float out[2]);
   void wobble_stage(const float in[2], const float noise[2], float wet[2], float dry[2]);
-  void distort_stage(float s[2], float amount);
-  void digital_stage(float s[2], float amount);
-  void space_stage(float s[2], float amount);
-  void magnetic_stage(float s[2], float amount);
-  void tone_stage(float s[2]);
+  void dropout_step(float amount);
+  // [audio-thread, no alloc] The second pass: each colour stage over the whole chunk in turn.
+  void distort_stage(RetroChunk& c);
+  void digital_stage(RetroChunk& c);
+  void space_stage(RetroChunk& c);
+  void magnetic_stage(RetroChunk& c);
+  void tone_stage(RetroChunk& c);
 
   std::array<std::vector<float>, 2> wobble_lines_;
   std::array<std::vector<float>, 2> dry_lines_;
@@ -141,8 +147,6 @@ class Retro final : public Device {
   float drift_coef_ = 0.0f;    // the wow drift's two 350 ms smoothing stages
   float dropout_coef_ = 0.0f;  // the dropout gain's 15 ms glide
   float room_pole_ = 0.0f;     // the room's 2600 Hz damping
-  float drive_for_ = -1.0f, drive_k_ = 1.0f, drive_makeup_ = 1.0f;  // distort curve of the last amount
-  float tape_for_ = -1.0f, tape_k_ = 1.0f, tape_makeup_ = 1.0f;     // tape curve of the last amount
 };
 
 }  // namespace hm

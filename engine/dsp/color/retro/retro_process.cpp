@@ -1,19 +1,21 @@
-// The per-frame chain of the lo-fi colour box: noise, wobble, drive, digital, room, tape, the
-// dropout gain, tone and the dry/wet mix.
+// The frame of the lo-fi colour box: per 32-frame chunk a first pass, frame by frame, steps the
+// controls and runs everything that draws from the generator (noise, wow drift, dropouts) in
+// frame order; the colour stages then run one after another over the chunk, and the mix last.
+// Each stage only reads its own state and the frame's values, so this order gives the same
+// samples as running the whole chain frame by frame.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/dsp/color/retro/retro.h"
+#include "engine/dsp/color/retro/retro_chunk.h"
 #include "engine/util/numerics.h"
-#include "engine/util/tanh_loop.h"
 
 namespace hm {
 namespace {
 
-constexpr std::size_t kChunk = 32;     // tone and tape designs follow their controls per chunk
-constexpr float kActive = 1e-4f;       // a module at or below this amount is skipped
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kActive = RetroChunk::kActive;
 
 inline float fraction(float v) { return v - std::floor(v); }
 
@@ -26,10 +28,11 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   const std::size_t n = std::min(left.size(), right.size());
   controls_[kTransport].set_target(ctx.playing ? 1.0f : 0.0f);
   TapSet& set = meters_.set();
-  Tap& scope = set.taps[3];
   float noise_peak = 0.0f, in_peak = 0.0f, out_peak = 0.0f;
+  RetroChunk c;
+  float scope[RetroChunk::kFrames];
 
-  for (std::size_t start = 0; start < n; start += kChunk) {
+  for (std::size_t start = 0; start < n; start += RetroChunk::kFrames) {
     const float tone = controls_[kTone].step();
     if (std::isnan(last_tone_) || std::fabs(tone - last_tone_) > 1e-4f) {
       last_tone_ = tone;
@@ -41,42 +44,33 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
       design_magnetic(tape);
     }
 
-    const std::size_t end = std::min(n, start + kChunk);
-    for (std::size_t i = start; i < end; ++i) {
-      for (Control c : {kNoise, kWobble, kDistort, kDigital, kSpace, kMagnetic, kMix, kOutput, kBits, kRate,
-                        kTransport})
-        controls_[c].step();
-      const float in[2] = {left[i], right[i]};
+    c.n = std::min(RetroChunk::kFrames, n - start);
+    c.noise_peak = noise_peak;
+    c.in_peak = in_peak;
+    control_pass(c, left.data() + start, right.data() + start);
+    noise_peak = c.noise_peak;
+    in_peak = c.in_peak;
 
-      float noise[2] = {0.0f, 0.0f};
-      if (controls_[kNoise].value > kActive && controls_[kTransport].value > kActive) noise_stage(noise);
-      meters_.push(1, std::fabs(noise[0]));
-      noise_peak = magnitude_peak(noise_peak, noise[0]);
+    distort_stage(c);
+    digital_stage(c);
+    space_stage(c);
+    magnetic_stage(c);
+    for (std::size_t i = 0; i < c.n; ++i) {
+      c.l[i] *= c.dropout[i];
+      c.r[i] *= c.dropout[i];
+    }
+    tone_stage(c);
 
-      float s[2], dry[2];
-      wobble_stage(in, noise, s, dry);
-      if (const float d = controls_[kDistort].value; d > kActive) distort_stage(s, d);
-      if (const float a = controls_[kDigital].value; a > kActive) digital_stage(s, a);
-      if (const float r = controls_[kSpace].value; r > kActive) space_stage(s, r);
-      if (const float m = controls_[kMagnetic].value; m > kActive)
-        magnetic_stage(s, m);
-      else
-        dropout_target_ = 1.0f;
-      dropout_gain_ += (dropout_target_ - dropout_gain_) * dropout_coef_;
-      s[0] *= dropout_gain_;
-      s[1] *= dropout_gain_;
-      meters_.push(2, 1.0f - dropout_gain_);
-      tone_stage(s);
-
-      const float mix = controls_[kMix].value, output = controls_[kOutput].value;
-      const float out_l = (s[0] * mix + dry[0] * (1.0f - mix)) * output;
-      const float out_r = (s[1] * mix + dry[1] * (1.0f - mix)) * output;
-      left[i] = out_l;
-      right[i] = out_r;
-      scope.write((out_l + out_r) / 2.0f);
-      in_peak = magnitude_peak(magnitude_peak(in_peak, in[0]), in[1]);
+    for (std::size_t i = 0; i < c.n; ++i) {
+      const float mix = c.mix[i], output = c.output[i];
+      const float out_l = (c.l[i] * mix + c.dry_l[i] * (1.0f - mix)) * output;
+      const float out_r = (c.r[i] * mix + c.dry_r[i] * (1.0f - mix)) * output;
+      left[start + i] = out_l;
+      right[start + i] = out_r;
+      scope[i] = (out_l + out_r) / 2.0f;
       out_peak = magnitude_peak(magnitude_peak(out_peak, out_l), out_r);
     }
+    set.taps[3].write_block(scope, c.n);
   }
 
   set.set_value(kPitchCents, pitch_cents_);
@@ -84,6 +78,46 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   set.set_value(kNoisePeak, noise_peak);
   set.set_value(kInputPeak, in_peak);
   set.set_value(kOutputPeak, out_peak);
+}
+
+void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
+  for (std::size_t i = 0; i < c.n; ++i) {
+    for (Control k : {kNoise, kWobble, kDistort, kDigital, kSpace, kMagnetic, kMix, kOutput, kBits, kRate,
+                      kTransport})
+      controls_[k].step();
+    const float in[2] = {left[i], right[i]};
+    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, in[0]), in[1]);
+
+    float noise[2] = {0.0f, 0.0f};
+    if (controls_[kNoise].value > kActive && controls_[kTransport].value > kActive) noise_stage(noise);
+    meters_.push(1, std::fabs(noise[0]));
+    c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
+
+    float wet[2], dry[2];
+    wobble_stage(in, noise, wet, dry);
+    c.l[i] = wet[0];
+    c.r[i] = wet[1];
+    c.dry_l[i] = dry[0];
+    c.dry_r[i] = dry[1];
+
+    const float tape = controls_[kMagnetic].value;
+    if (tape > kActive)
+      dropout_step(tape);
+    else
+      dropout_target_ = 1.0f;
+    dropout_gain_ += (dropout_target_ - dropout_gain_) * dropout_coef_;
+    c.dropout[i] = dropout_gain_;
+    meters_.push(2, 1.0f - dropout_gain_);
+
+    c.distort[i] = controls_[kDistort].value;
+    c.digital[i] = controls_[kDigital].value;
+    c.bits[i] = controls_[kBits].value;
+    c.rate[i] = controls_[kRate].value;
+    c.space[i] = controls_[kSpace].value;
+    c.magnetic[i] = tape;
+    c.mix[i] = controls_[kMix].value;
+    c.output[i] = controls_[kOutput].value;
+  }
 }
 
 void Retro::noise_stage(float out[2]) {
@@ -174,82 +208,15 @@ void Retro::wobble_stage(const float in[2], const float noise[2], float wet[2], 
   write_pos_ = (write_pos_ + 1) & mask_;
 }
 
-void Retro::distort_stage(float s[2], float d) {
-  if (d != drive_for_) {
-    drive_for_ = d;
-    drive_k_ = 1.0f + 12.0f * d * d;
-    drive_makeup_ = std::pow(drive_k_, -0.75f);
-  }
-  const float k = drive_k_, dg = d * drive_makeup_;
-  const auto shape = [&](float u) { return (1.0f - d) * u + dg * tanh_loop(k * u); };
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    Oversampler& os = channels_[ch].oversampler;
-    os.filter_down(shape(os.filter_up(s[ch], false)));  // the first sub-sample only feeds the chain
-    s[ch] = os.filter_down(shape(os.filter_up(s[ch], true)));
-  }
-}
-
-void Retro::digital_stage(float s[2], float a) {
-  digital_phase_ += controls_[kRate].value / sample_rate_;
-  if (digital_phase_ >= 1.0f) {
-    const float q = std::exp2(controls_[kBits].value - 1.0f);
-    for (std::size_t ch = 0; ch < 2; ++ch) channels_[ch].held = round_half_away(q * s[ch]) / q;
-    digital_phase_ -= std::floor(digital_phase_);
-  }
-  for (std::size_t ch = 0; ch < 2; ++ch) s[ch] += (channels_[ch].held - s[ch]) * a;
-}
-
-void Retro::space_stage(float s[2], float amount) {
-  float v[kRoomLines];
-  for (std::size_t k = 0; k < kRoomLines; ++k) v[k] = room_lines_[k][room_pos_[k]];
-  const float a = v[0], b = v[1], c = v[2], d = v[3];
-  const float e = 0.25f * (s[0] + s[1]);
-  // One row each of a 4 x 4 Hadamard mix, damped, fed back at 0.62 per pass.
-  const float mixed[kRoomLines] = {0.5f * (a + b + c + d), 0.5f * (a - b + c - d), 0.5f * (a + b - c - d),
-                                   0.5f * (a - b - c + d)};
-  const float p = room_pole_;
-  for (std::size_t k = 0; k < kRoomLines; ++k) {
-    room_damp_[k] = room_damp_[k] * p + mixed[k] * (1.0f - p) + 1e-20f;
-    room_lines_[k][room_pos_[k]] = 0.62f * room_damp_[k] + e;
-    if (++room_pos_[k] == room_lines_[k].size()) room_pos_[k] = 0;
-  }
-  const float keep = 1.0f - 0.3f * amount;
-  s[0] = s[0] * keep + (a + 0.7f * c) * amount;
-  s[1] = s[1] * keep + (b + 0.7f * d) * amount;
-}
-
-void Retro::magnetic_stage(float s[2], float m) {
+void Retro::dropout_step(float m) {
   if (dropout_countdown_ != 0) {
     --dropout_countdown_;
-  } else {
-    dropout_target_ = 1.0f;
-    if (0.7f * m / sample_rate_ > rng_.unit()) {
-      dropout_countdown_ = saturating_cast<std::uint32_t>((0.03f + 0.12f * rng_.unit()) * sample_rate_);
-      dropout_target_ = 1.0f - (0.3f + 0.6f * rng_.unit()) * m;
-    }
+    return;
   }
-  if (m != tape_for_) {
-    tape_for_ = m;
-    tape_k_ = 1.0f + 3.0f * m;
-    tape_makeup_ = std::pow(tape_k_, -0.8f);
-  }
-  const float wet = std::min(m, 1.0f);
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    const float x = s[ch];
-    const float v = tape_k_ * x;
-    const float v2 = v * v;
-    // The small even term tilts the curve for a touch of second harmonic.
-    float y = x + wet * (tape_makeup_ * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x) + 1e-20f;
-    RetroChannel& c = channels_[ch];
-    s[ch] = c.tape_low_pass.process(c.head_bump.process(y));
-  }
-}
-
-void Retro::tone_stage(float s[2]) {
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    RetroChannel& c = channels_[ch];
-    if (tone_low_pass_on_) s[ch] = c.tone_low_pass.process(s[ch] + 1e-20f);
-    if (tone_high_pass_on_) s[ch] = c.tone_high_pass.process(s[ch] + 1e-20f);
+  dropout_target_ = 1.0f;
+  if (0.7f * m / sample_rate_ > rng_.unit()) {
+    dropout_countdown_ = saturating_cast<std::uint32_t>((0.03f + 0.12f * rng_.unit()) * sample_rate_);
+    dropout_target_ = 1.0f - (0.3f + 0.6f * rng_.unit()) * m;
   }
 }
 

@@ -1,0 +1,148 @@
+// The lo-fi colour box's colour stages, each over a whole chunk with both channels side by side
+// where it filters: drive at twice the rate, digital hold and quantisation, the room, tape and
+// the master tone.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dsp/color/retro/retro.h"
+#include "engine/dsp/color/retro/retro_chunk.h"
+#include "engine/dsp/filters/biquad_lanes.h"
+#include "engine/util/numerics.h"
+#include "engine/util/tanh_loop.h"
+
+namespace hm {
+namespace {
+
+constexpr std::size_t kFrames = RetroChunk::kFrames;
+
+// Both channels' copy of one section over frames from..to of the wet pair; `guarded` adds the
+// 1e-20 that keeps a section fed with silence out of denormals.
+template <bool guarded>
+void run_section(Biquad& left, Biquad& right, RetroChunk& c, std::size_t from, std::size_t to) {
+  BiquadLanes s = BiquadLanes::load(left, right);
+  for (std::size_t i = from; i < to; ++i) {
+    StereoLanes in{c.l[i], c.r[i], 0, 0};
+    if constexpr (guarded) in += 1e-20f;
+    const StereoLanes out = s.process(in);
+    c.l[i] = out[0];
+    c.r[i] = out[1];
+  }
+  s.store(left, right);
+}
+
+}  // namespace
+
+void Retro::distort_stage(RetroChunk& c) {
+  // shape(u) = (1 - d) u + d k^-0.75 tanh(k u) with k = 1 + 12 d^2, at twice the rate. The curve
+  // runs as one plain loop over both channels' sub-samples, so that it vectorises.
+  for_active_runs(c.distort, c.n, [&](std::size_t from, std::size_t to) {
+    Oversampler& os_l = channels_[0].oversampler;
+    Oversampler& os_r = channels_[1].oversampler;
+    const std::size_t f = std::max(os_l.factor(), 1u), subs = (to - from) * f;
+    StereoLanes work[kFrames * 4];
+    Oversampler::up_pair(os_l, os_r, c.l + from, c.r + from, to - from, work);
+    float u[kFrames * 8], dry[kFrames * 8], k[kFrames * 8], dk[kFrames * 8];
+    float last_d = -1.0f, dry_d = 0.0f, k_d = 1.0f, dk_d = 0.0f;
+    for (std::size_t at = 0; at < subs; ++at) {
+      const float d = c.distort[from + at / f];
+      if (d != last_d) {
+        last_d = d;
+        dry_d = 1.0f - d;
+        k_d = 1.0f + 12.0f * d * d;
+        dk_d = d * std::pow(k_d, -0.75f);
+      }
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        u[2 * at + ch] = work[at][ch];
+        dry[2 * at + ch] = dry_d;
+        k[2 * at + ch] = k_d;
+        dk[2 * at + ch] = dk_d;
+      }
+    }
+    for (std::size_t j = 0; j < 2 * subs; ++j) u[j] = dry[j] * u[j] + dk[j] * tanh_loop(k[j] * u[j]);
+    for (std::size_t at = 0; at < subs; ++at) work[at] = StereoLanes{u[2 * at], u[2 * at + 1], 0, 0};
+    Oversampler::down_pair(os_l, os_r, work, subs);
+    for (std::size_t i = from; i < to; ++i) {  // the last sub-sample of each frame is the new sample
+      const StereoLanes y = work[(i - from) * f + f - 1];
+      c.l[i] = y[0];
+      c.r[i] = y[1];
+    }
+  });
+}
+
+void Retro::digital_stage(RetroChunk& c) {
+  RetroChannel& cl = channels_[0];
+  RetroChannel& cr = channels_[1];
+  for (std::size_t i = 0; i < c.n; ++i) {
+    const float a = c.digital[i];
+    if (!(a > RetroChunk::kActive)) continue;
+    digital_phase_ += c.rate[i] / sample_rate_;
+    if (digital_phase_ >= 1.0f) {
+      // A fractional bit depth is a step between two powers of two, so the bits glide too.
+      const float q = std::exp2(c.bits[i] - 1.0f);
+      cl.held = round_half_away(q * c.l[i]) / q;
+      cr.held = round_half_away(q * c.r[i]) / q;
+      digital_phase_ -= std::floor(digital_phase_);
+    }
+    c.l[i] += (cl.held - c.l[i]) * a;
+    c.r[i] += (cr.held - c.r[i]) * a;
+  }
+}
+
+void Retro::space_stage(RetroChunk& c) {
+  const float p = room_pole_;
+  for (std::size_t i = 0; i < c.n; ++i) {
+    const float amount = c.space[i];
+    if (!(amount > RetroChunk::kActive)) continue;
+    float v[kRoomLines];
+    for (std::size_t k = 0; k < kRoomLines; ++k) v[k] = room_lines_[k][room_pos_[k]];
+    const float a = v[0], b = v[1], cc = v[2], d = v[3];
+    const float e = 0.25f * (c.l[i] + c.r[i]);
+    // One row each of a 4 x 4 Hadamard mix, damped, fed back at 0.62 per pass.
+    const float mixed[kRoomLines] = {0.5f * (a + b + cc + d), 0.5f * (a - b + cc - d), 0.5f * (a + b - cc - d),
+                                     0.5f * (a - b - cc + d)};
+    for (std::size_t k = 0; k < kRoomLines; ++k) {
+      room_damp_[k] = room_damp_[k] * p + mixed[k] * (1.0f - p) + 1e-20f;
+      room_lines_[k][room_pos_[k]] = 0.62f * room_damp_[k] + e;
+      if (++room_pos_[k] == room_lines_[k].size()) room_pos_[k] = 0;
+    }
+    const float keep = 1.0f - 0.3f * amount;
+    c.l[i] = c.l[i] * keep + (a + 0.7f * cc) * amount;
+    c.r[i] = c.r[i] * keep + (b + 0.7f * d) * amount;
+  }
+}
+
+void Retro::magnetic_stage(RetroChunk& c) {
+  for_active_runs(c.magnetic, c.n, [&](std::size_t from, std::size_t to) {
+    // Tape saturation as one plain loop over both channels (it vectorises), then the filters.
+    float x[kFrames * 2], k[kFrames * 2], makeup[kFrames * 2], wet[kFrames * 2];
+    float last_m = -1.0f, k_m = 1.0f, makeup_m = 1.0f;
+    for (std::size_t i = from; i < to; ++i) {
+      const float m = c.magnetic[i];
+      if (m != last_m) {
+        last_m = m;
+        k_m = 1.0f + 3.0f * m;
+        makeup_m = std::pow(k_m, -0.8f);
+      }
+      const std::size_t j = 2 * (i - from);
+      x[j] = c.l[i], x[j + 1] = c.r[i];
+      k[j] = k[j + 1] = k_m;
+      makeup[j] = makeup[j + 1] = makeup_m;
+      wet[j] = wet[j + 1] = std::min(m, 1.0f);
+    }
+    for (std::size_t j = 0; j < 2 * (to - from); ++j) {
+      const float v = k[j] * x[j], v2 = v * v;
+      // The small even term tilts the curve for a touch of second harmonic.
+      x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
+    }
+    for (std::size_t i = from; i < to; ++i) c.l[i] = x[2 * (i - from)], c.r[i] = x[2 * (i - from) + 1];
+    run_section<false>(channels_[0].head_bump, channels_[1].head_bump, c, from, to);
+    run_section<false>(channels_[0].tape_low_pass, channels_[1].tape_low_pass, c, from, to);
+  });
+}
+
+void Retro::tone_stage(RetroChunk& c) {
+  if (tone_low_pass_on_) run_section<true>(channels_[0].tone_low_pass, channels_[1].tone_low_pass, c, 0, c.n);
+  if (tone_high_pass_on_) run_section<true>(channels_[0].tone_high_pass, channels_[1].tone_high_pass, c, 0, c.n);
+}
+
+}  // namespace hm
