@@ -23,7 +23,7 @@ float flushed(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
 
 }  // namespace
 
-float Delay::read(const std::vector<float>& line, float delay) const {
+[[gnu::always_inline]] inline float Delay::read(const std::vector<float>& line, float delay) const {
   const std::size_t n = line.size();
   const double nd = static_cast<double>(n);
   double p = static_cast<double>(write_) + nd - static_cast<double>(delay);
