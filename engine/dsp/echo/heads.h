@@ -11,7 +11,9 @@ struct HeadSet {
   std::array<std::uint8_t, 3> multiples;  // of the delay time, ascending
   std::uint8_t count;
 
+  // [any-thread, no alloc]
   std::span<const std::uint8_t> heads() const { return {multiples.data(), count}; }
+  // [any-thread, no alloc] the head that feeds the loop
   std::uint8_t longest() const { return multiples[count - 1]; }
 };
 
