@@ -6,11 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace hm::lanes {
 
 using F4 = float __attribute__((vector_size(16)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
+using F2 = float __attribute__((vector_size(8)));
 
 #define HM_LANES_INLINE [[gnu::always_inline]] inline
 
@@ -46,15 +50,21 @@ HM_LANES_INLINE void store(std::array<float, 8>& a, const F8& v) {
 
 // Values below 1e-20 in magnitude (and NaN) become 0.
 HM_LANES_INLINE F4 flush(F4 v) {
-  const I4 keep = (v >= 1e-20f) | (v <= -1e-20f);
-  return keep ? v : F4{};
+  // A cast between vectors of one size reinterprets the bits.
+  const I4 bits = (I4)v;
+  const I4 keep = (F4)(bits & 0x7fffffff) >= 1e-20f;
+  return (F4)(bits & keep);
 }
 HM_LANES_INLINE F8 flush(const F8& v) { return {flush(v.lo), flush(v.hi)}; }
 
-// Between lo and hi; NaN gives lo.
+// Between lo and hi; NaN gives lo (the SSE maximum answers its second operand then).
 HM_LANES_INLINE F4 clamp(F4 v, float lo, float hi) {
+#if defined(__SSE__)
+  return _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(lo)), _mm_set1_ps(hi));
+#else
   const F4 low = v > lo ? v : F4{} + lo;
   return low < hi ? low : F4{} + hi;
+#endif
 }
 HM_LANES_INLINE F8 clamp(const F8& v, float lo, float hi) { return {clamp(v.lo, lo, hi), clamp(v.hi, lo, hi)}; }
 
@@ -74,8 +84,16 @@ HM_LANES_INLINE F4 read(const float* base, I4 offset, std::int32_t end, std::int
   I4 i = end - back;
   i -= i >= len ? I4{} + len : I4{};
   i += offset;
-  const F4 x0{base[i[0]], base[i[1]], base[i[2]], base[i[3]]};
-  const F4 x1{base[i[0] + 1], base[i[1] + 1], base[i[2] + 1], base[i[3] + 1]};
+  // Each lane's two neighbours come in one 8-byte load, then are sorted into x0 and x1.
+  F2 p0, p1, p2, p3;
+  std::memcpy(&p0, base + i[0], sizeof p0);
+  std::memcpy(&p1, base + i[1], sizeof p1);
+  std::memcpy(&p2, base + i[2], sizeof p2);
+  std::memcpy(&p3, base + i[3], sizeof p3);
+  const F4 p01 = __builtin_shufflevector(p0, p1, 0, 2, 1, 3);
+  const F4 p23 = __builtin_shufflevector(p2, p3, 0, 2, 1, 3);
+  const F4 x0 = __builtin_shufflevector(p01, p23, 0, 1, 4, 5);
+  const F4 x1 = __builtin_shufflevector(p01, p23, 2, 3, 6, 7);
   return x0 + (x1 - x0) * a;
 }
 HM_LANES_INLINE F8 read(const float* base, const I8& offset, std::int32_t end, std::int32_t len, const F8& d) {
