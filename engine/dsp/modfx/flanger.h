@@ -21,8 +21,8 @@ namespace hm {
 class Flanger final : public Device {
  public:
   // Readouts in the TapSet's values, written after every block once prepared.
-  static constexpr std::size_t kLfoPhase = 0;  // LFO phase at the block's end, cycles
-  static constexpr std::size_t kLfoRate = 1;   // LFO rate, Hz
+  static constexpr std::size_t kLfoPhase = kLfoPhaseReadout;
+  static constexpr std::size_t kLfoRate = kLfoRateReadout;
   // Left delay at the block's last frame in ms, less 10 ms times the through-zero glide (the
   // offset from the dry delay when through zero); 0 after an empty block.
   static constexpr std::size_t kDelayMs = 2;

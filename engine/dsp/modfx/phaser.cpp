@@ -88,12 +88,10 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
 
     left[i] = out_l;
     right[i] = out_r;
-    taps_.push(0, nan_max(std::fabs(xl), std::fabs(xr)));
-    taps_.push(1, nan_max(std::fabs(out_l), std::fabs(out_r)));
+    push_peaks(taps_, xl, xr, out_l, out_r);
   }
   TapSet& set = taps_.set();
-  set.set_value(kLfoPhase, static_cast<float>(lfo_.phase));
-  set.set_value(kLfoRate, lfo.rate_hz);
+  write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kCornerHz, corner_left);
 }
 

@@ -19,8 +19,8 @@ namespace hm {
 class Phaser final : public Device {
  public:
   // Readouts in the TapSet's values, written after every block.
-  static constexpr std::size_t kLfoPhase = 0;  // LFO phase at the block's end, cycles
-  static constexpr std::size_t kLfoRate = 1;   // LFO rate, Hz
+  static constexpr std::size_t kLfoPhase = kLfoPhaseReadout;
+  static constexpr std::size_t kLfoRate = kLfoRateReadout;
   static constexpr std::size_t kCornerHz = 2;  // left corner at the block's last frame; 0 after an empty block
 
   static constexpr std::size_t kMaxStages = 12;

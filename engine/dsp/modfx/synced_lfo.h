@@ -12,6 +12,8 @@
 
 #include "engine/device/events.h"
 #include "engine/dsp/filters/param_smoother.h"
+#include "engine/dsp/tap/tap.h"
+#include "engine/util/numerics.h"
 
 namespace hm {
 
@@ -78,6 +80,21 @@ inline void set_glide(std::span<ParamSmoother> smoothers, float coef) {
 // [audio-thread, no alloc]
 inline void snap_all(std::span<ParamSmoother> smoothers) {
   for (ParamSmoother& s : smoothers) s.snap();
+}
+
+// Readouts every sweep device writes after each block, and its two meter taps.
+inline constexpr std::size_t kLfoPhaseReadout = 0;  // LFO phase at the block's end, cycles
+inline constexpr std::size_t kLfoRateReadout = 1;   // LFO rate, Hz
+
+// [audio-thread, no alloc] one frame's input and output peaks into meter taps 0 and 1
+inline void push_peaks(TapWriter& taps, float in_l, float in_r, float out_l, float out_r) {
+  taps.push(0, nan_max(std::fabs(in_l), std::fabs(in_r)));
+  taps.push(1, nan_max(std::fabs(out_l), std::fabs(out_r)));
+}
+// [audio-thread, no alloc]
+inline void write_lfo_readouts(TapSet& set, const SyncedLfo& lfo, const LfoBlock& block) {
+  set.set_value(kLfoPhaseReadout, static_cast<float>(lfo.phase));
+  set.set_value(kLfoRateReadout, block.rate_hz);
 }
 
 }  // namespace hm

@@ -70,13 +70,11 @@ void Tremolo::process(std::span<float> left, std::span<float> right, const Proce
     const float out_r = xr * ((1.0f - mix) + mix * gr);
     left[i] = out_l;
     right[i] = out_r;
-    taps_.push(0, nan_max(std::fabs(xl), std::fabs(xr)));
-    taps_.push(1, nan_max(std::fabs(out_l), std::fabs(out_r)));
+    push_peaks(taps_, xl, xr, out_l, out_r);
   }
   gains_ = {gl, gr};
   TapSet& set = taps_.set();
-  set.set_value(kLfoPhase, static_cast<float>(lfo_.phase));
-  set.set_value(kLfoRate, lfo.rate_hz);
+  write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kLeftGain, gl);
   set.set_value(kRightGain, gr);
 }

@@ -18,8 +18,8 @@ namespace hm {
 class Tremolo final : public Device {
  public:
   // Readouts in the TapSet's values, written after every block.
-  static constexpr std::size_t kLfoPhase = 0;   // LFO phase at the block's end, cycles
-  static constexpr std::size_t kLfoRate = 1;    // LFO rate, Hz
+  static constexpr std::size_t kLfoPhase = kLfoPhaseReadout;
+  static constexpr std::size_t kLfoRate = kLfoRateReadout;
   static constexpr std::size_t kLeftGain = 2;   // level factors after the block
   static constexpr std::size_t kRightGain = 3;
 

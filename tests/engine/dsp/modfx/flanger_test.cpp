@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/catalog/catalog.h"
 #include "engine/dsp/modfx/modfx_harness.h"
 
 namespace hm {
@@ -12,13 +11,9 @@ namespace {
 
 using namespace hm::testing;
 
-class FlangerTest : public DeviceTest<Flanger> {
+class FlangerTest : public SweepDeviceTest<Flanger> {
  protected:
-  void build(ParamMap params, float rate = 48000) {
-    ParamMap map = default_param_map(device_info("flanger")->params);
-    for (auto& [k, v] : params) map[k] = v;
-    build_device("flanger", rate, map);
-  }
+  FlangerTest() : SweepDeviceTest("flanger") {}
   Stereo run_held(Stereo s, double q, float rate = 48000, std::size_t block = 64) {
     return testing::run_held(*device, std::move(s), q, rate, block);
   }
@@ -36,7 +31,7 @@ TEST_F(FlangerTest, LineLengthAndLatency) {
     EXPECT_EQ(device->latency(), 0u) << c.rate;
     build({{"through_zero", 1.0}}, c.rate);
     EXPECT_EQ(device->latency(), c.latency) << c.rate;
-    ParamMap off = default_param_map(device_info("flanger")->params);
+    ParamMap off = defaults();
     off["through_zero"] = 0.4;
     device->apply_params(off);  // at once, while the sound glides
     EXPECT_EQ(device->latency(), 0u) << c.rate;

@@ -6,10 +6,27 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/device_harness.h"
 #include "engine/dsp/more/signals.h"
 
 namespace hm::testing {
+
+// A sweep device built as the shell builds it, from its catalog defaults with `params` over them.
+template <class T>
+class SweepDeviceTest : public DeviceTest<T> {
+ protected:
+  explicit SweepDeviceTest(std::string_view id) : id_(id) {}
+  void build(const ParamMap& params, float rate = 48000) {
+    ParamMap map = default_param_map(device_info(id_)->params);
+    for (const auto& [k, v] : params) map[k] = v;
+    this->build_device(id_, rate, map);
+  }
+  ParamMap defaults() const { return default_param_map(device_info(id_)->params); }
+
+ private:
+  std::string_view id_;
+};
 
 // Runs the pair through the device in place in blocks of `block`; with `playing` the song
 // position follows the frames from `position`.

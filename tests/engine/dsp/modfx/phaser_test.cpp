@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/catalog/catalog.h"
 #include "engine/dsp/modfx/modfx_harness.h"
 
 namespace hm {
@@ -13,14 +12,13 @@ namespace {
 
 using namespace hm::testing;
 
-class PhaserTest : public DeviceTest<Phaser> {
+class PhaserTest : public SweepDeviceTest<Phaser> {
  protected:
-  // The shell's build; a first map with another stage count than the start's 6 fades to it
-  // over 10 ms, which `settled` skips.
-  void build(ParamMap params, float rate = 48000, bool settled = true) {
-    ParamMap map = default_param_map(device_info("phaser")->params);
-    for (auto& [k, v] : params) map[k] = v;
-    build_device("phaser", rate, map);
+  PhaserTest() : SweepDeviceTest("phaser") {}
+  // A first map with another stage count than the start's 6 fades to it over 10 ms, which
+  // `settled` skips.
+  void build(const ParamMap& params, float rate = 48000, bool settled = true) {
+    SweepDeviceTest::build(params, rate);
     if (settled) device->reset();
   }
   // A still sweep: the notches sit where the stages put them.

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/catalog/catalog.h"
 #include "engine/dsp/modfx/modfx_harness.h"
 
 namespace hm {
@@ -12,13 +11,9 @@ namespace {
 
 using namespace hm::testing;
 
-class TremoloTest : public DeviceTest<Tremolo> {
+class TremoloTest : public SweepDeviceTest<Tremolo> {
  protected:
-  void build(ParamMap params, float rate = 48000) {
-    ParamMap map = default_param_map(device_info("tremolo")->params);
-    for (auto& [k, v] : params) map[k] = v;
-    build_device("tremolo", rate, map);
-  }
+  TremoloTest() : SweepDeviceTest("tremolo") {}
   static Stereo ones(std::size_t n) { return {std::vector<float>(n, 1.0f), std::vector<float>(n, 1.0f)}; }
   float left_gain() const { return taps->value(Tremolo::kLeftGain); }
   float right_gain() const { return taps->value(Tremolo::kRightGain); }
@@ -112,7 +107,7 @@ TEST_F(TremoloTest, SyncedCycleStartsOnEverySixteenth) {
 TEST_F(TremoloTest, CornerFollowsTheRateInPrepare) {
   Tremolo t;
   EXPECT_EQ(t.corner_coef(), 0.01f);
-  ParamMap p = default_param_map(device_info("tremolo")->params);
+  ParamMap p = defaults();
   p["smooth_ms"] = 10.0;
   t.apply_params(p);
   EXPECT_FLOAT_EQ(t.corner_coef(), glide_coef(0.01f, 48000.0f));
