@@ -2,7 +2,6 @@
 // saves, in plug-in mode and in direct device mode.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,39 +11,17 @@
 
 #include "engine/registry/registry.h"
 #include "engine/util/json_strict.h"
+#include "support/run_program.h"
 
 namespace hm {
 namespace {
 
-struct Run {
-  int status = -1;
-  std::string out;
-};
+using Run = testing::ProgramRun;
 
 // Runs the tool without a shell and collects its standard output.
 Run render(std::vector<std::string> args) {
   args.insert(args.begin(), HUSHMERE_RENDER_PATH);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  Run r;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing::run_capturing(std::move(args));
 }
 
 Json report(const Run& r) {
