@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/echo/heads.h"
+#include "engine/dsp/echo/delay_common.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -54,13 +54,11 @@ void Delay::apply_params(const ParamMap& params) {
   controls_[kDuck].set_target(param_f32(params, "duck", 0.0));
   controls_[kWidth].set_target(param_f32(params, "width", 1.0));
   ping_pong_ = param_or(params, "ping_pong", 0.0) > 0.5;
-  const auto whole = [&](std::string_view name, double fallback, std::int64_t top) {
-    return static_cast<unsigned>(clamp_to<std::int64_t>(round_to<std::int64_t>(param_or(params, name, fallback)), 0, top));
-  };
-  style_ = whole("style", 0.0, 4);
-  heads_ = whole("heads", 6.0, 6);
-  const BiquadCoeffs low_cut = biquad_design(BiquadKind::HighPass, sample_rate_, param_f32(params, "low_cut", 150.0), 0.707f, 0.0f);
-  const BiquadCoeffs high_cut = biquad_design(BiquadKind::LowPass, sample_rate_, param_f32(params, "high_cut", 7000.0), 0.707f, 0.0f);
+  style_ = enum_setting(params, "style", 0.0, kPingPong);
+  heads_ = enum_setting(params, "heads", 6.0, HEAD_SETS.size() - 1);
+  const float low_cut_hz = param_f32(params, "low_cut", 150.0), high_cut_hz = param_f32(params, "high_cut", 7000.0);
+  const BiquadCoeffs low_cut = biquad_design(BiquadKind::HighPass, sample_rate_, low_cut_hz, 0.707f, 0.0f);
+  const BiquadCoeffs high_cut = biquad_design(BiquadKind::LowPass, sample_rate_, high_cut_hz, 0.707f, 0.0f);
   for (std::size_t l = 0; l < kLines; ++l) {
     filters_[kLowCut][l].coeffs = low_cut;
     filters_[kHighCut][l].coeffs = high_cut;
@@ -108,7 +106,8 @@ Delay::Route Delay::set_up_block(double tempo) {
       for (auto& section : filters_[kTone]) section.clear();
     tone_hz_ = tone;
     if (tone > 0.0f) {
-      const BiquadCoeffs c = biquad_design(BiquadKind::LowPass, sample_rate_, tone, style_ == kAnalog ? 0.62f : 0.5f, 0.0f);
+      const float q = style_ == kAnalog ? 0.62f : 0.5f;
+      const BiquadCoeffs c = biquad_design(BiquadKind::LowPass, sample_rate_, tone, q, 0.0f);
       for (auto& section : filters_[kTone]) section.coeffs = c;
     }
   }

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/dsp/echo/delay.h"
-#include "engine/dsp/echo/heads.h"
+#include "engine/dsp/echo/delay_common.h"
 #include "engine/util/decibels.h"
 #include "engine/util/numerics.h"
 #include "engine/util/tanh_loop.h"
@@ -66,7 +66,8 @@ void Delay::run(float* left, float* right, std::size_t frames) {
   const float longest = static_cast<float>(n) - 2.0f;
   const auto limit = [longest](float d) { return nan_min(nan_max(d, 1.0f), longest); };
   const auto store = [this](Line l, float v) { lines_[l][write_] = flushed(v); };
-  const auto tap = [this](Line l, float w, float d_new, float d_old) {
+  // Outside a crossfade only the new time is read.
+  const auto read_crossfaded = [this](Line l, float w, float d_new, float d_old) {
     const float now = read(lines_[l], d_new);
     return w >= 1.0f ? now : (1.0f - w) * read(lines_[l], d_old) + w * now;
   };
@@ -117,18 +118,18 @@ void Delay::run(float* left, float* right, std::size_t frames) {
       const float bd = limit(delay_ * (1.0f - f) + 0.8f * o), b_old = limit(previous_ * (1.0f - f));
       if constexpr (R == Route::Stereo) {
         // The dry signal enters line 1; each repeat crosses to the other line of its channel.
-        const float al = tap(kLeft1, w, a, a_old), bl = tap(kLeft2, w, bd, b_old);
+        const float al = read_crossfaded(kLeft1, w, a, a_old), bl = read_crossfaded(kLeft2, w, bd, b_old);
         store(kLeft1, xl + g * loop_chain(kLeft2, bl, s));
         store(kLeft2, g * loop_chain(kLeft1, al, s));
-        const float ar = tap(kRight1, w, a, a_old), br = tap(kRight2, w, bd, b_old);
+        const float ar = read_crossfaded(kRight1, w, a, a_old), br = read_crossfaded(kRight2, w, bd, b_old);
         store(kRight1, xr + g * loop_chain(kRight2, br, s));
         store(kRight2, g * loop_chain(kRight1, ar, s));
         wet_l = al + bl;
         wet_r = ar + br;
       } else {
         // The mono sum enters on the left; each repeat crosses to the other channel.
-        wet_l = tap(kLeft1, w, a, a_old);
-        wet_r = tap(kRight1, w, bd, b_old);
+        wet_l = read_crossfaded(kLeft1, w, a, a_old);
+        wet_r = read_crossfaded(kRight1, w, bd, b_old);
         store(kLeft1, (xl + xr) * 0.5f + g * loop_chain(kRight1, wet_r, s));
         store(kRight1, g * loop_chain(kLeft1, wet_l, s));
       }

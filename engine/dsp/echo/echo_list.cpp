@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/echo/heads.h"
+#include "engine/dsp/echo/delay_common.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -11,16 +11,12 @@ namespace hm {
 namespace {
 
 constexpr float kQuietestDb = -70.0f;
-// Bounds the list where the feedback or time lie outside the catalogue range and the repeats
-// would never fade or never leave the span.
+// Repeats (or head groups) at the most: bounds the list where the feedback or time lie outside
+// the catalogue range and the repeats would never fade or never leave the span.
 constexpr std::uint32_t kMostRepeats = 256;
 
-unsigned whole_in(const ParamMap& params, std::string_view name, double fallback, std::int64_t top) {
-  return static_cast<unsigned>(clamp_to<std::int64_t>(round_to<std::int64_t>(param_or(params, name, fallback)), 0, top));
-}
-
 void space_echo(const ParamMap& params, double g, float step_db, double span, std::vector<EchoTap>& out) {
-  const HeadSet& set = HEAD_SETS[whole_in(params, "heads", 6.0, 6)];
+  const HeadSet& set = HEAD_SETS[enum_setting(params, "heads", 6.0, 6)];
   const double period = set.longest() * g;
   const float head_db = 20.0f * std::log10(1.0f / std::sqrt(static_cast<float>(set.count)));
   for (std::uint32_t w = 0; w < kMostRepeats; ++w) {
@@ -32,6 +28,7 @@ void space_echo(const ParamMap& params, double g, float step_db, double span, st
       if (t <= span) out.push_back({t, level, w, 1, 1});
     }
   }
+  // Equal times keep the order they were appended in.
   std::stable_sort(out.begin(), out.end(), [](const EchoTap& a, const EchoTap& b) { return a.time < b.time; });
 }
 
@@ -60,12 +57,12 @@ std::vector<EchoTap> delay_echo_list(const ParamMap& params, double tempo, doubl
   const auto feedback = params.find("feedback");
   const float step_db = feedback == params.end() ? -9.118639f  // the default 0.35
                                                  : amplitude_to_db(static_cast<float>(feedback->second), 1e-6f);
-  const unsigned style = whole_in(params, "style", 0.0, 4);
+  const unsigned style = enum_setting(params, "style", 0.0, 4);
   std::vector<EchoTap> out;
-  if (style == 3) {
+  if (style == 3) {  // space echo: head groups on both sides
     space_echo(params, g, step_db, span, out);
   } else {
-    const bool ping_pong = style == 4 || param_or(params, "ping_pong", 0.0) > 0.5;
+    const bool ping_pong = style == 4 /* ping-pong */ || param_or(params, "ping_pong", 0.0) > 0.5;
     swung_repeats(g, step_db, param_or(params, "feel", 0.0), ping_pong, span, out);
   }
   return out;

@@ -1,9 +1,13 @@
 #pragma once
-// The space echo's playback head table, shared by the delay's signal path and its echo list so
-// that the picture shows the heads that are heard.
+// What the delay's signal path and its echo list share, so that the picture shows the repeats
+// that are heard: the space echo's playback head table and how the enum settings are read.
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
+
+#include "engine/device/params.h"
+#include "engine/util/numerics.h"
 
 namespace hm {
 
@@ -27,5 +31,12 @@ inline constexpr std::array<HeadSet, 7> HEAD_SETS{{
     {{1, 3, 0}, 2},
     {{1, 2, 3}, 3},
 }};
+
+// An enum setting: rounded half away from zero, negatives as 0, held to `last`.
+// [any-thread, no alloc]
+inline unsigned enum_setting(const ParamMap& params, std::string_view name, double fallback, unsigned last) {
+  const auto v = round_to<std::int64_t>(param_or(params, name, fallback));
+  return static_cast<unsigned>(clamp_to<std::int64_t>(v, 0, last));
+}
 
 }  // namespace hm
