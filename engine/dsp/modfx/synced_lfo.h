@@ -1,13 +1,14 @@
 #pragma once
 // The sweep oscillator of the phaser, flanger and tremolo, free-running in hertz or locked to
-// the song in beats per cycle, and the glide the three devices share for their knobs.
+// the song in beats per cycle, and what else the three devices share: sweep shapes, the glide
+// of their knobs, their state flush, peak meters and LFO readouts.
 //
 // The oscillator works per block: it hands out the phase of the block's first frame and the
 // advance per frame; each device shapes the phase of frame i, start + i * increment, itself.
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 #include "engine/device/events.h"
@@ -24,11 +25,11 @@ struct LfoBlock {
 };
 
 struct SyncedLfo {
-  double phase = 0.0;           // at the end of the last block
-  double beat = 0.0;            // running beat position while the transport is stopped
-  double anchor_phase = 0.0;    // free mode: phase when the free rate in force took effect
+  double phase = 0.0;              // at the end of the last block
+  double beat = 0.0;               // running beat position while the transport is stopped
+  double anchor_phase = 0.0;       // free mode: phase when the free rate in force took effect
   std::uint64_t anchor_count = 0;  // free mode: frames since then
-  double last_increment = 0.0;  // free mode: increment of that rate; 0 after a synced block
+  double last_increment = 0.0;     // free mode: increment of that rate; 0 after a synced block
 
   // The slowest tempo the sweep follows; slower host tempos count as this.
   static constexpr double kMinTempo = 20.0;
