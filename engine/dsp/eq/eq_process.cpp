@@ -2,12 +2,16 @@
 // dynamics, redesigns) once per chunk, filtering once per frame.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/dsp/eq/equalizer.h"
+#include "engine/dsp/eq/svf_lanes.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
 namespace {
+
+using namespace eq_lanes;
 
 bool is_dynamic(const EqBandParams& p) { return eq_type_has_gain(p.type) && std::fabs(p.dyn_range) > 0.05; }
 
@@ -15,14 +19,6 @@ bool is_dynamic(const EqBandParams& p) { return eq_type_has_gain(p.type) && std:
 // sum and difference.
 bool filters_a(std::uint8_t place) { return place == 0 || place == 1 || place == 3; }
 bool filters_b(std::uint8_t place) { return place == 0 || place == 2 || place == 4; }
-
-// Steps of 1/(0.006 fs) do not add up to exactly 1; within a millionth of a step counts as
-// arrived, so a fade takes its 6 ms to the frame.
-double toward(double v, double target, double step) {
-  const double d = target - v;
-  if (std::fabs(d) <= step * (1 + 1e-6)) return target;
-  return d > 0 ? v + step : v - step;
-}
 
 // Glides a positive value toward its target in the log domain.
 double glide_log(double live, double target, double c) {
@@ -36,27 +32,81 @@ void flush(SvfState& s) {
   s.ic2 = flush_tiny(s.ic2);
 }
 
-// The band's cascade over one channel of the chunk, blended in by the fade.
-template <bool OneSection>
-void filter_channel(const EqBandState& b, SvfState* states, double* x, double fade, double fade_target,
-                    double fade_step, std::size_t n) {
-  if (OneSection) {
-    const SvfSection s = b.sections[0];
-    SvfState st = states[0];
-    for (std::size_t i = 0; i < n; ++i) {
-      fade = toward(fade, fade_target, fade_step);
-      const double y = s.tick(x[i], st);
-      x[i] += (y - x[i]) * fade;
-    }
-    states[0] = st;
-    return;
+// Where a band reads and writes its frames in the interleaved chunk: both channels as a pair, or
+// one channel.
+struct PairFrames {
+  double* x;
+  Pair load(std::size_t i) const {
+    Pair v;
+    std::memcpy(&v, x + 2 * i, sizeof v);
+    return v;
   }
+  void store(std::size_t i, Pair v) const { std::memcpy(x + 2 * i, &v, sizeof v); }
+  // A stereo band's detector hears the louder channel.
+  static double level(Pair d) { return std::max(std::fabs(d[0]), std::fabs(d[1])); }
+};
+struct OneFrames {
+  double* x;  // the channel's first value
+  double load(std::size_t i) const { return x[2 * i]; }
+  void store(std::size_t i, double v) const { x[2 * i] = v; }
+  static double level(double d) { return std::fabs(d); }
+};
+
+// A band's frames of the chunk: detector, fade, cascade and blend. States and coefficients sit in
+// locals for the run; one second-order section (most bands) needs no loop over sections, and a
+// fade already at its target stays there.
+template <bool Dynamic, bool One, bool Steady, class Frames, class S>
+void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
+                 double fade_target, double fade_step, std::size_t n) {
+  const SvfSection first = b.sections[0];
+  const SvfSection det = b.detector;
+  const double release = b.release_factor;
+  S st = states[0], dst = detector;
+  double f = fade, env = envelope;
   for (std::size_t i = 0; i < n; ++i) {
-    fade = toward(fade, fade_target, fade_step);
-    double y = x[i];
-    for (std::size_t k = 0; k < b.section_count; ++k) y = b.sections[k].tick(y, states[k]);
-    x[i] += (y - x[i]) * fade;
+    auto x = io.load(i);
+    if constexpr (Dynamic) {
+      const double level = Frames::level(tick(det, dst, x));
+      const double decayed = env * release;
+      env = env < level ? level : decayed;
+    }
+    if constexpr (!Steady) f = toward(f, fade_target, fade_step);
+    auto y = x;
+    if constexpr (One) {
+      y = tick(first, st, x);
+    } else {
+      for (std::size_t k = 0; k < b.section_count; ++k) y = tick(b.sections[k], states[k], y);
+    }
+    x += (y - x) * f;
+    io.store(i, x);
   }
+  if constexpr (One) states[0] = st;
+  if constexpr (Dynamic) detector = dst;
+  fade = f;
+  envelope = env;
+}
+
+template <bool Dynamic, bool One, class Frames, class S>
+void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
+                 double fade_target, double fade_step, std::size_t n) {
+  if (fade == fade_target)
+    band_frames<Dynamic, One, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else
+    band_frames<Dynamic, One, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+}
+
+template <class Frames, class S>
+void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states, S& detector, double& fade,
+                 double& envelope, double fade_target, double fade_step, std::size_t n) {
+  const bool one = b.section_count == 1 && !b.sections[0].first_order;
+  if (dynamic && one)
+    band_frames<true, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else if (dynamic)
+    band_frames<true, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else if (one)
+    band_frames<false, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else
+    band_frames<false, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
 }
 
 }  // namespace
@@ -139,53 +189,45 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
 
 void Equalizer::run_band(EqBandState& b, double fade_target, std::size_t n) {
   const std::uint8_t place = b.live.place;
-  double* a = work_l_.data();
-  double* s = work_r_.data();
+  double* w = work_.data();
   if (place >= 3) {
     for (std::size_t i = 0; i < n; ++i) {
-      const double l = work_l_[i], r = work_r_[i];
-      work_l_[i] = (l + r) / 2;
-      work_r_[i] = (l - r) / 2;
+      const double l = w[2 * i], r = w[2 * i + 1];
+      w[2 * i] = (l + r) / 2;
+      w[2 * i + 1] = (l - r) / 2;
     }
   }
-  if (is_dynamic(b.live)) {
-    const SvfSection det = b.detector;
-    const double r = b.release_factor;
-    double env = b.envelope;
-    for (std::size_t i = 0; i < n; ++i) {
-      double level;
-      if (place == 0)
-        level = std::max(std::fabs(det.tick(a[i], b.detector_states[0])), std::fabs(det.tick(s[i], b.detector_states[1])));
-      else if (filters_a(place))
-        level = std::fabs(det.tick(a[i], b.detector_states[0]));
-      else
-        level = std::fabs(det.tick(s[i], b.detector_states[1]));
-      env = env < level ? level : env * r;
+  const bool dynamic = is_dynamic(b.live);
+  if (place == 0) {
+    std::array<PairState, kEqMaxSections> st;
+    for (std::size_t k = 0; k < b.section_count; ++k)
+      st[k] = PairState{Pair{b.states_a[k].ic1, b.states_b[k].ic1}, Pair{b.states_a[k].ic2, b.states_b[k].ic2}};
+    PairState det{Pair{b.detector_states[0].ic1, b.detector_states[1].ic1},
+                  Pair{b.detector_states[0].ic2, b.detector_states[1].ic2}};
+    band_frames(PairFrames{w}, dynamic, b, st.data(), det, b.fade, b.envelope, fade_target, fade_step_, n);
+    for (std::size_t k = 0; k < b.section_count; ++k) {
+      b.states_a[k] = {st[k].ic1[0], st[k].ic2[0]};
+      b.states_b[k] = {st[k].ic1[1], st[k].ic2[1]};
     }
-    b.envelope = env;
+    b.detector_states[0] = {det.ic1[0], det.ic2[0]};
+    b.detector_states[1] = {det.ic1[1], det.ic2[1]};
+  } else if (filters_a(place)) {
+    band_frames(OneFrames{w}, dynamic, b, b.states_a.data(), b.detector_states[0], b.fade, b.envelope, fade_target,
+                fade_step_, n);
+  } else {
+    band_frames(OneFrames{w + 1}, dynamic, b, b.states_b.data(), b.detector_states[1], b.fade, b.envelope,
+                fade_target, fade_step_, n);
   }
-  const double fade = b.fade;
-  const bool one = b.section_count == 1 && !b.sections[0].first_order;
-  for (int ch = 0; ch < 2; ++ch) {
-    const bool on = ch == 0 ? filters_a(place) : filters_b(place);
-    if (!on) continue;
-    SvfState* states = ch == 0 ? b.states_a.data() : b.states_b.data();
-    double* x = ch == 0 ? a : s;
-    if (one)
-      filter_channel<true>(b, states, x, fade, fade_target, fade_step_, n);
-    else
-      filter_channel<false>(b, states, x, fade, fade_target, fade_step_, n);
-  }
-  double f = fade;
-  for (std::size_t i = 0; i < n; ++i) f = toward(f, fade_target, fade_step_);
-  b.fade = f;
   if (place >= 3) {
     for (std::size_t i = 0; i < n; ++i) {
-      const double m = work_l_[i], d = work_r_[i];
-      work_l_[i] = m + d;
-      work_r_[i] = m - d;
+      const double mid = w[2 * i], side = w[2 * i + 1];
+      w[2 * i] = mid + side;
+      w[2 * i + 1] = mid - side;
     }
   }
+}
+
+void Equalizer::finish_band(EqBandState& b) {
   for (std::size_t k = 0; k < b.section_count; ++k) {
     flush(b.states_a[k]);
     flush(b.states_b[k]);
@@ -213,14 +255,15 @@ void Equalizer::run_listen(std::size_t n) {
   const bool mid_side = t.place >= 3;
   for (std::size_t i = 0; i < n; ++i) {
     solo_fade_ = toward(solo_fade_, target, fade_step_);
-    const double a = mid_side ? (dry_l_[i] + dry_r_[i]) / 2 : dry_l_[i];
-    const double b = mid_side ? (dry_l_[i] - dry_r_[i]) / 2 : dry_r_[i];
+    const double dl = dry_[2 * i], dr = dry_[2 * i + 1];
+    const double a = mid_side ? (dl + dr) / 2 : dl;
+    const double b = mid_side ? (dl - dr) / 2 : dr;
     const double ya = filters_a(t.place) ? listen_.tick(a, listen_states_[0]) : 0;
     const double yb = filters_b(t.place) ? listen_.tick(b, listen_states_[1]) : 0;
     const double out_l = mid_side ? ya + yb : ya;
     const double out_r = mid_side ? ya - yb : yb;
-    work_l_[i] += (out_l - work_l_[i]) * solo_fade_;
-    work_r_[i] += (out_r - work_r_[i]) * solo_fade_;
+    work_[2 * i] += (out_l - work_[2 * i]) * solo_fade_;
+    work_[2 * i + 1] += (out_r - work_[2 * i + 1]) * solo_fade_;
   }
   flush(listen_states_[0]);
   flush(listen_states_[1]);
@@ -235,20 +278,38 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
   for (std::size_t start = 0; start < frames; start += kChunk) {
     const std::size_t n = std::min(kChunk, frames - start);
     for (std::size_t i = 0; i < n; ++i) {
-      work_l_[i] = dry_l_[i] = left[start + i];
-      work_r_[i] = dry_r_[i] = right[start + i];
+      work_[2 * i] = dry_[2 * i] = left[start + i];
+      work_[2 * i + 1] = dry_[2 * i + 1] = right[start + i];
     }
     const ChunkCoefs k = n == kChunk ? full_chunk_ : chunk_coefs(n);
     if (scale_ != scale_target_) {
       scale_ = scale_target_ + (scale_ - scale_target_) * k.scale;
       if (std::fabs(scale_ - scale_target_) < 1e-4) scale_ = scale_target_;
     }
+    // Control first (it reads only each band's own state), then the frames band after band.
+    std::array<std::uint8_t, kEqBands> active;
+    std::array<double, kEqBands> fade_target;
+    std::size_t count = 0;
     for (std::size_t i = 0; i < kEqBands; ++i) {
       EqBandState& b = (*bands_)[i];
       if (!b.target.on && b.fade <= 0) continue;
-      const double fade_target = control_band(b, k, n);
-      run_band(b, fade_target, n);
-      set.set_value(i, is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
+      fade_target[count] = control_band(b, k, n);
+      active[count++] = static_cast<std::uint8_t>(i);
+    }
+    for (std::size_t j = 0; j < count;) {
+      EqBandState& b = (*bands_)[active[j]];
+      if (j + 1 < count && pairable(b, fade_target[j]) && pairable((*bands_)[active[j + 1]], fade_target[j + 1])) {
+        run_band_pair(b, (*bands_)[active[j + 1]], n);
+        j += 2;
+      } else {
+        run_band(b, fade_target[j], n);
+        ++j;
+      }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      EqBandState& b = (*bands_)[active[j]];
+      finish_band(b);
+      set.set_value(active[j], is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
     }
     run_listen(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -256,8 +317,8 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
         output_gain_ = output_target + (output_gain_ - output_target) * output_coef_;
         if (std::fabs(output_gain_ - output_target) < 1e-6) output_gain_ = output_target;
       }
-      left[start + i] = static_cast<float>(work_l_[i] * output_gain_);
-      right[start + i] = static_cast<float>(work_r_[i] * output_gain_);
+      left[start + i] = static_cast<float>(work_[2 * i] * output_gain_);
+      right[start + i] = static_cast<float>(work_[2 * i + 1] * output_gain_);
     }
   }
   for (std::size_t i = 0; i < frames; ++i) set.taps[1].write((left[i] + right[i]) * 0.5f);

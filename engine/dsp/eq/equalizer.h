@@ -78,8 +78,14 @@ class Equalizer final : public Device {
   void redesign(EqBandState& b, double gain);
   // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target.
   double control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n);
-  // [audio-thread, no alloc] the band's frames over the working chunk.
+  // [audio-thread, no alloc] the working chunk's n frames through the band.
   void run_band(EqBandState& b, double fade_target, std::size_t n);
+  // [audio-thread, no alloc] two neighbouring bands through the chunk in one pass, where both
+  // are stereo, one second-order section and not fading.
+  static bool pairable(const EqBandState& b, double fade_target);
+  void run_band_pair(EqBandState& first, EqBandState& second, std::size_t n);
+  // [audio-thread, no alloc] after the chunk: states too small to hear become 0.
+  void finish_band(EqBandState& b);
   // [audio-thread, no alloc] the solo listen path over the chunk.
   void run_listen(std::size_t n);
 
@@ -105,9 +111,11 @@ class Equalizer final : public Device {
   double fade_step_ = 0, output_coef_ = 0;
   ChunkCoefs full_chunk_{};
 
-  // The chunk being worked on: the signal as the bands leave it, and the input untouched.
+  // The chunk being worked on, left and right interleaved: the signal as the bands leave it, and
+  // the input untouched.
   static constexpr std::size_t kChunk = 16;
-  std::array<double, kChunk> work_l_{}, work_r_{}, dry_l_{}, dry_r_{};
+  alignas(16) std::array<double, 2 * kChunk> work_{};
+  alignas(16) std::array<double, 2 * kChunk> dry_{};
 };
 
 }  // namespace hm

@@ -118,6 +118,52 @@ TEST_F(EqTest, BellAndPlacementsOnASine) {
   }
 }
 
+// Settled bands sound exactly as their sections run one after the other.
+TEST_F(EqTest, OutputIsTheCascadeOfTheBands) {
+  map = {{"b1_on", 1}, {"b1_gain", 9}, {"b1_freq", 700}, {"b2_on", 1}, {"b2_type", 2}, {"b2_gain", -6},
+         {"b3_on", 1}, {"b3_type", 3}, {"b3_freq", 90}, {"b3_slope", 18}};
+  build_device("eq", kRate, map);
+  const std::vector<float> in = noise(4000, 0.5f);
+  const Stereo out = process_blocks(*device, {in, scaled(in, -0.5f)}, 100);
+  std::array<std::array<SvfState, kEqMaxSections>, 6> st{};
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    for (int ch = 0; ch < 2; ++ch) {
+      double x = ch == 0 ? in[i] : scaled({in[i]}, -0.5f)[0];
+      for (std::size_t b = 0; b < 3; ++b) {
+        double y = x;
+        for (std::size_t k = 0; k < dev->band(b).section_count; ++k)
+          y = dev->band(b).sections[k].tick(y, st[2 * b + ch][k]);
+        x += (y - x) * 1.0;
+      }
+      ASSERT_EQ((ch == 0 ? out.left : out.right)[i], static_cast<float>(x)) << i << " " << ch;
+    }
+  }
+}
+
+// Neighbouring stereo bands run side by side; a mid band on a centred signal does the same
+// arithmetic alone, so both layouts give the same output to the bit, dynamics included.
+TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
+  const std::vector<float> in = [] {
+    auto v = noise(24000, 0.3f);
+    const auto tone = sine(24000, 1500, kRate, 0.6f);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] += tone[i];
+    return v;
+  }();
+  ParamMap paired = {{"b1_on", 1}, {"b1_gain", 4}, {"b1_freq", 1500}, {"b1_dyn_range", -8}, {"b1_dyn_thresh", -20},
+                     {"b2_on", 1}, {"b2_type", 2}, {"b2_gain", 3}, {"b2_freq", 3000}, {"b2_dyn_range", 5},
+                     {"b3_on", 1}, {"b3_gain", -5}, {"b3_freq", 250}};
+  ParamMap alone = paired;
+  alone["b2_place"] = 3;
+  build_device("eq", kRate, paired);
+  const Stereo a = process_blocks(*device, {in, in}, 512);
+  const double offset = dev->band(1).dyn_offset;
+  build_device("eq", kRate, alone);
+  const Stereo b = process_blocks(*device, {in, in}, 512);
+  EXPECT_NE(offset, 0);
+  EXPECT_EQ(dev->band(1).dyn_offset, offset);
+  for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(a.left[i], b.left[i]) << i;
+}
+
 TEST_F(EqTest, ChunksOfSixteenAndUnevenBuffers) {
   map = {{"scale", 0}};
   build_device("eq", kRate, map);
