@@ -54,7 +54,10 @@ float Flanger::read(std::size_t ch, float pos, float current) const {
   const std::vector<float>& line = lines_[ch];
   const std::size_t n = line.size();
   const std::int64_t i0 = floor_to<std::int64_t>(pos);
-  const std::size_t a = static_cast<std::size_t>(i0) % n, b = (a + 1) % n;
+  // The sweep keeps i0 within two line lengths of the start; the division is only a guard.
+  std::size_t a = static_cast<std::size_t>(i0);
+  a = a < n ? a : (a < 2 * n ? a - n : a % n);
+  const std::size_t b = a + 1 == n ? 0 : a + 1;
   const float va = a == write_ ? current : line[a];
   const float vb = b == write_ ? current : line[b];
   return va + (vb - va) * (pos - static_cast<float>(i0));

@@ -47,21 +47,27 @@ float Phaser::corner_hz(float center, float depth, float phase) const {
   return clamp_to(f, 20.0f, 0.45f * sample_rate_);
 }
 
-float Phaser::run_chain(std::size_t ch, float x, float corner, float feedback) {
-  const float t = std::tan(std::numbers::pi_v<float> * corner / sample_rate_);
-  const float a = (t - 1.0f) / (t + 1.0f);
-  std::array<float, kMaxStages> outs;
-  float in = x + feedback * feedback_sample_[ch];
-  for (std::size_t k = 0; k < kMaxStages; ++k) {
-    Stage& s = chains_[ch][k];
-    const float y = a * in + s.in - a * s.out;
-    s.in = flush_state(in);
-    s.out = flush_state(y);
-    outs[k] = y;
-    in = y;
+Phaser::Pair Phaser::run_chains(Pair x, Pair corner, float feedback) {
+  Pair a, in, wet;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const float t = std::tan(std::numbers::pi_v<float> * corner[c] / sample_rate_);
+    a[c] = (t - 1.0f) / (t + 1.0f);
+    in[c] = x[c] + feedback * feedback_sample_[c];
   }
-  const float wet = outs[previous_stages_ - 1] * stage_fade_ + outs[stages_ - 1] * (1.0f - stage_fade_);
-  feedback_sample_[ch] = flush_state(wet);
+  std::array<Pair, kMaxStages> outs;
+  for (std::size_t k = 0; k < kMaxStages; ++k)
+    for (std::size_t c = 0; c < 2; ++c) {
+      Stage& s = chains_[k][c];
+      const float y = a[c] * in[c] + s.in - a[c] * s.out;
+      s.in = flush_state(in[c]);
+      s.out = flush_state(y);
+      outs[k][c] = y;
+      in[c] = y;
+    }
+  for (std::size_t c = 0; c < 2; ++c) {
+    wet[c] = outs[previous_stages_ - 1][c] * stage_fade_ + outs[stages_ - 1][c] * (1.0f - stage_fade_);
+    feedback_sample_[c] = flush_state(wet[c]);
+  }
   return wet;
 }
 
@@ -78,13 +84,11 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
     const float depth = controls_[kDepth].step();
     const float p = static_cast<float>(lfo.start_phase + static_cast<double>(i) * lfo.increment);
     const float xl = left[i], xr = right[i];
-
     corner_left = corner_hz(center, depth, wrap_phase(p));
-    const float wet_l = run_chain(0, xl, corner_left, feedback);
+    const Pair wet = run_chains({xl, xr}, {corner_left, corner_hz(center, depth, wrap_phase(p + spread))}, feedback);
     const float mix = controls_[kMix].step();
-    const float out_l = (1.0f - mix) * xl + mix * wet_l;
-    const float wet_r = run_chain(1, xr, corner_hz(center, depth, wrap_phase(p + spread)), feedback);
-    const float out_r = (1.0f - mix) * xr + mix * wet_r;
+    const float out_l = (1.0f - mix) * xl + mix * wet[0];
+    const float out_r = (1.0f - mix) * xr + mix * wet[1];
 
     left[i] = out_l;
     right[i] = out_r;

@@ -51,13 +51,14 @@ class Phaser final : public Device {
   struct Stage {
     float in = 0.0f, out = 0.0f;
   };
-  using Chain = std::array<Stage, kMaxStages>;
-  // [audio-thread, no alloc] one frame of one channel through the chain; returns the wet sample.
-  float run_chain(std::size_t ch, float x, float corner, float feedback);
+  using Pair = std::array<float, 2>;  // left, right
+  // [audio-thread, no alloc] one frame of both channels through their chains; returns the wet
+  // samples. The channels share nothing, so their stages run side by side.
+  Pair run_chains(Pair x, Pair corner, float feedback);
 
   TapWriter taps_;
   std::array<ParamSmoother, kControls> controls_{};
-  std::array<Chain, 2> chains_{};
+  std::array<std::array<Stage, 2>, kMaxStages> chains_{};  // stage, then channel
   std::array<float, 2> feedback_sample_{};
   std::size_t stages_ = 6;
   std::size_t previous_stages_ = 6;
