@@ -7,6 +7,7 @@
 
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/util/tanh_loop.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -39,38 +40,32 @@ std::array<float, Clipper::kTaps> design_filter() {
   return h;
 }
 
-// Hard corner when the knee is narrower than 1e-6, else a tanh bend from `start` into the
-// ceiling; the ceiling is never passed either way.
-inline float clip(float u, float ceiling, float knee, float start) {
-  float a = std::fabs(u);
-  if (knee >= 1e-6f && a > start) a = start + knee * tanh_loop((a - start) / knee);
-  return std::copysign(std::min(a, ceiling), u);
+using F8 = float __attribute__((vector_size(32)));  // eight frames side by side
+
+// The larger of `held` and the n values, a NaN never taken; eight lanes side by side so the
+// loop vectorises.
+inline float largest(const float* v, std::size_t n, float held) {
+  float lane[8];
+  for (float& l : lane) l = held;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (std::size_t l = 0; l < 8; ++l) lane[l] = v[k + l] > lane[l] ? v[k + l] : lane[l];
+  for (; k < n; ++k) lane[0] = v[k] > lane[0] ? v[k] : lane[0];
+  for (float l : lane) held = l > held ? l : held;
+  return held;
 }
 
-using F4 = Clipper::F4;
+// These helpers pass eight-lane vectors by value; they are inlined and never cross a library
+// boundary, so the calling convention the warning is about does not arise.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-inline F4 load4(const float* p) {
-  F4 v;
+inline F8 load8(const float* p) {
+  F8 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-// The smallest and the sum of 17 consecutive entries: in a 32-entry ring stored twice, the
-// 17 newest start at g + 16 when g is the newest position.
-inline float min17(const float* ring) {
-  F4 m = load4(ring);
-  for (std::size_t j = 4; j < 16; j += 4) {
-    const F4 v = load4(ring + j);
-    m = m < v ? m : v;
-  }
-  return std::min(std::min(std::min(m[0], m[1]), std::min(m[2], m[3])), ring[16]);
-}
-
-inline float sum17(const float* ring) {
-  F4 s = load4(ring);
-  for (std::size_t j = 4; j < 16; j += 4) s += load4(ring + j);
-  return ((s[0] + s[2]) + (s[1] + s[3])) + ring[16];
-}
+inline void store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace
 
@@ -106,133 +101,222 @@ void Clipper::apply_params(const ParamMap& p) {
   }
 }
 
-void Clipper::interpolate(F4 (&out)[2]) const {
-  // The 33 newest of each channel, oldest first; the four phases side by side. Two channels
-  // and two halves of the window run as four independent sums, in a fixed order.
-  const float* xl = history_[0].data() + history_pos_ + 32;
-  const float* xr = history_[1].data() + history_pos_ + 32;
-  F4 l0{}, l1{}, r0{}, r1{};
-  for (std::size_t j = 0; j < 16; ++j) {
-    const F4 c0 = load4(phase_[j].data()), c1 = load4(phase_[j + 16].data());
-    l0 += c0 * xl[j];
-    r0 += c0 * xr[j];
-    l1 += c1 * xl[j + 16];
-    r1 += c1 * xr[j + 16];
-  }
-  const F4 last = load4(phase_[32].data());
-  out[0] = l0 + (l1 + last * xl[32]);
-  out[1] = r0 + (r1 + last * xr[32]);
+// One run's working set. Each history sits in front of the run's own values, so every filter
+// window is one contiguous stretch; the vector stages round the run up to whole groups of
+// eight frames, past its end working on zeros that nothing keeps.
+struct Clipper::Chunk {
+  static constexpr std::size_t K = kChunk;
+  float in_gain[K], out_gain[K], ceiling[K], knee[K], start[K], delta[K];
+  float driven[2][48 + K];  // the 48 driven inputs before the run, then the run's
+  float sub[2][4][K];       // interpolated sub-samples per channel and phase
+  float os[2][4][32 + K];   // oversampled phases: the 32 frames before the run, then the run's
+  float y[2][16 + K];       // decimated outputs: the 16 before the run, then the run's
+  float gain[16 + K], smooth[16 + K];
+  float level[K], wet[2][K], env_in[K], env_out[K], reduction[K];
+};
+
+HM_VECTOR_CLONES void Clipper::oversample(Chunk& c, std::size_t n) const {
+  // The 33 newest inputs of each frame, oldest first, through the four phases; each phase's
+  // products summed as two halves of the window, in a fixed order.
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    for (std::size_t i = 0; i < n; i += 8) {
+      const float* x = c.driven[ch] + 16 + i;  // lane l: the oldest input of frame i + l
+      for (std::size_t k = 0; k < 4; ++k) {
+        F8 a{}, b{};
+        for (std::size_t j = 0; j < 16; ++j) a += phase_[j][k] * load8(x + j);
+        for (std::size_t j = 16; j < 32; ++j) b += phase_[j][k] * load8(x + j);
+        store8(c.sub[ch][k] + i, a + (b + phase_[32][k] * load8(x + 32)));
+      }
+    }
 }
 
-void Clipper::decimate(float (&y)[2]) const {
-  // The 129 newest oversampled values of each channel, oldest first. The taps are symmetric,
-  // so each pair of values at equal distance from the centre shares one multiply; four sums
-  // per channel side by side in a fixed order.
-  using I4 = int __attribute__((vector_size(16)));
-  constexpr I4 kReverse = {3, 2, 1, 0};
-  const float* ol = oversampled_[0].data() + os_pos_ + 128;
-  const float* orr = oversampled_[1].data() + os_pos_ + 128;
-  F4 la{}, lb{}, ra{}, rb{};
-  for (std::size_t j = 0; j < 64; j += 8) {
-    const F4 h0 = load4(h_.data() + j), h1 = load4(h_.data() + j + 4);
-    la += h0 * (load4(ol + j) + __builtin_shuffle(load4(ol + 125 - j), kReverse));
-    lb += h1 * (load4(ol + j + 4) + __builtin_shuffle(load4(ol + 121 - j), kReverse));
-    ra += h0 * (load4(orr + j) + __builtin_shuffle(load4(orr + 125 - j), kReverse));
-    rb += h1 * (load4(orr + j + 4) + __builtin_shuffle(load4(orr + 121 - j), kReverse));
+HM_VECTOR_CLONES void Clipper::clip(Chunk& c, std::size_t n) const {
+  // Hard corner when the knee is narrower than 1e-6, else a tanh bend from the knee start
+  // into the ceiling; the ceiling is never passed either way. A run that stays under the
+  // knee start passes as it is, which is what the curve gives there.
+  bool bends = false;
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t i = 0; i < n; ++i) bends |= std::fabs(c.sub[ch][k][i]) > c.start[i];
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    for (std::size_t k = 0; k < 4; ++k) {
+      float* const out = c.os[ch][k] + 32;
+      const float* const u = c.sub[ch][k];
+      if (!bends) {
+        std::copy_n(u, n, out);
+        continue;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        const float a = std::fabs(u[i]), knee = c.knee[i], start = c.start[i];
+        const float bent = start + knee * tanh_loop((a - start) / knee);
+        out[i] = std::copysign(std::min(knee >= 1e-6f && a > start ? bent : a, c.ceiling[i]), u[i]);
+      }
+    }
+}
+
+HM_VECTOR_CLONES void Clipper::decimate(Chunk& c, std::size_t n) const {
+  // At each frame's first oversampled position, the 129 newest oversampled values (value t of
+  // the window is phase t % 4 of frame t / 4). The taps are symmetric, so each pair of values
+  // at equal distance from the centre shares one multiply; the pairs are summed in four
+  // interleaved sums of two halves each, combined in a fixed order.
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    const auto& os = c.os[ch];
+    auto at = [&](std::size_t t, std::size_t i) { return load8(os[t & 3] + i + (t >> 2)); };
+    for (std::size_t i = 0; i < n; i += 8) {
+      F8 sum[4];
+      for (std::size_t l = 0; l < 4; ++l) {
+        F8 a{}, b{};
+        for (std::size_t j = 0; j < 64; j += 8) {
+          a += h_[j + l] * (at(j + l, i) + at(128 - j - l, i));
+          b += h_[j + 4 + l] * (at(j + 4 + l, i) + at(124 - j - l, i));
+        }
+        sum[l] = a + b;
+      }
+      F8 y = ((sum[0] + sum[2]) + (sum[1] + sum[3])) + h_[64] * at(64, i);
+      y = (y < 0.0f ? -y : y) < 1e-20f ? 0.0f : y;
+      store8(c.y[ch] + 16 + i, y);
+    }
   }
-  const F4 l = la + lb, r = ra + rb;
-  y[0] = ((l[0] + l[2]) + (l[1] + l[3])) + h_[64] * ol[64];
-  y[1] = ((r[0] + r[2]) + (r[1] + r[3])) + h_[64] * orr[64];
 }
 
 void Clipper::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   float in_peak = 0.0f, most_reduction = 0.0f;
-  for (std::size_t n = 0; n < left.size(); ++n) {
-    for (auto& s : controls_) s.advance();
-    const float c = controls_[kCeiling].value;
-    const float x[2] = {left[n] * controls_[kInput].value, right[n] * controls_[kInput].value};
-    const float driven = linked_peak(x[0], x[1]);
-    taps_.push(0, driven);
-    in_peak = nan_max(in_peak, driven);
-    history_pos_ = (history_pos_ + 1) & 63;
-    dry_pos_ = (dry_pos_ + 1) & 63;
-    const float knee = std::clamp(controls_[kShape].value, 0.0f, 1.0f) * c;
-    const float start = c - knee;
-
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      history_[ch][history_pos_] = history_[ch][history_pos_ + 64] = x[ch];
-      dry_[ch][dry_pos_] = x[ch];
-    }
-    F4 u[2];
-    interpolate(u);
-    F4 v[2];
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      for (std::size_t k = 0; k < 4; ++k) v[ch][k] = clip(u[ch][k], c, knee, start);
-      float* os = oversampled_[ch].data();
-      os[os_pos_] = os[os_pos_ + 256] = v[ch][0];
-    }
-    float y[2];
-    decimate(y);
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      if (std::fabs(y[ch]) < 1e-20f) y[ch] = 0.0f;
-      float* os = oversampled_[ch].data();
-      for (std::uint32_t k = 1; k < 4; ++k) os[os_pos_ + k] = os[os_pos_ + k + 256] = v[ch][k];
-    }
-    os_pos_ = (os_pos_ + 4) & 255;
-
-    // Look-ahead: the smallest gain any of the next 16 frames needs, taken at once and
-    // released over 5 ms, then averaged over 17 frames so the gain never steps.
-    gain_pos_ = (gain_pos_ + 1) & 31;
-    const float p = linked_peak(y[0], y[1]);
-    gain_ring_[gain_pos_] = gain_ring_[gain_pos_ + 32] = p > c ? c / p : 1.0f;
-    const float m = std::min(min17(gain_ring_.data() + gain_pos_ + 16), 1.0f);
-    lookahead_gain_ = m < lookahead_gain_ ? m : m + (lookahead_gain_ - m) * lookahead_release_;
-    smooth_ring_[gain_pos_] = smooth_ring_[gain_pos_ + 32] = lookahead_gain_;
-    const float a = sum17(smooth_ring_.data() + gain_pos_ + 16) / 17.0f;
-    const std::uint32_t back = (gain_pos_ + 16) & 31;  // written 16 frames ago
-    float w[2];
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      const float delayed = out_delay_[ch][back];
-      out_delay_[ch][gain_pos_] = y[ch];
-      w[ch] = std::clamp(delayed * a, -c, c);
-    }
-
-    const std::uint32_t dry_back = (dry_pos_ + 16) & 63;  // 48 frames ago
-    const float d[2] = {dry_[0][dry_back], dry_[1][dry_back]};
-    const float pd = linked_peak(d[0], d[1]), pw = linked_peak(w[0], w[1]);
-    env_in_ = pd > env_in_ ? pd : env_in_ * meter_release_;
-    env_out_ = pw > env_out_ ? pw : env_out_ * meter_release_;
-    float reduction = 0.0f;
-    if (env_in_ < 1e-9f) {
-      env_in_ = env_out_ = 0.0f;
-    } else if (env_in_ > 1e-5f) {
-      // The level difference in dB, taken as one logarithm of the ratio of the floored levels.
-      reduction = std::max(0.0f, level_db(env_in_ / nan_max(env_out_, 0.000000001f)));
-    }
-    taps_.push(2, reduction);
-    most_reduction = std::max(most_reduction, reduction);
-
-    const float delta = controls_[kDelta].value, out_gain = controls_[kOutput].value;
-    const float ol = (w[0] + delta * (d[0] - 2.0f * w[0])) * out_gain;
-    const float orr = (w[1] + delta * (d[1] - 2.0f * w[1])) * out_gain;
-    left[n] = ol;
-    right[n] = orr;
-    taps_.push(1, linked_peak(ol, orr));
-  }
+  for (std::size_t at = 0; at < left.size(); at += kChunk)
+    run(left.data() + at, right.data() + at, std::min(kChunk, left.size() - at), in_peak, most_reduction);
   TapSet& set = taps_.set();
   set.set_value(0, most_reduction);
   set.set_value(1, nan_max(in_peak, env_in_));
   set.set_value(2, controls_[kCeiling].value);
 }
 
+HM_VECTOR_CLONES void Clipper::run(float* left, float* right, std::size_t n, float& in_peak, float& most_reduction) {
+  Chunk c;
+  const std::size_t lanes = (n + 7) / 8 * 8;  // the vector stages' length
+
+  // Controls, frame by frame while any glides; past the run's end they hold.
+  const bool settled = std::all_of(controls_.begin(), controls_.end(), [](const SmoothedControl& s) {
+    return s.value == s.target;
+  });
+  for (std::size_t i = 0; i < lanes; ++i) {
+    if (!settled && i < n)
+      for (auto& s : controls_) s.advance();
+    c.in_gain[i] = controls_[kInput].value;
+    c.out_gain[i] = controls_[kOutput].value;
+    c.ceiling[i] = controls_[kCeiling].value;
+    c.knee[i] = std::clamp(controls_[kShape].value, 0.0f, 1.0f) * c.ceiling[i];
+    c.start[i] = c.ceiling[i] - c.knee[i];
+    c.delta[i] = controls_[kDelta].value;
+  }
+
+  // Drive, behind the histories.
+  const float* const in[2] = {left, right};
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::copy(driven_[ch].begin(), driven_[ch].end(), c.driven[ch]);
+    float* const x = c.driven[ch] + 48;
+    for (std::size_t i = 0; i < n; ++i) x[i] = in[ch][i] * c.in_gain[i];
+    std::fill(x + n, x + lanes, 0.0f);
+    for (std::size_t k = 0; k < 4; ++k) std::copy(oversampled_[ch][k].begin(), oversampled_[ch][k].end(), c.os[ch][k]);
+    std::copy(out_delay_[ch].begin(), out_delay_[ch].end(), c.y[ch]);
+  }
+  for (std::size_t i = 0; i < n; ++i) c.level[i] = linked_peak(c.driven[0][48 + i], c.driven[1][48 + i]);
+  in_peak = largest(c.level, n, in_peak);
+  taps_.push_block(0, c.level, n);
+
+  oversample(c, lanes);
+  clip(c, lanes);
+  decimate(c, lanes);
+
+  // Look-ahead: the smallest gain any of the next 16 frames needs, taken at once and
+  // released over 5 ms, then averaged over 17 frames so the gain never steps.
+  std::copy(gain_ring_.begin(), gain_ring_.end(), c.gain);
+  std::copy(smooth_ring_.begin(), smooth_ring_.end(), c.smooth);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = linked_peak(c.y[0][16 + i], c.y[1][16 + i]);
+    c.gain[16 + i] = p > c.ceiling[i] ? c.ceiling[i] / p : 1.0f;
+  }
+  float* const lowest = c.env_in;  // scratch until the meters
+  std::fill_n(lowest, n, 1.0f);
+  for (std::size_t k = 0; k <= 16; ++k)
+    for (std::size_t i = 0; i < n; ++i) lowest[i] = c.gain[i + k] < lowest[i] ? c.gain[i + k] : lowest[i];
+  float gain = lookahead_gain_;
+  const float release = lookahead_release_;
+  // While the window asks for the gain already held (no clipping: 1 and 1), each step gives
+  // that gain again; only a run that changes it needs the frame-by-frame recurrence.
+  bool holds = true;
+  for (std::size_t i = 0; i < n; ++i) holds &= lowest[i] == gain;
+  if (holds) {
+    std::fill_n(c.smooth + 16, n, gain);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float m = lowest[i];
+      gain = m < gain ? m : m + (gain - m) * release;
+      c.smooth[16 + i] = gain;
+    }
+  }
+  lookahead_gain_ = gain;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float* s = c.smooth + i;  // the 17 newest, oldest first
+    float lane[4];
+    for (std::size_t l = 0; l < 4; ++l) lane[l] = ((s[l] + s[4 + l]) + s[8 + l]) + s[12 + l];
+    const float a = (((lane[0] + lane[2]) + (lane[1] + lane[3])) + s[16]) / 17.0f;
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      const float v = c.y[ch][i] * a, ceiling = c.ceiling[i];  // the output of 16 frames ago
+      c.wet[ch][i] = v < -ceiling ? -ceiling : (ceiling < v ? ceiling : v);
+    }
+  }
+
+  // Meters: the dry reference 48 frames back against the clipped signal.
+  float env_in = env_in_, env_out = env_out_;
+  const float meter_release = meter_release_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float pd = linked_peak(c.driven[0][i], c.driven[1][i]);
+    const float pw = linked_peak(c.wet[0][i], c.wet[1][i]);
+    env_in = blend(pd > env_in, pd, env_in * meter_release);
+    env_out = blend(pw > env_out, pw, env_out * meter_release);
+    if (env_in < 1e-9f) env_in = env_out = 0.0f;
+    c.env_in[i] = env_in;
+    c.env_out[i] = env_out;
+  }
+  env_in_ = env_in;
+  env_out_ = env_out;
+  for (std::size_t i = 0; i < n; ++i) {
+    // The level difference in dB, taken as one logarithm of the ratio of the floored levels.
+    const float r = std::max(0.0f, level_db(c.env_in[i] / nan_max(c.env_out[i], 0.000000001f)));
+    c.reduction[i] = c.env_in[i] > 1e-5f ? r : 0.0f;
+  }
+  most_reduction = largest(c.reduction, n, most_reduction);
+  taps_.push_block(2, c.reduction, n);
+
+  float* const out[2] = {left, right};
+  for (std::size_t i = 0; i < n; ++i) {
+    float o[2];
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      const float w = c.wet[ch][i], d = c.driven[ch][i];
+      o[ch] = (w + c.delta[i] * (d - 2.0f * w)) * c.out_gain[i];
+    }
+    out[0][i] = o[0];
+    out[1][i] = o[1];
+    c.level[i] = linked_peak(o[0], o[1]);
+  }
+  taps_.push_block(1, c.level, n);
+
+  // The histories for the next run.
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::copy_n(c.driven[ch] + n, 48, driven_[ch].begin());
+    for (std::size_t k = 0; k < 4; ++k) std::copy_n(c.os[ch][k] + n, 32, oversampled_[ch][k].begin());
+    std::copy_n(c.y[ch] + n, 16, out_delay_[ch].begin());
+  }
+  std::copy_n(c.gain + n, 16, gain_ring_.begin());
+  std::copy_n(c.smooth + n, 16, smooth_ring_.begin());
+}
+
 void Clipper::reset() {
-  for (auto& r : history_) r.fill(0.0f);
-  for (auto& r : oversampled_) r.fill(0.0f);
-  for (auto& r : dry_) r.fill(0.0f);
+  for (auto& r : driven_) r.fill(0.0f);
+  for (auto& ch : oversampled_)
+    for (auto& r : ch) r.fill(0.0f);
   for (auto& r : out_delay_) r.fill(0.0f);
   gain_ring_.fill(1.0f);
   smooth_ring_.fill(1.0f);
-  history_pos_ = os_pos_ = dry_pos_ = gain_pos_ = 0;
   lookahead_gain_ = 1.0f;
   env_in_ = env_out_ = 0.0f;
 }

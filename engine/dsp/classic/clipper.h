@@ -22,7 +22,8 @@ class Clipper final : public Device {
  public:
   static constexpr std::uint32_t kLatency = 48;
   static constexpr std::size_t kTaps = 129;
-  using F4 = float __attribute__((vector_size(16)));  // four lanes: the phases of one frame
+  // Frames worked together, stage by stage; a multiple of the eight vector lanes.
+  static constexpr std::size_t kChunk = 32;
 
   // [main-thread]
   Clipper();
@@ -44,24 +45,26 @@ class Clipper final : public Device {
   const std::array<float, kTaps>& filter() const { return h_; }
 
  private:
-  // The four interpolated sub-samples of the newest input of each channel.
-  void interpolate(F4 (&out)[2]) const;
-  // The decimated output of each channel at the newest oversampled position.
-  void decimate(float (&y)[2]) const;
+  struct Chunk;
+  // [audio-thread, no alloc] one run of at most kChunk frames through every stage.
+  void run(float* left, float* right, std::size_t n, float& in_peak, float& most_reduction);
+  // [audio-thread, no alloc] the stages that work across eight frames at a time.
+  void oversample(Chunk& c, std::size_t n) const;
+  void clip(Chunk& c, std::size_t n) const;
+  void decimate(Chunk& c, std::size_t n) const;
 
   TapWriter taps_;
-  // Interpolation phases interleaved: phase[j][k] multiplies the j-th oldest of 33 inputs.
-  alignas(16) std::array<std::array<float, 4>, 33> phase_{};
-  alignas(16) std::array<std::array<float, 128>, 2> history_{};  // 64-entry rings stored twice
-  std::uint32_t history_pos_ = 0;
-  alignas(16) std::array<std::array<float, 512>, 2> oversampled_{};  // 256-entry rings stored twice
-  std::uint32_t os_pos_ = 0;
-  std::array<std::array<float, 64>, 2> dry_{};
-  std::uint32_t dry_pos_ = 0;
-  std::array<float, 64> gain_ring_{};  // 32-entry rings stored twice
-  std::array<float, 64> smooth_ring_{};
-  std::array<std::array<float, 32>, 2> out_delay_{};
-  std::uint32_t gain_pos_ = 0;
+  // Interpolation phases: phase_[j][k] multiplies the j-th oldest of the 33 newest inputs.
+  std::array<std::array<float, 4>, 33> phase_{};
+  // What the stages carry from one run to the next, oldest first: the last 48 driven inputs
+  // per channel (the interpolator's window and the dry path), the last 32 frames of the
+  // oversampled signal as four phases per channel, and the last 16 required gains, smoothed
+  // gains and decimated outputs of the look-ahead.
+  std::array<std::array<float, 48>, 2> driven_{};
+  std::array<std::array<std::array<float, 32>, 4>, 2> oversampled_{};
+  std::array<float, 16> gain_ring_{};
+  std::array<float, 16> smooth_ring_{};
+  std::array<std::array<float, 16>, 2> out_delay_{};
   alignas(16) std::array<float, kTaps> h_{};
   float lookahead_gain_ = 1.0f;
   float lookahead_release_ = 0.99f;
