@@ -47,7 +47,10 @@ double thread_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void run_device(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
+// `notes` go with one untimed call before the measurement, so that an instrument's voices (or
+// the vocoder's carrier voices) are sounding while it runs.
+void run_device_with_notes(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params,
+                           std::vector<NoteEvent> notes) {
   DeviceBox d = create_device(id);
   if (!d) {
     state.SkipWithError("no such device");
@@ -66,6 +69,12 @@ void run_device(benchmark::State& state, std::string id, float rate, std::size_t
       r[i] = src.right[pos];
     }
   };
+  if (!notes.empty()) {
+    next_block();
+    ctx.events = notes;
+    d->process(l, r, ctx);
+    ctx.events = {};
+  }
   double frames = 0;
   for (auto _ : state) {
     next_block();
@@ -90,6 +99,10 @@ void run_device(benchmark::State& state, std::string id, float rate, std::size_t
   }
   state.counters["max_call_us"] = longest_cpu;
   state.counters["max_call_wall_us"] = longest_wall;
+}
+
+void run_device(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
+  run_device_with_notes(state, std::move(id), rate, block, std::move(params), {});
 }
 
 ParamMap defaults_of(std::string_view id) {
@@ -192,6 +205,20 @@ void register_all() {
   for (std::size_t block : {64u, 1024u})
     benchmark::RegisterBenchmark(("device/eq/24-bands-mixed/block" + std::to_string(block)).c_str(), run_device,
                                  std::string("eq"), 48000.0f, block, eq);
+
+  // Vocoder: eight held notes in midi mode keep all eight carrier voices sounding (five super
+  // saws each), at the default 20 bands and at the most, 32.
+  std::vector<NoteEvent> chord;
+  for (int k = 0; k < 8; ++k) chord.push_back({0, 0x90, static_cast<std::uint8_t>(48 + 3 * k), 100, 3});
+  for (int bands : {20, 32}) {
+    ParamMap p = defaults_of("vocoder");
+    p["notes"] = 2;
+    p["bands"] = bands;
+    for (std::size_t block : {64u, 1024u})
+      benchmark::RegisterBenchmark(("device/vocoder/8-voices/" + std::to_string(bands) + "-bands/block" +
+                                    std::to_string(block)).c_str(),
+                                   run_device_with_notes, std::string("vocoder"), 48000.0f, block, p, chord);
+  }
 
   // Halftime's modes: halftime reads between samples, stutter and reverse on them, tape stop
   // also works out its speed and gain per sample.
