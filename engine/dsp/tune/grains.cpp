@@ -13,6 +13,50 @@ double blackman(double u) {
   return 0.42 + 0.5 * std::cos(std::numbers::pi * u) + 0.08 * std::cos(2.0 * std::numbers::pi * u);
 }
 
+// Both channels at fractional position s of the history, never reading past `now`: exact on
+// whole samples, 8-tap windowed sinc between them, linear within 4 samples of the newest.
+inline void read_both(const float* sinc, const GrainFrame& f, double s, float& left, float& right) {
+  constexpr std::size_t kTaps = GrainSynth::kTaps;
+  const std::int64_t i = floor_to<std::int64_t>(s);
+  const double frac = s - static_cast<double>(i);
+  const int k = saturating_cast<int>(frac * 256.0 + 0.5);
+  const std::int64_t now = static_cast<std::int64_t>(f.now);
+  if (k >= 256 || k == 0) {
+    const std::int64_t at = k == 0 ? i : i + 1;
+    left = f.left.at(at);
+    right = f.right.at(at);
+    return;
+  }
+  if (i + 4 <= now) {
+    const float* w = sinc + static_cast<std::size_t>(k) * kTaps;
+    const std::uint64_t first = static_cast<std::uint64_t>(i - 3) & f.left.mask;
+    float sl = 0.0f, sr = 0.0f;
+    if (first + kTaps <= f.left.mask + 1) {
+      // The usual case: the eight samples lie in one stretch of the rings.
+      const float* pl = f.left.data + first;
+      const float* pr = f.right.data + first;
+      for (std::size_t j = 0; j < kTaps; ++j) {
+        sl += w[j] * pl[j];
+        sr += w[j] * pr[j];
+      }
+    } else {
+      for (std::size_t j = 0; j < kTaps; ++j) {
+        const auto at = i - 3 + static_cast<std::int64_t>(j);
+        sl += w[j] * f.left.at(at);
+        sr += w[j] * f.right.at(at);
+      }
+    }
+    left = sl;
+    right = sr;
+    return;
+  }
+  // Too close to the newest sample for the full kernel.
+  const std::int64_t next = std::min(i + 1, now);
+  const auto t = static_cast<float>(frac);
+  left = f.left.at(i) + (f.left.at(next) - f.left.at(i)) * t;
+  right = f.right.at(i) + (f.right.at(next) - f.right.at(i)) * t;
+}
+
 }  // namespace
 
 GrainSynth::GrainSynth() {
@@ -147,24 +191,6 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
   }
 }
 
-float GrainSynth::read(const RingView& ring, double s, std::uint64_t now) const {
-  const std::int64_t i = floor_to<std::int64_t>(s);
-  const double frac = s - static_cast<double>(i);
-  const int k = saturating_cast<int>(frac * 256.0 + 0.5);
-  if (k >= 256) return ring.at(i + 1);
-  if (k == 0) return ring.at(i);
-  if (i + 4 <= static_cast<std::int64_t>(now)) {
-    const float* w = sinc_row(static_cast<std::size_t>(k));
-    float sum = 0.0f;
-    for (std::size_t j = 0; j < kTaps; ++j) sum += w[j] * ring.at(i - 3 + static_cast<std::int64_t>(j));
-    return sum;
-  }
-  // Too close to the newest sample for the full kernel.
-  const float a = ring.at(i);
-  const float b = ring.at(std::min(i + 1, static_cast<std::int64_t>(now)));
-  return a + (b - a) * static_cast<float>(frac);
-}
-
 void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float dry_left,
                               float dry_right, float& out_left, float& out_right) {
   const auto now = static_cast<double>(f.now);
@@ -181,8 +207,10 @@ void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float 
     if (x >= 1.0f) continue;
     const double src = std::min((now - g.delay) + static_cast<double>(t) * (g.rate - 1.0f), now);
     const float w = g.gain * (1.0f - smoothstep(x));
-    sum_l += w * read(f.left, src, f.now);
-    sum_r += w * read(f.right, src, f.now);
+    float l = 0.0f, r = 0.0f;
+    read_both(sinc_.data(), f, src, l, r);
+    sum_l += w * l;
+    sum_r += w * r;
     contributed = true;
   }
 

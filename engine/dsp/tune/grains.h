@@ -65,8 +65,6 @@ class GrainSynth {
 
  private:
   std::size_t free_slot() const;
-  // Sample at fractional position s of the ring, never reading past `now`.
-  float read(const RingView& ring, double s, std::uint64_t now) const;
 
   std::array<float, kPhases * kTaps> sinc_{};
   std::array<GrainSlot, kSlots> slots_{};

@@ -14,6 +14,17 @@ constexpr float kPeakFloor = 2.5e-4f;  // about 36 dB under the recent peak coun
 
 std::uint8_t saturating_inc(std::uint8_t v) { return v == 255 ? v : static_cast<std::uint8_t>(v + 1); }
 
+// Dot product over eight running sums, so the compiler can keep them in vector registers.
+float dot(const float* a, const float* b, std::int64_t n) {
+  float lanes[8] = {};
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int j = 0; j < 8; ++j) lanes[j] += a[i + j] * b[i + j];
+  float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+  for (; i < n; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
 float parabolic_offset(float a, float b, float c) {
   const float den = a - 2.0f * b + c;
   if (std::fabs(den) <= 1e-9f) return 0.0f;
@@ -96,8 +107,7 @@ void PitchDetector::analyse() {
     work_[j] = ring_[(write_pos_ - static_cast<std::uint64_t>(span - j)) & (kRingLength - 1)];
   const float* x = work_.data() + e;
 
-  float e0 = 0.0f;
-  for (std::int64_t i = 0; i < w; ++i) e0 += x[i] * x[i];
+  const float e0 = dot(x, x, w);
   const float mean_square = e0 / static_cast<float>(w);
   energy_peak_ = nan_max(0.98f * energy_peak_, mean_square);
   if (!(mean_square > kMinMeanSquare && mean_square > kPeakFloor * energy_peak_)) {
@@ -112,12 +122,9 @@ void PitchDetector::analyse() {
     reject();
     return;
   }
-  float energy = 0.0f;
-  for (std::int64_t i = 0; i < w; ++i) energy += work_[e - k0 + i] * work_[e - k0 + i];
+  float energy = dot(work_.data() + (e - k0), work_.data() + (e - k0), w);
   for (std::int64_t tau = k0; tau <= e; ++tau) {
-    const float* c = work_.data() + (e - tau);
-    float r = 0.0f;
-    for (std::int64_t i = 0; i < w; ++i) r += x[i] * c[i];
+    const float r = dot(x, work_.data() + (e - tau), w);
     nsdf_[tau - k0] = 2.0f * r / (e0 + energy + 1e-12f);
     if (tau < e) {
       const float in = work_[e - tau - 1], out = work_[e - tau + w - 1];

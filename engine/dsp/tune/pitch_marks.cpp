@@ -13,6 +13,38 @@ constexpr std::size_t kMaxBackSteps = 24;
 
 std::int64_t ceil_to(float v) { return saturating_cast<std::int64_t>(std::ceil(v)); }
 
+struct Sums {
+  float cross = 0.0f;   // sum of ref x candidate
+  float energy = 0.0f;  // sum of candidate squared
+};
+
+// Four running sums each, so that the common stride of 1 runs in vector registers.
+Sums strided_dot(const float* ref, const float* c, std::int64_t stride, std::int64_t n) {
+  float cross[4] = {}, energy[4] = {};
+  std::int64_t j = 0;
+  if (stride == 1) {
+    for (; j + 4 <= n; j += 4)
+      for (int l = 0; l < 4; ++l) {
+        cross[l] += ref[j + l] * c[j + l];
+        energy[l] += c[j + l] * c[j + l];
+      }
+  } else {
+    for (; j + 4 <= n; j += 4)
+      for (int l = 0; l < 4; ++l) {
+        const float v = c[(j + l) * stride];
+        cross[l] += ref[j + l] * v;
+        energy[l] += v * v;
+      }
+  }
+  Sums s{(cross[0] + cross[2]) + (cross[1] + cross[3]), (energy[0] + energy[2]) + (energy[1] + energy[3])};
+  for (; j < n; ++j) {
+    const float v = c[j * stride];
+    s.cross += ref[j] * v;
+    s.energy += v * v;
+  }
+  return s;
+}
+
 }  // namespace
 
 void MarkChain::reset() {
@@ -45,24 +77,28 @@ PeriodMatch MarkChain::match_period(const RingView& mono, std::int64_t pos, floa
   if (dir > 0 && pos + base + reach + 2 > static_cast<std::int64_t>(mono.now))
     return {Status::not_written};
 
+  // Reference points oldest first, so that each candidate is read forwards.
   float* ref = scratch.data();
   float* q = scratch.data() + points;
-  float ref_energy = 0.0f;
-  for (std::int64_t i = 0; i < points; ++i) {
-    ref[i] = mono.at(pos - 1 - i * stride);
-    ref_energy += ref[i] * ref[i];
-  }
+  const std::int64_t span = (points - 1) * stride;
+  for (std::int64_t j = 0; j < points; ++j) ref[j] = mono.at(pos - 1 - span + j * stride);
+  const float ref_energy = strided_dot(ref, ref, 1, points).cross;
   const std::int64_t candidates = 2 * reach + 5;
   const std::int64_t first_lag = base - reach - 2;
   for (std::int64_t k = 0; k < candidates; ++k) {
-    const std::int64_t end = pos + dir * (first_lag + k) - 1;
-    float cross = 0.0f, energy = 0.0f;
-    for (std::int64_t i = 0; i < points; ++i) {
-      const float c = mono.at(end - i * stride);
-      cross += ref[i] * c;
-      energy += c * c;
+    const std::int64_t start = pos + dir * (first_lag + k) - 1 - span;
+    const std::uint64_t at = static_cast<std::uint64_t>(start) & mono.mask;
+    Sums sums{};
+    if (at + static_cast<std::uint64_t>(span) <= mono.mask) {
+      sums = strided_dot(ref, mono.data + at, stride, points);
+    } else {
+      for (std::int64_t j = 0; j < points; ++j) {
+        const float c = mono.at(start + j * stride);
+        sums.cross += ref[j] * c;
+        sums.energy += c * c;
+      }
     }
-    q[k] = 2.0f * cross / (ref_energy + energy + 1e-12f);
+    q[k] = 2.0f * sums.cross / (ref_energy + sums.energy + 1e-12f);
   }
 
   std::int64_t kb = 0;
