@@ -15,10 +15,6 @@ namespace {
 constexpr double kSmoothSeconds = 0.03;
 constexpr double kCrossfadeSeconds = 0.05;
 constexpr double kLineSeconds = 4.5;
-// Follower rise and fall, reduction rise and fall.
-constexpr std::array<double, 4> kDuckSeconds{0.0005, 0.040, 0.008, 0.250};
-
-float one_pole(double seconds, double rate) { return static_cast<float>(std::exp(-1.0 / (seconds * rate))); }
 
 }  // namespace
 
@@ -36,7 +32,7 @@ void Delay::prepare(float sample_rate, std::size_t) {
   glide_ = static_cast<float>(1.0 - std::exp(-1.0 / (2000.0 * rate / 48000.0)));
   crossfade_step_ = static_cast<float>(1.0 / (kCrossfadeSeconds * rate));
   crossfade_ = 1.0f;
-  for (std::size_t i = 0; i < kDuckSeconds.size(); ++i) duck_coefs_[i] = one_pole(kDuckSeconds[i], rate);
+  duck_.prepare(sample_rate);
   tone_hz_ = 0.0f;  // the next block designs the tone sections for this rate
   const auto smooth = static_cast<float>(1.0 - std::exp(-1.0 / (kSmoothSeconds * rate)));
   for (auto& c : controls_) c.coef = smooth;
@@ -69,7 +65,7 @@ void Delay::reset() {
   for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
   for (auto& group : filters_)
     for (auto& section : group) section.clear();
-  duck_level_ = duck_db_ = 0.0f;
+  duck_.clear();
   delay_ = 0.0f;
   crossfade_ = 1.0f;
   write_ = 0;

@@ -18,6 +18,7 @@
 
 #include "engine/device/device.h"
 #include "engine/dsp/filters/biquad.h"
+#include "engine/dsp/filters/duck_follower.h"
 #include "engine/dsp/filters/param_smoother.h"
 #include "engine/dsp/tap/tap.h"
 
@@ -71,8 +72,6 @@ class Delay final : public Device {
   float read(const std::vector<float>& line, float delay) const;
   // [audio-thread, no alloc] filters and saturation a repeat passes on its way round the loop.
   float loop_chain(Line l, float x, float saturation);
-  // [audio-thread, no alloc] one sample of the ducking gain for a dry peak x.
-  float duck_gain(float x, float amount);
 
   std::array<std::vector<float>, kLines> lines_;
   TapWriter taps_;
@@ -81,10 +80,7 @@ class Delay final : public Device {
   unsigned style_ = kDigital;
   unsigned heads_ = 6;
   std::array<std::array<Biquad, kLines>, kGroups> filters_{};
-  float duck_level_ = 0.0f;
-  float duck_db_ = 0.0f;
-  // Follower rise and fall, reduction rise and fall.
-  std::array<float, 4> duck_coefs_{};
+  DuckFollower duck_;
   float sample_rate_ = 48000.0f;
   float delay_ = 0.0f;  // 0: none set yet, the next block jumps to its target
   float glide_ = 0.0005f;

@@ -6,7 +6,6 @@
 
 #include "engine/dsp/echo/delay.h"
 #include "engine/dsp/echo/delay_common.h"
-#include "engine/util/decibels.h"
 #include "engine/util/numerics.h"
 #include "engine/util/tanh_loop.h"
 
@@ -47,19 +46,6 @@ float Delay::loop_chain(Line l, float x, float saturation) {
   return x;
 }
 
-float Delay::duck_gain(float x, float amount) {
-  if (amount <= 0.0001f && duck_db_ < 0.001f) {
-    duck_level_ = duck_db_ = 0.0f;
-    return 1.0f;
-  }
-  duck_level_ = flushed(x + (duck_level_ - x) * (x > duck_level_ ? duck_coefs_[0] : duck_coefs_[1]));
-  // 0 at -45 dBFS, full from -25 dBFS.
-  const float share = clamp_to((amplitude_to_db(duck_level_, 1e-9f) + 45.0f) / 20.0f, 0.0f, 1.0f);
-  const float target = share * amount * 24.0f;
-  duck_db_ = flushed(target + (duck_db_ - target) * (target > duck_db_ ? duck_coefs_[2] : duck_coefs_[3]));
-  return gain_from_db(-duck_db_);
-}
-
 template <Delay::Route R>
 void Delay::run(float* left, float* right, std::size_t frames) {
   const std::size_t n = line_length();
@@ -75,6 +61,7 @@ void Delay::run(float* left, float* right, std::size_t frames) {
   const float head_norm = std::sqrt(static_cast<float>(heads.count));
   const float wow_step = 0.55f / sample_rate_, flutter_step = 6.3f / sample_rate_;
   const float wobble_scale = sample_rate_ * 0.001f;
+  DuckFollower duck = duck_;  // a local through the block: the line writes cannot alias it
 
   for (std::size_t i = 0; i < frames; ++i) {
     delay_ += (target_ - delay_) * glide_;
@@ -137,7 +124,7 @@ void Delay::run(float* left, float* right, std::size_t frames) {
     write_ = write_ + 1 == n ? 0 : write_ + 1;
 
     const float x = nan_max(std::fabs(xl), std::fabs(xr));
-    const float gain = duck_gain(x, k);
+    const float gain = duck.gain(x, k);
     wet_l *= gain;
     wet_r *= gain;
     if (std::fabs(wd - 1.0f) > 0.00001f) {
@@ -150,6 +137,7 @@ void Delay::run(float* left, float* right, std::size_t frames) {
     left[i] = xl * (1.0f - m) + wet_l * m;
     right[i] = xr * (1.0f - m) + wet_r * m;
   }
+  duck_ = duck;
 }
 
 void Delay::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
@@ -165,7 +153,7 @@ void Delay::process(std::span<float> left, std::span<float> right, const Process
       if (std::fabs(section.z1) < 1e-20f && std::fabs(section.z2) < 1e-20f) section.clear();
   TapSet& set = taps_.set();
   set.set_value(kDelaySeconds, delay_ / sample_rate_);
-  set.set_value(kDuckDb, duck_db_);
+  set.set_value(kDuckDb, duck_.reduction_db);
   set.set_value(kWowPhase, wow_phase_);
   set.set_value(kFeelFraction, controls_[kFeel].value);
 }
