@@ -228,6 +228,55 @@ void register_all() {
     const std::string label = "device/halftime/mode" + std::to_string(mode) + "/block1024";
     benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("halftime"), 48000.0f, 1024, p);
   }
+
+  // The modulation effects at their dearest: the phaser's twelve stages with feedback, the
+  // flanger through zero (two line reads per channel) with a wide spread, the tremolo synced
+  // with auto-pan; the sweeps locked to the song on a stopped transport.
+  const std::pair<const char*, ParamMap> modulation[] = {
+      {"phaser", [] {
+         ParamMap p = defaults_of("phaser");
+         p["stages"] = 12;
+         p["feedback"] = 0.9;
+         p["sync"] = 1;
+         return p;
+       }()},
+      {"flanger", [] {
+         ParamMap p = defaults_of("flanger");
+         p["through_zero"] = 1;
+         p["spread"] = 90;
+         p["sync"] = 2;
+         return p;
+       }()},
+      {"tremolo", [] {
+         ParamMap p = defaults_of("tremolo");
+         p["shape"] = 2;
+         p["phase"] = 180;
+         p["sync"] = 0.25;
+         return p;
+       }()},
+  };
+  for (const auto& [id, params] : modulation)
+    for (std::size_t block : {64u, 1024u}) {
+      const std::string label = std::string("device/") + id + "/heaviest/block" + std::to_string(block);
+      benchmark::RegisterBenchmark(label.c_str(), run_device, std::string(id), 48000.0f, block, params);
+    }
+
+  // Vocal Tune voices on the 440 Hz tone: every grain shifted and read at a formant rate, with
+  // the look-ahead and the widest detector range; and the hard-tuned sound.
+  ParamMap shifting = defaults_of("tune");
+  shifting["transpose"] = 3;
+  shifting["formant"] = 2;
+  shifting["mode"] = 1;
+  shifting["voice"] = 3;
+  ParamMap hard = defaults_of("tune");
+  hard["hard_tune"] = 1;
+  for (const auto& [name, params] : {std::pair{"shifting", shifting}, std::pair{"hard-tune", hard}})
+    for (float rate : {48000.0f, 96000.0f})
+      for (std::size_t block : {64u, 1024u}) {
+        const std::string label = std::string("device/tune/") + name + "/" + std::to_string(static_cast<int>(rate)) +
+                                  "/block" + std::to_string(block);
+        benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("tune"), rate, block, params);
+      }
 }
 
 }  // namespace
