@@ -54,6 +54,60 @@ void keep_lanes(QuadState& st, const QuadState& before, bool first_band) {
   }
 }
 
+// One pass's running values: both bands' coefficients, states and envelopes.
+struct PairRun {
+  QuadSection s, d;
+  Quad fade;
+  QuadState st, dst;
+  double env_p, env_q, release_p, release_q;
+  bool dyn_p, dyn_q;
+  Pair prev;  // the first band's output of the frame before
+};
+
+// Frame i of the first band beside frame i - 1 of the second; at either end one band idles and
+// its lanes keep their states.
+template <bool Detect, bool First, bool Last>
+[[gnu::always_inline]] inline void pair_frame(PairRun& r, double* w, std::size_t i) {
+  Pair in{0, 0};
+  if constexpr (!Last) std::memcpy(&in, w + 2 * i, sizeof in);
+  const Quad x{in[0], in[1], r.prev[0], r.prev[1]};
+  QuadState before{}, det_before{};
+  if constexpr (First || Last) {
+    before = r.st;
+    det_before = r.dst;
+  }
+  if constexpr (Detect) {
+    Quad level;
+    tick4(r.d, r.dst, x, level);
+    const double level_p = std::max(std::fabs(level[0]), std::fabs(level[1]));
+    const double level_q = std::max(std::fabs(level[2]), std::fabs(level[3]));
+    if (!Last && r.dyn_p) r.env_p = r.env_p < level_p ? level_p : r.env_p * r.release_p;
+    if (!First && r.dyn_q) r.env_q = r.env_q < level_q ? level_q : r.env_q * r.release_q;
+  }
+  Quad y;
+  tick4(r.s, r.st, x, y);
+  const Quad out = x + (y - x) * r.fade;
+  if constexpr (First) {
+    keep_lanes(r.st, before, false);
+    keep_lanes(r.dst, det_before, false);
+  } else {
+    const Pair done{out[2], out[3]};
+    std::memcpy(w + 2 * (i - 1), &done, sizeof done);
+  }
+  if constexpr (Last) {
+    keep_lanes(r.st, before, true);
+    keep_lanes(r.dst, det_before, true);
+  }
+  r.prev = Pair{out[0], out[1]};
+}
+
+template <bool Detect>
+[[gnu::always_inline]] inline void pair_frames(PairRun& r, double* w, std::size_t n) {
+  pair_frame<Detect, true, false>(r, w, 0);
+  for (std::size_t i = 1; i < n; ++i) pair_frame<Detect, false, false>(r, w, i);
+  pair_frame<Detect, false, true>(r, w, n);
+}
+
 }  // namespace
 
 bool Equalizer::pairable(const EqBandState& b, double fade_target) {
@@ -61,64 +115,36 @@ bool Equalizer::pairable(const EqBandState& b, double fade_target) {
 }
 
 HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, std::size_t n) {
-  double* w = work_.data();
-  const bool dyn_p = eq_type_has_gain(p.live.type) && std::fabs(p.live.dyn_range) > 0.05;
-  const bool dyn_q = eq_type_has_gain(q.live.type) && std::fabs(q.live.dyn_range) > 0.05;
-  QuadSection s, d;
-  set_section(s, p.sections[0], q.sections[0]);
-  set_section(d, p.detector, q.detector);
-  Quad fade;
-  set_lanes(fade, p.fade, q.fade);
-  QuadState st, dst;
-  set_state(st, p.states_a[0], p.states_b[0], q.states_a[0], q.states_b[0]);
-  set_state(dst, p.detector_states[0], p.detector_states[1], q.detector_states[0], q.detector_states[1]);
-  double env_p = p.envelope, env_q = q.envelope;
-  const double release_p = p.release_factor, release_q = q.release_factor;
-  Pair prev{0, 0};  // the first band's output of the frame before
-  for (std::size_t i = 0; i <= n; ++i) {
-    // Frame i of the first band beside frame i - 1 of the second; at either end one band idles
-    // and its lanes keep their states.
-    Pair in{0, 0};
-    if (i < n) std::memcpy(&in, w + 2 * i, sizeof in);
-    const Quad x{in[0], in[1], prev[0], prev[1]};
-    const QuadState before = st, det_before = dst;
-    if (dyn_p || dyn_q) {
-      Quad level;
-      tick4(d, dst, x, level);
-      const double level_p = std::max(std::fabs(level[0]), std::fabs(level[1]));
-      const double level_q = std::max(std::fabs(level[2]), std::fabs(level[3]));
-      if (dyn_p && i < n) env_p = env_p < level_p ? level_p : env_p * release_p;
-      if (dyn_q && i > 0) env_q = env_q < level_q ? level_q : env_q * release_q;
-    }
-    Quad y;
-    tick4(s, st, x, y);
-    const Quad out = x + (y - x) * fade;
-    if (i == 0) {
-      keep_lanes(st, before, false);
-      keep_lanes(dst, det_before, false);
-    } else {
-      const Pair done{out[2], out[3]};
-      std::memcpy(w + 2 * (i - 1), &done, sizeof done);
-    }
-    if (i == n) {
-      keep_lanes(st, before, true);
-      keep_lanes(dst, det_before, true);
-    }
-    prev = Pair{out[0], out[1]};
+  PairRun r;
+  r.dyn_p = eq_type_has_gain(p.live.type) && std::fabs(p.live.dyn_range) > 0.05;
+  r.dyn_q = eq_type_has_gain(q.live.type) && std::fabs(q.live.dyn_range) > 0.05;
+  set_section(r.s, p.sections[0], q.sections[0]);
+  set_section(r.d, p.detector, q.detector);
+  set_lanes(r.fade, p.fade, q.fade);
+  set_state(r.st, p.states_a[0], p.states_b[0], q.states_a[0], q.states_b[0]);
+  set_state(r.dst, p.detector_states[0], p.detector_states[1], q.detector_states[0], q.detector_states[1]);
+  r.env_p = p.envelope;
+  r.env_q = q.envelope;
+  r.release_p = p.release_factor;
+  r.release_q = q.release_factor;
+  r.prev = Pair{0, 0};
+  if (r.dyn_p || r.dyn_q)
+    pair_frames<true>(r, work_.data(), n);
+  else
+    pair_frames<false>(r, work_.data(), n);
+  p.states_a[0] = {r.st.ic1[0], r.st.ic2[0]};
+  p.states_b[0] = {r.st.ic1[1], r.st.ic2[1]};
+  q.states_a[0] = {r.st.ic1[2], r.st.ic2[2]};
+  q.states_b[0] = {r.st.ic1[3], r.st.ic2[3]};
+  if (r.dyn_p) {
+    p.detector_states[0] = {r.dst.ic1[0], r.dst.ic2[0]};
+    p.detector_states[1] = {r.dst.ic1[1], r.dst.ic2[1]};
+    p.envelope = r.env_p;
   }
-  p.states_a[0] = {st.ic1[0], st.ic2[0]};
-  p.states_b[0] = {st.ic1[1], st.ic2[1]};
-  q.states_a[0] = {st.ic1[2], st.ic2[2]};
-  q.states_b[0] = {st.ic1[3], st.ic2[3]};
-  if (dyn_p) {
-    p.detector_states[0] = {dst.ic1[0], dst.ic2[0]};
-    p.detector_states[1] = {dst.ic1[1], dst.ic2[1]};
-    p.envelope = env_p;
-  }
-  if (dyn_q) {
-    q.detector_states[0] = {dst.ic1[2], dst.ic2[2]};
-    q.detector_states[1] = {dst.ic1[3], dst.ic2[3]};
-    q.envelope = env_q;
+  if (r.dyn_q) {
+    q.detector_states[0] = {r.dst.ic1[2], r.dst.ic2[2]};
+    q.detector_states[1] = {r.dst.ic1[3], r.dst.ic2[3]};
+    q.envelope = r.env_q;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/dsp/eq/equalizer.h"
 #include "engine/dsp/eq/svf_lanes.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -56,7 +57,7 @@ struct OneFrames {
 // locals for the run; one second-order section (most bands) needs no loop over sections, and a
 // fade already at its target stays there.
 template <bool Dynamic, bool One, bool Steady, class Frames, class S>
-void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
+[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
                  double fade_target, double fade_step, std::size_t n) {
   const SvfSection first = b.sections[0];
   const SvfSection det = b.detector;
@@ -87,7 +88,7 @@ void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, 
 }
 
 template <bool Dynamic, bool One, class Frames, class S>
-void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
+[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
                  double fade_target, double fade_step, std::size_t n) {
   if (fade == fade_target)
     band_frames<Dynamic, One, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
@@ -96,7 +97,7 @@ void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, 
 }
 
 template <class Frames, class S>
-void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states, S& detector, double& fade,
+[[gnu::always_inline]] inline void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states, S& detector, double& fade,
                  double& envelope, double fade_target, double fade_step, std::size_t n) {
   const bool one = b.section_count == 1 && !b.sections[0].first_order;
   if (dynamic && one)
@@ -187,7 +188,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
   return same_shape && c.place == t.place && t.on ? 1 : 0;
 }
 
-void Equalizer::run_band(EqBandState& b, double fade_target, std::size_t n) {
+HM_VECTOR_CLONES void Equalizer::run_band(EqBandState& b, double fade_target, std::size_t n) {
   const std::uint8_t place = b.live.place;
   double* w = work_.data();
   if (place >= 3) {
