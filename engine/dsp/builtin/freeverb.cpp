@@ -86,13 +86,8 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
 }
 
 void Freeverb::reset() {
-  for (auto& bank : combs_)
-    for (Comb& c : bank) {
-      std::fill(c.buffer.begin(), c.buffer.end(), 0.0f);
-      c.filter_store = 0.0f;
-    }
-  for (auto& bank : allpasses_)
-    for (Allpass& ap : bank) std::fill(ap.buffer.begin(), ap.buffer.end(), 0.0f);
+  for (auto& bank : combs_) clear_lines(bank);
+  for (auto& bank : allpasses_) clear_lines(bank);
   std::fill(predelay_.begin(), predelay_.end(), 0.0f);
   for (Biquad& f : wet_filter_) f.clear();
 }

@@ -32,4 +32,27 @@ std::vector<Allpass> build_allpasses(std::span<const std::uint32_t> lengths, std
   return out;
 }
 
+void clear_lines(std::span<Comb> combs) {
+  for (Comb& c : combs) {
+    std::fill(c.buffer.begin(), c.buffer.end(), 0.0f);
+    c.filter_store = 0.0f;
+  }
+}
+
+void clear_lines(std::span<Allpass> allpasses) {
+  for (Allpass& a : allpasses) std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
+}
+
+std::vector<std::size_t> line_lengths(std::span<const Comb> combs) {
+  std::vector<std::size_t> out;
+  for (const Comb& c : combs) out.push_back(c.buffer.size());
+  return out;
+}
+
+std::vector<std::size_t> line_lengths(std::span<const Allpass> allpasses) {
+  std::vector<std::size_t> out;
+  for (const Allpass& a : allpasses) out.push_back(a.buffer.size());
+  return out;
+}
+
 }  // namespace hm

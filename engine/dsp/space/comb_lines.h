@@ -32,4 +32,16 @@ std::vector<Comb> build_combs(std::span<const std::uint32_t> lengths, std::uint3
 std::vector<Allpass> build_allpasses(std::span<const std::uint32_t> lengths, std::uint32_t offset,
                                      float scale);
 
+// Silences every line (and each comb's filter store); positions run on.
+// [audio-thread, no alloc]
+void clear_lines(std::span<Comb> combs);
+// [audio-thread, no alloc]
+void clear_lines(std::span<Allpass> allpasses);
+
+// Each line's length in samples, in order.
+// [any-thread] allocates
+std::vector<std::size_t> line_lengths(std::span<const Comb> combs);
+// [any-thread] allocates
+std::vector<std::size_t> line_lengths(std::span<const Allpass> allpasses);
+
 }  // namespace hm

@@ -84,13 +84,8 @@ void Reverb::apply_params(const ParamMap& params) {
 }
 
 void Reverb::clear_network() {
-  for (auto& bank : combs_)
-    for (Comb& c : bank) {
-      std::fill(c.buffer.begin(), c.buffer.end(), 0.0f);
-      c.filter_store = 0.0f;
-    }
-  for (auto& bank : allpasses_)
-    for (Allpass& a : bank) std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
+  for (auto& bank : combs_) clear_lines(bank);
+  for (auto& bank : allpasses_) clear_lines(bank);
   std::fill(lines_.begin(), lines_.end(), 0.0f);
   damp_state_.fill(0.0f);
   for (Biquad& f : low_cut_) f.clear();

@@ -14,32 +14,20 @@ namespace {
 
 using namespace hm::testing;
 
-std::vector<std::size_t> comb_lengths(const Reverb& r, std::size_t side) {
-  std::vector<std::size_t> out;
-  for (const Comb& c : r.combs()[side]) out.push_back(c.buffer.size());
-  return out;
-}
-
-std::vector<std::size_t> allpass_lengths(const Reverb& r, std::size_t side) {
-  std::vector<std::size_t> out;
-  for (const Allpass& a : r.allpasses()[side]) out.push_back(a.buffer.size());
-  return out;
-}
-
 TEST(Reverb, LinesAreSizedForTheRate) {
   Reverb r;
   r.prepare(44100, 1024);
-  EXPECT_EQ(comb_lengths(r, 0), (std::vector<std::size_t>{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}));
-  EXPECT_EQ(comb_lengths(r, 1), (std::vector<std::size_t>{1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640}));
-  EXPECT_EQ(allpass_lengths(r, 0), (std::vector<std::size_t>{556, 441, 341, 225}));
-  EXPECT_EQ(allpass_lengths(r, 1), (std::vector<std::size_t>{579, 464, 364, 248}));
+  EXPECT_EQ(line_lengths(r.combs()[0]), (std::vector<std::size_t>{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}));
+  EXPECT_EQ(line_lengths(r.combs()[1]), (std::vector<std::size_t>{1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640}));
+  EXPECT_EQ(line_lengths(r.allpasses()[0]), (std::vector<std::size_t>{556, 441, 341, 225}));
+  EXPECT_EQ(line_lengths(r.allpasses()[1]), (std::vector<std::size_t>{579, 464, 364, 248}));
   EXPECT_EQ(r.network_length(), 11474u);
   EXPECT_EQ(r.predelay_length(), 97020u);
 
   r.prepare(48000, 1024);
-  EXPECT_EQ(comb_lengths(r, 0), (std::vector<std::size_t>{1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760}));
-  EXPECT_EQ(comb_lengths(r, 1), (std::vector<std::size_t>{1239, 1318, 1414, 1500, 1572, 1647, 1719, 1785}));
-  EXPECT_EQ(allpass_lengths(r, 0), (std::vector<std::size_t>{605, 480, 371, 244}));
+  EXPECT_EQ(line_lengths(r.combs()[0]), (std::vector<std::size_t>{1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760}));
+  EXPECT_EQ(line_lengths(r.combs()[1]), (std::vector<std::size_t>{1239, 1318, 1414, 1500, 1572, 1647, 1719, 1785}));
+  EXPECT_EQ(line_lengths(r.allpasses()[0]), (std::vector<std::size_t>{605, 480, 371, 244}));
   EXPECT_EQ(r.network_length(), 12488u);
   EXPECT_EQ(r.predelay_length(), 105600u);
   EXPECT_EQ(r.taps().holds()[0].decimation, 400u);

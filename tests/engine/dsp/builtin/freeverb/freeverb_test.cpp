@@ -11,18 +11,6 @@ namespace {
 
 using namespace hm::testing;
 
-std::vector<std::size_t> comb_lengths(const Freeverb& f, std::size_t side) {
-  std::vector<std::size_t> out;
-  for (const Comb& c : f.combs()[side]) out.push_back(c.buffer.size());
-  return out;
-}
-
-std::vector<std::size_t> allpass_lengths(const Freeverb& f, std::size_t side) {
-  std::vector<std::size_t> out;
-  for (const Allpass& a : f.allpasses()[side]) out.push_back(a.buffer.size());
-  return out;
-}
-
 // Index of the first sample whose magnitude is above zero.
 std::size_t first_sound(const std::vector<float>& v) {
   for (std::size_t i = 0; i < v.size(); ++i)
@@ -33,14 +21,14 @@ std::size_t first_sound(const std::vector<float>& v) {
 TEST(Freeverb, PrepareSizesTheLinesForTheRate) {
   Freeverb f;
   f.prepare(44100);
-  EXPECT_EQ(comb_lengths(f, 0), (std::vector<std::size_t>{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}));
-  EXPECT_EQ(comb_lengths(f, 1), (std::vector<std::size_t>{1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640}));
-  EXPECT_EQ(allpass_lengths(f, 0), (std::vector<std::size_t>{556, 441, 341, 225}));
-  EXPECT_EQ(allpass_lengths(f, 1), (std::vector<std::size_t>{579, 464, 364, 248}));
+  EXPECT_EQ(line_lengths(f.combs()[0]), (std::vector<std::size_t>{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}));
+  EXPECT_EQ(line_lengths(f.combs()[1]), (std::vector<std::size_t>{1139, 1211, 1300, 1379, 1445, 1514, 1580, 1640}));
+  EXPECT_EQ(line_lengths(f.allpasses()[0]), (std::vector<std::size_t>{556, 441, 341, 225}));
+  EXPECT_EQ(line_lengths(f.allpasses()[1]), (std::vector<std::size_t>{579, 464, 364, 248}));
   EXPECT_EQ(f.predelay_length(), 11025u);
 
   f.prepare(48000);
-  EXPECT_EQ(comb_lengths(f, 0), (std::vector<std::size_t>{1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760}));
+  EXPECT_EQ(line_lengths(f.combs()[0]), (std::vector<std::size_t>{1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760}));
   EXPECT_EQ(f.predelay_length(), 12000u);
   EXPECT_EQ(f.predelay_pos(), 0u);
   EXPECT_EQ(f.taps().holds()[0].decimation, 400u);
@@ -48,7 +36,7 @@ TEST(Freeverb, PrepareSizesTheLinesForTheRate) {
 
   // A tiny rate keeps every line at least one sample long and leaves the ring empty.
   f.prepare(3);
-  EXPECT_EQ(comb_lengths(f, 0), std::vector<std::size_t>(8, 1));
+  EXPECT_EQ(line_lengths(f.combs()[0]), std::vector<std::size_t>(8, 1));
   EXPECT_EQ(f.predelay_length(), 0u);
   std::vector<float> l{0.5f, 0.25f}, r{0.5f, 0.25f};
   f.process(l, r);
