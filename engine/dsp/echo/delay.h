@@ -68,10 +68,6 @@ class Delay final : public Device {
   // [audio-thread, no alloc]
   template <Route R>
   void run(float* left, float* right, std::size_t frames);
-  // [audio-thread, no alloc] the line read at a fractional delay (linear interpolation).
-  float read(const std::vector<float>& line, float delay) const;
-  // [audio-thread, no alloc] filters and saturation a repeat passes on its way round the loop.
-  float loop_chain(Line l, float x, float saturation);
 
   std::array<std::vector<float>, kLines> lines_;
   TapWriter taps_;
