@@ -94,7 +94,8 @@ void Delay::run(float* left, float* right, std::size_t frames) {
       flutter += flutter_step;
       flutter -= std::floor(flutter);
       o = b * wobble_scale *
-          (2.0f * std::sin(kTwoPi * wow) + 0.12f * std::sin(kTwoPi * flutter) + 0.05f * std::sin(kTwoPi * 2.71f * flutter));
+          (2.0f * std::sin(kTwoPi * wow) + 0.12f * std::sin(kTwoPi * flutter) +
+           0.05f * std::sin(kTwoPi * 2.71f * flutter));
     }
 
     const float xl = left[i], xr = right[i];
