@@ -73,6 +73,7 @@ TEST(TuneRender, ADetunedSungToneComesOutOnTheNoteWithItsReadouts) {
     EXPECT_NEAR(v[0].get<double>(), 61.6, 0.45);               // sung
     EXPECT_NEAR(v[2].get<double>(), (v[0].get<double>() - v[1].get<double>()) * 100.0, 0.01);
     EXPECT_EQ(v[5], static_cast<double>(c.latency));
+    EXPECT_GT(v[9].get<double>(), 0.9);                        // the detector's clarity
     const auto tuned = read_left(out);
     ASSERT_EQ(tuned.size(), 96000u);
     for (double s = 0.75; s < 1.9; s += 0.25)
@@ -80,6 +81,15 @@ TEST(TuneRender, ADetunedSungToneComesOutOnTheNoteWithItsReadouts) {
           << s << " s";
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(TuneRender, LatencyOfTheLookAheadAtTheToolsOwnRate) {
+  const auto run = testing::run_capturing({HUSHMERE_RENDER_PATH, "--device", "tune", "--rate", "44100", "--seconds",
+                                           "0.1", "--set", "mode=1"});
+  ASSERT_EQ(run.status, 0);
+  const auto j = read_json_strict(run.out);
+  ASSERT_TRUE(j.ok()) << run.out;
+  EXPECT_EQ(j.value["latency"], 706);  // 16 ms at 44100 Hz, 705.6 rounded
 }
 
 }  // namespace
