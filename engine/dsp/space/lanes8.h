@@ -27,6 +27,7 @@ struct I8 {
   std::int32_t operator[](int k) const { return k < 4 ? lo[k] : hi[k - 4]; }
 };
 
+// [any-thread, no alloc] lane-wise arithmetic
 HM_LANES_INLINE F8 operator+(const F8& a, const F8& b) { return {a.lo + b.lo, a.hi + b.hi}; }
 HM_LANES_INLINE F8 operator-(const F8& a, const F8& b) { return {a.lo - b.lo, a.hi - b.hi}; }
 HM_LANES_INLINE F8 operator*(const F8& a, const F8& b) { return {a.lo * b.lo, a.hi * b.hi}; }
@@ -37,18 +38,21 @@ HM_LANES_INLINE F8 operator*(float a, const F8& b) { return {a * b.lo, a * b.hi}
 HM_LANES_INLINE F8 operator*(const F8& a, float b) { return {a.lo * b, a.hi * b}; }
 HM_LANES_INLINE F8& operator+=(F8& a, const F8& b) { return a = a + b; }
 
+// [any-thread, no alloc]
 HM_LANES_INLINE F8 load(const std::array<float, 8>& a) {
   F8 v;
   std::memcpy(&v.lo, a.data(), sizeof v.lo);
   std::memcpy(&v.hi, a.data() + 4, sizeof v.hi);
   return v;
 }
+// [any-thread, no alloc]
 HM_LANES_INLINE void store(std::array<float, 8>& a, const F8& v) {
   std::memcpy(a.data(), &v.lo, sizeof v.lo);
   std::memcpy(a.data() + 4, &v.hi, sizeof v.hi);
 }
 
 // Values below 1e-20 in magnitude (and NaN) become 0.
+// [any-thread, no alloc]
 HM_LANES_INLINE F4 flush(F4 v) {
   // A cast between vectors of one size reinterprets the bits.
   const I4 bits = (I4)v;
@@ -58,6 +62,7 @@ HM_LANES_INLINE F4 flush(F4 v) {
 HM_LANES_INLINE F8 flush(const F8& v) { return {flush(v.lo), flush(v.hi)}; }
 
 // Between lo and hi; NaN gives lo (the SSE maximum answers its second operand then).
+// [any-thread, no alloc]
 HM_LANES_INLINE F4 clamp(F4 v, float lo, float hi) {
 #if defined(__SSE__)
   return _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(lo)), _mm_set1_ps(hi));
@@ -68,6 +73,7 @@ HM_LANES_INLINE F4 clamp(F4 v, float lo, float hi) {
 }
 HM_LANES_INLINE F8 clamp(const F8& v, float lo, float hi) { return {clamp(v.lo, lo, hi), clamp(v.hi, lo, hi)}; }
 
+// [any-thread, no alloc]
 HM_LANES_INLINE float sum(const F8& v) {
   const F4 s = v.lo + v.hi;
   return (s[0] + s[1]) + (s[2] + s[3]);
@@ -77,6 +83,7 @@ HM_LANES_INLINE float sum(const F8& v) {
 // behind the write index, with end = write index + len, from lines at base + offset[k]; each
 // line is len samples plus a guard copy of its first. The position end - d splits exactly as
 // (end - ceil(d)) + (ceil(d) - d).
+// [any-thread, no alloc]
 HM_LANES_INLINE F4 read(const float* base, I4 offset, std::int32_t end, std::int32_t len, F4 d) {
   const I4 whole = __builtin_convertvector(d, I4);
   const I4 back = whole + (__builtin_convertvector(whole, F4) < d ? I4{} + 1 : I4{});
@@ -101,6 +108,7 @@ HM_LANES_INLINE F8 read(const float* base, const I8& offset, std::int32_t end, s
 }
 
 // One value per lane written at `at` + offset[k].
+// [any-thread, no alloc]
 HM_LANES_INLINE void scatter(float* base, const I8& offset, std::int32_t at, const F8& v) {
   for (int k = 0; k < 4; ++k) {
     base[offset.lo[k] + at] = v.lo[k];

@@ -67,9 +67,10 @@ class Reverb final : public Device {
   bool high_cut_on() const { return high_cut_on_; }
   float decay_s() const { return decay_s_; }
   const TapWriter& taps() const { return taps_; }
-  // Sum of |x| over every line, comb, allpass, state and filter of the network: 0 when clear.
+  // [any-thread] sum of |x| over every line, comb, allpass, state and filter of the network:
+  // 0 when clear.
   double network_energy() const;
-  // Whether any line, state or filter of the network holds a subnormal number.
+  // [any-thread] whether any line, state or filter of the network holds a subnormal number.
   bool holds_subnormals() const;
 
  private:
@@ -86,16 +87,25 @@ class Reverb final : public Device {
     std::uint32_t classic_predelay = 1;
   };
 
+  // [audio-thread, no alloc]
   void reset_phasors();
+  // [audio-thread, no alloc] the block set-up: pre-delay target, fade start, network design
   void begin_block(const ProcessContext& ctx);
+  // [audio-thread, no alloc] loop values of the active algorithm, taken at once when snapping
   void design_network();
+  // [audio-thread, no alloc]
   void clear_network();
+  // [audio-thread, no alloc] the fade-out ended: the requested algorithm starts from silence
   void switch_algorithm();
+  // [audio-thread, no alloc]
   void write_readouts();
+  // [audio-thread, no alloc] Classic's decay time from its comb feedback and damping
   float classic_decay_estimate() const;
-  // Runs frames until the end or until a fade-out ends; returns the frames done.
+  // [audio-thread, no alloc] runs frames until the end or until a fade-out ends; returns the
+  // frames done.
   template <int kPath>
   std::size_t run(float* left, float* right, std::size_t frames, bool fade_stepped);
+  // [audio-thread, no alloc]
   std::size_t run_active(float* left, float* right, std::size_t frames, bool fade_stepped);
 
   std::array<std::vector<Comb>, 2> combs_;

@@ -14,9 +14,11 @@ namespace hm {
 namespace {
 
 // Lines, states and outputs keep no values this small: silence stays free of subnormals.
+// [audio-thread, no alloc]
 inline float flush20(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
 
 // Classic: one side's eight combs in parallel on the mono feed, then four allpasses in series.
+// [audio-thread, no alloc]
 inline float classic_side(std::vector<Comb>& combs, std::vector<Allpass>& allpasses, float y, float feedback,
                           float damp) {
   float sum = 0.0f;
