@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/tune/parabolic.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -23,12 +24,6 @@ float dot(const float* a, const float* b, std::int64_t n) {
   float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
   for (; i < n; ++i) sum += a[i] * b[i];
   return sum;
-}
-
-float parabolic_offset(float a, float b, float c) {
-  const float den = a - 2.0f * b + c;
-  if (std::fabs(den) <= 1e-9f) return 0.0f;
-  return clamp_to((a - c) / (2.0f * den), -0.5f, 0.5f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/tune/parabolic.h"
 #include "engine/dsp/tune/pitch_detector.h"
 #include "engine/util/numerics.h"
 
@@ -104,12 +105,7 @@ PeriodMatch MarkChain::match_period(const RingView& mono, std::int64_t pos, floa
   std::int64_t kb = 0;
   for (std::int64_t k = 1; k < candidates; ++k)
     if (q[k] > q[kb]) kb = k;
-  float delta = 0.0f;
-  if (kb > 0 && kb < candidates - 1) {
-    const float a = q[kb - 1], b = q[kb], c = q[kb + 1];
-    const float den = a - 2.0f * b + c;
-    if (std::fabs(den) > 1e-9f) delta = clamp_to((a - c) / (2.0f * den), -0.5f, 0.5f);
-  }
+  const float delta = kb > 0 && kb < candidates - 1 ? parabolic_offset(q[kb - 1], q[kb], q[kb + 1]) : 0.0f;
   return {Status::found, static_cast<float>(first_lag + kb) + delta, q[kb]};
 }
 
