@@ -48,9 +48,9 @@ double thread_seconds() {
 }
 
 // `notes` go with one untimed call before the measurement, so that an instrument's voices (or
-// the vocoder's carrier voices) are sounding while it runs.
-void run_device_with_notes(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params,
-                           std::vector<NoteEvent> notes) {
+// the vocoder's carrier voices) are sounding while it runs; `playing` is the host transport.
+void run_device_in(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params,
+                   std::vector<NoteEvent> notes, bool playing) {
   DeviceBox d = create_device(id);
   if (!d) {
     state.SkipWithError("no such device");
@@ -62,6 +62,7 @@ void run_device_with_notes(benchmark::State& state, std::string id, float rate, 
   std::vector<float> l(block), r(block);
   ProcessContext ctx;
   ctx.sample_rate = rate;
+  ctx.playing = playing;
   std::size_t pos = 0;
   auto next_block = [&] {
     for (std::size_t i = 0; i < block; ++i, pos = pos + 1 == src.left.size() ? 0 : pos + 1) {
@@ -101,8 +102,18 @@ void run_device_with_notes(benchmark::State& state, std::string id, float rate, 
   state.counters["max_call_wall_us"] = longest_wall;
 }
 
+void run_device_with_notes(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params,
+                           std::vector<NoteEvent> notes) {
+  run_device_in(state, std::move(id), rate, block, std::move(params), std::move(notes), false);
+}
+
 void run_device(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
-  run_device_with_notes(state, std::move(id), rate, block, std::move(params), {});
+  run_device_in(state, std::move(id), rate, block, std::move(params), {}, false);
+}
+
+// With the transport playing, for what only sounds while it runs (the lo-fi box's noise).
+void run_device_playing(benchmark::State& state, std::string id, float rate, std::size_t block, ParamMap params) {
+  run_device_in(state, std::move(id), rate, block, std::move(params), {}, true);
 }
 
 ParamMap defaults_of(std::string_view id) {
@@ -227,6 +238,19 @@ void register_all() {
     p["mode"] = mode;
     const std::string label = "device/halftime/mode" + std::to_string(mode) + "/block1024";
     benchmark::RegisterBenchmark(label.c_str(), run_device, std::string("halftime"), 48000.0f, 1024, p);
+  }
+
+  // Lo-fi box with every module at full and the transport playing, once per kind of noise:
+  // vinyl draws ten random numbers a frame into four sections, hiss two into four, hum six sines.
+  for (int type = 0; type <= 3; ++type) {
+    ParamMap p = defaults_of("retro");
+    for (const char* module : {"noise", "wobble", "distort", "digital", "space", "magnetic"}) p[module] = 1;
+    p["noise_type"] = type;
+    p["tone"] = 0.5;
+    for (std::size_t block : {64u, 1024u})
+      benchmark::RegisterBenchmark(("device/retro/all-on/noise" + std::to_string(type) + "/block" +
+                                    std::to_string(block)).c_str(),
+                                   run_device_playing, std::string("retro"), 48000.0f, block, p);
   }
 
   // The modulation effects at their dearest: the phaser's twelve stages with feedback, the
