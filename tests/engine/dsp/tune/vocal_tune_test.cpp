@@ -65,6 +65,48 @@ TEST(VocalTune, RegistryBuildsItAndItRefusesSingleParameters) {
   EXPECT_EQ(d->latency(), 0u);
 }
 
+TEST(VocalTune, SettingsFromTheMap) {
+  using Mask = std::array<std::uint8_t, 12>;
+  const Mask c_major{1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1};
+  auto empty = tuner(ParamMap{});
+  const TuneSettings& s = empty->settings();
+  EXPECT_EQ(s.note_mask, c_major);
+  EXPECT_EQ(s.speed_ms, 20.0f);
+  EXPECT_FLOAT_EQ(s.humanize, 0.3f);
+  EXPECT_EQ(s.vibrato_keep, 1.0f);
+  EXPECT_EQ(s.amount, 1.0f);
+  EXPECT_EQ(empty->latency(), 0u);
+  EXPECT_EQ(empty->detector().min_lag(), 16u);  // mid: 90..720 Hz
+  EXPECT_EQ(empty->detector().max_lag(), 134u);
+
+  auto hard = tuner(shell_map({{"hard_tune", 1}, {"speed_ms", 100}, {"humanize", 1}, {"amount", 0.2}}));
+  EXPECT_EQ(hard->settings().speed_ms, 0.0f);
+  EXPECT_EQ(hard->settings().humanize, 0.0f);
+  EXPECT_EQ(hard->settings().vibrato_keep, 0.0f);
+  EXPECT_EQ(hard->settings().amount, 1.0f);
+
+  // The project's key and scale win only while followed and named; the switches are absolute.
+  const Mask d_minor{1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0};
+  const Mask chromatic_on_d{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  struct Case {
+    ParamMap map;
+    Mask mask;
+  } cases[] = {
+      {shell_map({{"_pkey", 2}, {"_pscale", 1}}), d_minor},
+      {shell_map({{"_pkey", 2}, {"_pscale", 1}, {"follow_project", 0}}), c_major},
+      {shell_map({{"key", 2}, {"scale", 1}}), d_minor},
+      {[] {
+         ParamMap m = shell_map({{"_pkey", 14}});
+         m.erase("_pscale");
+         return m;
+       }(),
+       chromatic_on_d},
+      {shell_map({{"scale", 13}, {"key", 5}, {"note_cs", 2}, {"note_d", 0}}),
+       Mask{1, 2, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tuner(c.map)->settings().note_mask, c.mask);
+}
+
 TEST(VocalTune, LatencyFollowsModeAndVoiceRange) {
   struct Case {
     double rate, mode, voice;
@@ -111,6 +153,29 @@ TEST(VocalTune, WithNothingToShiftTheOutputIsTheDelayedInput) {
     float worst = 0.0f;
     for (std::size_t i = 24000; i < in.size(); ++i) worst = std::max(worst, std::fabs(r.left[i] - in[i - lat]));
     EXPECT_LT(worst, 1e-5f) << "mode " << mode;
+  }
+}
+
+// Grains of an A3 (period 48000 / 220 samples, no correction needed) under a fixed shift: their
+// half-width, gain and read rate, and the pitch that comes out.
+TEST(VocalTune, GrainShapeFollowsThePitchAndFormantShift) {
+  const double period = kRate / 220.0;
+  struct Case {
+    double transpose, formant;
+    double half, gain, rate, out;
+  } cases[] = {
+      {12, 0, period / 2, 1.0, 1.0, 69.0},               // up an octave: P / 2 apart and wide
+      {-12, 0, period, std::sqrt(2.0), 1.0, 45.0},       // down: 2P apart, P wide
+      {0, 12, period / 2, std::sqrt(2.0), 2.0, 57.0},    // formant up: read twice as fast
+  };
+  for (const Case& c : cases) {
+    auto t = tuner(shell_map({{"transpose", c.transpose}, {"formant", c.formant}, {"vibrato", 0}}));
+    Rendered r = run(*t, steady(57.0, 1.0));
+    const GrainSlot& g = t->grains().slots()[t->grains().newest()];
+    EXPECT_NEAR(g.left, c.half, 0.05) << c.transpose << " " << c.formant;
+    EXPECT_NEAR(g.gain, c.gain, 1e-3) << c.transpose << " " << c.formant;
+    EXPECT_FLOAT_EQ(g.rate, static_cast<float>(c.rate));
+    EXPECT_NEAR(measured_pitch(r.left, 36000, 2048, kRate), c.out, 0.03) << c.transpose << " " << c.formant;
   }
 }
 
