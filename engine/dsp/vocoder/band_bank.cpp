@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/util/vector_clones.h"
+
 
 namespace hm {
 namespace {
@@ -105,41 +107,67 @@ void VocoderBands::design_count(int n, const VocoderSettings& s) {
 }
 
 StereoSample VocoderBands::process_frame(float m, float e, bool freeze) {
+  StereoSample out;
+  process_run(&m, &e, &out.left, &out.right, 1, freeze);
+  return out;
+}
+
+HM_VECTOR_CLONES void VocoderBands::process_run(const float* m, const float* e, float* left, float* right, int frames,
+                               bool freeze) {
   const int g_end = groups();
-  const V4 attack = V4{} + attack_, release = V4{} + release_, fall = V4{} + carrier_fall_;
-  V4 sum_l{}, sum_r{};
+  const V8 attack = V8{} + attack_, release = V8{} + release_, fall = V8{} + carrier_fall_;
+  V8 sum_l[kMaxRun] = {}, sum_r[kMaxRun] = {};
+  // Analysis and synthesis of one group in one loop: six independent section chains, so the
+  // processor overlaps their latencies.
   for (int g = 0; g < g_end; ++g) {
-    if (!freeze) {
-      const V4 b0 = ana_b0_[g], a1 = ana_a1_[g], a2 = ana_a2_[g];
-      V4 y = V4{} + m;
-      for (int s = 0; s < 3; ++s) {
-        const V4 out = b0 * y + ana_z1_[s][g];
-        ana_z1_[s][g] = ana_z2_[s][g] - a1 * out;
-        ana_z2_[s][g] = -b0 * y - a2 * out;
-        y = out;
+    const V8 ab0 = ana_b0_[g], aa1 = ana_a1_[g], aa2 = ana_a2_[g];
+    const V8 sb0 = syn_b0_[g], sa1 = syn_a1_[g], sa2 = syn_a2_[g];
+    const V8 gain = band_gain_[g], lg = left_gain_[g], rg = right_gain_[g];
+    V8 az1[3] = {ana_z1_[0][g], ana_z1_[1][g], ana_z1_[2][g]};
+    V8 az2[3] = {ana_z2_[0][g], ana_z2_[1][g], ana_z2_[2][g]};
+    V8 sz1[3] = {syn_z1_[0][g], syn_z1_[1][g], syn_z1_[2][g]};
+    V8 sz2[3] = {syn_z2_[0][g], syn_z2_[1][g], syn_z2_[2][g]};
+    V8 env = mod_env_[g], cenv = car_env_[g], peak = peak_[g];
+    for (int i = 0; i < frames; ++i) {
+      if (!freeze) {
+        V8 y = V8{} + m[i];
+        for (int s = 0; s < 3; ++s) {
+          const V8 out = ab0 * y + az1[s];
+          az1[s] = az2[s] - aa1 * out;
+          az2[s] = -ab0 * y - aa2 * out;
+          y = out;
+        }
+        const V8 mag = y < 0 ? -y : y;
+        env += (env < mag ? attack : release) * (mag - env);
       }
-      const V4 mag = y < 0 ? -y : y;
-      V4& env = mod_env_[g];
-      env += (env < mag ? attack : release) * (mag - env);
+      V8 z = V8{} + e[i];
+      for (int s = 0; s < 3; ++s) {
+        const V8 out = sb0 * z + sz1[s];
+        sz1[s] = sz2[s] - sa1 * out;
+        sz2[s] = -sb0 * z - sa2 * out;
+        z = out;
+      }
+      const V8 zmag = z < 0 ? -z : z;
+      cenv = zmag > cenv ? zmag : cenv + fall * (zmag - cenv);  // instant rise, 40 ms fall
+      const V8 out = z * env * gain;
+      const V8 omag = out < 0 ? -out : out;
+      peak = omag > peak ? omag : peak;
+      sum_l[i] += out * lg;
+      sum_r[i] += out * rg;
     }
-    const V4 b0 = syn_b0_[g], a1 = syn_a1_[g], a2 = syn_a2_[g];
-    V4 z = V4{} + e;
     for (int s = 0; s < 3; ++s) {
-      const V4 out = b0 * z + syn_z1_[s][g];
-      syn_z1_[s][g] = syn_z2_[s][g] - a1 * out;
-      syn_z2_[s][g] = -b0 * z - a2 * out;
-      z = out;
+      ana_z1_[s][g] = az1[s], ana_z2_[s][g] = az2[s];
+      syn_z1_[s][g] = sz1[s], syn_z2_[s][g] = sz2[s];
     }
-    const V4 zmag = z < 0 ? -z : z;
-    V4& cenv = car_env_[g];
-    cenv = zmag > cenv ? zmag : cenv + fall * (zmag - cenv);  // instant rise, 40 ms fall
-    const V4 out = z * mod_env_[g] * band_gain_[g];
-    const V4 omag = out < 0 ? -out : out;
-    peak_[g] = omag > peak_[g] ? omag : peak_[g];
-    sum_l += out * left_gain_[g];
-    sum_r += out * right_gain_[g];
+    mod_env_[g] = env;
+    car_env_[g] = cenv;
+    peak_[g] = peak;
   }
-  return {(sum_l[0] + sum_l[1]) + (sum_l[2] + sum_l[3]), (sum_r[0] + sum_r[1]) + (sum_r[2] + sum_r[3])};
+  for (int i = 0; i < frames; ++i) {
+    const V8 l = sum_l[i], r = sum_r[i];
+    left[i] = ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
+    right[i] = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+  }
 }
 
 void VocoderBands::control_upkeep(const VocoderSettings& s) {

@@ -4,7 +4,8 @@
 // splits the excitation into the same bands (shifted by the glided formant), scales each band by
 // its envelope and a levelling gain, and spreads neighbouring bands left and right.
 //
-// Bands run four at a time in the lanes of one SSE vector; lanes past the count in use carry
+// Bands run eight at a time in the lanes of one vector (two SSE registers, or one AVX register
+// in the build chosen on processors that have it); lanes past the count in use carry
 // zero coefficients and zero gains, so they stay silent.
 #include <array>
 
@@ -30,6 +31,10 @@ class VocoderBands {
   void design(const VocoderSettings& s);
   // [audio-thread, no alloc] one frame: modulator m and excitation e in, the two band sums out.
   StereoSample process_frame(float m, float e, bool freeze);
+  // [audio-thread, no alloc] the same for up to kMaxRun frames in a row: band by band over the
+  // run, with the states in registers; results equal to frame-by-frame to the bit.
+  void process_run(const float* m, const float* e, float* left, float* right, int frames, bool freeze);
+  static constexpr int kMaxRun = 16;
   // [audio-thread, no alloc] control-tick upkeep: pending count change, redesigns, formant
   // glide, band gains.
   void control_upkeep(const VocoderSettings& s);
@@ -61,14 +66,14 @@ class VocoderBands {
   float take_peak(int i);
 
  private:
-  using V4 = float __attribute__((vector_size(16)));
-  static constexpr int kGroups = kMaxBands / 4;
-  using Lanes = std::array<V4, kGroups>;
-  static float lane(const Lanes& l, int i) { return l[i / 4][i % 4]; }
-  static void set_lane(Lanes& l, int i, float v) { l[i / 4][i % 4] = v; }
+  using V8 = float __attribute__((vector_size(32)));
+  static constexpr int kGroups = kMaxBands / 8;
+  using Lanes = std::array<V8, kGroups>;
+  static float lane(const Lanes& l, int i) { return l[i / 8][i % 8]; }
+  static void set_lane(Lanes& l, int i, float v) { l[i / 8][i % 8] = v; }
 
   void design_count(int n, const VocoderSettings& s);
-  int groups() const { return (count_ + 3) / 4; }
+  int groups() const { return (count_ + 7) / 8; }
 
   float rate_ = 48000.0f;
   int count_ = 20;

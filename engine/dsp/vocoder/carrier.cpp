@@ -5,11 +5,12 @@
 #include <limits>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
 
-using V4 = float __attribute__((vector_size(16)));
+using V8 = float __attribute__((vector_size(32)));
 
 int pitch_class(int note) { return ((note % 12) + 12) % 12; }
 
@@ -36,27 +37,72 @@ constexpr float kStartPhases[8][5] = {
 // Harmony: how welcome a triad is by the position of its root in the key.
 constexpr float kDegreeWeights[8] = {1.0f, 0.5f, 0.55f, 0.8f, 0.8f, 0.7f, 0.5f, 0.4f};
 
-// A saw with the polyBLEP correction at its edge; t is the phase, d the step per sample.
-inline V4 saw(V4 t, V4 d) {
-  const V4 one = V4{} + 1.0f, two = V4{} + 2.0f;
+// Vectors travel by reference between these helpers: a 32-byte vector passed by value would
+// depend on whether the caller was built for AVX.
+
+// A saw with the polyBLEP correction at its edge; t is the phase, d the step per sample and
+// inv its reciprocal (a multiply in place of a division per sample).
+[[gnu::always_inline]] inline void saw(const V8& t, const V8& d, const V8& inv, V8& out) {
+  const V8 one = V8{} + 1.0f, two = V8{} + 2.0f;
   const auto rising = t < d;
   const auto falling = t > one - d;
-  const V4 u = (rising ? t : t - one) / d;
-  const V4 poly = rising ? two * u - u * u - one : u * u + two * u + one;
-  return (two * t - one) - ((rising | falling) ? poly : V4{});
+  const V8 u = (rising ? t : t - one) * inv;
+  const V8 poly = rising ? two * u - u * u - one : u * u + two * u + one;
+  out = (two * t - one) - ((rising | falling) ? poly : V8{});
 }
 
-inline V4 wrap(V4 t) { return t >= 1.0f ? t - 1.0f : t; }
+[[gnu::always_inline]] inline void wrap(const V8& t, V8& out) { out = t >= 1.0f ? t - 1.0f : t; }
 
-inline V4 oscillator(CarrierWave wave, V4 t, V4 d) {
-  switch (wave) {
-    case CarrierWave::Square:
-      return 0.5f * (saw(t, d) - saw(wrap(t + 0.5f), d));
-    case CarrierWave::Pulse:
-      return 0.85f * (saw(t, d) - saw(wrap(t + 0.1f), d));  // high for a tenth of the cycle
-    default:
-      return saw(t, d);
+// Adds one oscillator's value to acc.
+template <CarrierWave W>
+[[gnu::always_inline]] inline void add_oscillator(V8& acc, const V8& t, const V8& d, const V8& inv) {
+  V8 a;
+  saw(t, d, inv, a);
+  if constexpr (W == CarrierWave::Square || W == CarrierWave::Pulse) {
+    // The difference of two saws: a square, or a pulse high for a tenth of the cycle.
+    constexpr float kWidth = W == CarrierWave::Square ? 0.5f : 0.1f;
+    constexpr float kGain = W == CarrierWave::Square ? 0.5f : 0.85f;
+    V8 shifted, b;
+    wrap(t + kWidth, shifted);
+    saw(shifted, d, inv, b);
+    acc += kGain * (a - b);
+  } else {
+    acc += a;
   }
+}
+
+// The N oscillators of all eight voices (one lane each) over a run, side by side (independent
+// phase chains, so their latencies overlap): their level-weighted values into `out`, phases
+// advanced where a voice sounds.
+template <CarrierWave W, int N>
+[[gnu::always_inline]] inline void run_oscillators(float* out, float scale, const V8& level, V8* phase,
+                                                   const V8* increment, const V8* inverse, int frames) {
+  const auto sounding = level != 0.0f;
+  V8 t[N], d[N], inv[N];
+  for (int j = 0; j < N; ++j) t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
+  for (int i = 0; i < frames; ++i) {
+    V8 s{};
+    for (int j = 0; j < N; ++j) {
+      add_oscillator<W>(s, t[j], d[j], inv[j]);
+      V8 next;
+      wrap(t[j] + d[j], next);
+      t[j] = sounding ? next : t[j];
+    }
+    const V8 v = s * level;
+    out[i] = (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]))) * scale;
+  }
+  for (int j = 0; j < N; ++j) phase[j] = t[j];
+}
+
+template <CarrierWave W>
+[[gnu::always_inline]] inline void run_wave(int n, float* out, float scale, const V8& level, V8* phase,
+                                            const V8* increment, const V8* inverse, int frames) {
+  if (n == 5)
+    run_oscillators<W, 5>(out, scale, level, phase, increment, inverse, frames);
+  else if (n == 3)
+    run_oscillators<W, 3>(out, scale, level, phase, increment, inverse, frames);
+  else
+    run_oscillators<W, 1>(out, scale, level, phase, increment, inverse, frames);
 }
 
 }  // namespace
@@ -92,7 +138,7 @@ ChordNotes build_chord(int note, int type, const ScaleMask& mask) {
 
 CarrierSynth::CarrierSynth() {
   for (int v = 0; v < kVoices; ++v)
-    for (int j = 0; j < kMaxOscillators; ++j) phase_[j][v / 4][v % 4] = kStartPhases[v][j];
+    for (int j = 0; j < kMaxOscillators; ++j) phase_[j][v] = kStartPhases[v][j];
 }
 
 int CarrierSynth::oldest_voice() const {
@@ -160,16 +206,30 @@ void CarrierSynth::control_tick(const VocoderSettings& s) {
   wave_ = s.wave;
   oscillators_ = s.wave == CarrierWave::Super ? 5 : (s.detune > 0.01f ? 3 : 1);
   const float spread = s.wave == CarrierWave::Super ? 6.0f + 44.0f * s.detune : 22.0f * s.detune;
-  std::array<float, kMaxOscillators> ratio{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  if (oscillators_ > 1)
-    for (int j = 0; j < oscillators_; ++j)
-      ratio[j] = std::exp2(spread * 2.0f * (static_cast<float>(j) / static_cast<float>(oscillators_ - 1) - 0.5f) /
-                           1200.0f);
-
-  const float tick_rate = rate_ / 16.0f;
-  const float glide = 1.0f - std::exp(-1.0f / (std::max(s.glide_ms, 0.01f) * 0.001f * tick_rate));
-  const float rise = 1.0f - std::exp(-1.0f / (0.004f * tick_rate));
-  const float fall = 1.0f - std::exp(-1.0f / ((midi ? 0.030f : 0.120f) * tick_rate));
+  // Exponentials are worked out again only when what they come from has changed.
+  if (oscillators_ != coeffs_.oscillators || spread != coeffs_.spread) {
+    coeffs_.oscillators = oscillators_;
+    coeffs_.spread = spread;
+    ++coeffs_.generation;
+    for (int j = 0; j < kMaxOscillators; ++j)
+      coeffs_.ratio[j] =
+          oscillators_ > 1 && j < oscillators_
+              ? std::exp2(spread * 2.0f * (static_cast<float>(j) / static_cast<float>(oscillators_ - 1) - 0.5f) /
+                          1200.0f)
+              : 1.0f;
+  }
+  if (s.glide_ms != coeffs_.glide_ms || midi != coeffs_.midi || rate_ != coeffs_.rate) {
+    const float tick_rate = rate_ / 16.0f;
+    coeffs_.glide_ms = s.glide_ms;
+    coeffs_.midi = midi;
+    coeffs_.rate = rate_;
+    ++coeffs_.generation;
+    coeffs_.glide = 1.0f - std::exp(-1.0f / (std::max(s.glide_ms, 0.01f) * 0.001f * tick_rate));
+    coeffs_.rise = 1.0f - std::exp(-1.0f / (0.004f * tick_rate));
+    coeffs_.fall = 1.0f - std::exp(-1.0f / ((midi ? 0.030f : 0.120f) * tick_rate));
+  }
+  const std::array<float, kMaxOscillators>& ratio = coeffs_.ratio;
+  const float glide = coeffs_.glide, rise = coeffs_.rise, fall = coeffs_.fall;
   const float shift = midi ? static_cast<float>(12 * s.octave) : 0.0f;
 
   float power = 0.0f, lowest = std::numeric_limits<float>::infinity(), loudest = 0.0f;
@@ -178,13 +238,20 @@ void CarrierSynth::control_tick(const VocoderSettings& s) {
     CarrierVoice& voice = voices_[v];
     voice.level += (voice.target_level > voice.level ? rise : fall) * (voice.target_level - voice.level);
     if (voice.target_level == 0.0f && voice.level < 1e-5f) voice.level = 0.0f;
-    level_[v / 4][v % 4] = voice.level;
+    level_[v] = voice.level;
     if (voice.level == 0.0f) continue;
     voice.pitch = midi ? voice.target_pitch : voice.pitch + glide * (voice.target_pitch - voice.pitch);
     const float p = voice.pitch + shift;
-    const float freq = 440.0f * std::exp2((p - 69.0f) / 12.0f);
-    for (int j = 0; j < oscillators_; ++j)
-      increment_[j][v / 4][v % 4] = std::min(freq * ratio[j] / rate_, 0.45f);
+    if (p != made_pitch_[v] || made_generation_[v] != coeffs_.generation) {
+      made_pitch_[v] = p;
+      made_generation_[v] = coeffs_.generation;
+      const float freq = 440.0f * std::exp2((p - 69.0f) / 12.0f);
+      for (int j = 0; j < oscillators_; ++j) {
+        const float d = std::min(freq * ratio[j] / rate_, 0.45f);
+        increment_[j][v] = d;
+        inverse_[j][v] = 1.0f / d;
+      }
+    }
     if (voice.target_level > 0.0f) {
       classes |= 1u << pitch_class(round_to<int>(voice.target_pitch + shift));
       lowest = std::min(lowest, p);
@@ -200,20 +267,31 @@ void CarrierSynth::control_tick(const VocoderSettings& s) {
 }
 
 CarrierSample CarrierSynth::next_sample() {
-  V4 total{};
-  for (int h = 0; h < 2; ++h) {
-    const V4 level = level_[h];
-    const auto sounding = level != 0.0f;
-    if (!(sounding[0] | sounding[1] | sounding[2] | sounding[3])) continue;
-    V4 sum{};
-    for (int j = 0; j < oscillators_; ++j) {
-      const V4 t = phase_[j][h], d = increment_[j][h];
-      sum += oscillator(wave_, t, d);
-      phase_[j][h] = sounding ? wrap(t + d) : t;
-    }
-    total += sum * level;
+  CarrierSample out{0.0f, activity_};
+  render(&out.sample, 1);
+  return out;
+}
+
+HM_VECTOR_CLONES void CarrierSynth::render(float* out, int frames) {
+  bool any = false;
+  for (const CarrierVoice& voice : voices_) any |= voice.level != 0.0f;
+  if (!any) {
+    std::fill(out, out + frames, 0.0f);
+    return;
   }
-  return {((total[0] + total[1]) + (total[2] + total[3])) * normalisation_ * 0.4f, activity_};
+  const float scale = normalisation_ * 0.4f;
+  const int n = oscillators_;
+  switch (wave_) {
+    case CarrierWave::Square:
+      run_wave<CarrierWave::Square>(n, out, scale, level_, phase_.data(), increment_.data(), inverse_.data(), frames);
+      break;
+    case CarrierWave::Pulse:
+      run_wave<CarrierWave::Pulse>(n, out, scale, level_, phase_.data(), increment_.data(), inverse_.data(), frames);
+      break;
+    default:
+      run_wave<CarrierWave::Saw>(n, out, scale, level_, phase_.data(), increment_.data(), inverse_.data(), frames);
+      break;
+  }
 }
 
 void CarrierSynth::pitch_frame(float detected, const VocoderSettings& s) {
@@ -272,7 +350,7 @@ void CarrierSynth::harmony_rule(int snapped, double stable_ms, double since_ms, 
 
 void CarrierSynth::reset() {
   for (CarrierVoice& voice : voices_) voice.level = voice.target_level = 0.0f, voice.midi_note = 255;
-  level_ = {};
+  level_ = V8{};
   has_note_ = false;
   fine_offset_ = 0.0f;
   clock_ = snapped_since_ = held_since_ = 0;

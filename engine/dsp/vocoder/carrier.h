@@ -4,8 +4,8 @@
 // triad of the key that contains the sung note. Decisions run per detector frame, levels,
 // glides and frequencies per control tick of 16 samples, the oscillators per sample.
 //
-// The oscillators run voice-parallel: lane v of a vector belongs to voice v (two vectors of four
-// voices per oscillator index), so a sample costs the same whichever voices sound.
+// The oscillators run voice-parallel: lane v of a vector belongs to voice v, so a sample costs
+// the same however many voices sound.
 #include <array>
 #include <cstdint>
 
@@ -56,6 +56,11 @@ class CarrierSynth {
   void pitch_frame(float detected, const VocoderSettings& s);
   // [audio-thread, no alloc]
   CarrierSample next_sample();
+  // [audio-thread, no alloc] the next `frames` samples (at most kMaxRun) at once: what as many
+  // next_sample calls give, to the bit. Voices change only at control ticks, so a run between
+  // two ticks can be made in one go.
+  void render(float* out, int frames);
+  static constexpr int kMaxRun = 16;
   // [audio-thread, no alloc] silences every voice and forgets the note choice and the clocks;
   // phases, pitches, stamps and the normalisation stay.
   void reset();
@@ -65,8 +70,8 @@ class CarrierSynth {
 
   const CarrierVoice& voice(int v) const { return voices_[v]; }
   int oscillators() const { return oscillators_; }
-  float phase(int v, int j) const { return phase_[j][v / 4][v % 4]; }
-  float increment(int v, int j) const { return increment_[j][v / 4][v % 4]; }
+  float phase(int v, int j) const { return phase_[j][v]; }
+  float increment(int v, int j) const { return increment_[j][v]; }
   float activity() const { return activity_; }
   float normalisation() const { return normalisation_; }
   // Readouts: the lowest sounding pitch of the voices with a note (0 when none) and the bit
@@ -79,17 +84,34 @@ class CarrierSynth {
   std::uint64_t clock() const { return clock_; }
 
  private:
-  using V4 = float __attribute__((vector_size(16)));
+  using V8 = float __attribute__((vector_size(32)));
 
   void give_chord(const VocoderSettings& s);
   void harmony_rule(int snapped, double stable_ms, double since_ms, const VocoderSettings& s);
   double ms(std::uint64_t samples) const { return static_cast<double>(samples) * 1000.0 / rate_; }
 
+  // The control tick's exponentials and what they were made from.
+  struct TickCoefficients {
+    int oscillators = 0;
+    float spread = -1.0f;
+    float glide_ms = -1.0f;
+    bool midi = false;
+    float rate = 0.0f;
+    std::uint32_t generation = 0;
+    std::array<float, kMaxOscillators> ratio{};
+    float glide = 0.0f, rise = 0.0f, fall = 0.0f;
+  };
+
   float rate_ = 48000.0f;
+  TickCoefficients coeffs_;
+  std::array<float, kVoices> made_pitch_{};  // the pitch each voice's increments were made for
+  std::array<std::uint32_t, kVoices> made_generation_{};
   std::array<CarrierVoice, kVoices> voices_{};
-  std::array<std::array<V4, 2>, kMaxOscillators> phase_{};
-  std::array<std::array<V4, 2>, kMaxOscillators> increment_{};
-  std::array<V4, 2> level_{};  // the voices' levels as of the last tick
+  // Lane v of each vector belongs to voice v.
+  std::array<V8, kMaxOscillators> phase_{};
+  std::array<V8, kMaxOscillators> increment_{};
+  std::array<V8, kMaxOscillators> inverse_{};  // 1 / increment
+  V8 level_{};  // the voices' levels as of the last tick
   CarrierWave wave_ = CarrierWave::Super;
   int oscillators_ = 1;
   std::uint32_t stamp_counter_ = 0;

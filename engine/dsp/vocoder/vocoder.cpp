@@ -181,67 +181,94 @@ void Vocoder::process(std::span<float> left, std::span<float> right, const Proce
   const bool sorted = std::is_sorted(events.begin(), events.end(),
                                      [](const NoteEvent& a, const NoteEvent& b) { return a.offset < b.offset; });
   std::size_t next_event = 0;
-
-  float in_peak = 0.0f, out_peak = 0.0f;
-  BiquadLanes pass[kAllPassSections];
-  for (int i = 0; i < kAllPassSections; ++i) pass[i] = BiquadLanes::load(all_pass_l_[i], all_pass_r_[i]);
-  for (std::size_t k = 0; k < n; ++k) {
+  auto take_events_at = [&](std::size_t k) {
     if (sorted) {
       for (; next_event < events.size() && events[next_event].offset <= k; ++next_event) take_event(events[next_event]);
     } else {
       for (const NoteEvent& ev : events)
         if (ev.offset == k) take_event(ev);
     }
-    if (control_phase_ == 0) control_tick();
-    control_phase_ = (control_phase_ + 1) % 16;
+  };
 
-    const float m = (left[k] + right[k]) / 2.0f - offset_;
-    offset_ = -offset_;
-    if (detector_.push(m)) {
-      if (detector_.voiced() && detector_.period() > 0.0f) {
-        detected_ = 12.0f * std::log2(detector_.rate() / detector_.period() / 440.0f) + 69.0f;
-        carrier_.pitch_frame(detected_, s);
-      } else {
-        detected_ = 0.0f;
+  // The frames run between control ticks: voices, band gains and designs change only at a tick
+  // (or where a band-count change switches), so each run's carrier and bands are made in one go.
+  constexpr int kRun = 16;
+  float carrier_run[kRun], m_run[kRun], e_run[kRun], gate_run[kRun], fade_run[kRun], wet_l[kRun], wet_r[kRun];
+  float in_peak = 0.0f, out_peak = 0.0f;
+  BiquadLanes pass[kAllPassSections];
+  for (int i = 0; i < kAllPassSections; ++i) pass[i] = BiquadLanes::load(all_pass_l_[i], all_pass_r_[i]);
+  for (std::size_t k = 0; k < n;) {
+    take_events_at(k);
+    if (control_phase_ == 0) control_tick();
+    const int run = static_cast<int>(std::min<std::size_t>(n - k, kRun - control_phase_));
+    control_phase_ = (control_phase_ + static_cast<std::uint32_t>(run)) % kRun;
+    const float activity = host_carrier ? 1.0f : carrier_.activity();
+    if (!host_carrier) carrier_.render(carrier_run, run);
+
+    for (int i = 0; i < run; ++i) {
+      if (i > 0) take_events_at(k + i);
+      const float m = (left[k + i] + right[k + i]) / 2.0f - offset_;
+      offset_ = -offset_;
+      if (detector_.push(m)) {
+        if (detector_.voiced() && detector_.period() > 0.0f) {
+          detected_ = 12.0f * std::log2(detector_.rate() / detector_.period() / 440.0f) + 69.0f;
+          carrier_.pitch_frame(detected_, s);
+        } else {
+          detected_ = 0.0f;
+        }
       }
+
+      const float h = consonant_high_.process(m), l = consonant_low_.process(m);
+      env_high_ += c5 * (std::fabs(h) - env_high_);
+      env_low_ += c5 * (std::fabs(l) - env_low_);
+      // 0..1 by min and max rather than branches: the ratio swings across 0 all the time.
+      const float sibilance =
+          std::min(std::max((3.0f * env_high_ - env_low_) / (3.0f * env_high_ + env_low_ + 1e-6f), 0.0f), 1.0f);
+      consonant_ += c5 * (sibilance - consonant_);
+      power_ += c10 * (m * m - power_);
+
+      const float gate_target = (s.freeze || std::sqrt(power_) > threshold) ? 1.0f : 0.0f;
+      gate_ = gate_target + (gate_ - gate_target) * (gate_target > gate_ ? open : close);
+      gate_run[i] = gate_;
+
+      // Noise takes over from the carrier on consonants and, with `noise`, as breath; the
+      // synth's noise stops when no voice sounds.
+      const float carrier = host_carrier ? (ctx.sidechain->left[k + i] + ctx.sidechain->right[k + i]) / 2.0f
+                                         : carrier_run[i];
+      const float c = consonant_ * s.consonants * 0.7f;
+      const float noise = next_noise();
+      e_run[i] = (1.0f - c) * (1.0f - s.noise) * carrier + activity * (c + 0.5f * s.noise) * noise + offset_;
+      m_run[i] = m;
     }
 
-    const float h = consonant_high_.process(m), l = consonant_low_.process(m);
-    env_high_ += c5 * (std::fabs(h) - env_high_);
-    env_low_ += c5 * (std::fabs(l) - env_low_);
-    const float sibilance = std::clamp((3.0f * env_high_ - env_low_) / (3.0f * env_high_ + env_low_ + 1e-6f), 0.0f, 1.0f);
-    consonant_ += c5 * (sibilance - consonant_);
-    power_ += c10 * (m * m - power_);
+    // The wet signal fades out while a band-count change waits; once it is down the bank
+    // switches, so the frames after that run on the new bands.
+    int done = 0;
+    for (int i = 0; i < run; ++i) {
+      fade_ += c1_5 * ((bands_.change_pending() ? 0.0f : 1.0f) - fade_);
+      fade_run[i] = fade_;
+      if (bands_.change_pending() && fade_ < 0.001f) {
+        bands_.process_run(m_run + done, e_run + done, wet_l + done, wet_r + done, i + 1 - done, s.freeze);
+        bands_.change_band_count(s);
+        done = i + 1;
+      }
+    }
+    bands_.process_run(m_run + done, e_run + done, wet_l + done, wet_r + done, run - done, s.freeze);
 
-    const float gate_target = (s.freeze || std::sqrt(power_) > threshold) ? 1.0f : 0.0f;
-    gate_ = gate_target + (gate_ - gate_target) * (gate_target > gate_ ? open : close);
-
-    CarrierSample carrier{1.0f, 1.0f};
-    if (host_carrier)
-      carrier.sample = (ctx.sidechain->left[k] + ctx.sidechain->right[k]) / 2.0f;
-    else
-      carrier = carrier_.next_sample();
-    const float c = consonant_ * s.consonants * 0.7f;
-    const float noise = next_noise();
-    const float excitation = (1.0f - c) * (1.0f - s.noise) * carrier.sample +
-                             carrier.activity * (c + 0.5f * s.noise) * noise + offset_;
-
-    const StereoSample wet = bands_.process_frame(m, excitation, s.freeze);
-    StereoLanes v{wet.left, wet.right, 0.0f, 0.0f};
-    for (BiquadLanes& p : pass) v = p.process(v);
-
-    fade_ += c1_5 * ((bands_.change_pending() ? 0.0f : 1.0f) - fade_);
-    if (bands_.change_pending() && fade_ < 0.001f) bands_.change_band_count(s);
-
-    mix_smoothed_ += c15 * (s.mix - mix_smoothed_);
-    output_smoothed_ += c15 * (s.output_gain - output_smoothed_);
-    const float w = fade_ * gate_ * mix_smoothed_, dry = 1.0f - mix_smoothed_;
-    const float out_l = (v[0] * w + left[k] * dry) * output_smoothed_;
-    const float out_r = (v[1] * w + right[k] * dry) * output_smoothed_;
-    left[k] = out_l;
-    right[k] = out_r;
-    in_peak = std::max(in_peak, std::fabs(m));
-    out_peak = std::max({out_peak, std::fabs(out_l), std::fabs(out_r)});
+    for (int i = 0; i < run; ++i) {
+      StereoLanes v{wet_l[i], wet_r[i], 0.0f, 0.0f};
+      for (BiquadLanes& p : pass) v = p.process(v);
+      mix_smoothed_ += c15 * (s.mix - mix_smoothed_);
+      output_smoothed_ += c15 * (s.output_gain - output_smoothed_);
+      const float w = fade_run[i] * gate_run[i] * mix_smoothed_, dry = 1.0f - mix_smoothed_;
+      const float out_l = (v[0] * w + left[k + i] * dry) * output_smoothed_;
+      const float out_r = (v[1] * w + right[k + i] * dry) * output_smoothed_;
+      left[k + i] = out_l;
+      right[k + i] = out_r;
+      in_peak = std::max(in_peak, std::fabs(m_run[i]));
+      out_peak = std::max({out_peak, std::fabs(out_l), std::fabs(out_r)});
+    }
+    k += static_cast<std::size_t>(run);
   }
   // Events at or past the end of the call (and all of a call without frames) still count, in
   // order, so that no note-off is lost and no voice is left sounding.
