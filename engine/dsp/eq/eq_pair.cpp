@@ -1,4 +1,4 @@
-// Two neighbouring stereo bands through the chunk in one pass: the second band runs one frame
+// Two neighbouring stereo bands through the chunk in one pass: the second band runs two frames
 // behind the first, so their recursions run side by side in four-lane vectors. Each lane does
 // the operations of the single-band path in the same order, so the result is the same.
 #include <algorithm>
@@ -61,18 +61,19 @@ struct PairRun {
   QuadState st, dst;
   double env_p, env_q, release_p, release_q;
   bool dyn_p, dyn_q;
-  Pair prev;  // the first band's output of the frame before
+  Pair prev1, prev2;  // the first band's output one and two frames before
 };
 
-// Frame i of the first band beside frame i - 1 of the second; at either end one band idles and
-// its lanes keep their states.
-template <bool Detect, bool First, bool Last>
-[[gnu::always_inline]] inline void pair_frame(PairRun& r, double* w, std::size_t i) {
+// Frame i of the first band beside frame i - 2 of the second. Two frames apart, the second band
+// never waits on an output of the same or the previous step, so a step costs about one
+// recursion. At either end one band idles and its lanes keep their states.
+template <bool Detect, bool Edge>
+[[gnu::always_inline]] inline void pair_frame(PairRun& r, double* w, std::size_t i, bool p_runs, bool q_runs) {
   Pair in{0, 0};
-  if constexpr (!Last) std::memcpy(&in, w + 2 * i, sizeof in);
-  const Quad x{in[0], in[1], r.prev[0], r.prev[1]};
+  if (!Edge || p_runs) std::memcpy(&in, w + 2 * i, sizeof in);
+  const Quad x{in[0], in[1], r.prev2[0], r.prev2[1]};
   QuadState before{}, det_before{};
-  if constexpr (First || Last) {
+  if constexpr (Edge) {
     before = r.st;
     det_before = r.dst;
   }
@@ -81,31 +82,36 @@ template <bool Detect, bool First, bool Last>
     tick4(r.d, r.dst, x, level);
     const double level_p = std::max(std::fabs(level[0]), std::fabs(level[1]));
     const double level_q = std::max(std::fabs(level[2]), std::fabs(level[3]));
-    if (!Last && r.dyn_p) r.env_p = r.env_p < level_p ? level_p : r.env_p * r.release_p;
-    if (!First && r.dyn_q) r.env_q = r.env_q < level_q ? level_q : r.env_q * r.release_q;
+    if ((!Edge || p_runs) && r.dyn_p) r.env_p = r.env_p < level_p ? level_p : r.env_p * r.release_p;
+    if ((!Edge || q_runs) && r.dyn_q) r.env_q = r.env_q < level_q ? level_q : r.env_q * r.release_q;
   }
   Quad y;
   tick4(r.s, r.st, x, y);
   const Quad out = x + (y - x) * r.fade;
-  if constexpr (First) {
-    keep_lanes(r.st, before, false);
-    keep_lanes(r.dst, det_before, false);
-  } else {
+  if constexpr (Edge) {
+    if (!p_runs) {
+      keep_lanes(r.st, before, true);
+      keep_lanes(r.dst, det_before, true);
+    }
+    if (!q_runs) {
+      keep_lanes(r.st, before, false);
+      keep_lanes(r.dst, det_before, false);
+    }
+  }
+  if (!Edge || q_runs) {
     const Pair done{out[2], out[3]};
-    std::memcpy(w + 2 * (i - 1), &done, sizeof done);
+    std::memcpy(w + 2 * (i - 2), &done, sizeof done);
   }
-  if constexpr (Last) {
-    keep_lanes(r.st, before, true);
-    keep_lanes(r.dst, det_before, true);
-  }
-  r.prev = Pair{out[0], out[1]};
+  r.prev2 = r.prev1;
+  r.prev1 = Pair{out[0], out[1]};
 }
 
 template <bool Detect>
 [[gnu::always_inline]] inline void pair_frames(PairRun& r, double* w, std::size_t n) {
-  pair_frame<Detect, true, false>(r, w, 0);
-  for (std::size_t i = 1; i < n; ++i) pair_frame<Detect, false, false>(r, w, i);
-  pair_frame<Detect, false, true>(r, w, n);
+  for (std::size_t i = 0; i < 2 && i < n; ++i) pair_frame<Detect, true>(r, w, i, true, false);
+  if (n == 1) r.prev2 = r.prev1;  // no step in which neither band runs
+  for (std::size_t i = 2; i < n; ++i) pair_frame<Detect, false>(r, w, i, true, true);
+  for (std::size_t i = std::max<std::size_t>(n, 2); i < n + 2; ++i) pair_frame<Detect, true>(r, w, i, false, true);
 }
 
 }  // namespace
@@ -127,7 +133,7 @@ HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, s
   r.env_q = q.envelope;
   r.release_p = p.release_factor;
   r.release_q = q.release_factor;
-  r.prev = Pair{0, 0};
+  r.prev1 = r.prev2 = Pair{0, 0};
   if (r.dyn_p || r.dyn_q)
     pair_frames<true>(r, work_.data(), n);
   else

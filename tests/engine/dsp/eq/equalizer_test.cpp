@@ -154,14 +154,16 @@ TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
                      {"b3_on", 1}, {"b3_gain", -5}, {"b3_freq", 250}};
   ParamMap alone = paired;
   alone["b2_place"] = 3;
-  build_device("eq", kRate, paired);
-  const Stereo a = process_blocks(*device, {in, in}, 512);
-  const double offset = dev->band(1).dyn_offset;
-  build_device("eq", kRate, alone);
-  const Stereo b = process_blocks(*device, {in, in}, 512);
-  EXPECT_NE(offset, 0);
-  EXPECT_EQ(dev->band(1).dyn_offset, offset);
-  for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(a.left[i], b.left[i]) << i;
+  for (std::size_t block : {512u, 37u, 1u}) {  // chunks of 16, of 5 and of a single frame
+    build_device("eq", kRate, paired);
+    const Stereo a = process_blocks(*device, {in, in}, block);
+    const double offset = dev->band(1).dyn_offset;
+    build_device("eq", kRate, alone);
+    const Stereo b = process_blocks(*device, {in, in}, block);
+    EXPECT_NE(offset, 0);
+    EXPECT_EQ(dev->band(1).dyn_offset, offset);
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(a.left[i], b.left[i]) << block << " " << i;
+  }
 }
 
 TEST_F(EqTest, ChunksOfSixteenAndUnevenBuffers) {
