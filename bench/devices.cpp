@@ -197,25 +197,33 @@ void register_all() {
     benchmark::RegisterBenchmark(("device/reverb/heaviest/block" + std::to_string(block)).c_str(), run_device,
                                  std::string("reverb"), 48000.0f, block, space);
 
-  // EQ: all 24 bands on, every type, half of the gain bands dynamic (their gain moves with the
-  // programme, so they redesign every chunk), cuts at 24 and 48 dB/oct, some on mid or side.
-  ParamMap eq = defaults_of("eq");
-  constexpr int kEqTypes[24] = {0, 1, 2, 3, 4, 0, 7, 0, 0, 5, 0, 2, 0, 6, 0, 1, 0, 0, 7, 0, 0, 2, 0, 0};
-  for (int b = 1; b <= 24; ++b) {
-    const std::string p = "b" + std::to_string(b) + "_";
-    const int type = kEqTypes[b - 1];
-    eq[p + "on"] = 1;
-    eq[p + "type"] = type;
-    eq[p + "gain"] = b % 3 == 0 ? -4 : 3;
-    eq[p + "q"] = 1.5;
-    eq[p + "slope"] = b == 5 ? 48 : 24;
-    eq[p + "place"] = b % 6 == 0 ? 3 : b % 7 == 0 ? 4 : 0;
-    eq[p + "dyn_thresh"] = -36;
-    eq[p + "dyn_range"] = b % 2 == 0 ? -6 : 0;
-  }
-  for (std::size_t block : {64u, 1024u})
-    benchmark::RegisterBenchmark(("device/eq/24-bands-mixed/block" + std::to_string(block)).c_str(), run_device,
-                                 std::string("eq"), 48000.0f, block, eq);
+  // EQ with all 24 bands on, dynamic and static mixed (a dynamic band's gain follows the
+  // programme, so it redesigns every chunk): a mixing chain of cuts, shelves, bells, a tilt, one
+  // mid and one side band, seven of them dynamic; and a heavier set with steeper cuts, a quarter
+  // of the bands on mid or side and nine dynamic.
+  const auto eq_bands = [&](bool heavy) {
+    ParamMap eq = defaults_of("eq");
+    constexpr int kMixTypes[24] = {3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 2, 7, 0, 0, 4};
+    constexpr int kHeavyTypes[24] = {0, 1, 2, 3, 4, 0, 7, 0, 0, 5, 0, 2, 0, 6, 0, 1, 0, 0, 7, 0, 0, 2, 0, 0};
+    for (int b = 1; b <= 24; ++b) {
+      std::string p = "b";
+      p += std::to_string(b);
+      p += '_';
+      eq[p + "on"] = 1;
+      eq[p + "type"] = (heavy ? kHeavyTypes : kMixTypes)[b - 1];
+      eq[p + "gain"] = b % 3 == 0 ? -4 : 3;
+      eq[p + "q"] = 1.5;
+      eq[p + "slope"] = heavy ? (b == 5 ? 48 : 24) : 24;
+      eq[p + "place"] = heavy ? (b % 6 == 0 ? 3 : b % 7 == 0 ? 4 : 0) : (b == 15 ? 3 : b == 16 ? 4 : 0);
+      eq[p + "dyn_thresh"] = -36;
+      eq[p + "dyn_range"] = heavy ? (b % 2 == 0 ? -6 : 0) : (b % 3 == 0 ? -6 : 0);
+    }
+    return eq;
+  };
+  for (const auto& [name, heavy] : {std::pair{"24-bands", false}, std::pair{"24-bands-heavy", true}})
+    for (std::size_t block : {64u, 1024u})
+      benchmark::RegisterBenchmark(("device/eq/" + std::string(name) + "/block" + std::to_string(block)).c_str(),
+                                   run_device, std::string("eq"), 48000.0f, block, eq_bands(heavy));
 
   // Vocoder: eight held notes in midi mode keep all eight carrier voices sounding (five super
   // saws each), at the default 20 bands and at the most, 32.
