@@ -262,6 +262,23 @@ TEST_F(RuntimeFixture, SidechainOnlyWhenSwitchedOnOrVocoder) {
   EXPECT_EQ(dev->sidechain_seen.back(), -1.0f);
 }
 
+TEST_F(RuntimeFixture, VocoderHearsNotesBesideItsInputAndCarrier) {
+  // An audio effect with a note input: played notes reach it with its own input and the pair
+  // of its "Carrier" port.
+  make("vocoder");
+  proc.audio_inputs_count = 2;
+  in.events = {test::note_event(CLAP_EVENT_NOTE_ON, 3, 60, 1.0), test::note_event(CLAP_EVENT_NOTE_OFF, 40, 60, 0.0)};
+  run(64);
+  ASSERT_EQ(dev->heard.size(), 2u);
+  EXPECT_EQ((std::array{dev->heard[0].status, dev->heard[0].data1, dev->heard[0].data2}),
+            (std::array<std::uint8_t, 3>{0x90, 60, 127}));
+  EXPECT_EQ(dev->heard[0].offset, 3u);
+  EXPECT_EQ((std::array{dev->heard[1].status, dev->heard[1].data1}), (std::array<std::uint8_t, 2>{0x80, 60}));
+  EXPECT_EQ(dev->heard[1].offset, 40u);
+  EXPECT_EQ(dev->sidechain_seen.back(), 0.75f);
+  EXPECT_FLOAT_EQ(out_l[0], 0.25f);  // its own input, not silence as for an instrument
+}
+
 TEST_F(RuntimeFixture, LatencyChangeRaisedOnce) {
   make("resonance");
   dev->reported_latency = 128;
