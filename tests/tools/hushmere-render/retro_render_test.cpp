@@ -2,7 +2,6 @@
 // exact delay with every module off, noise that comes out the same whatever the blocks or the
 // tempo, and the digital module's steps.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,44 +11,14 @@
 
 #include "engine/util/json_strict.h"
 #include "support/run_program.h"
+#include "support/wav_io.h"
 
 namespace hm {
 namespace {
 
-struct Wav {
-  int rate = 0;
-  std::vector<float> left, right;
-};
-
-bool write_wav(const std::string& path, const Wav& w) {
-  SF_INFO info{};
-  info.samplerate = w.rate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  std::vector<float> inter;
-  for (std::size_t i = 0; i < w.left.size(); ++i) inter.insert(inter.end(), {w.left[i], w.right[i]});
-  sf_writef_float(f, inter.data(), static_cast<sf_count_t>(w.left.size()));
-  sf_close(f);
-  return true;
-}
-
-Wav read_wav(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  Wav w;
-  if (!f) return w;
-  std::vector<float> inter(static_cast<std::size_t>(info.frames) * 2);
-  sf_readf_float(f, inter.data(), info.frames);
-  sf_close(f);
-  w.rate = info.samplerate;
-  for (std::size_t i = 0; i < inter.size(); i += 2) {
-    w.left.push_back(inter[i]);
-    w.right.push_back(inter[i + 1]);
-  }
-  return w;
-}
+using testing::read_wav;
+using testing::Wav;
+using testing::write_wav;
 
 class RetroRender : public ::testing::Test {
  protected:
