@@ -133,25 +133,26 @@ HM_VECTOR_CLONES void Clipper::oversample(Chunk& c, std::size_t n) const {
 HM_VECTOR_CLONES void Clipper::clip(Chunk& c, std::size_t n) const {
   // Hard corner when the knee is narrower than 1e-6, else a tanh bend from the knee start
   // into the ceiling; the ceiling is never passed either way. A run that stays under the
-  // knee start passes as it is, which is what the curve gives there.
-  bool bends = false;
+  // knee start passes as it is, which is what the curve gives there: eight frames at a time,
+  // only a group with a value past the knee start takes the curve.
   for (std::size_t ch = 0; ch < 2; ++ch)
     for (std::size_t k = 0; k < 4; ++k)
-      for (std::size_t i = 0; i < n; ++i) bends |= std::fabs(c.sub[ch][k][i]) > c.start[i];
-  for (std::size_t ch = 0; ch < 2; ++ch)
-    for (std::size_t k = 0; k < 4; ++k) {
-      float* const out = c.os[ch][k] + 32;
-      const float* const u = c.sub[ch][k];
-      if (!bends) {
-        std::copy_n(u, n, out);
-        continue;
+      for (std::size_t i = 0; i < n; i += 8) {
+        const float* const u = c.sub[ch][k] + i;
+        float* const out = c.os[ch][k] + 32 + i;
+        const float* const start = c.start + i;
+        int bends = 0;
+        for (std::size_t l = 0; l < 8; ++l) bends |= std::fabs(u[l]) > start[l];
+        if (!bends) {
+          std::copy_n(u, 8, out);
+          continue;
+        }
+        for (std::size_t l = 0; l < 8; ++l) {
+          const float a = std::fabs(u[l]), knee = c.knee[i + l];
+          const float bent = start[l] + knee * tanh_loop((a - start[l]) / knee);
+          out[l] = std::copysign(std::min(knee >= 1e-6f && a > start[l] ? bent : a, c.ceiling[i + l]), u[l]);
+        }
       }
-      for (std::size_t i = 0; i < n; ++i) {
-        const float a = std::fabs(u[i]), knee = c.knee[i], start = c.start[i];
-        const float bent = start + knee * tanh_loop((a - start) / knee);
-        out[i] = std::copysign(std::min(knee >= 1e-6f && a > start ? bent : a, c.ceiling[i]), u[i]);
-      }
-    }
 }
 
 HM_VECTOR_CLONES void Clipper::decimate(Chunk& c, std::size_t n) const {
@@ -249,7 +250,10 @@ HM_VECTOR_CLONES void Clipper::run(float* left, float* right, std::size_t n, flo
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       const float m = lowest[i];
-      gain = m < gain ? m : m + (gain - m) * release;
+      // Taken at once when lower, else released towards it: the smaller of the two, which
+      // keeps the choice out of a branch.
+      const float released = m + (gain - m) * release;
+      gain = released < m ? released : m;
       c.smooth[16 + i] = gain;
     }
   }
