@@ -239,6 +239,37 @@ void register_all() {
                                    run_device_with_notes, std::string("vocoder"), 48000.0f, block, p, chord);
   }
 
+  // The dynamics devices at work: the test signal leaves the limiter and the clipper idle at
+  // their defaults, so they also run driven into their ceilings; the compressor with its key
+  // filter on.
+  for (std::size_t block : {64u, 1024u}) {
+    const std::string size = "/block" + std::to_string(block);
+    ParamMap limiter = defaults_of("limiter"), clipper = defaults_of("clipper"), compressor = defaults_of("compressor");
+    limiter["gain_db"] = 12;
+    clipper["input_db"] = 12;
+    compressor["key_hpf_hz"] = 200;
+    benchmark::RegisterBenchmark(("device/limiter/driven" + size).c_str(), run_device, std::string("limiter"),
+                                 48000.0f, block, limiter);
+    benchmark::RegisterBenchmark(("device/clipper/driven" + size).c_str(), run_device, std::string("clipper"),
+                                 48000.0f, block, clipper);
+    benchmark::RegisterBenchmark(("device/compressor/key_filter" + size).c_str(), run_device,
+                                 std::string("compressor"), 48000.0f, block, compressor);
+  }
+
+  // Vocoder: eight held notes in midi mode keep all eight carrier voices sounding (five super
+  // saws each), at the default 20 bands and at the most, 32.
+  std::vector<NoteEvent> chord;
+  for (int k = 0; k < 8; ++k) chord.push_back({0, 0x90, static_cast<std::uint8_t>(48 + 3 * k), 100, 3});
+  for (int bands : {20, 32}) {
+    ParamMap p = defaults_of("vocoder");
+    p["notes"] = 2;
+    p["bands"] = bands;
+    for (std::size_t block : {64u, 1024u})
+      benchmark::RegisterBenchmark(("device/vocoder/8-voices/" + std::to_string(bands) + "-bands/block" +
+                                    std::to_string(block)).c_str(),
+                                   run_device_with_notes, std::string("vocoder"), 48000.0f, block, p, chord);
+  }
+
   // Halftime's modes: halftime reads between samples, stutter and reverse on them, tape stop
   // also works out its speed and gain per sample.
   for (int mode = 1; mode <= 3; ++mode) {
