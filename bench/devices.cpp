@@ -214,7 +214,7 @@ void register_all() {
       eq[p + "gain"] = b % 3 == 0 ? -4 : 3;
       eq[p + "q"] = 1.5;
       eq[p + "slope"] = heavy ? (b == 5 ? 48 : 24) : 24;
-      eq[p + "place"] = heavy ? (b % 6 == 0 ? 3 : b % 7 == 0 ? 4 : 0) : (b == 15 ? 3 : b == 16 ? 4 : 0);
+      eq[p + "place"] = heavy ? (b % 6 == 0 ? 3 : b % 7 == 0 ? 4 : 0) : (b == 14 ? 3 : b == 15 ? 4 : 0);
       eq[p + "dyn_thresh"] = -36;
       eq[p + "dyn_range"] = heavy ? (b % 2 == 0 ? -6 : 0) : (b % 3 == 0 ? -6 : 0);
     }
