@@ -256,20 +256,6 @@ void register_all() {
                                  std::string("compressor"), 48000.0f, block, compressor);
   }
 
-  // Vocoder: eight held notes in midi mode keep all eight carrier voices sounding (five super
-  // saws each), at the default 20 bands and at the most, 32.
-  std::vector<NoteEvent> chord;
-  for (int k = 0; k < 8; ++k) chord.push_back({0, 0x90, static_cast<std::uint8_t>(48 + 3 * k), 100, 3});
-  for (int bands : {20, 32}) {
-    ParamMap p = defaults_of("vocoder");
-    p["notes"] = 2;
-    p["bands"] = bands;
-    for (std::size_t block : {64u, 1024u})
-      benchmark::RegisterBenchmark(("device/vocoder/8-voices/" + std::to_string(bands) + "-bands/block" +
-                                    std::to_string(block)).c_str(),
-                                   run_device_with_notes, std::string("vocoder"), 48000.0f, block, p, chord);
-  }
-
   // Halftime's modes: halftime reads between samples, stutter and reverse on them, tape stop
   // also works out its speed and gain per sample.
   for (int mode = 1; mode <= 3; ++mode) {
