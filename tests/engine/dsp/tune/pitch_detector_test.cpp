@@ -142,6 +142,34 @@ TEST(PitchDetector, AVoiceMovingAnOctaveDownEndsOnTheNewPeriod) {
   EXPECT_NEAR(frames.back().period, 120.0f, 0.1f);
 }
 
+// A 100 Hz fundamental fades in under a 200 Hz tone: once the peak at the old period falls under
+// 0.85 of the new one, the old period is held for two frames and the new one is taken on the
+// third frame that agrees.
+TEST(PitchDetector, AJumpIsBelievedOnlyOnTheThirdAgreeingFrame) {
+  PitchDetector d = prepared(48000.0f, 60.0f, 720.0f);
+  frames_of(d, sine(200.0f, 48000.0f, 9600, 0.3f));
+  std::vector<float> fading(14400);
+  for (std::size_t i = 0; i < fading.size(); ++i) {
+    const double t = static_cast<double>(9600 + i) / 48000.0;
+    const double a = 1.5 * std::min(1.0, static_cast<double>(i) / 4800.0);
+    fading[i] = static_cast<float>(0.3 * (std::sin(2 * std::numbers::pi * 200 * t) +
+                                          a * std::sin(2 * std::numbers::pi * 100 * t)));
+  }
+  auto frames = frames_of(d, fading);
+  std::size_t k = 0;
+  while (k < frames.size() && frames[k].period < 100.0f) ++k;
+  ASSERT_GE(k, 3u);
+  ASSERT_LT(k, frames.size());
+  EXPECT_NEAR(frames[k].period, 120.0f, 1.0f);
+  EXPECT_EQ(frames[k - 1].period, frames[k - 3].period) << "held";
+  EXPECT_EQ(frames[k - 2].period, frames[k - 3].period) << "held";
+  for (std::size_t j = k - 2; j <= k; ++j) {
+    EXPECT_TRUE(frames[j].voiced);
+    EXPECT_GT(frames[j].clarity, 0.9f) << "the height of the new peak";
+  }
+  EXPECT_NEAR(frames.back().period, 120.0f, 0.5f);
+}
+
 TEST(PitchDetector, AbsurdRangeStaysInsideItsBuffers) {
   PitchDetector d = prepared(48000.0f, 1e6f, 0.001f);
   auto frames = frames_of(d, sine(47.0f, 48000.0f, 9600));
