@@ -72,7 +72,8 @@ void Vocoder::apply_params(const ParamMap& params) {
   s.sidechain_carrier = round_to<int>(get("carrier")) > 0;
   s.notes = static_cast<CarrierNotes>(limit_int(get("notes"), 0, 3));
   s.chord = limit_int(get("chord"), 0, 5);
-  s.root = round_to<int>(get("root"));
+  // Not held to the catalog's range; the bound only keeps the note arithmetic inside an int.
+  s.root = std::clamp(round_to<int>(get("root")), -100000, 100000);
   s.octave = limit_int(get("octave"), -2, 2);
   s.snap = limit(get("snap"), 0.0f, 1.0f);
   s.glide_ms = nan_max(get("glide_ms"), 1.0f);

@@ -132,6 +132,13 @@ TEST_F(VocoderFixture, SungVowelPlaysAHarmonyChordAndFillsEveryReadout) {
   EXPECT_GT(levels[6], 0.0f);
   EXPECT_EQ(levels[20], 0.0f);
   EXPECT_EQ(levels[31], 0.0f);
+  // The peaks are only ever raised; the rest follows the silence that comes next.
+  const float in_peak = readout(5), out_peak = readout(6);
+  (void)run(std::vector<float>(24000, 0.0f));
+  EXPECT_EQ(readout(5), in_peak);
+  EXPECT_EQ(readout(6), out_peak);
+  EXPECT_EQ(readout(1), 0.0f);
+  EXPECT_LT(readout(7), 0.01f);
 }
 
 TEST_F(VocoderFixture, HissRaisesTheConsonantMeasure) {
@@ -212,6 +219,11 @@ TEST_F(VocoderFixture, ValuesAreRoundedAndLimitedAsTaken) {
   EXPECT_EQ(s.glide_ms, 1.0f);
   EXPECT_EQ(s.bands, 32);
   EXPECT_NEAR(s.output_gain, 1.9953f, 1e-4);
+  // Far outside the catalog (only a hand-made map can do this) the notes stay finite.
+  params["notes"] = 1;
+  set("root", 1e12);
+  const auto out = run(test::sung_vowel(220.0, 0.1));
+  for (float x : out) ASSERT_TRUE(std::isfinite(x));
 }
 
 TEST_F(VocoderFixture, BandCountChangeFadesOutClearsAndComesBack) {
