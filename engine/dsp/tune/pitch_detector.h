@@ -8,6 +8,7 @@
 // Owners call prepare, then set_range; after every push that returns true they read voiced(),
 // period() (decimated samples; x decimation() for input samples) and clarity().
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/dsp/filters/biquad.h"
@@ -33,6 +34,8 @@ class PitchDetector {
   void reset();
   // [audio-thread, no alloc] one input sample; true exactly when an analysis frame completed.
   bool push(float x) {
+    // A non-finite sample would stay in the filter states for good: it counts as silence.
+    if (!std::isfinite(x)) x = 0.0f;
     const float y = lowpass_.process(x + 1e-15f);
     acc_ += y;
     if (++dec_count_ < decimation_) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -174,6 +175,16 @@ TEST(PitchDetector, AbsurdRangeStaysInsideItsBuffers) {
   PitchDetector d = prepared(48000.0f, 1e6f, 0.001f);
   auto frames = frames_of(d, sine(47.0f, 48000.0f, 9600));
   EXPECT_FALSE(frames.empty());
+}
+
+TEST(PitchDetector, ANonFiniteSampleDoesNotStopTheTracking) {
+  PitchDetector d = prepared(48000.0f);
+  auto signal = sine(220.0f, 48000.0f, 19200);
+  signal[4800] = std::numeric_limits<float>::quiet_NaN();
+  signal[4900] = std::numeric_limits<float>::infinity();
+  frames_of(d, signal);
+  EXPECT_TRUE(d.voiced());
+  EXPECT_NEAR(d.period(), 12000.0f / 220.0f, 0.05f);
 }
 
 TEST(PitchDetector, ResetForgetsTheVoiceButKeepsTheRange) {
