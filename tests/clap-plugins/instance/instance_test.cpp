@@ -247,6 +247,22 @@ TEST(Instance, HiddenProjectKeyOnlyForThePitchDevices) {
   EXPECT_FALSE(sothren.p->takes_chord_map);
 }
 
+// What the note port is for: the track's notes reach Vocal Tune, whose readout 8 holds the
+// pitch classes of the notes held.
+TEST(Instance, TuneHearsTheNotesOfItsTrack) {
+  Instance i("tune");
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  ASSERT_TRUE(i.plugin->start_processing(i.plugin));
+  const auto held = [&] { return static_cast<int>(i.p->store->meters.current()->value(8)); };
+  render::process_block(i.plugin, i.buffers, 64, false, i.events,
+                        {test::note_event(CLAP_EVENT_NOTE_ON, 0, 64, 0.8), test::midi_event(10, 0x90, 67, 90)});
+  EXPECT_EQ(held(), (1 << 4) | (1 << 7));
+  render::process_block(i.plugin, i.buffers, 64, false, i.events, {test::note_event(CLAP_EVENT_NOTE_OFF, 0, 64, 0)});
+  EXPECT_EQ(held(), 1 << 7);
+  i.plugin->stop_processing(i.plugin);
+  i.plugin->deactivate(i.plugin);
+}
+
 TEST(Instance, ProjectKeyTextsBecomeTheHiddenEntries) {
   const ParamMap base{{"key", 3.0}, {"_pkey", 7.0}, {"_pscale", 5.0}};
   struct Case {
