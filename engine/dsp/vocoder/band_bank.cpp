@@ -33,6 +33,19 @@ BandPass band_pass(double freq, double q, double rate) {
           static_cast<float>((1.0 - alpha) / norm)};
 }
 
+using V8 = float __attribute__((vector_size(32)));
+
+// x through three identical band-pass sections (b1 = 0, b2 = -b0 implied), transposed direct
+// form II. Vectors by reference: a 32-byte vector by value would depend on the caller's build.
+[[gnu::always_inline]] inline void cascade(V8& x, const V8& b0, const V8& a1, const V8& a2, V8* z1, V8* z2) {
+  for (int s = 0; s < 3; ++s) {
+    const V8 out = b0 * x + z1[s];
+    z1[s] = z2[s] - a1 * out;
+    z2[s] = -b0 * x - a2 * out;
+    x = out;
+  }
+}
+
 float smoothing_factor(double ms, double rate) {
   return static_cast<float>(1.0 - std::exp(-1.0 / (rate * std::max(ms, 0.01) * 0.001)));
 }
@@ -131,22 +144,12 @@ HM_VECTOR_CLONES void VocoderBands::process_run(const float* m, const float* e, 
     for (int i = 0; i < frames; ++i) {
       if (!freeze) {
         V8 y = V8{} + m[i];
-        for (int s = 0; s < 3; ++s) {
-          const V8 out = ab0 * y + az1[s];
-          az1[s] = az2[s] - aa1 * out;
-          az2[s] = -ab0 * y - aa2 * out;
-          y = out;
-        }
+        cascade(y, ab0, aa1, aa2, az1, az2);
         const V8 mag = y < 0 ? -y : y;
         env += (env < mag ? attack : release) * (mag - env);
       }
       V8 z = V8{} + e[i];
-      for (int s = 0; s < 3; ++s) {
-        const V8 out = sb0 * z + sz1[s];
-        sz1[s] = sz2[s] - sa1 * out;
-        sz2[s] = -sb0 * z - sa2 * out;
-        z = out;
-      }
+      cascade(z, sb0, sa1, sa2, sz1, sz2);
       const V8 zmag = z < 0 ? -z : z;
       cenv = zmag > cenv ? zmag : cenv + fall * (zmag - cenv);  // instant rise, 40 ms fall
       const V8 out = z * env * gain;

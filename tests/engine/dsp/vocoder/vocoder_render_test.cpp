@@ -56,7 +56,7 @@ class VocoderRender : public ::testing::Test {
 };
 
 double level_at(const std::vector<float>& x, double note) {
-  return test::tone_level(x, 440.0 * std::exp2((note - 69.0) / 12.0), kRate, x.size() / 2);
+  return test::tone_amplitude(x, 440.0 * std::exp2((note - 69.0) / 12.0), kRate, x.size() / 2);
 }
 
 TEST_F(VocoderRender, TheVoiceSpeaksThroughItsHarmonyPlayedNotesAndTheHostCarrier) {
@@ -79,7 +79,7 @@ TEST_F(VocoderRender, TheVoiceSpeaksThroughItsHarmonyPlayedNotesAndTheHostCarrie
   // The host's carrier on the sidechain: its 700 Hz speaks, the synth's notes do not.
   v = render({"--set", "carrier=1", "--sidechain", path("carrier.wav")}, out);
   EXPECT_EQ(v[8], 1.0);
-  const double carrier = test::tone_level(out, 700.0, kRate, out.size() / 2);
+  const double carrier = test::tone_amplitude(out, 700.0, kRate, out.size() / 2);
   EXPECT_GT(carrier, 0.02);
   EXPECT_LT(level_at(out, 53), 0.05 * carrier);  // only the breath noise is left there
 }

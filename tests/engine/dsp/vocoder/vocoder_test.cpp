@@ -123,8 +123,8 @@ TEST_F(VocoderFixture, SungVowelPlaysAHarmonyChordAndFillsEveryReadout) {
   EXPECT_EQ(readout(8), 0.0f);
   // The chord speaks: F and C of the carrier in the output (the voice's own 220 Hz too, as A).
   EXPECT_GT(peak_of(out, 24000), 0.05);
-  EXPECT_GT(test::tone_level(out, 174.61, 48000.0f, 24000), 0.002);
-  EXPECT_GT(test::tone_level(out, 261.63, 48000.0f, 24000), 0.002);
+  EXPECT_GT(test::tone_amplitude(out, 174.61, 48000.0f, 24000), 0.002);
+  EXPECT_GT(test::tone_amplitude(out, 261.63, 48000.0f, 24000), 0.002);
   // Taps: 50 blocks of 32 values a second; band levels beyond the count in use are zero.
   EXPECT_EQ(taps->taps[0].count(), 50u * 32u);
   EXPECT_EQ(taps->taps[1].count(), 50u * 32u);
@@ -160,8 +160,8 @@ TEST_F(VocoderFixture, HostCarrierReplacesTheSynthWhileItIsThere) {
   // The host's carrier at half level on one side: its mean carries the 700 Hz, nothing else.
   const auto out = run(voice, 256, true);
   EXPECT_EQ(readout(8), 1.0f);
-  EXPECT_GT(test::tone_level(out, 700.0, 48000.0f, 24000), 0.02);
-  EXPECT_LT(test::tone_level(out, 174.61, 48000.0f, 24000), 0.001);
+  EXPECT_GT(test::tone_amplitude(out, 700.0, 48000.0f, 24000), 0.02);
+  EXPECT_LT(test::tone_amplitude(out, 174.61, 48000.0f, 24000), 0.001);
   // A silent host carrier leaves nothing to speak (no noise, no consonants).
   std::fill(side_l.begin(), side_l.end(), 0.0f);
   const auto quiet = run(voice, 256, true);
@@ -169,7 +169,7 @@ TEST_F(VocoderFixture, HostCarrierReplacesTheSynthWhileItIsThere) {
   // Without a sidechain pair the synth speaks instead.
   const auto synth = run(voice, 256, false);
   EXPECT_EQ(readout(8), 0.0f);
-  EXPECT_GT(test::tone_level(synth, 174.61, 48000.0f, 24000), 0.002);
+  EXPECT_GT(test::tone_amplitude(synth, 174.61, 48000.0f, 24000), 0.002);
 }
 
 TEST_F(VocoderFixture, MixZeroPassesTheInputAtTheOutputGain) {

@@ -1,10 +1,13 @@
 #pragma once
 // A sung vowel for the vocoder's tests: a glottal-like harmonic series on f0 shaped by three
-// formant peaks, with an optional hiss burst in the middle standing for an "s".
+// formant peaks, with an optional hiss burst in the middle standing for an "s"; and the tone
+// measure of the colour tests.
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
+
+#include "engine/dsp/color/color_signals.h"
 
 namespace hm::test {
 
@@ -39,15 +42,6 @@ inline std::vector<float> sung_vowel(double f0, double seconds, float rate = 480
   return out;
 }
 
-// Amplitude of the component at f in x (a single-bin Fourier sum over whole samples).
-inline double tone_level(const std::vector<float>& x, double f, float rate, std::size_t from = 0) {
-  double re = 0, im = 0;
-  for (std::size_t i = from; i < x.size(); ++i) {
-    const double p = 2 * std::numbers::pi * f * static_cast<double>(i) / rate;
-    re += x[i] * std::cos(p);
-    im += x[i] * std::sin(p);
-  }
-  return 2.0 * std::hypot(re, im) / static_cast<double>(x.size() - from);
-}
+using testing::tone_amplitude;
 
 }  // namespace hm::test
