@@ -50,7 +50,8 @@ class Compressor final : public Device {
   const Biquad& key_filter(std::size_t ch) const { return key_filter_[ch]; }
 
  private:
-  // One chunk of at most kChunk frames; the key pair is null without a usable sidechain.
+  // [audio-thread, no alloc] one chunk of at most kChunk frames; the key pair is null without
+  // a usable sidechain.
   void compress(float* left, float* right, const float* key_left, const float* key_right, std::size_t n);
 
   TapWriter taps_;

@@ -36,7 +36,7 @@ class DeEsser final : public Device {
   float envelope() const { return envelope_; }
 
  private:
-  // One chunk of at most kChunk frames.
+  // [audio-thread, no alloc] one chunk of at most kChunk frames.
   void split(float* left, float* right, std::size_t n);
 
   TapWriter taps_;

@@ -62,7 +62,9 @@ class Limiter final : public Device {
  private:
   void clear_window();
   void clear_meters();
+  // [audio-thread, no alloc] one chunk of at most kChunk frames: gain, delay, clamp, meters.
   void limit(float* left, float* right, std::size_t n);
+  // [audio-thread, no alloc] the meters of a finished block, a channel at a time for the peak.
   void true_peak(std::size_t ch, std::span<const float> out);
   void loudness(std::span<const float> left, std::span<const float> right);
   void close_loudness_block(double mean_square);
