@@ -56,8 +56,8 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
   const float ms = 0.001f * rate_;
 
   // Row values in samples at size 0.5, laid out for the lanes.
-  std::array<float, 4> diffuser{};
-  for (std::size_t j = 0; j < 4; ++j) diffuser[j] = row.diffuser_ms[j] * ms;
+  F4 diffuser;
+  for (int j = 0; j < 4; ++j) diffuser[j] = row.diffuser_ms[static_cast<std::size_t>(j)] * ms;
   // Reflections read from the left line: the even taps, then the odd taps' echoes 7 % later;
   // from the right line the odd taps, then the even taps' echoes.
   std::array<float, 8> time_l{}, time_r{}, gain_l{}, gain_r{}, stretch{}, allpass_ms{};
@@ -77,8 +77,7 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
   const lanes::I4 first_four{0, stride, 2 * stride, 3 * stride};
   const I8 line_at{first_four, first_four + 4 * stride}, allpass_at{first_four + 8 * stride, first_four + 12 * stride};
   const lanes::I4 pre_at{0, np + 1, 0, np + 1};
-  std::array<lanes::I4, 4> diffuser_at;
-  for (std::int32_t j = 0; j < 4; ++j) diffuser_at[static_cast<std::size_t>(j)] = lanes::I4{16 + j, 20 + j, 16 + j, 20 + j} * stride;
+  const lanes::I4 diffuser_l_at = lanes::I4{16, 17, 18, 19} * stride, diffuser_r_at = diffuser_l_at + 4 * stride;
   const F4 quicker{1.0f, 1.13f, 1.0f, 1.13f};
   const F8 turn_sin{quicker * block_.turn_sin, quicker * block_.turn_sin};
   const F8 sign_a{F4{1, 1, -1, 1}, F4{-1, -1, 1, -1}}, sign_b{F4{1, -1, 1, 1}, F4{-1, 1, -1, -1}};
@@ -153,19 +152,22 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
         e_r = lanes::sum(er_gain_r * lanes::read(pre_r, I8{}, pre_end, np, t_r));
       }
 
-      // Input diffusion: four allpasses per side, the right ones 7.1 % longer (left and right
-      // side by side in the lanes).
+      // Input diffusion: four allpasses per side in series, the right ones 7.1 % longer. Each
+      // stage reads its line before anything is written this frame, so all eight reads come
+      // first, four lanes a side.
       const std::int32_t end = w + nf;
-      F4 diffused = pre_lr;
-      for (std::size_t j = 0; j < 4; ++j) {
-        const float dj = diffuser[j] * s;
-        const F4 v = lanes::read(net, diffuser_at[j], end, nf, lanes::clamp(F4{dj, 1.071f * dj, dj, 1.071f * dj}, 1.0f, net_longest));
-        const F4 in = diffused + diffusion * v;
-        const F4 kept = lanes::flush(in);
-        net[diffuser_at[j][0] + w] = kept[0];
-        net[diffuser_at[j][1] + w] = kept[1];
-        diffused = v - diffusion * in;
+      const F4 delay_l = diffuser * s;
+      const F4 tap_l = lanes::read(net, diffuser_l_at, end, nf, lanes::clamp(delay_l, 1.0f, net_longest));
+      const F4 tap_r = lanes::read(net, diffuser_r_at, end, nf, lanes::clamp(1.071f * delay_l, 1.0f, net_longest));
+      float d_l = pre_lr[0], d_r = pre_lr[1];
+      for (int j = 0; j < 4; ++j) {
+        const float in_l = d_l + diffusion * tap_l[j], in_r = d_r + diffusion * tap_r[j];
+        net[diffuser_l_at[j] + w] = flush20(in_l);
+        net[diffuser_r_at[j] + w] = flush20(in_r);
+        d_l = tap_l[j] - diffusion * in_l;
+        d_r = tap_r[j] - diffusion * in_r;
       }
+      const F4 diffused{d_l, d_r, d_l, d_r};
 
       // The eight lines: modulated reads, the space allpass, damping and loop gain.
       const float m = depth * b.excursion;
