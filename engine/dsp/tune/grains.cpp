@@ -30,24 +30,23 @@ inline void read_both(const float* sinc, const GrainFrame& f, double s, float& l
   if (i + 4 <= now) {
     const float* w = sinc + static_cast<std::size_t>(k) * kTaps;
     const std::uint64_t first = static_cast<std::uint64_t>(i - 3) & f.left.mask;
-    float sl = 0.0f, sr = 0.0f;
+    float pl[kTaps], pr[kTaps];
     if (first + kTaps <= f.left.mask + 1) {
       // The usual case: the eight samples lie in one stretch of the rings.
-      const float* pl = f.left.data + first;
-      const float* pr = f.right.data + first;
       for (std::size_t j = 0; j < kTaps; ++j) {
-        sl += w[j] * pl[j];
-        sr += w[j] * pr[j];
+        pl[j] = w[j] * f.left.data[first + j];
+        pr[j] = w[j] * f.right.data[first + j];
       }
     } else {
       for (std::size_t j = 0; j < kTaps; ++j) {
         const auto at = i - 3 + static_cast<std::int64_t>(j);
-        sl += w[j] * f.left.at(at);
-        sr += w[j] * f.right.at(at);
+        pl[j] = w[j] * f.left.at(at);
+        pr[j] = w[j] * f.right.at(at);
       }
     }
-    left = sl;
-    right = sr;
+    // Summed as a tree: four independent adds instead of a chain of eight.
+    left = ((pl[0] + pl[4]) + (pl[2] + pl[6])) + ((pl[1] + pl[5]) + (pl[3] + pl[7]));
+    right = ((pr[0] + pr[4]) + (pr[2] + pr[6])) + ((pr[1] + pr[5]) + (pr[3] + pr[7]));
     return;
   }
   // Too close to the newest sample for the full kernel.
