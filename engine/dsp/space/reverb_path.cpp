@@ -8,6 +8,7 @@
 #include "engine/dsp/space/reverb.h"
 #include "engine/dsp/space/reverb_algos.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -41,7 +42,7 @@ inline float classic_side(std::vector<Comb>& combs, std::vector<Allpass>& allpas
 }  // namespace
 
 template <int kPath>
-std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade_stepped) {
+[[gnu::always_inline]] inline std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade_stepped) {
   using lanes::F4;
   using lanes::F8;
   using lanes::I8;
@@ -242,7 +243,9 @@ std::size_t Reverb::run(float* left, float* right, std::size_t frames, bool fade
   return i;
 }
 
-std::size_t Reverb::run_active(float* left, float* right, std::size_t frames, bool fade_stepped) {
+// The AVX2 build of the loops gains its three-operand forms and wider register file; the
+// arithmetic is the same (no fused multiply-add).
+HM_VECTOR_CLONES std::size_t Reverb::run_active(float* left, float* right, std::size_t frames, bool fade_stepped) {
   switch (active_) {
     case 0: return run<kClassic>(left, right, frames, fade_stepped);
     case 1: return run<kPlate>(left, right, frames, fade_stepped);
