@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/dsp/eq/eq_curve.h"
 #include "engine/dsp/eq/eq_design.h"
 
 namespace hm {
@@ -147,6 +148,47 @@ TEST(EqDesign, SectionsSoundAsTheirResponse) {
       EXPECT_NEAR(measured_db(d, hz), want, 0.05) << "type " << int(b.type) << " at " << hz;
     }
   }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(EqCurve, PointsFollowTheMappingWithinTheirMargin) {
+  const EqVerticalMap map{100, 12, 80};
+  const EqRect rect{0, 20, 400, 180};
+  const float xs[] = {1, 2, 3, 4, 5};
+  const double dbs[] = {0, 12, 30, -1000};
+  std::vector<EqPoint> out{{-1, -1}};
+  eq_curve_points(xs, dbs, map, rect, out);
+  ASSERT_EQ(out.size(), 5u);  // appended, one per pair
+  const float want[] = {100, 20, -20, 220};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(out[i + 1].x, xs[i]);
+    EXPECT_FLOAT_EQ(out[i + 1].y, want[i]) << dbs[i];
+  }
+}
+
+TEST(EqCurve, DynamicHandleIsHitOnlyAwayFromTheMainHandle) {
+  const EqFreqAxis axis{0, 1000, 20, 20000};
+  const EqVerticalMap map{100, 12, 80};
+  std::array<EqBandParams, kEqBands> bands{};
+  bands[2].freq = 20 * std::sqrt(1000.0);  // the axis's middle, x = 500
+  bands[2].gain = 3;                        // main handle at y = 80
+  bands[2].dyn_range = -6;                  // its handle at y = 120
+  EXPECT_EQ(hit_eq_dynamic_handle(2, bands, {500, 121}, axis, map, 1), 2u);
+  EXPECT_FALSE(hit_eq_dynamic_handle(2, bands, {500, 81}, axis, map, 1));
+  EXPECT_FALSE(hit_eq_dynamic_handle(std::nullopt, bands, {500, 121}, axis, map, 1));
+  EXPECT_EQ(hit_eq_dynamic_handle(2, bands, {500, 140}, axis, map, 2), 2u);  // scale 2: -6 dB at y 140
+  bands[2].dyn_range = -0.5;  // the handles overlap: the main one wins
+  EXPECT_FALSE(hit_eq_dynamic_handle(2, bands, {500, 84}, axis, map, 1));
+  bands[2].dyn_range = 0.04;
+  EXPECT_FALSE(hit_eq_dynamic_handle(2, bands, {500, 80.3f}, axis, map, 1));
+  bands[2].dyn_range = -6;
+  bands[2].type = kEqLowCut;
+  EXPECT_FALSE(hit_eq_dynamic_handle(2, bands, {500, 121}, axis, map, 1));
 }
 
 }  // namespace
