@@ -2,6 +2,7 @@
 // The numeric rules every module shares: rounding, NaN-ignoring min/max,
 // saturating float-to-integer conversion and denormal flushing.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -18,6 +19,23 @@ inline double nan_max(double a, double b) { return (a > b || b != b) ? a : b; }
 inline double nan_min(double a, double b) { return (a < b || b != b) ? a : b; }
 inline float nan_max(float a, float b) { return (a > b || b != b) ? a : b; }
 inline float nan_min(float a, float b) { return (a < b || b != b) ? a : b; }
+
+// The largest (kLargest) or smallest of `start` and the n values at v, a NaN value never
+// taken; eight lanes side by side so the loop vectorises (between +0 and -0 either may be kept).
+template <bool kLargest>
+float nan_extreme_of(const float* v, std::size_t n, float start) {
+  auto wins = [](float x, float held) { return kLargest ? x > held : x < held; };
+  float lane[8];
+  for (float& l : lane) l = start;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (std::size_t l = 0; l < 8; ++l) lane[l] = wins(v[k + l], lane[l]) ? v[k + l] : lane[l];
+  for (; k < n; ++k) lane[0] = wins(v[k], lane[0]) ? v[k] : lane[0];
+  for (float l : lane) start = wins(l, start) ? l : start;
+  return start;
+}
+inline float nan_max_of(const float* v, std::size_t n, float start) { return nan_extreme_of<true>(v, n, start); }
+inline float nan_min_of(const float* v, std::size_t n, float start) { return nan_extreme_of<false>(v, n, start); }
 
 // min(hi, max(lo, v)) in that order; NaN stays NaN as in a plain comparison chain.
 template <class T>

@@ -42,19 +42,6 @@ std::array<float, Clipper::kTaps> design_filter() {
 
 using F8 = float __attribute__((vector_size(32)));  // eight frames side by side
 
-// The larger of `held` and the n values, a NaN never taken; eight lanes side by side so the
-// loop vectorises.
-inline float largest(const float* v, std::size_t n, float held) {
-  float lane[8];
-  for (float& l : lane) l = held;
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8)
-    for (std::size_t l = 0; l < 8; ++l) lane[l] = v[k + l] > lane[l] ? v[k + l] : lane[l];
-  for (; k < n; ++k) lane[0] = v[k] > lane[0] ? v[k] : lane[0];
-  for (float l : lane) held = l > held ? l : held;
-  return held;
-}
-
 // These helpers pass eight-lane vectors by value; they are inlined and never cross a library
 // boundary, so the calling convention the warning is about does not arise.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -220,7 +207,7 @@ HM_VECTOR_CLONES void Clipper::run(float* left, float* right, std::size_t n, flo
     std::copy(out_delay_[ch].begin(), out_delay_[ch].end(), c.y[ch]);
   }
   for (std::size_t i = 0; i < n; ++i) c.level[i] = linked_peak(c.driven[0][48 + i], c.driven[1][48 + i]);
-  in_peak = largest(c.level, n, in_peak);
+  in_peak = nan_max_of(c.level, n, in_peak);
   taps_.push_block(0, c.level, n);
 
   oversample(c, lanes);
@@ -288,7 +275,7 @@ HM_VECTOR_CLONES void Clipper::run(float* left, float* right, std::size_t n, flo
     const float r = std::max(0.0f, level_db(c.env_in[i] / nan_max(c.env_out[i], 0.000000001f)));
     c.reduction[i] = c.env_in[i] > 1e-5f ? r : 0.0f;
   }
-  most_reduction = largest(c.reduction, n, most_reduction);
+  most_reduction = nan_max_of(c.reduction, n, most_reduction);
   taps_.push_block(2, c.reduction, n);
 
   float* const out[2] = {left, right};

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/util/numerics.h"
+
 namespace hm {
 
 class Tap {
@@ -115,7 +117,7 @@ class TapWriter {
       if (no_hold) {
         held = v[end - 1];
       } else {
-        held = h.take_max ? fold<true>(v + at, end - at, held) : fold<false>(v + at, end - at, held);
+        held = h.take_max ? nan_max_of(v + at, end - at, held) : nan_min_of(v + at, end - at, held);
       }
       h.held = held;
       h.counter += static_cast<std::uint32_t>(end - at);
@@ -126,20 +128,6 @@ class TapWriter {
       }
       at = end;
     }
-  }
-
-  // The largest (smallest) of `held` and n values, a NaN never taken; eight lanes side by side
-  // so the loop vectorises (between +0 and -0 either may be kept).
-  template <bool kMax>
-  static float fold(const float* v, std::size_t n, float held) {
-    float lane[8];
-    for (float& l : lane) l = held;
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-      for (std::size_t l = 0; l < 8; ++l) lane[l] = (kMax ? v[k + l] > lane[l] : v[k + l] < lane[l]) ? v[k + l] : lane[l];
-    for (; k < n; ++k) lane[0] = (kMax ? v[k] > lane[0] : v[k] < lane[0]) ? v[k] : lane[0];
-    for (float l : lane) held = (kMax ? l > held : l < held) ? l : held;
-    return held;
   }
 
   TapSet& set() { return *set_; }

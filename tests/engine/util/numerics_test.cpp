@@ -32,6 +32,25 @@ TEST(Numerics, RoundingSaturationAndNanRules) {
   EXPECT_TRUE(std::isnan(amplitude_to_db(std::nanf(""), 1e-7f)));
 }
 
+// Over runs that end mid-lane and hold NaNs: the same as folding nan_max / nan_min one by one.
+TEST(Numerics, ExtremeOfARunIgnoresNans) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  float v[21];
+  for (int i = 0; i < 21; ++i) v[i] = (i % 5 == 2) ? nan : static_cast<float>((i * 7) % 11) - 5.0f;
+  for (std::size_t n : {0u, 3u, 8u, 13u, 21u}) {
+    float most = -100.0f, least = 100.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      most = nan_max(most, v[i]);
+      least = nan_min(least, v[i]);
+    }
+    EXPECT_EQ(nan_max_of(v, n, -100.0f), most) << n;
+    EXPECT_EQ(nan_min_of(v, n, 100.0f), least) << n;
+  }
+  EXPECT_EQ(nan_max_of(v, 21, 9.0f), 9.0f);  // the start value counts
+  const float only_nan[3] = {nan, nan, nan};
+  EXPECT_EQ(nan_max_of(only_nan, 3, 0.5f), 0.5f);
+}
+
 TEST(Numerics, FractionalReadsTempoGuardAndTinyValues) {
   constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
