@@ -42,29 +42,25 @@ void DeEsser::process(std::span<float> left, std::span<float> right, const Proce
 void DeEsser::split(float* left, float* right, std::size_t n) {
   // In stages: the filters and the two smoothers sample by sample, the detector, the excess
   // over the threshold and the gains as plain loops over the chunk.
-  float low_l[kChunk], low_r[kChunk], high_l[kChunk], high_r[kChunk], envelope[kChunk], reduction[kChunk], mid[kChunk];
-  {
-    // Lanes: low left, low right, high left, high right; one section step per stage.
-    BiquadLanes first = BiquadLanes::load(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
-    BiquadLanes second = BiquadLanes::load(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
-    for (std::size_t i = 0; i < n; ++i) {
-      const StereoLanes y = second.process(first.process(StereoLanes{left[i], right[i], left[i], right[i]}));
-      low_l[i] = y[0];
-      low_r[i] = y[1];
-      high_l[i] = y[2];
-      high_r[i] = y[3];
-    }
-    first.store(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
-    second.store(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
-  }
-  for (std::size_t i = 0; i < n; ++i) high_l[i] = linked_peak(high_l[i], high_r[i]);
+  float low_l[kChunk], low_r[kChunk], envelope[kChunk], reduction[kChunk], mid[kChunk];
+  // Lanes: low left, low right, high left, high right; one section step per stage. The
+  // detector's envelope runs in the same loop, so its recurrence overlaps the filters', with
+  // its choices as blends: they follow the audio and would be mispredicted as branches.
+  BiquadLanes first = BiquadLanes::load(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
+  BiquadLanes second = BiquadLanes::load(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
   const float attack = attack_coef_, release = release_coef_;
   float env = envelope_;
   for (std::size_t i = 0; i < n; ++i) {
-    const float a = high_l[i];
+    const StereoLanes y = second.process(first.process(StereoLanes{left[i], right[i], left[i], right[i]}));
+    low_l[i] = y[0];
+    low_r[i] = y[1];
+    const float hl = std::fabs(y[2]), hr = std::fabs(y[3]);
+    const float a = blend(hl > hr || hr != hr, hl, hr);  // the linked peak, a NaN side yielding
     env = (env - a) * blend(a > env, attack, release) + a;
     envelope[i] = env;
   }
+  first.store(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
+  second.store(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
   envelope_ = env;
   const float threshold = threshold_db_, amount = amount_db_, quiet = quiet_envelope_;
   // Two loops, each simple enough to vectorise. Under the threshold the excess is 0.
