@@ -256,12 +256,18 @@ HM_VECTOR_CLONES void Clipper::run(float* left, float* right, std::size_t n, flo
     }
   }
 
-  // Meters: the dry reference 48 frames back against the clipped signal.
+  // Meters: the dry reference 48 frames back against the clipped signal; the levels first, as
+  // a plain loop, then the two envelopes frame by frame.
+  float* const dry_level = c.level;
+  float* const wet_level = c.reduction;
+  for (std::size_t i = 0; i < n; ++i) {
+    dry_level[i] = linked_peak(c.driven[0][i], c.driven[1][i]);
+    wet_level[i] = linked_peak(c.wet[0][i], c.wet[1][i]);
+  }
   float env_in = env_in_, env_out = env_out_;
   const float meter_release = meter_release_;
   for (std::size_t i = 0; i < n; ++i) {
-    const float pd = linked_peak(c.driven[0][i], c.driven[1][i]);
-    const float pw = linked_peak(c.wet[0][i], c.wet[1][i]);
+    const float pd = dry_level[i], pw = wet_level[i];
     env_in = blend(pd > env_in, pd, env_in * meter_release);
     env_out = blend(pw > env_out, pw, env_out * meter_release);
     if (env_in < 1e-9f) env_in = env_out = 0.0f;
