@@ -78,6 +78,28 @@ TEST(ReverbSound, PredelayFreeAndSyncedPutsTheFirstReflectionLater) {
   }
 }
 
+TEST(ReverbSound, EveryAlgorithmStartsAfterItsPredelayFreeOrSynced) {
+  // The first sound after a click: Classic's shortest left comb (1214 samples at 48 kHz), the
+  // networks' shortest line (its time x (size + 0.5)); the pre-delay before it, free or locked
+  // to the tempo (a tempo the host cannot give counts as 120).
+  const double shortest[] = {1214, 11.3 * 1.1 * 48, 29.7 * 1.1 * 48, 7.9 * 1.1 * 48, 13.1 * 1.1 * 48, 61.3 * 1.1 * 48};
+  struct Case {
+    double ms, sync, tempo;
+    std::size_t predelay;
+  };
+  for (double algo : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0})
+    for (const Case c : {Case{20, 0, 96, 960}, Case{20, 0.25, 96, 7500}, Case{20, 0.5, std::nan(""), 12000}}) {
+      auto r = make_reverb(reverb_params({{"algo", algo}, {"early", 0.0}, {"mod_depth", 0.0}, {"mix", 1.0},
+                                          {"predelay_ms", c.ms}, {"predelay_sync", c.sync}}));
+      ProcessContext ctx;
+      ctx.tempo = c.tempo;
+      ctx.playing = true;
+      const Stereo out = render(*r, impulse(16000), ctx);
+      const auto first = c.predelay + static_cast<std::size_t>(shortest[static_cast<int>(algo)]);
+      EXPECT_EQ(first_above(out.left), first) << "algo " << algo << " sync " << c.sync;
+    }
+}
+
 TEST(ReverbSound, EarlyBalancesReflectionsAgainstTheTail) {
   const auto response = [](double algo, double early) {
     auto r = make_reverb(reverb_params({{"algo", algo}, {"size", 0.5}, {"early", early}, {"mix", 1.0},
