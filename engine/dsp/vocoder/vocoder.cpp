@@ -30,6 +30,16 @@ BiquadCoeffs all_pass(double freq, double q, double rate) {
   return {outer, middle, 1.0f, middle, outer};
 }
 
+// White noise in [-1, 1) from a 32-bit xorshift state.
+float white_noise(std::uint32_t& state) {
+  std::uint32_t x = state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  state = x;
+  return static_cast<float>(x >> 8) * 0x1p-23f - 1.0f;
+}
+
 void clear_if_tiny(Biquad& b) {
   if (std::fabs(b.z1) < 1e-20f && std::fabs(b.z2) < 1e-20f) b.clear();
 }
@@ -129,15 +139,6 @@ void Vocoder::reset() {
   control_phase_ = 0;
 }
 
-float Vocoder::next_noise() {
-  std::uint32_t x = noise_state_;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  noise_state_ = x;
-  return static_cast<float>(x >> 8) * 0x1p-23f - 1.0f;
-}
-
 void Vocoder::take_event(const NoteEvent& ev) {
   if (settings_.notes == CarrierNotes::Midi) carrier_.note_event(ev);
 }
@@ -206,10 +207,14 @@ void Vocoder::process(std::span<float> left, std::span<float> right, const Proce
     const float activity = host_carrier ? 1.0f : carrier_.activity();
     if (!host_carrier) carrier_.render(carrier_run, run);
 
+    // Events and the detector first (they reach the carrier's choices for the next tick), then
+    // the per-sample arithmetic with its state in locals.
+    const float run_offset = offset_;
     for (int i = 0; i < run; ++i) {
       if (i > 0) take_events_at(k + i);
       const float m = (left[k + i] + right[k + i]) / 2.0f - offset_;
       offset_ = -offset_;
+      m_run[i] = m;
       if (detector_.push(m)) {
         if (detector_.voiced() && detector_.period() > 0.0f) {
           detected_ = 12.0f * std::log2(detector_.rate() / detector_.period() / 440.0f) + 69.0f;
@@ -218,57 +223,74 @@ void Vocoder::process(std::span<float> left, std::span<float> right, const Proce
           detected_ = 0.0f;
         }
       }
+    }
+    {
+      Biquad high = consonant_high_, low = consonant_low_;
+      float env_high = env_high_, env_low = env_low_, consonant = consonant_, power = power_, gate = gate_;
+      float offset = run_offset;
+      std::uint32_t noise_state = noise_state_;
+      for (int i = 0; i < run; ++i) {
+        const float m = m_run[i];
+        offset = -offset;  // as it stands after this frame's modulator
+        const float h = high.process(m), l = low.process(m);
+        env_high += c5 * (std::fabs(h) - env_high);
+        env_low += c5 * (std::fabs(l) - env_low);
+        // 0..1 by min and max rather than branches: the ratio swings across 0 all the time.
+        const float sibilance =
+            std::min(std::max((3.0f * env_high - env_low) / (3.0f * env_high + env_low + 1e-6f), 0.0f), 1.0f);
+        consonant += c5 * (sibilance - consonant);
+        power += c10 * (m * m - power);
 
-      const float h = consonant_high_.process(m), l = consonant_low_.process(m);
-      env_high_ += c5 * (std::fabs(h) - env_high_);
-      env_low_ += c5 * (std::fabs(l) - env_low_);
-      // 0..1 by min and max rather than branches: the ratio swings across 0 all the time.
-      const float sibilance =
-          std::min(std::max((3.0f * env_high_ - env_low_) / (3.0f * env_high_ + env_low_ + 1e-6f), 0.0f), 1.0f);
-      consonant_ += c5 * (sibilance - consonant_);
-      power_ += c10 * (m * m - power_);
+        const float gate_target = (s.freeze || std::sqrt(power) > threshold) ? 1.0f : 0.0f;
+        gate = gate_target + (gate - gate_target) * (gate_target > gate ? open : close);
+        gate_run[i] = gate;
 
-      const float gate_target = (s.freeze || std::sqrt(power_) > threshold) ? 1.0f : 0.0f;
-      gate_ = gate_target + (gate_ - gate_target) * (gate_target > gate_ ? open : close);
-      gate_run[i] = gate_;
-
-      // Noise takes over from the carrier on consonants and, with `noise`, as breath; the
-      // synth's noise stops when no voice sounds.
-      const float carrier = host_carrier ? (ctx.sidechain->left[k + i] + ctx.sidechain->right[k + i]) / 2.0f
-                                         : carrier_run[i];
-      const float c = consonant_ * s.consonants * 0.7f;
-      const float noise = next_noise();
-      e_run[i] = (1.0f - c) * (1.0f - s.noise) * carrier + activity * (c + 0.5f * s.noise) * noise + offset_;
-      m_run[i] = m;
+        // Noise takes over from the carrier on consonants and, with `noise`, as breath; the
+        // synth's noise stops when no voice sounds.
+        const float carrier = host_carrier ? (ctx.sidechain->left[k + i] + ctx.sidechain->right[k + i]) / 2.0f
+                                           : carrier_run[i];
+        const float c = consonant * s.consonants * 0.7f;
+        const float noise = white_noise(noise_state);
+        e_run[i] = (1.0f - c) * (1.0f - s.noise) * carrier + activity * (c + 0.5f * s.noise) * noise + offset;
+      }
+      consonant_high_ = high, consonant_low_ = low;
+      env_high_ = env_high, env_low_ = env_low, consonant_ = consonant, power_ = power, gate_ = gate;
+      noise_state_ = noise_state;
     }
 
     // The wet signal fades out while a band-count change waits; once it is down the bank
     // switches, so the frames after that run on the new bands.
     int done = 0;
+    float fade = fade_;
+    bool pending = bands_.change_pending();
     for (int i = 0; i < run; ++i) {
-      fade_ += c1_5 * ((bands_.change_pending() ? 0.0f : 1.0f) - fade_);
-      fade_run[i] = fade_;
-      if (bands_.change_pending() && fade_ < 0.001f) {
+      fade += c1_5 * ((pending ? 0.0f : 1.0f) - fade);
+      fade_run[i] = fade;
+      if (pending && fade < 0.001f) {
         bands_.process_run(m_run + done, e_run + done, wet_l + done, wet_r + done, i + 1 - done, s.freeze);
         bands_.change_band_count(s);
+        pending = false;
         done = i + 1;
       }
     }
+    fade_ = fade;
     bands_.process_run(m_run + done, e_run + done, wet_l + done, wet_r + done, run - done, s.freeze);
 
+    float mix = mix_smoothed_, out_gain = output_smoothed_;
     for (int i = 0; i < run; ++i) {
       StereoLanes v{wet_l[i], wet_r[i], 0.0f, 0.0f};
       for (BiquadLanes& p : pass) v = p.process(v);
-      mix_smoothed_ += c15 * (s.mix - mix_smoothed_);
-      output_smoothed_ += c15 * (s.output_gain - output_smoothed_);
-      const float w = fade_run[i] * gate_run[i] * mix_smoothed_, dry = 1.0f - mix_smoothed_;
-      const float out_l = (v[0] * w + left[k + i] * dry) * output_smoothed_;
-      const float out_r = (v[1] * w + right[k + i] * dry) * output_smoothed_;
+      mix += c15 * (s.mix - mix);
+      out_gain += c15 * (s.output_gain - out_gain);
+      const float w = fade_run[i] * gate_run[i] * mix, dry = 1.0f - mix;
+      const float out_l = (v[0] * w + left[k + i] * dry) * out_gain;
+      const float out_r = (v[1] * w + right[k + i] * dry) * out_gain;
       left[k + i] = out_l;
       right[k + i] = out_r;
       in_peak = std::max(in_peak, std::fabs(m_run[i]));
-      out_peak = std::max({out_peak, std::fabs(out_l), std::fabs(out_r)});
+      out_peak = std::max(out_peak, std::max(std::fabs(out_l), std::fabs(out_r)));
     }
+    mix_smoothed_ = mix, output_smoothed_ = out_gain;
     k += static_cast<std::size_t>(run);
   }
   // Events at or past the end of the call (and all of a call without frames) still count, in

@@ -57,8 +57,6 @@ class Vocoder final : public Device {
   void control_tick();
   // [audio-thread, no alloc] a note event drives the carrier's voices in midi mode only.
   void take_event(const NoteEvent& ev);
-  // [audio-thread, no alloc]
-  float next_noise();
 
   VocoderSettings settings_;
   PitchDetector detector_;
