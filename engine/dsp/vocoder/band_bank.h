@@ -72,6 +72,7 @@ class VocoderBands {
   static float lane(const Lanes& l, int i) { return l[i / 8][i % 8]; }
   static void set_lane(Lanes& l, int i, float v) { l[i / 8][i % 8] = v; }
 
+  // [audio-thread, no alloc] the design for n bands.
   void design_count(int n, const VocoderSettings& s);
   int groups() const { return (count_ + 7) / 8; }
 

@@ -45,6 +45,7 @@ class CarrierSynth {
   static constexpr int kVoices = 8;
   static constexpr int kMaxOscillators = 5;
 
+  // [main-thread] voices silent at their fixed start phases.
   CarrierSynth();
   // [audio-thread, no alloc]
   void prepare(float sample_rate) { rate_ = sample_rate; }
@@ -86,7 +87,9 @@ class CarrierSynth {
  private:
   using V8 = float __attribute__((vector_size(32)));
 
+  // [audio-thread, no alloc] the chord of follow, chord and harmony to the voices.
   void give_chord(const VocoderSettings& s);
+  // [audio-thread, no alloc] a new triad only when the sung note has left the one held.
   void harmony_rule(int snapped, double stable_ms, double since_ms, const VocoderSettings& s);
   double ms(std::uint64_t samples) const { return static_cast<double>(samples) * 1000.0 / rate_; }
 
