@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/dsp/color/color_signals.h"
 #include "engine/dsp/more/signals.h"
@@ -113,7 +112,7 @@ TEST_F(RetroTest, HumIsMonoWithThePeriodOfTheMains) {
   EXPECT_NEAR(tone_amplitude(silence(4800).left, 60, 48000, 1600), 0.04 * 0.6, 1e-3);
 }
 
-// A frame's output index -> whether the hold took a new value there.
+// The frames after `from` where the output takes a new value.
 std::vector<std::size_t> change_points(const std::vector<float>& v, std::size_t from) {
   std::vector<std::size_t> at;
   for (std::size_t i = from + 1; i < v.size(); ++i)
