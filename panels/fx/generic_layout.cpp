@@ -65,7 +65,14 @@ GenericLayout generic_layout(std::span<const ParamSpec> params, const Rect& inne
   const auto knobs = knob_param_rows(params);
   const float n = static_cast<float>(knobs.size());
   out.column = std::min(w / std::max(n, 1.0f), 70.0f + k);
-  for (std::size_t i = 0; i < knobs.size(); ++i) {
+  // More knob rows than fit side by side (the EQ's bands before it has a panel of its own): the
+  // first ones that fit, a column never narrower than a knob and its gap.
+  std::size_t shown = knobs.size();
+  if (out.column < k + 8.0f) {
+    out.column = k + 8.0f;
+    shown = static_cast<std::size_t>(std::max(0.0f, std::floor(w / out.column)));
+  }
+  for (std::size_t i = 0; i < shown; ++i) {
     out.knob_centres.push_back({inner.min.x + (static_cast<float>(i) + 0.5f) * out.column, inner.min.y + 42.0f + k / 2.0f});
   }
 
@@ -88,6 +95,7 @@ GenericLayout generic_layout(std::span<const ParamSpec> params, const Rect& inne
     float x = inner.min.x + 78.0f;
     for (const ParamSpec& p : params) {
       if (p.unit != "bool") continue;
+      if (x + 90.0f > inner.max.x) break;
       out.toggles.push_back({&p, {{x, y}, {x + 90.0f, y + 22.0f}}});
       x += 96.0f;
     }

@@ -40,10 +40,10 @@ struct GenericToggle {
 struct GenericLayout {
   float knob_size = 32;
   float column = 0;                 // knob column width
-  std::vector<ImVec2> knob_centres;  // one per knob row, in order
+  std::vector<ImVec2> knob_centres;  // one per knob row that fits, in order
   std::vector<GenericEnumRow> enums;
   float rows_end = 0;               // y where the enum rows stopped
-  std::vector<GenericToggle> toggles;  // empty when the toggle row does not fit
+  std::vector<GenericToggle> toggles;  // those that fit; empty when the toggle row does not
   std::optional<Rect> well;
 };
 

@@ -30,7 +30,7 @@ void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, Command
 
   const GenericLayout layout = generic_layout(info->params, inner);
   const auto knobs = knob_param_rows(info->params);
-  for (std::size_t i = 0; i < knobs.size(); ++i) {
+  for (std::size_t i = 0; i < layout.knob_centres.size(); ++i) {
     param_knob(ctx, layout.knob_centres[i].x, layout.knob_centres[i].y, layout.knob_size, knobs[i]->name,
                knob_caption(knobs[i]->name), accent);
   }

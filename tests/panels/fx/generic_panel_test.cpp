@@ -37,6 +37,20 @@ TEST(GenericLayout, OptionLabels) {
   EXPECT_EQ(rack_option_labels("no colon here"), (std::vector<std::string>{"no colon here"}));
 }
 
+// The EQ's 244 rows (until its own panel lands): only the knobs and switches that fit.
+TEST(GenericLayout, RowsBeyondTheWidthAreLeftOut) {
+  const Rect inner{{10, 34}, {1020, 600}};
+  const GenericLayout l = generic_layout(device_info("eq")->params, inner);
+  EXPECT_EQ(l.column, 46.0f + 8.0f);
+  EXPECT_EQ(l.knob_centres.size(), 18u);  // 1010 / 54
+  for (const ImVec2& c : l.knob_centres) EXPECT_LE(c.x + l.column / 2, inner.max.x);
+  for (const GenericToggle& t : l.toggles) EXPECT_LE(t.rect.max.x, inner.max.x);
+  const GenericLayout wide = generic_layout(device_info("eq")->params, Rect{{0, 0}, {1000, 2000}});
+  ASSERT_FALSE(wide.toggles.empty());  // tall enough for every enum row and the switches
+  EXPECT_EQ(wide.toggles.size(), 9u);  // (1000 - 78) / 96
+  for (const GenericToggle& t : wide.toggles) EXPECT_LE(t.rect.max.x, 1000.0f);
+}
+
 TEST(GenericLayout, PumpRows) {
   const Rect inner{{10, 34}, {1020, 600}};
   const GenericLayout l = generic_layout(device_info("pump")->params, inner);
