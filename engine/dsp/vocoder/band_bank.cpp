@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "engine/util/decibels.h"
 #include "engine/util/vector_clones.h"
 
 
@@ -173,7 +175,7 @@ HM_VECTOR_CLONES void VocoderBands::process_run(const float* m, const float* e, 
   }
 }
 
-void VocoderBands::control_upkeep(const VocoderSettings& s) {
+HM_VECTOR_CLONES void VocoderBands::control_upkeep(const VocoderSettings& s) {
   if (std::clamp(s.bands, 8, kMaxBands) != marker_bands_)
     pending_ = true;
   else if (s.low_hz != marker_low_ || s.high_hz != marker_high_ || s.sharpness != marker_sharpness_)
@@ -184,11 +186,18 @@ void VocoderBands::control_upkeep(const VocoderSettings& s) {
 
   // At clarity 0 every band is levelled as if its carrier sat at 0.08 (the carrier keeps its
   // tone); at 1 each band is divided by its own carrier level.
+  // level^clarity as a gain from dB, with the shared single-precision forms: one loop over
+  // every band without a library call (bands past the count have a tilt gain of 0).
   const float k = std::pow(0.08f, 1.0f - s.clarity);
-  for (int i = 0; i < count_; ++i) {
-    const float level = std::pow(std::max(lane(car_env_, i), 0.008f), s.clarity);
-    set_lane(band_gain_, i, tilt_[i] * 2.2f * makeup_ / (k * level));
+  const float scale = 2.2f * makeup_ / k;
+  float env[kMaxBands], gain[kMaxBands];
+  std::memcpy(env, car_env_.data(), sizeof env);
+  const float clarity = s.clarity;
+  for (int i = 0; i < kMaxBands; ++i) {
+    const float level = env[i] < 0.008f ? 0.008f : env[i];
+    gain[i] = tilt_[i] * scale / gain_from_db_approx(clarity * amplitude_db_approx(level));
   }
+  std::memcpy(band_gain_.data(), gain, sizeof gain);
 }
 
 void VocoderBands::change_band_count(const VocoderSettings& s) {

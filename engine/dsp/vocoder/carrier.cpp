@@ -12,7 +12,10 @@ namespace {
 
 using V8 = float __attribute__((vector_size(32)));
 
-int pitch_class(int note) { return ((note % 12) + 12) % 12; }
+int pitch_class(int note) {
+  const int r = note % 12;
+  return r < 0 ? r + 12 : r;
+}
 
 // The k-th note above `note` (not counting `note` itself) whose pitch class is in the mask.
 int steps_above(int note, int k, const ScaleMask& mask) {
