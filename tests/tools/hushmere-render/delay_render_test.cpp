@@ -1,55 +1,24 @@
 // The delay through hushmere-render, as a user renders it with a tempo and a running transport:
 // a click in, the echoes out where the tempo puts them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/util/json_strict.h"
-#include "support/run_program.h"
-#include "support/wav_io.h"
+#include "tests/tools/hushmere-render/click_render.h"
 
 namespace hm {
 namespace {
 
+using testing::kClick;
+using testing::kRate;
 using testing::Wav;
 
-constexpr int kRate = 48000;
-constexpr std::size_t kClick = 4800;  // the click sits 0.1 s in
-
-class DelayRender : public ::testing::Test {
+class DelayRender : public testing::ClickRender {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("hm-delay-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Wav click{kRate, std::vector<float>(kRate), std::vector<float>(kRate)};
-    click.left[kClick] = click.right[kClick] = 1.0f;
-    ASSERT_TRUE(testing::write_wav(in(), click));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string in() const { return (dir / "click.wav").string(); }
-
-  // The click through the delay at `tempo` with the transport playing; the report stays in
-  // `report`.
-  Wav render(double tempo, std::vector<std::string> sets) {
-    const std::string out = (dir / "out.wav").string();
-    std::vector<std::string> args = {HUSHMERE_RENDER_PATH, "--device", "delay", "--in", in(), "--out", out,
-                                     "--tempo", std::to_string(tempo), "--play", "--block", "300"};
-    for (auto& s : sets) args.insert(args.end(), {"--set", s});
-    const auto run = testing::run_capturing(args);
-    EXPECT_EQ(run.status, 0);
-    auto j = read_json_strict(run.out);
-    EXPECT_TRUE(j.ok()) << run.out;
-    report = j.value;
-    return testing::read_wav(out);
-  }
-
-  std::filesystem::path dir;
-  Json report;
+  DelayRender() : ClickRender("delay", kRate) {}
 };
 
 // Frames after the click that hold sound, with their values (left channel; both are equal).

@@ -1,54 +1,22 @@
 // The reverb through hushmere-render, as a user renders it with a tempo and a running transport:
 // a click in, the reflections where the pre-delay puts them, a tail that falls 60 dB in decay_s.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "engine/util/json_strict.h"
-#include "support/run_program.h"
-#include "support/wav_io.h"
+#include "tests/tools/hushmere-render/click_render.h"
 
 namespace hm {
 namespace {
 
+using testing::kClick;
+using testing::kRate;
 using testing::Wav;
 
-constexpr int kRate = 48000;
-constexpr std::size_t kClick = 4800;  // the click sits 0.1 s in
-
-class ReverbRender : public ::testing::Test {
+class ReverbRender : public testing::ClickRender {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("hm-reverb-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Wav click{kRate, std::vector<float>(2 * kRate), std::vector<float>(2 * kRate)};
-    click.left[kClick] = click.right[kClick] = 1.0f;
-    ASSERT_TRUE(testing::write_wav(in(), click));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string in() const { return (dir / "click.wav").string(); }
-
-  // The click through the reverb at `tempo` with the transport playing; the report stays in
-  // `report`.
-  Wav render(double tempo, std::vector<std::string> sets) {
-    const std::string out = (dir / "out.wav").string();
-    std::vector<std::string> args = {HUSHMERE_RENDER_PATH, "--device", "reverb", "--in", in(), "--out", out,
-                                     "--tempo", std::to_string(tempo), "--play", "--block", "300"};
-    for (auto& s : sets) args.insert(args.end(), {"--set", s});
-    const auto run = testing::run_capturing(args);
-    EXPECT_EQ(run.status, 0);
-    auto j = read_json_strict(run.out);
-    EXPECT_TRUE(j.ok()) << run.out;
-    report = j.value;
-    return testing::read_wav(out);
-  }
-
-  std::filesystem::path dir;
-  Json report;
+  ReverbRender() : ClickRender("reverb", 2 * kRate) {}
 };
 
 std::size_t first_sound(const std::vector<float>& v) {
