@@ -2,6 +2,7 @@
 // The EQ keeps its whole configuration in named parameters: four globals, then ten per band for
 // 24 bands. Every reader (device, panel, commands) turns a band's ten values into one record.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -50,6 +51,11 @@ struct EqBandParams {
 
 // Cuts, notch and band-pass have no gain, so they can never be dynamic either.
 constexpr bool eq_type_has_gain(std::uint8_t type) { return type < kEqLowCut || type > kEqBandPass; }
+
+// [any-thread, no alloc] a band whose gain follows the level inside its own region.
+inline bool eq_band_is_dynamic(const EqBandParams& band) {
+  return eq_type_has_gain(band.type) && std::fabs(band.dyn_range) > 0.05;
+}
 
 // Catalog row of band i's field (both from 0).
 constexpr std::size_t eq_band_row(std::size_t band, std::size_t field) {

@@ -22,7 +22,7 @@ std::optional<std::size_t> hit_eq_dynamic_handle(std::optional<std::size_t> sele
                                                  const EqFreqAxis& axis, const EqVerticalMap& map, double scale) {
   if (!selected || *selected >= bands.size()) return std::nullopt;
   const EqBandParams& b = bands[*selected];
-  if (!eq_type_has_gain(b.type) || !(std::fabs(b.dyn_range) > 0.05)) return std::nullopt;
+  if (!eq_band_is_dynamic(b)) return std::nullopt;
   const double x = axis.left + std::log(std::max(b.freq, 1.0) / axis.low_hz) / std::log(axis.high_hz / axis.low_hz) *
                                    (axis.right - axis.left);
   const double r = map.range_db;

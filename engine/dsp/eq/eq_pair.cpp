@@ -122,8 +122,8 @@ bool Equalizer::pairable(const EqBandState& b, double fade_target) {
 
 HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, std::size_t n) {
   PairRun r;
-  r.dyn_p = eq_type_has_gain(p.live.type) && std::fabs(p.live.dyn_range) > 0.05;
-  r.dyn_q = eq_type_has_gain(q.live.type) && std::fabs(q.live.dyn_range) > 0.05;
+  r.dyn_p = eq_band_is_dynamic(p.live);
+  r.dyn_q = eq_band_is_dynamic(q.live);
   set_section(r.s, p.sections[0], q.sections[0]);
   set_section(r.d, p.detector, q.detector);
   set_lanes(r.fade, p.fade, q.fade);

@@ -14,8 +14,6 @@ namespace {
 
 using namespace eq_lanes;
 
-bool is_dynamic(const EqBandParams& p) { return eq_type_has_gain(p.type) && std::fabs(p.dyn_range) > 0.05; }
-
 // Place 0 stereo, 1 left, 2 right filter the channels as they are; 3 mid and 4 side work on the
 // sum and difference.
 bool filters_a(std::uint8_t place) { return place == 0 || place == 1 || place == 3; }
@@ -123,7 +121,7 @@ void Equalizer::redesign(EqBandState& b, double gain) {
   b.designed_q = b.live.q;
   // The detector follows the live type, frequency and Q of a dynamic band; designing it only when
   // those moved gives the same filter as designing it at every redesign.
-  if (is_dynamic(b.live) &&
+  if (eq_band_is_dynamic(b.live) &&
       (b.detector_type != b.live.type || b.detector_freq != b.live.freq || b.detector_q != b.live.q)) {
     b.detector = design_probe_filter(b.live.type, b.live.freq, b.live.q, sample_rate_);
     b.detector_type = b.live.type;
@@ -156,7 +154,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     c.dyn_thresh = t.dyn_thresh;
     c.dyn_range = t.dyn_range;
     c.on = t.on;
-    if (is_dynamic(c)) {
+    if (eq_band_is_dynamic(c)) {
       const double level = 20 * std::log10(nan_max(b.envelope, 1e-9)) - c.dyn_thresh;
       const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
       const double range = c.dyn_range * scale_;
@@ -175,7 +173,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     const double gain = eq_type_has_gain(c.type) ? c.gain * scale_ + b.dyn_offset : 0;
     if (b.designed_freq != c.freq || b.designed_gain != gain || b.designed_q != c.q) {
       redesign(b, gain);
-    } else if (is_dynamic(c) && (b.detector_type != c.type || b.detector_freq != c.freq || b.detector_q != c.q)) {
+    } else if (eq_band_is_dynamic(c) && (b.detector_type != c.type || b.detector_freq != c.freq || b.detector_q != c.q)) {
       // Became dynamic without a redesign: the detector still has to listen to the band.
       redesign(b, gain);
     }
@@ -198,7 +196,7 @@ HM_VECTOR_CLONES void Equalizer::run_band(EqBandState& b, double fade_target, st
       w[2 * i + 1] = (l - r) / 2;
     }
   }
-  const bool dynamic = is_dynamic(b.live);
+  const bool dynamic = eq_band_is_dynamic(b.live);
   if (place == 0) {
     std::array<PairState, kEqMaxSections> st;
     for (std::size_t k = 0; k < b.section_count; ++k)
@@ -310,7 +308,7 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
     for (std::size_t j = 0; j < count; ++j) {
       EqBandState& b = (*bands_)[active[j]];
       finish_band(b);
-      set.set_value(active[j], is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
+      set.set_value(active[j], eq_band_is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
     }
     run_listen(n);
     for (std::size_t i = 0; i < n; ++i) {
