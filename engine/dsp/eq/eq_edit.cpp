@@ -217,7 +217,8 @@ std::optional<std::string> eq_set_params(ParamMap& map, const ParamMap& edits) {
     const LegacyBand* legacy = nullptr;
     for (const LegacyBand& l : kLegacy)
       if (cut != std::string::npos && std::string_view(name).substr(0, cut) == l.prefix) legacy = &l;
-    const std::string_view suffix = cut == std::string::npos ? std::string_view() : std::string_view(name).substr(cut + 1);
+    const std::string_view suffix =
+        cut == std::string::npos ? std::string_view() : std::string_view(name).substr(cut + 1);
     if (!legacy || (suffix != "freq" && suffix != (legacy->is_cut ? "on" : "gain"))) return no_such_parameter(name);
 
     if (suffix == "on" && !(value > 0.5)) {

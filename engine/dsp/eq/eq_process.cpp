@@ -51,16 +51,17 @@ struct OneFrames {
   static double level(double d) { return std::fabs(d); }
 };
 
-// A band's frames of the chunk: detector, fade, cascade and blend. States and coefficients sit in
-// locals for the run; one second-order section (most bands) needs no loop over sections, and a
-// fade already at its target stays there.
-template <bool Dynamic, bool One, bool Steady, class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
-                 double fade_target, double fade_step, std::size_t n) {
-  const SvfSection first = b.sections[0];
+// A band's frames of the chunk: detector, fade, cascade and blend. With `Fixed` second-order
+// sections (one for most bands, two for a 24 dB/oct cut) states and coefficients sit in locals
+// for the run; 0 loops over whatever the band has. A fade already at its target stays there.
+template <bool Dynamic, int Fixed, bool Steady, class Frames, class S>
+[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector,
+                                               double& fade, double& envelope, double fade_target, double fade_step,
+                                               std::size_t n) {
+  const SvfSection s0 = b.sections[0], s1 = b.sections[1];
   const SvfSection det = b.detector;
   const double release = b.release_factor;
-  S st = states[0], dst = detector;
+  S st0 = states[0], st1 = states[1], dst = detector;
   double f = fade, env = envelope;
   for (std::size_t i = 0; i < n; ++i) {
     auto x = io.load(i);
@@ -71,41 +72,49 @@ template <bool Dynamic, bool One, bool Steady, class Frames, class S>
     }
     if constexpr (!Steady) f = toward(f, fade_target, fade_step);
     auto y = x;
-    if constexpr (One) {
-      y = tick(first, st, x);
-    } else {
+    if constexpr (Fixed >= 1) y = tick(s0, st0, y);
+    if constexpr (Fixed == 2) y = tick(s1, st1, y);
+    if constexpr (Fixed == 0) {
       for (std::size_t k = 0; k < b.section_count; ++k) y = tick(b.sections[k], states[k], y);
     }
     x += (y - x) * f;
     io.store(i, x);
   }
-  if constexpr (One) states[0] = st;
+  if constexpr (Fixed >= 1) states[0] = st0;
+  if constexpr (Fixed == 2) states[1] = st1;
   if constexpr (Dynamic) detector = dst;
   fade = f;
   envelope = env;
 }
 
-template <bool Dynamic, bool One, class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector, double& fade, double& envelope,
-                 double fade_target, double fade_step, std::size_t n) {
+template <bool Dynamic, int Fixed, class Frames, class S>
+[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector,
+                                               double& fade, double& envelope, double fade_target, double fade_step,
+                                               std::size_t n) {
   if (fade == fade_target)
-    band_frames<Dynamic, One, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+    band_frames<Dynamic, Fixed, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
   else
-    band_frames<Dynamic, One, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+    band_frames<Dynamic, Fixed, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
 }
 
 template <class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states, S& detector, double& fade,
-                 double& envelope, double fade_target, double fade_step, std::size_t n) {
-  const bool one = b.section_count == 1 && !b.sections[0].first_order;
-  if (dynamic && one)
-    band_frames<true, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+[[gnu::always_inline]] inline void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states,
+                                               S& detector, double& fade, double& envelope, double fade_target,
+                                               double fade_step, std::size_t n) {
+  const bool second_order = !b.sections[0].first_order;
+  const bool short_run = b.section_count == 1 || b.section_count == 2;
+  const int fixed = second_order && short_run ? static_cast<int>(b.section_count) : 0;
+  // Only bands with a gain (one section) can be dynamic.
+  if (dynamic && fixed == 1)
+    band_frames<true, 1>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
   else if (dynamic)
-    band_frames<true, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
-  else if (one)
-    band_frames<false, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+    band_frames<true, 0>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else if (fixed == 1)
+    band_frames<false, 1>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+  else if (fixed == 2)
+    band_frames<false, 2>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
   else
-    band_frames<false, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+    band_frames<false, 0>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
 }
 
 }  // namespace
@@ -173,7 +182,8 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     const double gain = eq_type_has_gain(c.type) ? c.gain * scale_ + b.dyn_offset : 0;
     if (b.designed_freq != c.freq || b.designed_gain != gain || b.designed_q != c.q) {
       redesign(b, gain);
-    } else if (eq_band_is_dynamic(c) && (b.detector_type != c.type || b.detector_freq != c.freq || b.detector_q != c.q)) {
+    } else if (eq_band_is_dynamic(c) &&
+               (b.detector_type != c.type || b.detector_freq != c.freq || b.detector_q != c.q)) {
       // Became dynamic without a redesign: the detector still has to listen to the band.
       redesign(b, gain);
     }

@@ -63,7 +63,8 @@ TEST(EqBandAddCommand, ErrorsNameWhatIsWrongAndChangeNothing) {
       {{{"freq", 100}, {"type", "shelf"}},
        "unknown band type 'shelf'. Use one of: bell, low_shelf, high_shelf, low_cut, high_cut, notch, band_pass, tilt"},
       {{{"freq", 100}, {"place", Json::array()}}, "'place' must be a name"},
-      {{{"freq", 100}, {"place", "mid side"}}, "unknown placement 'mid side'. Use one of: stereo, left, right, mid, side"},
+      {{{"freq", 100}, {"place", "mid side"}},
+       "unknown placement 'mid side'. Use one of: stereo, left, right, mid, side"},
   };
   for (const Case& c : cases) {
     CommandContext ctx = eq_context();

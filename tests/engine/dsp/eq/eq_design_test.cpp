@@ -68,7 +68,8 @@ TEST(EqDesign, ShelvesTiltNotchAndBandPass) {
   EXPECT_NEAR(response_at(tilt, 20000), 3, 0.2);
   EXPECT_NEAR(response_at(tilt, 1000), 0, 1e-9);
 
-  const EqBandDesign low = design(band(kEqLowShelf, 200, 0.7071), 9), high = design(band(kEqHighShelf, 5000, 0.7071), -9);
+  const EqBandDesign low = design(band(kEqLowShelf, 200, 0.7071), 9);
+  const EqBandDesign high = design(band(kEqHighShelf, 5000, 0.7071), -9);
   EXPECT_NEAR(response_at(low, 10), 9, 0.05);
   EXPECT_NEAR(response_at(low, 10000), 0, 0.05);
   EXPECT_NEAR(response_at(high, 23000), -9, 0.1);

@@ -121,15 +121,16 @@ TEST_F(EqTest, BellAndPlacementsOnASine) {
 // Settled bands sound exactly as their sections run one after the other.
 TEST_F(EqTest, OutputIsTheCascadeOfTheBands) {
   map = {{"b1_on", 1}, {"b1_gain", 9}, {"b1_freq", 700}, {"b2_on", 1}, {"b2_type", 2}, {"b2_gain", -6},
-         {"b3_on", 1}, {"b3_type", 3}, {"b3_freq", 90}, {"b3_slope", 18}};
+         {"b3_on", 1}, {"b3_type", 3}, {"b3_freq", 90}, {"b3_slope", 18},
+         {"b4_on", 1}, {"b4_type", 4}, {"b4_freq", 5000}, {"b4_slope", 24}};
   build_device("eq", kRate, map);
   const std::vector<float> in = noise(4000, 0.5f);
   const Stereo out = process_blocks(*device, {in, scaled(in, -0.5f)}, 100);
-  std::array<std::array<SvfState, kEqMaxSections>, 6> st{};
+  std::array<std::array<SvfState, kEqMaxSections>, 8> st{};
   for (std::size_t i = 0; i < in.size(); ++i) {
     for (int ch = 0; ch < 2; ++ch) {
       double x = ch == 0 ? in[i] : scaled({in[i]}, -0.5f)[0];
-      for (std::size_t b = 0; b < 3; ++b) {
+      for (std::size_t b = 0; b < 4; ++b) {
         double y = x;
         for (std::size_t k = 0; k < dev->band(b).section_count; ++k)
           y = dev->band(b).sections[k].tick(y, st[2 * b + ch][k]);
