@@ -39,6 +39,36 @@ inline float classic_side(std::vector<Comb>& combs, std::vector<Allpass>& allpas
   return sum;
 }
 
+// The active row's values in samples at size 0.5 (`ms` samples a millisecond), laid out for the
+// lanes. Reflections read from the left line: the even taps, then the odd taps' echoes 7 %
+// later; from the right line the odd taps, then the even taps' echoes.
+struct RowLanes {
+  lanes::F4 diffuser;
+  lanes::F8 er_time_l, er_time_r, er_gain_l, er_gain_r, er_stretch, allpass_time;
+};
+
+// [audio-thread, no alloc]
+inline RowLanes row_lanes(const ReverbAlgo& row, float ms) {
+  RowLanes out;
+  for (int j = 0; j < 4; ++j) out.diffuser[j] = row.diffuser_ms[static_cast<std::size_t>(j)] * ms;
+  std::array<float, 8> time_l{}, time_r{}, gain_l{}, gain_r{}, stretch{}, allpass_ms{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const EarlyReflection& even = row.early[2 * k];
+    const EarlyReflection& odd = row.early[2 * k + 1];
+    time_l[k] = even.time_ms * ms, time_l[k + 4] = odd.time_ms * ms;
+    gain_l[k] = even.gain, gain_l[k + 4] = 0.6f * odd.gain;
+    time_r[k] = odd.time_ms * ms, time_r[k + 4] = even.time_ms * ms;
+    gain_r[k] = odd.gain, gain_r[k + 4] = 0.6f * even.gain;
+    stretch[k] = 1.0f, stretch[k + 4] = 1.07f;
+  }
+  for (std::size_t k = 0; k < 8; ++k)
+    allpass_ms[k] = row.space_allpass_ms * (0.8f + 0.05f * static_cast<float>(k)) * ms;
+  out.er_time_l = lanes::load(time_l), out.er_time_r = lanes::load(time_r), out.er_stretch = lanes::load(stretch);
+  out.er_gain_l = lanes::load(gain_l), out.er_gain_r = lanes::load(gain_r);
+  out.allpass_time = lanes::load(allpass_ms);
+  return out;
+}
+
 }  // namespace
 
 template <int kPath>
@@ -54,27 +84,8 @@ template <int kPath>
   float* const pre_l = predelay_.data();
   float* const pre_r = pre_l + np_ + 1;
   const float net_longest = static_cast<float>(nf - 2), pre_longest = static_cast<float>(np - 2);
-  const float ms = 0.001f * rate_;
 
-  // Row values in samples at size 0.5, laid out for the lanes.
-  F4 diffuser;
-  for (int j = 0; j < 4; ++j) diffuser[j] = row.diffuser_ms[static_cast<std::size_t>(j)] * ms;
-  // Reflections read from the left line: the even taps, then the odd taps' echoes 7 % later;
-  // from the right line the odd taps, then the even taps' echoes.
-  std::array<float, 8> time_l{}, time_r{}, gain_l{}, gain_r{}, stretch{}, allpass_ms{};
-  for (std::size_t k = 0; k < 4; ++k) {
-    const EarlyReflection& even = row.early[2 * k];
-    const EarlyReflection& odd = row.early[2 * k + 1];
-    time_l[k] = even.time_ms * ms, time_l[k + 4] = odd.time_ms * ms;
-    gain_l[k] = even.gain, gain_l[k + 4] = 0.6f * odd.gain;
-    time_r[k] = odd.time_ms * ms, time_r[k + 4] = even.time_ms * ms;
-    gain_r[k] = odd.gain, gain_r[k + 4] = 0.6f * even.gain;
-    stretch[k] = 1.0f, stretch[k + 4] = 1.07f;
-  }
-  for (std::size_t k = 0; k < 8; ++k)
-    allpass_ms[k] = row.space_allpass_ms * (0.8f + 0.05f * static_cast<float>(k)) * ms;
-  const F8 er_time_l = lanes::load(time_l), er_time_r = lanes::load(time_r), er_stretch = lanes::load(stretch);
-  const F8 er_gain_l = lanes::load(gain_l), er_gain_r = lanes::load(gain_r), allpass_time = lanes::load(allpass_ms);
+  const RowLanes rl = row_lanes(row, 0.001f * rate_);
   const lanes::I4 first_four{0, stride, 2 * stride, 3 * stride};
   const I8 line_at{first_four, first_four + 4 * stride}, allpass_at{first_four + 8 * stride, first_four + 12 * stride};
   const lanes::I4 pre_at{0, np + 1, 0, np + 1};
@@ -147,17 +158,17 @@ template <int kPath>
       // slightly later echo on the other side.
       float e_l = 0.0f, e_r = 0.0f;
       if constexpr (kPath != kPlate) {
-        const F8 t_l = lanes::clamp((predelay + er_time_l * s) * er_stretch, 1.0f, pre_longest);
-        const F8 t_r = lanes::clamp((predelay + er_time_r * s) * er_stretch, 1.0f, pre_longest);
-        e_l = lanes::sum(er_gain_l * lanes::read(pre_l, I8{}, pre_end, np, t_l));
-        e_r = lanes::sum(er_gain_r * lanes::read(pre_r, I8{}, pre_end, np, t_r));
+        const F8 t_l = lanes::clamp((predelay + rl.er_time_l * s) * rl.er_stretch, 1.0f, pre_longest);
+        const F8 t_r = lanes::clamp((predelay + rl.er_time_r * s) * rl.er_stretch, 1.0f, pre_longest);
+        e_l = lanes::sum(rl.er_gain_l * lanes::read(pre_l, I8{}, pre_end, np, t_l));
+        e_r = lanes::sum(rl.er_gain_r * lanes::read(pre_r, I8{}, pre_end, np, t_r));
       }
 
       // Input diffusion: four allpasses per side in series, the right ones 7.1 % longer. Each
       // stage reads its line before anything is written this frame, so all eight reads come
       // first, four lanes a side.
       const std::int32_t end = w + nf;
-      const F4 delay_l = diffuser * s;
+      const F4 delay_l = rl.diffuser * s;
       const F4 tap_l = lanes::read(net, diffuser_l_at, end, nf, lanes::clamp(delay_l, 1.0f, net_longest));
       const F4 tap_r = lanes::read(net, diffuser_r_at, end, nf, lanes::clamp(1.071f * delay_l, 1.0f, net_longest));
       float d_l = pre_lr[0], d_r = pre_lr[1];
@@ -174,7 +185,7 @@ template <int kPath>
       const float m = depth * b.excursion;
       F8 v = lanes::read(net, line_at, end, nf, lanes::clamp(length + m * ps * (1.0f + 0.25f * pc), 1.0f, net_longest));
       if constexpr (kPath == kSpace) {
-        const F8 dz = lanes::clamp(allpass_time * std::min(s, 1.0f) + 0.3f * m * pc, 1.0f, net_longest);
+        const F8 dz = lanes::clamp(rl.allpass_time * std::min(s, 1.0f) + 0.3f * m * pc, 1.0f, net_longest);
         const F8 z = lanes::read(net, allpass_at, end, nf, dz);
         const F8 in = v + 0.6f * z;
         lanes::scatter(net, allpass_at, w, lanes::flush(in));
