@@ -281,12 +281,14 @@ void Equalizer::run_listen(std::size_t n) {
 void Equalizer::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   const std::size_t frames = std::min(left.size(), right.size());
   TapSet& set = taps_.set();
-  for (std::size_t i = 0; i < frames; ++i) set.taps[0].write((left[i] + right[i]) * 0.5f);
+  Tap& input_tap = set.taps[0];
+  Tap& output_tap = set.taps[1];
   const double output_target = db_to_gain(output_db_ + auto_db_);
 
   for (std::size_t start = 0; start < frames; start += kChunk) {
     const std::size_t n = std::min(kChunk, frames - start);
     for (std::size_t i = 0; i < n; ++i) {
+      input_tap.write((left[start + i] + right[start + i]) * 0.5f);
       work_[2 * i] = dry_[2 * i] = left[start + i];
       work_[2 * i + 1] = dry_[2 * i + 1] = right[start + i];
     }
@@ -326,11 +328,13 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
         output_gain_ = output_target + (output_gain_ - output_target) * output_coef_;
         if (std::fabs(output_gain_ - output_target) < 1e-6) output_gain_ = output_target;
       }
-      left[start + i] = static_cast<float>(work_[2 * i] * output_gain_);
-      right[start + i] = static_cast<float>(work_[2 * i + 1] * output_gain_);
+      const float l = static_cast<float>(work_[2 * i] * output_gain_);
+      const float r = static_cast<float>(work_[2 * i + 1] * output_gain_);
+      left[start + i] = l;
+      right[start + i] = r;
+      output_tap.write((l + r) * 0.5f);
     }
   }
-  for (std::size_t i = 0; i < frames; ++i) set.taps[1].write((left[i] + right[i]) * 0.5f);
 }
 
 }  // namespace hm
