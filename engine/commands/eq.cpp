@@ -32,10 +32,23 @@ std::optional<std::string> read_enum(const Json& args, const char* key, std::uin
     out = eq_enum_index(it->get<double>(), max);
     return std::nullopt;
   }
-  if (!it->is_string()) return "'" + std::string(key) + "' must be a name";
+  if (!it->is_string()) {
+    std::string error = "'";
+    error += key;
+    error += "' must be a name";
+    return error;
+  }
   const std::string text = it->get<std::string>();
   auto parsed = parse(text);
-  if (!parsed) return "unknown " + std::string(what) + " '" + text + "'. Use one of: " + joined(names);
+  if (!parsed) {
+    std::string error = "unknown ";
+    error += what;
+    error += " '";
+    error += text;
+    error += "'. Use one of: ";
+    error += joined(names);
+    return error;
+  }
   out = *parsed;
   return std::nullopt;
 }
@@ -73,7 +86,9 @@ CommandResult eq_band_add(CommandContext& ctx, const Json& args) {
   const auto stored = [&](std::size_t field) { return param_or(ctx.params, eq_band_spec(band, field).name, 0); };
   Json answer = Json::object();
   answer["band"] = added.band;
-  answer["prefix"] = "b" + std::to_string(added.band);
+  std::string prefix = "b";
+  prefix += std::to_string(added.band);
+  answer["prefix"] = prefix;
   answer["plugin"] = ctx.track;
   answer["type"] = kEqTypeNames[eq_enum_index(stored(kEqType), kEqMaxType)];
   answer["place"] = kEqPlaceNames[eq_enum_index(stored(kEqPlace), kEqMaxPlace)];

@@ -44,9 +44,11 @@ std::optional<double> find(const ParamMap& map, std::string_view name) {
 }
 
 std::string no_such_parameter(std::string_view name) {
-  return "'eq' has no parameter '" + std::string(name) +
-         "'. Valid: output_db, auto_gain, scale, solo_band, and for each band b1…b24: bN_on, bN_type, bN_freq, "
-         "bN_gain, bN_q, bN_slope, bN_place, bN_dyn_thresh, bN_dyn_range, bN_bypass (see fx_params)";
+  std::string text = "'eq' has no parameter '";
+  text += name;
+  text += "'. Valid: output_db, auto_gain, scale, solo_band, and for each band b1…b24: bN_on, bN_type, bN_freq, "
+          "bN_gain, bN_q, bN_slope, bN_place, bN_dyn_thresh, bN_dyn_range, bN_bypass (see fx_params)";
+  return text;
 }
 
 struct BandName {
@@ -173,7 +175,9 @@ void normalize_eq_params(ParamMap& map) {
     // The oldest layout: three bells without on switches, sounding whenever they had gain.
     constexpr double kBellFreq[] = {300, 1000, 3500};
     for (std::size_t b = 0; b < 3; ++b) {
-      const std::string prefix = "b" + std::to_string(b + 1) + "_";
+      std::string prefix = "b";
+      prefix += std::to_string(b + 1);
+      prefix += '_';
       const double gain = find(old, prefix + "gain").value_or(0);
       reset_eq_band(out, b, kEqBell, find(old, prefix + "freq").value_or(kBellFreq[b]));
       write_eq_band_field(out, b, kEqGain, gain);
