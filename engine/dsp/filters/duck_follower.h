@@ -38,8 +38,12 @@ struct DuckFollower {
     }
     level = peak + (level - peak) * (peak > level ? follow_rise : follow_fall);
     if (!(level >= 1e-20f)) level = 0.0f;  // tiny values and NaN
-    const float over = (amplitude_db_approx(nan_max(level, 1e-9f)) + 45.0f) / 20.0f;
-    const float target = clamp_to(over, 0.0f, 1.0f) * amount * 24.0f;
+    // The amount rises from 0 at -45 dBFS to 1 at -25 dBFS; outside (the bounds below sit a hair
+    // inside) the logarithm would only be clamped away.
+    float share = 0.0f;
+    if (level > 0.0563f) share = 1.0f;  // above -24.99 dBFS
+    else if (level >= 0.0056f) share = clamp_to((amplitude_db_approx(level) + 45.0f) / 20.0f, 0.0f, 1.0f);
+    const float target = share * amount * 24.0f;
     reduction_db = target + (reduction_db - target) * (target > reduction_db ? reduce_rise : reduce_fall);
     if (!(std::fabs(reduction_db) >= 1e-20f)) reduction_db = 0.0f;
     return gain_from_db_approx(-reduction_db);

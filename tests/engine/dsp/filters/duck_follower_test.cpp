@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/dsp/filters/duck_follower.h"
@@ -28,6 +29,19 @@ TEST(DuckFollower, LoudDryHoldsTheWetDownAndReleasesInTheGaps) {
   EXPECT_LT(d.reduction_db, 1e-15f);
   EXPECT_EQ(d.level, 0.0f);
   EXPECT_EQ(g, 1.0f);
+}
+
+TEST(DuckFollower, ReductionFollowsTheLevelBetweenItsBounds) {
+  // A steady level settles at amount x 24 dB x its place between -45 and -25 dBFS, also right
+  // at either bound.
+  for (float db : {-60.0f, -45.1f, -45.0f, -44.95f, -40.0f, -35.0f, -25.05f, -25.0f, -24.95f, -6.0f}) {
+    DuckFollower d;
+    d.prepare(48000);
+    const float level = std::pow(10.0f, db / 20.0f);
+    for (int i = 0; i < 96000; ++i) d.gain(level, 0.5f);
+    const float share = std::clamp((20.0f * std::log10(level) + 45.0f) / 20.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(d.reduction_db, 12.0f * share, 1e-3f) << db;
+  }
 }
 
 TEST(DuckFollower, OffAtNilAmountOnceTheReductionIsGone) {
