@@ -116,10 +116,6 @@ template <bool Detect>
 
 }  // namespace
 
-bool Equalizer::pairable(const EqBandState& b, double fade_target) {
-  return b.live.place == 0 && b.section_count == 1 && !b.sections[0].first_order && b.fade == fade_target;
-}
-
 HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, std::size_t n) {
   PairRun r;
   r.dyn_p = eq_band_is_dynamic(p.live);

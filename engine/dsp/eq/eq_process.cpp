@@ -139,6 +139,16 @@ void Equalizer::redesign(EqBandState& b, double gain) {
   }
 }
 
+void Equalizer::follow_frequency(EqBandState& b) const {
+  if (b.release_freq == b.live.freq) return;
+  const double f = clamp_to(b.live.freq, 20.0, 20000.0);
+  const double hold = clamp_to(3 / f, 0.004, 0.1);
+  b.release_factor = std::exp(-1 / (hold * sample_rate_));
+  b.attack_ms = std::min(40.0, std::max(1.0, 2000 / f));
+  b.release_ms = std::min(400.0, std::max(80.0, 30000 / f));
+  b.release_freq = b.live.freq;
+}
+
 double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n) {
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
@@ -168,10 +178,8 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
       const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
       const double range = c.dyn_range * scale_;
       const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
-      const double f = clamp_to(c.freq, 20.0, 20000.0);
-      const double t_ms = std::fabs(b.dyn_offset) < std::fabs(goal)
-                              ? std::min(40.0, std::max(1.0, 2000 / f))
-                              : (2 * b.activity + 1) * std::min(400.0, std::max(80.0, 30000 / f));
+      follow_frequency(b);
+      const double t_ms = std::fabs(b.dyn_offset) < std::fabs(goal) ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
       b.dyn_offset = goal + (b.dyn_offset - goal) * std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
       const double used = std::fabs(range) > 1e-6 ? std::min(std::fabs(b.dyn_offset / range), 1.0) : 0;
       b.activity += (used - b.activity) * k.activity;
@@ -188,11 +196,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
       redesign(b, gain);
     }
   }
-  if (b.release_freq != c.freq) {
-    const double hold = clamp_to(3 / clamp_to(c.freq, 20.0, 20000.0), 0.004, 0.1);
-    b.release_factor = std::exp(-1 / (hold * sample_rate_));
-    b.release_freq = c.freq;
-  }
+  follow_frequency(b);
   return same_shape && c.place == t.place && t.on ? 1 : 0;
 }
 

@@ -37,7 +37,8 @@ struct EqBandState {
   double prewarp_freq = 0, prewarp = 0;
   double detector_freq = 0, detector_q = 0;
   std::uint8_t detector_type = 0xFF;
-  double release_freq = 0, release_factor = 0;
+  double release_freq = 0, release_factor = 0;  // the detector's, and the gain's times in ms
+  double attack_ms = 0, release_ms = 0;
 };
 
 // [any-thread, no alloc] how much louder (dB) the bands that are on make programme material on
@@ -76,13 +77,18 @@ class Equalizer final : public Device {
   void set_rate(double sample_rate);
   // [audio-thread, no alloc] the sections (and a dynamic band's detector) for the live values.
   void redesign(EqBandState& b, double gain);
+  // [audio-thread, no alloc] the detector release and the gain's attack and release times for
+  // the band's live frequency.
+  void follow_frequency(EqBandState& b) const;
   // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target.
   double control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n);
   // [audio-thread, no alloc] the working chunk's n frames through the band.
   void run_band(EqBandState& b, double fade_target, std::size_t n);
   // [audio-thread, no alloc] two neighbouring bands through the chunk in one pass, where both
   // are stereo, one second-order section and not fading.
-  static bool pairable(const EqBandState& b, double fade_target);
+  static bool pairable(const EqBandState& b, double fade_target) {
+    return b.live.place == 0 && b.section_count == 1 && !b.sections[0].first_order && b.fade == fade_target;
+  }
   void run_band_pair(EqBandState& first, EqBandState& second, std::size_t n);
   // [audio-thread, no alloc] after the chunk: states too small to hear become 0.
   void finish_band(EqBandState& b);
