@@ -59,6 +59,7 @@ void Compressor::compress(float* left, float* right, const float* key_left, cons
       kl[i] = y[0];
       kr[i] = y[1];
     }
+    filter.flush_tiny();
     filter.store(key_filter_[0], key_filter_[1]);
   } else {
     std::copy_n(source_l, n, kl);
@@ -91,7 +92,8 @@ void Compressor::compress(float* left, float* right, const float* key_left, cons
     envelope = (envelope - target) * c + target;
     reduction[i] = envelope;
   }
-  reduction_db_ = envelope;
+  // In silence the release would leave the envelope on a subnormal value for good.
+  reduction_db_ = flush_tiny(envelope);
 
   if (key_listen_) {
     std::copy_n(kl, n, left);

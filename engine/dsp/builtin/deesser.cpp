@@ -59,9 +59,12 @@ void DeEsser::split(float* left, float* right, std::size_t n) {
     env = (env - a) * blend(a > env, attack, release) + a;
     envelope[i] = env;
   }
+  first.flush_tiny();
+  second.flush_tiny();
   first.store(low_split_[0], low_split_[2], high_split_[0], high_split_[2]);
   second.store(low_split_[1], low_split_[3], high_split_[1], high_split_[3]);
-  envelope_ = env;
+  // In silence both followers would otherwise settle on subnormal values for good.
+  envelope_ = flush_tiny(env);
   const float threshold = threshold_db_, amount = amount_db_, quiet = quiet_envelope_;
   // Two loops, each simple enough to vectorise. Under the threshold the excess is 0.
   for (std::size_t i = 0; i < n; ++i) reduction[i] = nan_max(level_db(envelope[i]) - threshold, 0.0f);
@@ -72,7 +75,7 @@ void DeEsser::split(float* left, float* right, std::size_t n) {
     smoothed = (smoothed - reduction[i]) * 0.995f + reduction[i];
     reduction[i] = smoothed;
   }
-  reduction_db_ = smoothed;
+  reduction_db_ = flush_tiny(smoothed);
 
   TapSet& set = taps_.set();
   for (std::size_t i = 0; i < n; ++i) mid[i] = (left[i] + right[i]) * 0.5f;

@@ -176,6 +176,8 @@ void Limiter::loudness(std::span<const float> left, std::span<const float> right
     energy = 0.0;
     count = 0;
   }
+  shelf.flush_tiny();
+  high_pass.flush_tiny();
   shelf.store(k_filter_[0], k_filter_[1]);
   high_pass.store(k_filter_[2], k_filter_[3]);
   block_energy_ = energy;

@@ -37,6 +37,14 @@ struct BiquadLanes {
     c.z1 = z1[2], c.z2 = z2[2];
     d.z1 = z1[3], d.z2 = z2[3];
   }
+  // [audio-thread, no alloc] states under 1e-30 to zero. In silence they sink towards zero and
+  // would settle on subnormal values, which cost many times more per operation; once per run
+  // of samples is enough to stay clear of them.
+  void flush_tiny() {
+    const StereoLanes tiny = StereoLanes{} + 1e-30f;
+    z1 = (z1 < 0.0f ? -z1 : z1) < tiny ? StereoLanes{} : z1;
+    z2 = (z2 < 0.0f ? -z2 : z2) < tiny ? StereoLanes{} : z2;
+  }
   // [audio-thread, no alloc]
   StereoLanes process(StereoLanes v) {
     const StereoLanes out = b0 * v + z1;

@@ -113,6 +113,18 @@ TEST(Compressor, ResetClearsTheEnvelopeOnly) {
   EXPECT_TRUE(c.key_filter_on());
 }
 
+// A release into silence ends on zero, not on a subnormal value that the follower's own
+// rounding would keep forever (and that costs many times more per sample).
+TEST(Compressor, SilenceReleasesToExactlyZero) {
+  Rig rig("compressor", 48000.0f, params_of("compressor", {{"key_hpf_hz", 500}, {"release_ms", 10}}));
+  rig.run(square(4800, 0.9f));
+  rig.run(constant(48000 * 3, 0.0f), nullptr, nullptr, nullptr, 1024);
+  const auto& c = dynamic_cast<Compressor&>(*rig.device);
+  EXPECT_EQ(c.reduction_db(), 0.0f);
+  EXPECT_EQ(c.key_filter(0).z1, 0.0f);
+  EXPECT_EQ(c.key_filter(1).z2, 0.0f);
+}
+
 TEST(Compressor, DirectCallersWithSmallMapsGetTheDefaults) {
   // As the effects rack drives it: a partial map, blocks of 64.
   Compressor c;

@@ -83,6 +83,18 @@ TEST(DeEsser, ScopesCarryTheMidOfInputAndOutput) {
   }
 }
 
+// Both followers and the split filters end on zero in silence, not on subnormal values that
+// their own rounding would keep forever (and that cost many times more per sample).
+TEST(DeEsser, SilenceSettlesOnExactZeros) {
+  Rig rig("deesser", 48000.0f, params_of("deesser", {{"threshold_db", -60}}));
+  rig.run(noise(4800, 0.9f));
+  rig.run(constant(48000 * 6, 0.0f), nullptr, nullptr, nullptr, 1024);
+  const auto& d = dynamic_cast<DeEsser&>(*rig.device);
+  EXPECT_EQ(d.envelope(), 0.0f);
+  EXPECT_EQ(d.reduction_db(), 0.0f);
+  EXPECT_EQ(rig.value(1), -180.0f);
+}
+
 TEST(DeEsser, ResetClearsEnvelopeAndReduction) {
   Rig rig("deesser", 48000.0f, params_of("deesser", {{"threshold_db", -60}}));
   rig.run(sine(4800, 0.9f, 9000.0, 48000.0));
