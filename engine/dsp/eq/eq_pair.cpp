@@ -59,7 +59,7 @@ struct PairRun {
   QuadSection s, d;
   Quad fade;
   QuadState st, dst;
-  double env_p, env_q, release_p, release_q;
+  Pair envelope, release;  // first band, second band
   bool dyn_p, dyn_q;
   Pair prev1, prev2;  // the first band's output one and two frames before
 };
@@ -80,10 +80,16 @@ template <bool Detect, bool Edge>
   if constexpr (Detect) {
     Quad level;
     tick4(r.d, r.dst, x, level);
-    const double level_p = std::max(std::fabs(level[0]), std::fabs(level[1]));
-    const double level_q = std::max(std::fabs(level[2]), std::fabs(level[3]));
-    if ((!Edge || p_runs) && r.dyn_p) r.env_p = r.env_p < level_p ? level_p : r.env_p * r.release_p;
-    if ((!Edge || q_runs) && r.dyn_q) r.env_q = r.env_q < level_q ? level_q : r.env_q * r.release_q;
+    // Each band hears the louder of its channels. Both envelopes move; only a dynamic band's is
+    // kept, and at either end the idle band's stays.
+    const Pair left{std::fabs(level[0]), std::fabs(level[2])}, right{std::fabs(level[1]), std::fabs(level[3])};
+    const Pair followed = follow_peak(r.envelope, larger(left, right), r.release);
+    if constexpr (Edge) {
+      if (p_runs) r.envelope[0] = followed[0];
+      if (q_runs) r.envelope[1] = followed[1];
+    } else {
+      r.envelope = followed;
+    }
   }
   Quad y;
   tick4(r.s, r.st, x, y);
@@ -125,10 +131,8 @@ HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, s
   set_lanes(r.fade, p.fade, q.fade);
   set_state(r.st, p.states_a[0], p.states_b[0], q.states_a[0], q.states_b[0]);
   set_state(r.dst, p.detector_states[0], p.detector_states[1], q.detector_states[0], q.detector_states[1]);
-  r.env_p = p.envelope;
-  r.env_q = q.envelope;
-  r.release_p = p.release_factor;
-  r.release_q = q.release_factor;
+  r.envelope = Pair{p.envelope, q.envelope};
+  r.release = Pair{p.release_factor, q.release_factor};
   r.prev1 = r.prev2 = Pair{0, 0};
   if (r.dyn_p || r.dyn_q)
     pair_frames<true>(r, work_.data(), n);
@@ -141,12 +145,12 @@ HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, s
   if (r.dyn_p) {
     p.detector_states[0] = {r.dst.ic1[0], r.dst.ic2[0]};
     p.detector_states[1] = {r.dst.ic1[1], r.dst.ic2[1]};
-    p.envelope = r.env_p;
+    p.envelope = r.envelope[0];
   }
   if (r.dyn_q) {
     q.detector_states[0] = {r.dst.ic1[2], r.dst.ic2[2]};
     q.detector_states[1] = {r.dst.ic1[3], r.dst.ic2[3]};
-    q.envelope = r.env_q;
+    q.envelope = r.envelope[1];
   }
 }
 

@@ -67,8 +67,7 @@ template <bool Dynamic, int Fixed, bool Steady, class Frames, class S>
     auto x = io.load(i);
     if constexpr (Dynamic) {
       const double level = Frames::level(tick(det, dst, x));
-      const double decayed = env * release;
-      env = env < level ? level : decayed;
+      env = follow_peak(Pair{env, 0}, Pair{level, 0}, Pair{release, 0})[0];
     }
     if constexpr (!Steady) f = toward(f, fade_target, fade_step);
     auto y = x;

@@ -40,6 +40,16 @@ inline V tick(const SvfSection& s, S& st, V x) {
   return s.m0 * x + s.m1 * bp + s.m2 * lp;
 }
 
+// The detector's peak follower on each lane: a level above the envelope takes over, otherwise the
+// envelope decays. A lane select rather than a branch, which would follow the waveform.
+inline Pair follow_peak(Pair envelope, Pair level, Pair release) {
+  const Pair decayed = envelope * release;
+  return envelope < level ? level : decayed;
+}
+
+// The larger of two values per lane, as std::max picks it.
+inline Pair larger(Pair a, Pair b) { return a < b ? b : a; }
+
 // Two bands' pairs: the first band's left and right, then the second's.
 using Quad = double __attribute__((vector_size(32)));
 
