@@ -100,7 +100,12 @@ template <int kPath>
   const F8 damp_to = lanes::load(design_.damp);
   const bool high_cut = high_cut_on_;
 
-  auto sm = smooth_;
+  // The seven parameter glides side by side (lane 7 idle), each stepped as ParamSmoother::step.
+  std::array<float, 8> values{}, targets{}, coefs{};
+  for (std::size_t k = 0; k < kSmoothers; ++k)
+    values[k] = smooth_[k].value, targets[k] = smooth_[k].target, coefs[k] = smooth_[k].coef;
+  F8 glided = lanes::load(values);
+  const F8 glide_to = lanes::load(targets), glide_by = lanes::load(coefs);
   F8 length = lanes::load(use_.length), gain = lanes::load(use_.gain), damp = lanes::load(use_.damp);
   F8 state = lanes::load(damp_state_), pc = lanes::load(phasor_cos_), ps = lanes::load(phasor_sin_);
   BiquadLanes low_cut = BiquadLanes::load(low_cut_[0], low_cut_[1]);
@@ -121,13 +126,12 @@ template <int kPath>
         break;
       }
     }
-    const float predelay = sm[kPredelay].step();
-    const float size = sm[kSize].step();
+    glided += (glide_to - glided) * glide_by;
     length += (length_to - length) * glide_length;
     gain += (gain_to - gain) * glide;
     damp += (damp_to - damp) * glide;
-    const float depth = sm[kDepth].step(), early = sm[kEarly].step(), width = sm[kWidth].step();
-    const float mix = sm[kMix].step(), duck_amount = sm[kDuck].step();
+    const float predelay = glided[kPredelay], size = glided[kSize], depth = glided[kDepth];
+    const float early = glided[kEarly], width = glided[kWidth], mix = glided[kMix], duck_amount = glided[kDuck];
     const float s = clamp_to(size, 0.0f, 1.0f) + 0.5f;
     const float w1 = 0.5f + width / 2.0f, w2 = 0.5f - width / 2.0f;
     const float xl = left[i], xr = right[i];
@@ -237,7 +241,8 @@ template <int kPath>
     right[i] = xr * (1.0f - mix) + wet_r * mix;
   }
 
-  smooth_ = sm;
+  lanes::store(values, glided);
+  for (std::size_t k = 0; k < kSmoothers; ++k) smooth_[k].value = values[k];
   lanes::store(use_.length, length);
   lanes::store(use_.gain, gain);
   lanes::store(use_.damp, damp);
