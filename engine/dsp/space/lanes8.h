@@ -14,6 +14,7 @@ namespace hm::lanes {
 
 using F4 = float __attribute__((vector_size(16)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
 using F2 = float __attribute__((vector_size(8)));
 
 #define HM_LANES_INLINE [[gnu::always_inline]] inline
@@ -90,13 +91,14 @@ HM_LANES_INLINE F4 read(const float* base, I4 offset, std::int32_t end, std::int
   const F4 a = __builtin_convertvector(back, F4) - d;
   I4 i = end - back;
   i -= i >= len ? I4{} + len : I4{};
-  i += offset;
+  // Never negative: read as unsigned, the lanes index without sign extension.
+  const U4 at = (U4)(i + offset);
   // Each lane's two neighbours come in one 8-byte load, then are sorted into x0 and x1.
   F2 p0, p1, p2, p3;
-  std::memcpy(&p0, base + i[0], sizeof p0);
-  std::memcpy(&p1, base + i[1], sizeof p1);
-  std::memcpy(&p2, base + i[2], sizeof p2);
-  std::memcpy(&p3, base + i[3], sizeof p3);
+  std::memcpy(&p0, base + at[0], sizeof p0);
+  std::memcpy(&p1, base + at[1], sizeof p1);
+  std::memcpy(&p2, base + at[2], sizeof p2);
+  std::memcpy(&p3, base + at[3], sizeof p3);
   const F4 p01 = __builtin_shufflevector(p0, p1, 0, 2, 1, 3);
   const F4 p23 = __builtin_shufflevector(p2, p3, 0, 2, 1, 3);
   const F4 x0 = __builtin_shufflevector(p01, p23, 0, 1, 4, 5);
