@@ -109,12 +109,13 @@ HM_LANES_INLINE F8 read(const float* base, const I8& offset, std::int32_t end, s
   return {read(base, offset.lo, end, len, d.lo), read(base, offset.hi, end, len, d.hi)};
 }
 
-// One value per lane written at `at` + offset[k].
+// One value per lane written at `at` + offset[k]; the offsets as plain integers, so that each
+// store takes its lane straight from the vector.
 // [any-thread, no alloc]
-HM_LANES_INLINE void scatter(float* base, const I8& offset, std::int32_t at, const F8& v) {
+HM_LANES_INLINE void scatter(float* base, const std::array<std::int32_t, 8>& offset, std::int32_t at, const F8& v) {
   for (int k = 0; k < 4; ++k) {
-    base[offset.lo[k] + at] = v.lo[k];
-    base[offset.hi[k] + at] = v.hi[k];
+    base[offset[static_cast<std::size_t>(k)] + at] = v.lo[k];
+    base[offset[static_cast<std::size_t>(k) + 4] + at] = v.hi[k];
   }
 }
 

@@ -88,6 +88,9 @@ template <int kPath>
   const RowLanes rl = row_lanes(row, 0.001f * rate_);
   const lanes::I4 first_four{0, stride, 2 * stride, 3 * stride};
   const I8 line_at{first_four, first_four + 4 * stride}, allpass_at{first_four + 8 * stride, first_four + 12 * stride};
+  std::array<std::int32_t, 8> line_start{}, allpass_start{};
+  for (int k = 0; k < 8; ++k)
+    line_start[static_cast<std::size_t>(k)] = k * stride, allpass_start[static_cast<std::size_t>(k)] = (8 + k) * stride;
   const lanes::I4 pre_at{0, np + 1, 0, np + 1};
   const lanes::I4 diffuser_l_at = lanes::I4{16, 17, 18, 19} * stride, diffuser_r_at = diffuser_l_at + 4 * stride;
   const F4 quicker{1.0f, 1.13f, 1.0f, 1.13f};
@@ -192,14 +195,14 @@ template <int kPath>
         const F8 dz = lanes::clamp(rl.allpass_time * std::min(s, 1.0f) + 0.3f * m * pc, 1.0f, net_longest);
         const F8 z = lanes::read(net, allpass_at, end, nf, dz);
         const F8 in = v + 0.6f * z;
-        lanes::scatter(net, allpass_at, w, lanes::flush(in));
+        lanes::scatter(net, allpass_start, w, lanes::flush(in));
         v = z - 0.6f * in;
       }
       state = lanes::flush((1.0f - damp) * v + damp * state);
       const F8 u = gain * state;
       // Householder feedback: every line hears all others, energy kept.
       const float feedback_sum = 0.25f * lanes::sum(u);
-      lanes::scatter(net, line_at, w, lanes::flush(u - feedback_sum + F8{diffused, diffused}));
+      lanes::scatter(net, line_start, w, lanes::flush(u - feedback_sum + F8{diffused, diffused}));
       if (w == 0)
         for (std::int32_t k = 0; k < 24; ++k) net[k * stride + nf] = net[k * stride];
 
