@@ -120,8 +120,23 @@ HM_VECTOR_CLONES void Clipper::oversample(Chunk& c, std::size_t n) const {
 HM_VECTOR_CLONES void Clipper::clip(Chunk& c, std::size_t n) const {
   // Hard corner when the knee is narrower than 1e-6, else a tanh bend from the knee start
   // into the ceiling; the ceiling is never passed either way. A run that stays under the
-  // knee start passes as it is, which is what the curve gives there: eight frames at a time,
-  // only a group with a value past the knee start takes the curve.
+  // knee start passes as it is, which is what the curve gives there. Most runs stay under it
+  // all through, which one vector pass finds out; otherwise eight frames at a time, only a
+  // group with a value past the knee start takes the curve.
+  F8 most = F8{} - 1.0f;  // the largest excess over the knee start
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t i = 0; i < n; i += 8) {
+        const F8 u = load8(c.sub[ch][k] + i), excess = (u < 0.0f ? -u : u) - load8(c.start + i);
+        most = excess > most ? excess : most;
+      }
+  bool any = false;
+  for (std::size_t l = 0; l < 8; ++l) any |= most[l] > 0.0f;
+  if (!any) {
+    for (std::size_t ch = 0; ch < 2; ++ch)
+      for (std::size_t k = 0; k < 4; ++k) std::copy_n(c.sub[ch][k], n, c.os[ch][k] + 32);
+    return;
+  }
   for (std::size_t ch = 0; ch < 2; ++ch)
     for (std::size_t k = 0; k < 4; ++k)
       for (std::size_t i = 0; i < n; i += 8) {
