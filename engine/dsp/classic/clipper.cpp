@@ -167,8 +167,11 @@ HM_VECTOR_CLONES void Clipper::decimate(Chunk& c, std::size_t n) const {
     auto at = [&](std::size_t t, std::size_t i) { return load8(os[t & 3] + i + (t >> 2)); };
     for (std::size_t i = 0; i < n; i += 8) {
       F8 sum[4];
+      // Unrolled, so every window position is a constant offset.
+#pragma GCC unroll 4
       for (std::size_t l = 0; l < 4; ++l) {
         F8 a{}, b{};
+#pragma GCC unroll 8
         for (std::size_t j = 0; j < 64; j += 8) {
           a += h_[j + l] * (at(j + l, i) + at(128 - j - l, i));
           b += h_[j + 4 + l] * (at(j + 4 + l, i) + at(124 - j - l, i));
