@@ -139,19 +139,19 @@ EqBandPick claim_eq_band(ParamMap& map, std::uint8_t type, std::size_t preferred
   return {0, std::string(kEqAllBandsInUse)};
 }
 
-EqBandPick add_eq_band(ParamMap& map, const EqBandParams& spec) {
+EqBandPick add_eq_band(ParamMap& map, const EqBandParams& wanted) {
   if (eq_params_need_normalizing(map)) normalize_eq_params(map);
   for (std::size_t b = 0; b < kEqBands; ++b) {
     if (!band_free(map, b)) continue;
-    write_eq_band_field(map, b, kEqType, spec.type);
-    write_eq_band_field(map, b, kEqFreq, spec.freq);
-    write_eq_band_field(map, b, kEqGain, spec.gain);
-    write_eq_band_field(map, b, kEqQ, spec.q);
-    write_eq_band_field(map, b, kEqSlope, spec.slope);
-    write_eq_band_field(map, b, kEqPlace, spec.place);
-    write_eq_band_field(map, b, kEqDynThresh, spec.dyn_thresh);
-    write_eq_band_field(map, b, kEqDynRange, spec.dyn_range);
-    write_eq_band_field(map, b, kEqBypass, spec.bypass ? 1 : 0);
+    write_eq_band_field(map, b, kEqType, wanted.type);
+    write_eq_band_field(map, b, kEqFreq, wanted.freq);
+    write_eq_band_field(map, b, kEqGain, wanted.gain);
+    write_eq_band_field(map, b, kEqQ, wanted.q);
+    write_eq_band_field(map, b, kEqSlope, wanted.slope);
+    write_eq_band_field(map, b, kEqPlace, wanted.place);
+    write_eq_band_field(map, b, kEqDynThresh, wanted.dyn_thresh);
+    write_eq_band_field(map, b, kEqDynRange, wanted.dyn_range);
+    write_eq_band_field(map, b, kEqBypass, wanted.bypass ? 1 : 0);
     write_eq_band_field(map, b, kEqOn, 1);
     return {b + 1, {}};
   }

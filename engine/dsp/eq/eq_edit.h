@@ -32,9 +32,9 @@ void reset_eq_band(ParamMap& map, std::size_t band, std::uint8_t type, double fr
 // preferred band when free, else the first free band (reset to the type). Never turns one on.
 EqBandPick claim_eq_band(ParamMap& map, std::uint8_t type, std::size_t preferred, double default_freq);
 
-// [any-thread] puts the spec (its on ignored) into the first free band and turns it on; the
+// [any-thread] puts the wanted band values (their on ignored) into the first free band and turns it on; the
 // answer is the band's number 1..24.
-EqBandPick add_eq_band(ParamMap& map, const EqBandParams& spec);
+EqBandPick add_eq_band(ParamMap& map, const EqBandParams& wanted);
 
 // [any-thread] true for an empty map, one without b1_on, or one holding fixed-band keys.
 bool eq_params_need_normalizing(const ParamMap& map);
