@@ -152,9 +152,15 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
   const bool same_shape = c.type == t.type && c.slope == t.slope;
-  const bool unchanged = same_shape && b.fade <= 0 && c.on == t.on && c.freq == t.freq && c.gain == t.gain &&
-                         c.q == t.q && c.dyn_thresh == t.dyn_thresh && c.dyn_range == t.dyn_range &&
-                         c.place == t.place;
+  const bool arrived = same_shape && c.on == t.on && c.freq == t.freq && c.gain == t.gain && c.q == t.q &&
+                       c.dyn_thresh == t.dyn_thresh && c.dyn_range == t.dyn_range && c.place == t.place;
+  // Most bands most of the time: heard, every glide arrived, not dynamic and no dynamic gain left
+  // to release, sections designed for the live values. The chunk would change nothing.
+  if (arrived && t.on && b.fade > 0 && b.dyn_offset == 0 && !eq_band_is_dynamic(c) && b.release_freq == c.freq &&
+      b.designed_freq == c.freq && b.designed_q == c.q &&
+      b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale_ + b.dyn_offset : 0))
+    return 1;
+  const bool unchanged = arrived && b.fade <= 0;
   if (unchanged) {
   } else if (b.fade <= 0) {
     // Silent, so the band can jump.

@@ -167,6 +167,28 @@ TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
   }
 }
 
+// Bands that have settled still follow what moves them later: the scale, a dynamic range taken
+// away (its gain change is released) and a band switched off.
+TEST_F(EqTest, SettledBandsFollowLaterChanges) {
+  map = bell(1000, 6, {{"b1_dyn_range", -9}, {"b1_dyn_thresh", -40}, {"b2_on", 1}, {"b2_type", 1}, {"b2_gain", 4},
+                       {"b3_on", 1}, {"b3_gain", -3}, {"b3_freq", 4000}});
+  build_device("eq", kRate, map);
+  run_sine(9600, 1000);
+  ASSERT_LT(dev->band(0).dyn_offset, -1);
+  map["scale"] = 0.5;
+  map["b3_on"] = 0;
+  apply();
+  run_sine(48000, 1000);
+  EXPECT_EQ(dev->scale(), 0.5);
+  EXPECT_EQ(dev->band(1).designed_gain, 2);
+  EXPECT_EQ(dev->band(2).fade, 0);
+  map["b1_dyn_range"] = 0;
+  apply();
+  run_sine(48000, 1000);
+  EXPECT_EQ(dev->band(0).dyn_offset, 0);
+  EXPECT_EQ(dev->band(0).designed_gain, 3);
+}
+
 TEST_F(EqTest, ChunksOfSixteenAndUnevenBuffers) {
   map = {{"scale", 0}};
   build_device("eq", kRate, map);
