@@ -120,7 +120,57 @@ template <bool Detect>
   for (std::size_t i = std::max<std::size_t>(n, 2); i < n + 2; ++i) pair_frame<Detect, true>(r, w, i, false, true);
 }
 
+// A band of two sections: step i runs the first section on frame i and the second on frame
+// i - 2, which the first finished two steps before, then blends the band's input of that frame
+// with it. At either end one section idles and its lanes keep their states.
+template <bool Edge>
+[[gnu::always_inline]] inline void cascade_frame(const QuadSection& s, QuadState& st, const Quad& fade, Pair& prev1,
+                                                 Pair& prev2, double* w, std::size_t i, bool first_runs,
+                                                 bool second_runs) {
+  Pair in{0, 0};
+  if (!Edge || first_runs) std::memcpy(&in, w + 2 * i, sizeof in);
+  const Quad x{in[0], in[1], prev2[0], prev2[1]};
+  QuadState before{};
+  if constexpr (Edge) before = st;
+  Quad y;
+  tick4(s, st, x, y);
+  if constexpr (Edge) {
+    if (!first_runs) keep_lanes(st, before, true);
+    if (!second_runs) keep_lanes(st, before, false);
+  }
+  if (!Edge || second_runs) {
+    Pair dry;
+    std::memcpy(&dry, w + 2 * (i - 2), sizeof dry);
+    const Pair wet{y[2], y[3]};
+    const Pair f{fade[2], fade[3]};
+    const Pair done = dry + (wet - dry) * f;
+    std::memcpy(w + 2 * (i - 2), &done, sizeof done);
+  }
+  prev2 = prev1;
+  prev1 = Pair{y[0], y[1]};
+}
+
 }  // namespace
+
+HM_VECTOR_CLONES void Equalizer::run_band_cascade(EqBandState& b, std::size_t n) {
+  QuadSection s;
+  set_section(s, b.sections[0], b.sections[1]);
+  QuadState st;
+  set_state(st, b.states_a[0], b.states_b[0], b.states_a[1], b.states_b[1]);
+  Quad fade;
+  set_lanes(fade, b.fade, b.fade);
+  Pair prev1{0, 0}, prev2{0, 0};
+  double* w = work_.data();
+  for (std::size_t i = 0; i < 2 && i < n; ++i) cascade_frame<true>(s, st, fade, prev1, prev2, w, i, true, false);
+  if (n == 1) prev2 = prev1;  // no step in which neither section runs
+  for (std::size_t i = 2; i < n; ++i) cascade_frame<false>(s, st, fade, prev1, prev2, w, i, true, true);
+  for (std::size_t i = std::max<std::size_t>(n, 2); i < n + 2; ++i)
+    cascade_frame<true>(s, st, fade, prev1, prev2, w, i, false, true);
+  b.states_a[0] = {st.ic1[0], st.ic2[0]};
+  b.states_b[0] = {st.ic1[1], st.ic2[1]};
+  b.states_a[1] = {st.ic1[2], st.ic2[2]};
+  b.states_b[1] = {st.ic1[3], st.ic2[3]};
+}
 
 HM_VECTOR_CLONES void Equalizer::run_band_pair(EqBandState& p, EqBandState& q, std::size_t n) {
   PairRun r;

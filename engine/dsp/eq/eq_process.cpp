@@ -321,6 +321,9 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
       if (j + 1 < count && pairable(b, fade_target[j]) && pairable((*bands_)[active[j + 1]], fade_target[j + 1])) {
         run_band_pair(b, (*bands_)[active[j + 1]], n);
         j += 2;
+      } else if (cascadable(b, fade_target[j])) {
+        run_band_cascade(b, n);
+        ++j;
       } else {
         run_band(b, fade_target[j], n);
         ++j;

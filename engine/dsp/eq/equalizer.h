@@ -90,6 +90,13 @@ class Equalizer final : public Device {
     return b.live.place == 0 && b.section_count == 1 && !b.sections[0].first_order && b.fade == fade_target;
   }
   void run_band_pair(EqBandState& first, EqBandState& second, std::size_t n);
+  // [audio-thread, no alloc] a stereo band of two second-order sections that is not fading
+  // (a 24 dB/oct cut, never dynamic), its sections side by side in one pass.
+  static bool cascadable(const EqBandState& b, double fade_target) {
+    return b.live.place == 0 && b.section_count == 2 && !b.sections[0].first_order && !eq_band_is_dynamic(b.live) &&
+           b.fade == fade_target;
+  }
+  void run_band_cascade(EqBandState& b, std::size_t n);
   // [audio-thread, no alloc] after the chunk: states too small to hear become 0.
   void finish_band(EqBandState& b);
   // [audio-thread, no alloc] the solo listen path over the chunk.

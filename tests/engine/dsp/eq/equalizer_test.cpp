@@ -141,6 +141,26 @@ TEST_F(EqTest, OutputIsTheCascadeOfTheBands) {
   }
 }
 
+// A steep cut runs its two sections side by side; in chunks of any length it sounds as they do
+// one after the other, blended by its fade.
+TEST_F(EqTest, TwoSectionCutIsItsSectionsInSeries) {
+  map = {{"b1_on", 1}, {"b1_type", 3}, {"b1_freq", 300}, {"b1_slope", 24}, {"b1_q", 2}};
+  const std::vector<float> in = noise(3000, 0.5f);
+  for (std::size_t block : {1u, 5u, 16u, 37u}) {
+    build_device("eq", kRate, map);
+    ASSERT_EQ(dev->band(0).section_count, 2u);
+    const Stereo out = process_blocks(*device, {in, scaled(in, 0.25f)}, block);
+    std::array<std::array<SvfState, 2>, 2> st{};
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      for (int ch = 0; ch < 2; ++ch) {
+        const double x = ch == 0 ? in[i] : scaled({in[i]}, 0.25f)[0];
+        const double y = dev->band(0).sections[1].tick(dev->band(0).sections[0].tick(x, st[ch][0]), st[ch][1]);
+        ASSERT_EQ((ch == 0 ? out.left : out.right)[i], static_cast<float>(x + (y - x) * 1.0)) << block << " " << i;
+      }
+    }
+  }
+}
+
 // Neighbouring stereo bands run side by side; a mid band on a centred signal does the same
 // arithmetic alone, so both layouts give the same output to the bit, dynamics included.
 TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
