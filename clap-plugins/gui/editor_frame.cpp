@@ -37,7 +37,9 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   // their background and footer.
   if (editor.kind != PanelKind::effect) return;
   const EditorLink& link = *editor.instance;
-  effect_panel_frame(ctx, draw, {min, max}, {link.song_position_seconds(), link.host_tempo(), link.sample_rate()});
+  const bool delete_key = editor.replay.delete_pressed && !ImGui::GetIO().WantTextInput;
+  effect_panel_frame(ctx, draw, {min, max},
+                     {link.song_position_seconds(), link.host_tempo(), link.sample_rate(), delete_key});
 }
 
 void draw_footer(EditorState& editor, ImDrawList* draw, ImVec2 min, ImVec2 max) {

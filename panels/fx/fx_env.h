@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,8 +56,10 @@ struct EffectPanelState {
   float clipper_level = 0.0f;  // clipper panel's displayed input level
   float voice_centre = 0.0f;   // voice panel's pitch view; a span of 0 or less: not set yet
   float voice_span = 0.0f;
-  int eq_selected_band = -1;
-  double eq_hover_time = 0.0;
+  // EQ panel: its selected band, and when its graph last had the pointer or a band drag (the
+  // Delete key acts on the selection only shortly after).
+  std::optional<std::size_t> eq_selected_band;
+  double eq_hover_time = -1e300;
 };
 
 // Which of the command context's flags greys panel accents; never set in the plug-in.

@@ -5,6 +5,7 @@
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/dynamics/transient_panel.h"
+#include "panels/fx/eq/band_ops.h"
 #include "panels/fx/generic_panel.h"
 #include "panels/fx/halftime_panel.h"
 #include "panels/fx/more/amp_panel.h"
@@ -105,6 +106,12 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
   return true;
 }
 
+bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command) {
+  if (command.device != "eq" || !state.eq_selected_band || ctx.now - state.eq_hover_time > 0.25) return false;
+  delete_eq_band(EqBandOpCtx{ctx, state.eq_selected_band}, *state.eq_selected_band);
+  return true;
+}
+
 void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const EffectHostFacts& facts) {
   const ImGuiID id = widget_id("fx_state", "plugin", "effect");
   std::shared_ptr<EffectPanelState> state;
@@ -126,6 +133,7 @@ void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const E
   CachedCommandContext lent = std::move(*ctx.editor.command_context);
   ctx.editor.command_context.reset();
   fx_panel(ctx, ui, rect, "plugin", lent.context, *state, facts.song_seconds, true, state->project);
+  if (facts.delete_key_pressed) delete_hovered_eq_band(*state, ctx, lent.context);
   // A panel that caused a new context to be cached meanwhile wins over the lent one.
   if (!ctx.editor.command_context) ctx.editor.command_context = std::move(lent);
 }

@@ -33,7 +33,12 @@ struct EffectHostFacts {
   double song_seconds = 0.0;
   double host_tempo = 120.0;
   double sample_rate = 48000.0;
+  bool delete_key_pressed = false;  // Delete or Backspace this frame, with no text field focused
 };
+
+// [gui-thread] The EQ panel's Delete key: turns the selected band off when the graph had the
+// pointer or a band drag within the last 0.25 s and the device is the EQ; true when it did.
+bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
 
 // [gui-thread] The editor's effect-kind frame step: keeps the effect panels' state in the
 // toolkit context (one per open editor), refreshes its project context and meters, lends the
