@@ -17,7 +17,7 @@ constexpr float kHighCutHz[] = {5000, 10000, 20000};
 template <std::size_t N>
 float step_hz(const ParamMap& map, std::string_view name, double fallback, const float (&table)[N]) {
   const float r = round_half_away(param_f32(map, name, fallback));
-  const std::size_t i = r >= 0.0f ? std::min(static_cast<std::size_t>(r), N - 1) : 0;
+  const std::size_t i = std::min(saturating_cast<std::size_t>(r), N - 1);
   return table[i];
 }
 

@@ -43,7 +43,7 @@ TEST(TubeEqSettings, SteppedFrequenciesAreRoundedAndCapped) {
   for (const Case c : {Case{"low_freq", 2.5, 100, &TubeEqSettings::low_hz}, Case{"low_freq", -1, 20, &TubeEqSettings::low_hz},
                        Case{"low_freq", 7, 100, &TubeEqSettings::low_hz}, Case{"low_freq", nan, 20, &TubeEqSettings::low_hz},
                        Case{"low_freq", 1.49, 30, &TubeEqSettings::low_hz},
-                       Case{"high_freq", 9, 16000, &TubeEqSettings::high_hz},
+                       Case{"high_freq", 9, 16000, &TubeEqSettings::high_hz}, Case{"high_freq", 1e30, 16000, &TubeEqSettings::high_hz},
                        Case{"high_freq", 0, 3000, &TubeEqSettings::high_hz},
                        Case{"high_atten_freq", 1.4, 10000, &TubeEqSettings::high_cut_hz},
                        Case{"high_atten_freq", 0.5, 10000, &TubeEqSettings::high_cut_hz}}) {
