@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/dsp/eq/equalizer.h"
 #include "engine/dsp/eq/svf_lanes.h"
@@ -31,89 +32,244 @@ void flush(SvfState& s) {
   s.ic2 = flush_tiny(s.ic2);
 }
 
-// Where a band reads and writes its frames in the interleaved chunk: both channels as a pair, or
-// one channel.
-struct PairFrames {
-  double* x;
-  Pair load(std::size_t i) const {
-    Pair v;
-    std::memcpy(&v, x + 2 * i, sizeof v);
-    return v;
-  }
-  void store(std::size_t i, Pair v) const { std::memcpy(x + 2 * i, &v, sizeof v); }
-  // A stereo band's detector hears the louder channel.
-  static double level(Pair d) { return std::max(std::fabs(d[0]), std::fabs(d[1])); }
-};
-struct OneFrames {
-  double* x;  // the channel's first value
-  double load(std::size_t i) const { return x[2 * i]; }
-  void store(std::size_t i, double v) const { x[2 * i] = v; }
-  static double level(double d) { return std::fabs(d); }
-};
+// The detector's peak follower on both lanes of a band (they hold the same envelope): a level
+// above the envelope takes over, otherwise the envelope decays. A lane select rather than a
+// branch, which would follow the waveform.
+[[gnu::always_inline]] inline void follow(Unit& u, int lane, double level) {
+  store(u.env + lane, follow_peak(load<Pair>(u.env + lane), Pair{level, level}, load<Pair>(u.release + lane)));
+}
 
-// A band's frames of the chunk: detector, fade, cascade and blend. With `Fixed` second-order
-// sections (one for most bands, two for a 24 dB/oct cut) states and coefficients sit in locals
-// for the run; 0 loops over whatever the band has. A fade already at its target stays there.
-template <bool Dynamic, int Fixed, bool Steady, class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector,
-                                               double& fade, double& envelope, double fade_target, double fade_step,
-                                               std::size_t n) {
-  const SvfSection s0 = b.sections[0], s1 = b.sections[1];
-  const SvfSection det = b.detector;
-  const double release = b.release_factor;
-  S st0 = states[0], st1 = states[1], dst = detector;
-  double f = fade, env = envelope;
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = io.load(i);
-    if constexpr (Dynamic) {
-      const double level = Frames::level(tick(det, dst, x));
-      env = follow_peak(Pair{env, 0}, Pair{level, 0}, Pair{release, 0})[0];
+// SvfSection::tick on a band's two lanes, or on one, with the states in the unit.
+[[gnu::always_inline]] inline Pair tick_pair(const SvfSection& s, LaneStates& st, int lane, Pair x) {
+  PairState p{load<Pair>(st[0] + lane), load<Pair>(st[1] + lane)};
+  const Pair y = tick(s, p, x);
+  store(st[0] + lane, p.ic1);
+  store(st[1] + lane, p.ic2);
+  return y;
+}
+[[gnu::always_inline]] inline double tick_one(const SvfSection& s, LaneStates& st, int lane, double x) {
+  SvfState p{st[0][lane], st[1][lane]};
+  const double y = s.tick(x, p);
+  st[0][lane] = p.ic1;
+  st[1][lane] = p.ic2;
+  return y;
+}
+
+// A band's frame in the common shapes: both channels side by side, the fade settled.
+template <bool Dynamic, int Sections>
+[[gnu::always_inline]] inline void band_frame(Unit& u, int lane, double* w) {
+  Pair x = load<Pair>(w);
+  if constexpr (Dynamic) {
+    // A stereo band's detector hears the louder channel.
+    const Pair d = tick(u.d, u.det, lane, x);
+    follow(u, lane, std::max(std::fabs(d[0]), std::fabs(d[1])));
+  }
+  Pair y = tick(u.s[0], u.st[0], lane, x);
+  if constexpr (Sections == 2) y = tick(u.s[1], u.st[1], lane, y);
+  x += (y - x) * load<Pair>(u.fade + lane);
+  store(w, x);
+}
+
+// Any band's frame: the fade moves, then the detector, the cascade and the blend on the band's
+// channels.
+[[gnu::always_inline]] inline void general_frame(Stage& s, double* w, double fade_step) {
+  const EqBandState& b = *s.band;
+  Unit& u = *s.unit;
+  const int h = s.lane;
+  s.fade = toward(s.fade, s.fade_target, fade_step);
+  const double f = s.fade;
+  const std::uint8_t place = b.live.place;
+  const std::size_t count = b.section_count;
+  if (place == 0) {
+    Pair x = load<Pair>(w);
+    if (s.dynamic) {
+      const Pair d = tick_pair(b.detector, u.det, h, x);
+      follow(u, h, std::max(std::fabs(d[0]), std::fabs(d[1])));
     }
-    if constexpr (!Steady) f = toward(f, fade_target, fade_step);
-    auto y = x;
-    if constexpr (Fixed >= 1) y = tick(s0, st0, y);
-    if constexpr (Fixed == 2) y = tick(s1, st1, y);
-    if constexpr (Fixed == 0) {
-      for (std::size_t k = 0; k < b.section_count; ++k) y = tick(b.sections[k], states[k], y);
-    }
+    Pair y = x;
+    for (std::size_t k = 0; k < count; ++k) y = tick_pair(b.sections[k], u.st[k], h, y);
     x += (y - x) * f;
-    io.store(i, x);
+    store(w, x);
+    return;
   }
-  if constexpr (Fixed >= 1) states[0] = st0;
-  if constexpr (Fixed == 2) states[1] = st1;
-  if constexpr (Dynamic) detector = dst;
-  fade = f;
-  envelope = env;
+  const double l = w[0], r = w[1];
+  double a = place >= 3 ? (l + r) / 2 : l;
+  double c = place >= 3 ? (l - r) / 2 : r;
+  const bool on_a = filters_a(place);
+  const int lane = h + (on_a ? 0 : 1);
+  double& v = on_a ? a : c;
+  if (s.dynamic) follow(u, h, std::fabs(tick_one(b.detector, u.det, lane, v)));
+  double y = v;
+  for (std::size_t k = 0; k < count; ++k) y = tick_one(b.sections[k], u.st[k], lane, y);
+  v += (y - v) * f;
+  w[0] = place >= 3 ? a + c : a;
+  w[1] = place >= 3 ? a - c : c;
 }
 
-template <bool Dynamic, int Fixed, class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, const EqBandState& b, S* states, S& detector,
-                                               double& fade, double& envelope, double fade_target, double fade_step,
-                                               std::size_t n) {
-  if (fade == fade_target)
-    band_frames<Dynamic, Fixed, true>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
-  else
-    band_frames<Dynamic, Fixed, false>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+[[gnu::always_inline]] inline void stage_frame(Stage& s, double* w, double fade_step) {
+  switch (s.kind) {
+    case kOne: band_frame<false, 1>(*s.unit, s.lane, w); break;
+    case kOneDynamic: band_frame<true, 1>(*s.unit, s.lane, w); break;
+    case kTwo: band_frame<false, 2>(*s.unit, s.lane, w); break;
+    case kGeneral: general_frame(s, w, fade_step); break;
+    case kIdle: break;
+  }
 }
 
-template <class Frames, class S>
-[[gnu::always_inline]] inline void band_frames(const Frames io, bool dynamic, const EqBandState& b, S* states,
-                                               S& detector, double& fade, double& envelope, double fade_target,
-                                               double fade_step, std::size_t n) {
-  const bool second_order = !b.sections[0].first_order;
-  const bool short_run = b.section_count == 1 || b.section_count == 2;
-  const int fixed = second_order && short_run ? static_cast<int>(b.section_count) : 0;
-  // Only bands with a gain (one section) can be dynamic.
-  if (dynamic && fixed == 1)
-    band_frames<true, 1>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
-  else if (dynamic)
-    band_frames<true, 0>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
-  else if (fixed == 1)
-    band_frames<false, 1>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
-  else if (fixed == 2)
-    band_frames<false, 2>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+// Both bands of a unit on their frames at once, each lane as its band alone would run. With
+// `Detect` the detector runs on all lanes and a band that is not dynamic keeps its detector
+// states and envelope.
+template <bool Detect, int Sections, bool Near>
+[[gnu::always_inline]] inline void unit_frame(Unit& u, double* w, std::size_t t) {
+  double* first = w + 2 * (t - u.index[0]);
+  double* second = w + 2 * (t - u.index[1]);
+  Quad x;
+  if constexpr (Near)
+    x = load<Quad>(first);
   else
-    band_frames<false, 0>(io, b, states, detector, fade, envelope, fade_target, fade_step, n);
+    x = __builtin_shufflevector(load<Pair>(first), load<Pair>(second), 0, 1, 2, 3);
+  if constexpr (Detect) {
+    const Quad ic1 = load<Quad>(u.det[0]), ic2 = load<Quad>(u.det[1]);
+    const Quad d = tick(u.d, u.det, 0, x);
+    const QuadMask dyn = load<QuadMask>(u.dyn) != 0;
+    store(u.det[0], dyn ? load<Quad>(u.det[0]) : ic1);
+    store(u.det[1], dyn ? load<Quad>(u.det[1]) : ic2);
+    const Quad mag = (Quad)((QuadMask)d & 0x7fffffffffffffffLL);
+    const Quad other = __builtin_shufflevector(mag, mag, 1, 0, 3, 2);
+    const Quad louder = mag < other ? other : mag;  // lanes 0 and 2: each band's louder channel
+    const Quad level = __builtin_shufflevector(louder, louder, 0, 0, 2, 2);
+    const Quad env = load<Quad>(u.env);
+    const Quad followed = env < level ? level : env * load<Quad>(u.release);
+    store(u.env, dyn ? followed : env);
+  }
+  Quad y = tick(u.s[0], u.st[0], 0, x);
+  if constexpr (Sections == 2) y = tick(u.s[1], u.st[1], 0, y);
+  x += (y - x) * load<Quad>(u.fade);
+  if constexpr (Near) {
+    store(first, x);
+  } else {
+    store(first, __builtin_shufflevector(x, x, 0, 1));
+    store(second, __builtin_shufflevector(x, x, 2, 3));
+  }
+}
+
+// Step t of a span: every band j with lo <= j <= hi works on frame t - j. Bands in one step
+// never touch the same frame, so their order within the step is free; each band's frames still
+// come one after the other, and frame i reaches band j after band j - 1 finished it in the step
+// before.
+HM_VECTOR_CLONES void run_step(Stage* stages, Unit* const* units, std::size_t unit_count, std::size_t count,
+                               std::size_t t, std::size_t lo, std::size_t hi, double* w, double fade_step) {
+  if (lo != 0 || hi + 1 != count) {
+    for (std::size_t j = lo; j <= hi; ++j) stage_frame(stages[j], w + 2 * (t - j), fade_step);
+    return;
+  }
+  for (std::size_t i = 0; i < unit_count; ++i) {
+    Unit& u = *units[i];
+    switch (u.mode) {
+      case kUnitOne: unit_frame<false, 1, false>(u, w, t); break;
+      case kUnitOneDetect: unit_frame<true, 1, false>(u, w, t); break;
+      case kUnitTwo: unit_frame<false, 2, false>(u, w, t); break;
+      case kNearOne: unit_frame<false, 1, true>(u, w, t); break;
+      case kNearOneDetect: unit_frame<true, 1, true>(u, w, t); break;
+      case kNearTwo: unit_frame<false, 2, true>(u, w, t); break;
+      case kSplit:
+        for (Stage* s : u.member) {
+          if (s != nullptr) stage_frame(*s, w + 2 * (t - s->index), fade_step);
+        }
+        break;
+      case kEmpty: break;
+    }
+  }
+}
+
+bool pairable(Kind a, Kind b) {
+  const bool one = (a == kOne || a == kOneDynamic) && (b == kOne || b == kOneDynamic);
+  return one || (a == kTwo && b == kTwo);
+}
+
+// Lanes 0-1 and 2-3 of a unit change places.
+void swap_lanes(Unit& u) {
+  const auto swap = [](double* v) {
+    std::swap(v[0], v[2]);
+    std::swap(v[1], v[3]);
+  };
+  for (auto& section : u.s)
+    for (auto& c : section) swap(c);
+  for (auto& c : u.d) swap(c);
+  for (auto& section : u.st)
+    for (auto& c : section) swap(c);
+  for (auto& c : u.det) swap(c);
+  swap(u.fade);
+  swap(u.env);
+  swap(u.release);
+  std::swap(u.dyn[0], u.dyn[2]);
+  std::swap(u.dyn[1], u.dyn[3]);
+  std::swap(u.member[0], u.member[1]);
+  for (int i = 0; i < 2; ++i) {
+    if (u.member[i] != nullptr) u.member[i]->lane = 2 * i;
+  }
+}
+
+void set_mode(Unit& u) {
+  const Stage* p = u.member[0];
+  const Stage* q = u.member[1];
+  if (p == nullptr && q == nullptr) {
+    u.mode = kEmpty;
+  } else if (p == nullptr || q == nullptr || !pairable(p->kind, q->kind)) {
+    u.mode = kSplit;
+  } else {
+    // Neighbours in the pipeline: the later band goes on lanes 0-1.
+    if (p->index + 1 == q->index) swap_lanes(u);
+    u.index[0] = u.member[0]->index;
+    u.index[1] = u.member[1]->index;
+    const bool near = u.index[0] == u.index[1] + 1;
+    if (p->kind == kTwo)
+      u.mode = near ? kNearTwo : kUnitTwo;
+    else if (p->kind == kOneDynamic || q->kind == kOneDynamic)
+      u.mode = near ? kNearOneDetect : kUnitOneDetect;
+    else
+      u.mode = near ? kNearOne : kUnitOne;
+  }
+}
+
+// A band's lanes `h`, `h + 1` of one unit copied to lanes `lane`, `lane + 1` of another.
+void copy_lanes(const Unit& from, int h, Unit& to, int lane) {
+  const auto copy = [&](double* dst, const double* src) {
+    dst[lane] = src[h];
+    dst[lane + 1] = src[h + 1];
+  };
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < 6; ++c) copy(to.s[k][c], from.s[k][c]);
+  for (int c = 0; c < 6; ++c) copy(to.d[c], from.d[c]);
+  for (std::size_t k = 0; k < kEqMaxSections; ++k)
+    for (int c = 0; c < 2; ++c) copy(to.st[k][c], from.st[k][c]);
+  for (int c = 0; c < 2; ++c) copy(to.det[c], from.det[c]);
+  copy(to.fade, from.fade);
+  copy(to.env, from.env);
+  copy(to.release, from.release);
+  to.dyn[lane] = from.dyn[h];
+  to.dyn[lane + 1] = from.dyn[h + 1];
+}
+
+// Pairs of bands that run side by side, from bands listed in pipeline order: neighbours first,
+// then the rest in order. Appends to `pairs` (second -1 for a band left alone, at most one).
+std::size_t pair_up(const std::size_t* list, std::size_t n, std::array<int, 2>* pairs, std::size_t count,
+                    int& left) {
+  int waiting = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int j = static_cast<int>(list[i]);
+    if (i + 1 < n && list[i + 1] == list[i] + 1) {
+      pairs[count++] = {j, j + 1};
+      ++i;
+    } else if (waiting < 0) {
+      waiting = j;
+    } else {
+      pairs[count++] = {waiting, j};
+      waiting = -1;
+    }
+  }
+  left = waiting;
+  return count;
 }
 
 }  // namespace
@@ -148,7 +304,7 @@ void Equalizer::follow_frequency(EqBandState& b) const {
   b.release_freq = b.live.freq;
 }
 
-double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n) {
+Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
   const bool same_shape = c.type == t.type && c.slope == t.slope;
@@ -158,8 +314,9 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
   // to release, sections designed for the live values. The chunk would change nothing.
   if (arrived && t.on && b.fade > 0 && b.dyn_offset == 0 && !eq_band_is_dynamic(c) && b.release_freq == c.freq &&
       b.designed_freq == c.freq && b.designed_q == c.q &&
-      b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale_ + b.dyn_offset : 0))
-    return 1;
+      b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0))
+    return {1, true, false};
+  Control out;
   const bool unchanged = arrived && b.fade <= 0;
   if (unchanged) {
   } else if (b.fade <= 0) {
@@ -169,7 +326,8 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     b.states_a = {};
     b.states_b = {};
     b.detector_states = {};
-    redesign(b, eq_type_has_gain(c.type) ? c.gain * scale_ : 0);
+    redesign(b, eq_type_has_gain(c.type) ? c.gain * scale : 0);
+    out.jumped = true;
   } else {
     c.freq = glide_log(c.freq, t.freq, k.glide);
     c.q = glide_log(c.q, t.q, k.glide);
@@ -181,7 +339,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     if (eq_band_is_dynamic(c)) {
       const double level = 20 * std::log10(nan_max(b.envelope, 1e-9)) - c.dyn_thresh;
       const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
-      const double range = c.dyn_range * scale_;
+      const double range = c.dyn_range * scale;
       const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
       follow_frequency(b);
       const double t_ms = std::fabs(b.dyn_offset) < std::fabs(goal) ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
@@ -192,7 +350,7 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
       b.dyn_offset = std::fabs(b.dyn_offset) < 0.001 ? 0 : b.dyn_offset * k.glide;
       b.activity = 0;
     }
-    const double gain = eq_type_has_gain(c.type) ? c.gain * scale_ + b.dyn_offset : 0;
+    const double gain = eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0;
     if (b.designed_freq != c.freq || b.designed_gain != gain || b.designed_q != c.q) {
       redesign(b, gain);
     } else if (eq_band_is_dynamic(c) &&
@@ -202,61 +360,11 @@ double Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, std::size_t 
     }
   }
   follow_frequency(b);
-  return same_shape && c.place == t.place && t.on ? 1 : 0;
+  out.fade_target = same_shape && c.place == t.place && t.on ? 1 : 0;
+  return out;
 }
 
-HM_VECTOR_CLONES void Equalizer::run_band(EqBandState& b, double fade_target, std::size_t n) {
-  const std::uint8_t place = b.live.place;
-  double* w = work_.data();
-  if (place >= 3) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double l = w[2 * i], r = w[2 * i + 1];
-      w[2 * i] = (l + r) / 2;
-      w[2 * i + 1] = (l - r) / 2;
-    }
-  }
-  const bool dynamic = eq_band_is_dynamic(b.live);
-  if (place == 0) {
-    std::array<PairState, kEqMaxSections> st;
-    for (std::size_t k = 0; k < b.section_count; ++k)
-      st[k] = PairState{Pair{b.states_a[k].ic1, b.states_b[k].ic1}, Pair{b.states_a[k].ic2, b.states_b[k].ic2}};
-    PairState det{Pair{b.detector_states[0].ic1, b.detector_states[1].ic1},
-                  Pair{b.detector_states[0].ic2, b.detector_states[1].ic2}};
-    band_frames(PairFrames{w}, dynamic, b, st.data(), det, b.fade, b.envelope, fade_target, fade_step_, n);
-    for (std::size_t k = 0; k < b.section_count; ++k) {
-      b.states_a[k] = {st[k].ic1[0], st[k].ic2[0]};
-      b.states_b[k] = {st[k].ic1[1], st[k].ic2[1]};
-    }
-    b.detector_states[0] = {det.ic1[0], det.ic2[0]};
-    b.detector_states[1] = {det.ic1[1], det.ic2[1]};
-  } else if (filters_a(place)) {
-    band_frames(OneFrames{w}, dynamic, b, b.states_a.data(), b.detector_states[0], b.fade, b.envelope, fade_target,
-                fade_step_, n);
-  } else {
-    band_frames(OneFrames{w + 1}, dynamic, b, b.states_b.data(), b.detector_states[1], b.fade, b.envelope,
-                fade_target, fade_step_, n);
-  }
-  if (place >= 3) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double mid = w[2 * i], side = w[2 * i + 1];
-      w[2 * i] = mid + side;
-      w[2 * i + 1] = mid - side;
-    }
-  }
-}
-
-void Equalizer::finish_band(EqBandState& b) {
-  for (std::size_t k = 0; k < b.section_count; ++k) {
-    flush(b.states_a[k]);
-    flush(b.states_b[k]);
-  }
-  // Detector states decay toward zero in silence like the sections'.
-  flush(b.detector_states[0]);
-  flush(b.detector_states[1]);
-  b.envelope = flush_tiny(b.envelope);
-}
-
-void Equalizer::run_listen(std::size_t n) {
+void Equalizer::run_listen(std::size_t from, std::size_t n) {
   if (solo_target_ != solo_ && solo_fade_ <= 0) {
     solo_ = solo_target_;
     listen_states_ = {};
@@ -271,7 +379,7 @@ void Equalizer::run_listen(std::size_t n) {
   }
   const double target = solo_target_ == solo_ ? 1 : 0;
   const bool mid_side = t.place >= 3;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = from; i < from + n; ++i) {
     solo_fade_ = toward(solo_fade_, target, fade_step_);
     const double dl = dry_[2 * i], dr = dry_[2 * i + 1];
     const double a = mid_side ? (dl + dr) / 2 : dl;
@@ -287,6 +395,211 @@ void Equalizer::run_listen(std::size_t n) {
   flush(listen_states_[1]);
 }
 
+void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
+  EqBandState& b = *s.band;
+  Unit& u = *s.unit;
+  const int h = s.lane;
+  Kind kind = kIdle;
+  if (b.target.on || b.fade > 0) {
+    const Control c = control_band(b, span_coefs_[chunk], span_scale_[chunk], n);
+    if (c.jumped) {
+      for (auto& st : u.st) st[0][h] = st[0][h + 1] = st[1][h] = st[1][h + 1] = 0;
+      u.det[0][h] = u.det[0][h + 1] = u.det[1][h] = u.det[1][h + 1] = 0;
+    }
+    s.fade = b.fade;
+    s.fade_target = c.fade_target;
+    u.env[h] = u.env[h + 1] = b.envelope;
+    s.dynamic = eq_band_is_dynamic(b.live);
+    if (c.settled && (s.kind == kOne || s.kind == kTwo)) {
+      // A settled band in a common shape keeps how it runs.
+      kind = s.kind;
+    } else {
+      u.release[h] = u.release[h + 1] = b.release_factor;
+      u.fade[h] = u.fade[h + 1] = s.fade;
+      u.dyn[h] = u.dyn[h + 1] = s.dynamic ? -1 : 0;
+      const std::size_t count = b.section_count;
+      for (std::size_t k = 0; k < std::min<std::size_t>(count, 2); ++k) set_lanes(u.s[k], h, b.sections[k]);
+      if (s.dynamic) set_lanes(u.d, h, b.detector);
+      const bool second_order = count >= 1 && !b.sections[0].first_order && (count < 2 || !b.sections[1].first_order);
+      if (s.fade != s.fade_target || b.live.place != 0 || !second_order || count > 2 || (count == 2 && s.dynamic))
+        kind = kGeneral;
+      else if (count == 1)
+        kind = s.dynamic ? kOneDynamic : kOne;
+      else
+        kind = kTwo;
+    }
+  }
+  if (kind == s.kind) return;
+  s.kind = kind;
+  // Until the units are regrouped the band runs alone.
+  s.unit->mode = kSplit;
+  regroup_pending_ = true;
+}
+
+void Equalizer::regroup() {
+  const std::size_t count = stage_count_;
+  Stage* stages = stages_->data();
+  Unit* units = units_->data();
+  std::array<std::size_t, kEqBands> from_unit;
+  for (std::size_t j = 0; j < count; ++j) from_unit[j] = static_cast<std::size_t>(stages[j].unit - units);
+  std::copy(units, units + count, regroup_scratch_->data());
+  // Bands of a shape side by side; the odd ones out of the two single-section shapes together.
+  std::array<std::array<std::size_t, kEqBands>, 4> by_kind;
+  std::array<std::size_t, 4> sizes{};
+  std::array<std::array<int, 2>, kEqBands> pairs;
+  std::size_t n = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const Kind k = stages[j].kind;
+    const std::size_t list = k == kOne ? 0 : k == kOneDynamic ? 1 : k == kTwo ? 2 : 3;
+    by_kind[list][sizes[list]++] = j;
+  }
+  int left_one = -1, left_dynamic = -1, left_two = -1;
+  n = pair_up(by_kind[1].data(), sizes[1], pairs.data(), n, left_dynamic);
+  n = pair_up(by_kind[0].data(), sizes[0], pairs.data(), n, left_one);
+  n = pair_up(by_kind[2].data(), sizes[2], pairs.data(), n, left_two);
+  if (left_one >= 0 && left_dynamic >= 0) {
+    pairs[n++] = {left_dynamic, left_one};
+  } else {
+    if (left_one >= 0) pairs[n++] = {left_one, -1};
+    if (left_dynamic >= 0) pairs[n++] = {left_dynamic, -1};
+  }
+  if (left_two >= 0) pairs[n++] = {left_two, -1};
+  for (std::size_t i = 0; i < sizes[3]; ++i) pairs[n++] = {static_cast<int>(by_kind[3][i]), -1};
+  unit_count_ = n;
+  for (std::size_t i = 0; i < count; ++i) {
+    Unit& u = units[i];
+    u.member[0] = u.member[1] = nullptr;
+    u.mode = kEmpty;
+    if (i >= n) continue;
+    for (int m = 0; m < 2; ++m) {
+      if (pairs[i][m] < 0) continue;
+      Stage& s = stages[pairs[i][m]];
+      copy_lanes((*regroup_scratch_)[from_unit[s.index]], s.lane, u, 2 * m);
+      s.unit = &u;
+      s.lane = 2 * m;
+      u.member[m] = &s;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    set_mode(units[i]);
+    unit_list_[i] = &units[i];
+  }
+}
+
+void Equalizer::end_chunk(Stage& s) {
+  if (s.kind == kIdle) return;
+  EqBandState& b = *s.band;
+  Unit& u = *s.unit;
+  const int h = s.lane;
+  for (std::size_t k = 0; k < b.section_count; ++k) {
+    for (int l = h; l < h + 2; ++l) {
+      u.st[k][0][l] = flush_tiny(u.st[k][0][l]);
+      u.st[k][1][l] = flush_tiny(u.st[k][1][l]);
+    }
+  }
+  // Detector states decay toward zero in silence like the sections'.
+  for (int l = h; l < h + 2; ++l) {
+    u.det[0][l] = flush_tiny(u.det[0][l]);
+    u.det[1][l] = flush_tiny(u.det[1][l]);
+  }
+  b.fade = s.fade;
+  b.envelope = u.env[h] = u.env[h + 1] = flush_tiny(u.env[h]);
+  taps_.set().set_value(static_cast<std::size_t>(s.band - bands_->data()),
+                        eq_band_is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
+}
+
+void Equalizer::build_stages(std::uint32_t active) {
+  Stage* stages = stages_->data();
+  std::size_t count = 0;
+  for (Unit& u : *units_) {
+    u.member[0] = u.member[1] = nullptr;
+    u.mode = kEmpty;
+  }
+  for (std::size_t i = 0; i < kEqBands; ++i) {
+    if ((active >> i & 1) == 0) continue;
+    EqBandState& b = (*bands_)[i];
+    Stage& s = stages[count];
+    Unit& u = (*units_)[count];
+    s.band = &b;
+    s.unit = &u;
+    s.index = count;
+    s.lane = 0;
+    s.kind = kIdle;
+    u.member[0] = &s;
+    u.mode = kSplit;
+    for (std::size_t k = 0; k < kEqMaxSections; ++k) {
+      u.st[k][0][0] = b.states_a[k].ic1;
+      u.st[k][0][1] = b.states_b[k].ic1;
+      u.st[k][1][0] = b.states_a[k].ic2;
+      u.st[k][1][1] = b.states_b[k].ic2;
+    }
+    u.det[0][0] = b.detector_states[0].ic1;
+    u.det[0][1] = b.detector_states[1].ic1;
+    u.det[1][0] = b.detector_states[0].ic2;
+    u.det[1][1] = b.detector_states[1].ic2;
+    ++count;
+  }
+  stage_count_ = count;
+  unit_count_ = count;
+  for (std::size_t i = 0; i < count; ++i) unit_list_[i] = &(*units_)[i];
+  stage_bands_ = active;
+  stages_built_ = true;
+}
+
+void Equalizer::keep_states() {
+  for (std::size_t j = 0; j < stage_count_; ++j) {
+    const Stage& s = (*stages_)[j];
+    EqBandState& b = *s.band;
+    const Unit& u = *s.unit;
+    const int h = s.lane;
+    for (std::size_t k = 0; k < b.section_count; ++k) {
+      b.states_a[k] = {u.st[k][0][h], u.st[k][1][h]};
+      b.states_b[k] = {u.st[k][0][h + 1], u.st[k][1][h + 1]};
+    }
+    b.detector_states[0] = {u.det[0][h], u.det[1][h]};
+    b.detector_states[1] = {u.det[0][h + 1], u.det[1][h + 1]};
+  }
+}
+
+void Equalizer::run_bands(std::size_t frames) {
+  // The bands that can sound; one that is off and silent stays so until the next parameters.
+  std::uint32_t active = 0;
+  for (std::size_t i = 0; i < kEqBands; ++i) {
+    const EqBandState& b = (*bands_)[i];
+    if (b.target.on || b.fade > 0) active |= 1u << i;
+  }
+  std::size_t regroup_from = 0;
+  if (!stages_built_ || active != stage_bands_) {
+    // The pipeline keeps the states while it stands; a new one starts from the bands'.
+    if (stages_built_) keep_states();
+    build_stages(active);
+    regroup_from = stage_count_ - 1;
+  }
+  const std::size_t count = stage_count_;
+  if (count == 0) return;
+  Stage* stages = stages_->data();
+  // Band j starts a chunk at steps t = j (mod 16) and ends one at t = j + 15 (mod 16), or at its
+  // last frame.
+  for (std::size_t t = 0; t + 1 < frames + count; ++t) {
+    for (std::size_t j = t % kChunk; j < count && j <= t; j += kChunk) {
+      const std::size_t i = t - j;
+      if (i < frames) begin_chunk(stages[j], i / kChunk, std::min(kChunk, frames - i));
+    }
+    // Fresh stages wait until every band has its shape.
+    if (regroup_pending_ && t >= regroup_from) {
+      regroup();
+      regroup_pending_ = false;
+    }
+    const std::size_t lo = t >= frames ? t - frames + 1 : 0;
+    const std::size_t hi = std::min(t, count - 1);
+    run_step(stages, unit_list_.data(), unit_count_, count, t, lo, hi, work_.data(), fade_step_);
+    for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
+      if (t - j < frames) end_chunk(stages[j]);
+    }
+    if (frames % kChunk != 0 && t + 1 >= frames && t + 1 - frames < count) end_chunk(stages[t + 1 - frames]);
+  }
+}
+
 void Equalizer::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
   const std::size_t frames = std::min(left.size(), right.size());
   TapSet& set = taps_.set();
@@ -294,48 +607,28 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
   Tap& output_tap = set.taps[1];
   const double output_target = db_to_gain(output_db_ + auto_db_);
 
-  for (std::size_t start = 0; start < frames; start += kChunk) {
-    const std::size_t n = std::min(kChunk, frames - start);
-    for (std::size_t i = 0; i < n; ++i) {
-      input_tap.write((left[start + i] + right[start + i]) * 0.5f);
+  for (std::size_t start = 0; start < frames; start += kSpan) {
+    const std::size_t m = std::min(kSpan, frames - start);
+    for (std::size_t i = 0; i < m; ++i) {
+      tap_values_[i] = (left[start + i] + right[start + i]) * 0.5f;
       work_[2 * i] = dry_[2 * i] = left[start + i];
       work_[2 * i + 1] = dry_[2 * i + 1] = right[start + i];
     }
-    const ChunkCoefs k = n == kChunk ? full_chunk_ : chunk_coefs(n);
-    if (scale_ != scale_target_) {
-      scale_ = scale_target_ + (scale_ - scale_target_) * k.scale;
-      if (std::fabs(scale_ - scale_target_) < 1e-4) scale_ = scale_target_;
-    }
-    // Control first (it reads only each band's own state), then the frames band after band.
-    std::array<std::uint8_t, kEqBands> active;
-    std::array<double, kEqBands> fade_target;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < kEqBands; ++i) {
-      EqBandState& b = (*bands_)[i];
-      if (!b.target.on && b.fade <= 0) continue;
-      fade_target[count] = control_band(b, k, n);
-      active[count++] = static_cast<std::uint8_t>(i);
-    }
-    for (std::size_t j = 0; j < count;) {
-      EqBandState& b = (*bands_)[active[j]];
-      if (j + 1 < count && pairable(b, fade_target[j]) && pairable((*bands_)[active[j + 1]], fade_target[j + 1])) {
-        run_band_pair(b, (*bands_)[active[j + 1]], n);
-        j += 2;
-      } else if (cascadable(b, fade_target[j])) {
-        run_band_cascade(b, n);
-        ++j;
-      } else {
-        run_band(b, fade_target[j], n);
-        ++j;
+    input_tap.write_block(tap_values_.data(), m);
+    // The scale glides per chunk, before the bands of that chunk read it.
+    for (std::size_t c = 0; c * kChunk < m; ++c) {
+      const std::size_t n = std::min(kChunk, m - c * kChunk);
+      const ChunkCoefs k = n == kChunk ? full_chunk_ : chunk_coefs(n);
+      if (scale_ != scale_target_) {
+        scale_ = scale_target_ + (scale_ - scale_target_) * k.scale;
+        if (std::fabs(scale_ - scale_target_) < 1e-4) scale_ = scale_target_;
       }
+      span_coefs_[c] = k;
+      span_scale_[c] = scale_;
     }
-    for (std::size_t j = 0; j < count; ++j) {
-      EqBandState& b = (*bands_)[active[j]];
-      finish_band(b);
-      set.set_value(active[j], eq_band_is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
-    }
-    run_listen(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    run_bands(m);
+    for (std::size_t c = 0; c * kChunk < m; ++c) run_listen(c * kChunk, std::min(kChunk, m - c * kChunk));
+    for (std::size_t i = 0; i < m; ++i) {
       if (output_gain_ != output_target) {
         output_gain_ = output_target + (output_gain_ - output_target) * output_coef_;
         if (std::fabs(output_gain_ - output_target) < 1e-6) output_gain_ = output_target;
@@ -344,9 +637,11 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
       const float r = static_cast<float>(work_[2 * i + 1] * output_gain_);
       left[start + i] = l;
       right[start + i] = r;
-      output_tap.write((l + r) * 0.5f);
+      tap_values_[i] = (l + r) * 0.5f;
     }
+    output_tap.write_block(tap_values_.data(), m);
   }
+  keep_states();
 }
 
 }  // namespace hm

@@ -39,7 +39,11 @@ double eq_loudness_change_db(std::span<const EqBandParams> bands, double sample_
 }
 
 Equalizer::Equalizer()
-    : bands_(std::make_unique<std::array<EqBandState, kEqBands>>()), taps_(TapSet::make(0, 2)) {
+    : bands_(std::make_unique<std::array<EqBandState, kEqBands>>()),
+      taps_(TapSet::make(0, 2)),
+      stages_(std::make_unique<std::array<eq_lanes::Stage, kEqBands>>()),
+      units_(std::make_unique<std::array<eq_lanes::Unit, kEqBands>>()),
+      regroup_scratch_(std::make_unique<std::array<eq_lanes::Unit, kEqBands>>()) {
   taps_.set().points_per_second.store(0.0f);
   set_rate(sample_rate_);
 }
@@ -87,6 +91,7 @@ void Equalizer::apply_params(const ParamMap& params) {
 }
 
 void Equalizer::reset() {
+  stages_built_ = false;
   scale_ = scale_target_;
   output_gain_ = db_to_gain(output_db_ + auto_db_);
   solo_ = solo_target_;

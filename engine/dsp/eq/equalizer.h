@@ -14,6 +14,7 @@
 #include "engine/device/device.h"
 #include "engine/dsp/eq/eq_band.h"
 #include "engine/dsp/eq/eq_design.h"
+#include "engine/dsp/eq/svf_lanes.h"
 #include "engine/dsp/tap/tap.h"
 
 namespace hm {
@@ -72,6 +73,12 @@ class Equalizer final : public Device {
   struct ChunkCoefs {
     double scale, glide, activity;  // per chunk of n frames
   };
+  // What a band's control did to it this chunk.
+  struct Control {
+    double fade_target = 1;
+    bool settled = false;  // nothing changed: sections, detector and release as before
+    bool jumped = false;   // snapped to its target while silent: every state cleared
+  };
   // [audio-thread, no alloc]
   ChunkCoefs chunk_coefs(std::size_t n) const;
   void set_rate(double sample_rate);
@@ -80,27 +87,25 @@ class Equalizer final : public Device {
   // [audio-thread, no alloc] the detector release and the gain's attack and release times for
   // the band's live frequency.
   void follow_frequency(EqBandState& b) const;
-  // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target.
-  double control_band(EqBandState& b, const ChunkCoefs& k, std::size_t n);
-  // [audio-thread, no alloc] the working chunk's n frames through the band.
-  void run_band(EqBandState& b, double fade_target, std::size_t n);
-  // [audio-thread, no alloc] two neighbouring bands through the chunk in one pass, where both
-  // are stereo, one second-order section and not fading.
-  static bool pairable(const EqBandState& b, double fade_target) {
-    return b.live.place == 0 && b.section_count == 1 && !b.sections[0].first_order && b.fade == fade_target;
-  }
-  void run_band_pair(EqBandState& first, EqBandState& second, std::size_t n);
-  // [audio-thread, no alloc] a stereo band of two second-order sections that is not fading
-  // (a 24 dB/oct cut, never dynamic), its sections side by side in one pass.
-  static bool cascadable(const EqBandState& b, double fade_target) {
-    return b.live.place == 0 && b.section_count == 2 && !b.sections[0].first_order && !eq_band_is_dynamic(b.live) &&
-           b.fade == fade_target;
-  }
-  void run_band_cascade(EqBandState& b, std::size_t n);
-  // [audio-thread, no alloc] after the chunk: states too small to hear become 0.
-  void finish_band(EqBandState& b);
-  // [audio-thread, no alloc] the solo listen path over the chunk.
-  void run_listen(std::size_t n);
+  // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target. `scale`
+  // is the chunk's scale.
+  Control control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n);
+  // [audio-thread, no alloc] the bands over the first `frames` frames of the working arrays.
+  void run_bands(std::size_t frames);
+  // [audio-thread, no alloc] the pipeline for the bands in `active` (a bit per band), each on
+  // its own unit, states taken from the bands.
+  void build_stages(std::uint32_t active);
+  // [audio-thread, no alloc] the states as the pipeline left them, back in the bands.
+  void keep_states();
+  // [audio-thread, no alloc] bands of a common shape paired up in units, after shapes changed.
+  void regroup();
+  // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
+  void begin_chunk(eq_lanes::Stage& s, std::size_t chunk, std::size_t n);
+  // [audio-thread, no alloc] after the band's chunk: states too small to hear become 0, the
+  // readout.
+  void end_chunk(eq_lanes::Stage& s);
+  // [audio-thread, no alloc] the solo listen path over n frames from `from`.
+  void run_listen(std::size_t from, std::size_t n);
 
   double sample_rate_ = 48000;
   double output_db_ = 0;
@@ -124,11 +129,29 @@ class Equalizer final : public Device {
   double fade_step_ = 0, output_coef_ = 0;
   ChunkCoefs full_chunk_{};
 
-  // The chunk being worked on, left and right interleaved: the signal as the bands leave it, and
-  // the input untouched.
+  // Blocks are worked in spans of up to kSpan frames, in chunks of kChunk. In a span every band
+  // is a stage of a pipeline: band j works on frame i while band j + 1 works on frame i - 1, so
+  // the bands' recursions run side by side instead of one waiting on the other.
   static constexpr std::size_t kChunk = 16;
-  alignas(16) std::array<double, 2 * kChunk> work_{};
-  alignas(16) std::array<double, 2 * kChunk> dry_{};
+  static constexpr std::size_t kSpan = 256;
+  static constexpr std::size_t kSpanChunks = kSpan / kChunk;
+  std::unique_ptr<std::array<eq_lanes::Stage, kEqBands>> stages_;
+  std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> units_;
+  std::size_t stage_count_ = 0;
+  std::array<eq_lanes::Unit*, kEqBands> unit_list_{};
+  std::size_t unit_count_ = 0;
+  std::uint32_t stage_bands_ = 0;
+  bool stages_built_ = false;
+  bool regroup_pending_ = false;
+  std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> regroup_scratch_;
+  // The span's chunks: their frame counts, coefficients and scale.
+  std::array<ChunkCoefs, kSpanChunks> span_coefs_{};
+  std::array<double, kSpanChunks> span_scale_{};
+  // The span being worked on, left and right interleaved: the signal as the bands leave it, and
+  // the input untouched.
+  alignas(32) std::array<double, 2 * kSpan> work_{};
+  alignas(32) std::array<double, 2 * kSpan> dry_{};
+  std::array<float, kSpan> tap_values_{};
 };
 
 }  // namespace hm

@@ -1,9 +1,16 @@
 #pragma once
 // The EQ's per-frame arithmetic on one channel, on a stereo pair, or on two bands' pairs at once:
 // every lane runs exactly the operations of SvfSection::tick, in the same order.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/dsp/eq/eq_design.h"
+
+namespace hm {
+struct EqBandState;
+}
 
 namespace hm::eq_lanes {
 
@@ -50,11 +57,94 @@ inline Pair follow_peak(Pair envelope, Pair level, Pair release) {
 // The larger of two values per lane, as std::max picks it.
 inline Pair larger(Pair a, Pair b) { return a < b ? b : a; }
 
-// Two bands' pairs: the first band's left and right, then the second's.
+// Two bands' worth of lanes.
 using Quad = double __attribute__((vector_size(32)));
+using QuadMask = long long __attribute__((vector_size(32)));
 
-struct QuadState {
-  Quad ic1, ic2;
+template <class V>
+[[gnu::always_inline]] inline V load(const void* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void store(void* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// A second-order section's coefficients a1 a2 a3 m0 m1 m2, and its states ic1 and ic2, each
+// over four lanes.
+using LaneCoefs = double[6][4];
+using LaneStates = double[2][4];
+
+// SvfSection::tick of a second-order section on the lanes of V from `lane`, in the same order of
+// operations.
+template <class V>
+[[gnu::always_inline]] inline V tick(const LaneCoefs& c, LaneStates& s, int lane, V x) {
+  const V ic1 = load<V>(s[0] + lane), ic2 = load<V>(s[1] + lane);
+  const V t = x - ic2;
+  const V bp = load<V>(c[0] + lane) * ic1 + load<V>(c[1] + lane) * t;
+  const V lp = ic2 + load<V>(c[1] + lane) * ic1 + load<V>(c[2] + lane) * t;
+  store(s[0] + lane, 2.0 * bp - ic1);
+  store(s[1] + lane, 2.0 * lp - ic2);
+  return load<V>(c[3] + lane) * x + load<V>(c[4] + lane) * bp + load<V>(c[5] + lane) * lp;
+}
+
+inline void set_lanes(LaneCoefs& c, int lane, const SvfSection& s) {
+  const double v[6] = {s.a1, s.a2, s.a3, s.m0, s.m1, s.m2};
+  for (int i = 0; i < 6; ++i) c[i][lane] = c[i][lane + 1] = v[i];
+}
+
+// How a band's frames are run for a chunk. The common shapes get loops of their own; anything
+// else (fading, one channel, mid or side, first-order or more than two sections) runs `kGeneral`.
+enum Kind : std::uint8_t {
+  kIdle,        // off and silent: the frames pass untouched
+  kOne,         // stereo, one second-order section, fade settled
+  kOneDynamic,  // the same with its detector
+  kTwo,         // stereo, two second-order sections, fade settled
+  kGeneral,
+};
+
+// How the bands of a unit run: each on its own, or side by side when both have a common shape
+// with the same number of sections.
+enum UnitMode : std::uint8_t {
+  kEmpty,
+  kSplit,
+  kUnitOne,
+  kUnitOneDetect,
+  kUnitTwo,
+  // The same where the band on lanes 0-1 comes right after the other: their frames lie side by
+  // side and one load reads both.
+  kNearOne,
+  kNearOneDetect,
+  kNearTwo,
+};
+
+struct Stage;
+
+// Two bands of the pipeline side by side, lanes 0-1 and 2-3 (each left or mid, right or side).
+// The bands keep their states here from block to block.
+struct alignas(32) Unit {
+  double s[2][6][4];  // the first two sections' coefficients
+  double d[6][4];     // the detector's
+  double st[kEqMaxSections][2][4];
+  double det[2][4];
+  double fade[4], env[4], release[4];
+  long long dyn[4];  // all bits set on a dynamic band's lanes
+  Stage* member[2];  // on lanes 0-1 and 2-3
+  std::size_t index[2];  // theirs in the pipeline
+  UnitMode mode;
+};
+
+// A band's place in the pipeline and what it keeps through a chunk.
+struct Stage {
+  EqBandState* band;
+  Unit* unit;
+  std::size_t index;  // in the pipeline: it works on frame t - index in step t
+  int lane;           // 0 or 2
+  double fade, fade_target;
+  Kind kind;
+  bool dynamic;
 };
 
 }  // namespace hm::eq_lanes
