@@ -55,6 +55,14 @@ void flush(SvfState& s) {
   return y;
 }
 
+// A band's two lanes from `p`: values too small to hear become 0.
+[[gnu::always_inline]] inline void flush_lanes(double* p) {
+  using Mask = long long __attribute__((vector_size(16)));
+  const Pair v = load<Pair>(p);
+  const Pair magnitude = (Pair)((Mask)v & 0x7fffffffffffffffLL);
+  store(p, magnitude < 1e-30 ? Pair{0, 0} : v);
+}
+
 // A band's frame in the common shapes: both channels side by side, the fade settled.
 template <bool Dynamic, int Sections>
 [[gnu::always_inline]] inline void band_frame(Unit& u, int lane, double* w) {
@@ -106,8 +114,38 @@ template <bool Dynamic, int Sections>
   w[1] = place >= 3 ? a - c : c;
 }
 
+// A band on one channel, mid or side, its fade settled: both lanes run, and the other channel's
+// lane keeps its value and states.
+template <bool Dynamic>
+[[gnu::always_inline]] inline void side_frame(Stage& s, double* w) {
+  using Mask = long long __attribute__((vector_size(16)));
+  Unit& u = *s.unit;
+  const int h = s.lane;
+  const Mask on = load<Mask>(s.on) != 0;
+  const Pair lr = load<Pair>(w);
+  const Pair sign{1, -1};
+  Pair x = lr;
+  if (s.mid_side) x = (Pair{lr[0], lr[0]} + Pair{lr[1], lr[1]} * sign) / 2;
+  if constexpr (Dynamic) {
+    const Pair ic1 = load<Pair>(u.det[0] + h), ic2 = load<Pair>(u.det[1] + h);
+    const Pair d = tick(u.d, u.det, h, x);
+    store(u.det[0] + h, on ? load<Pair>(u.det[0] + h) : ic1);
+    store(u.det[1] + h, on ? load<Pair>(u.det[1] + h) : ic2);
+    follow(u, h, std::fabs(d[s.channel]));
+  }
+  const Pair ic1 = load<Pair>(u.st[0][0] + h), ic2 = load<Pair>(u.st[0][1] + h);
+  const Pair y = tick(u.s[0], u.st[0], h, x);
+  store(u.st[0][0] + h, on ? load<Pair>(u.st[0][0] + h) : ic1);
+  store(u.st[0][1] + h, on ? load<Pair>(u.st[0][1] + h) : ic2);
+  const Pair blended = x + (y - x) * load<Pair>(u.fade + h);
+  x = on ? blended : x;
+  store(w, s.mid_side ? Pair{x[0], x[0]} + Pair{x[1], x[1]} * sign : x);
+}
+
 [[gnu::always_inline]] inline void stage_frame(Stage& s, double* w, double fade_step) {
   switch (s.kind) {
+    case kOneSide: side_frame<false>(s, w); break;
+    case kOneSideDynamic: side_frame<true>(s, w); break;
     case kOne: band_frame<false, 1>(*s.unit, s.lane, w); break;
     case kOneDynamic: band_frame<true, 1>(*s.unit, s.lane, w); break;
     case kTwo: band_frame<false, 2>(*s.unit, s.lane, w); break;
@@ -157,15 +195,17 @@ template <bool Detect, int Sections, bool Near>
 // never touch the same frame, so their order within the step is free; each band's frames still
 // come one after the other, and frame i reaches band j after band j - 1 finished it in the step
 // before.
-HM_VECTOR_CLONES void run_step(Stage* stages, Unit* const* units, std::size_t unit_count, std::size_t count,
-                               std::size_t t, std::size_t lo, std::size_t hi, double* w, double fade_step) {
-  if (lo != 0 || hi + 1 != count) {
-    for (std::size_t j = lo; j <= hi; ++j) stage_frame(stages[j], w + 2 * (t - j), fade_step);
-    return;
-  }
+HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::size_t t, std::size_t lo,
+                               std::size_t hi, double* w, double fade_step) {
   for (std::size_t i = 0; i < unit_count; ++i) {
     Unit& u = *units[i];
-    switch (u.mode) {
+    UnitMode mode = u.mode;
+    if (mode >= kUnitOne) {
+      // While the pipeline fills and drains a band may have no frame in this step.
+      const bool first = u.index[0] - lo <= hi - lo, second = u.index[1] - lo <= hi - lo;
+      if (!first || !second) mode = first || second ? kSplit : kEmpty;
+    }
+    switch (mode) {
       case kUnitOne: unit_frame<false, 1, false>(u, w, t); break;
       case kUnitOneDetect: unit_frame<true, 1, false>(u, w, t); break;
       case kUnitTwo: unit_frame<false, 2, false>(u, w, t); break;
@@ -174,7 +214,7 @@ HM_VECTOR_CLONES void run_step(Stage* stages, Unit* const* units, std::size_t un
       case kNearTwo: unit_frame<false, 2, true>(u, w, t); break;
       case kSplit:
         for (Stage* s : u.member) {
-          if (s != nullptr) stage_frame(*s, w + 2 * (t - s->index), fade_step);
+          if (s != nullptr && s->index - lo <= hi - lo) stage_frame(*s, w + 2 * (t - s->index), fade_step);
         }
         break;
       case kEmpty: break;
@@ -301,6 +341,7 @@ void Equalizer::follow_frequency(EqBandState& b) const {
   b.release_factor = std::exp(-1 / (hold * sample_rate_));
   b.attack_ms = std::min(40.0, std::max(1.0, 2000 / f));
   b.release_ms = std::min(400.0, std::max(80.0, 30000 / f));
+  b.attack_chunk = std::exp(-static_cast<double>(kChunk) / (b.attack_ms * 0.001 * sample_rate_));
   b.release_freq = b.live.freq;
 }
 
@@ -310,12 +351,17 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
   const bool same_shape = c.type == t.type && c.slope == t.slope;
   const bool arrived = same_shape && c.on == t.on && c.freq == t.freq && c.gain == t.gain && c.q == t.q &&
                        c.dyn_thresh == t.dyn_thresh && c.dyn_range == t.dyn_range && c.place == t.place;
+  if (b.quiet && b.quiet_scale == scale) return {1, true, false};
   // Most bands most of the time: heard, every glide arrived, not dynamic and no dynamic gain left
-  // to release, sections designed for the live values. The chunk would change nothing.
+  // to release, sections designed for the live values. The chunk would change nothing, nor
+  // would the next ones until the parameters or the scale change.
   if (arrived && t.on && b.fade > 0 && b.dyn_offset == 0 && !eq_band_is_dynamic(c) && b.release_freq == c.freq &&
       b.designed_freq == c.freq && b.designed_q == c.q &&
-      b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0))
+      b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0)) {
+    b.quiet = true;
+    b.quiet_scale = scale;
     return {1, true, false};
+  }
   Control out;
   const bool unchanged = arrived && b.fade <= 0;
   if (unchanged) {
@@ -342,8 +388,11 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
       const double range = c.dyn_range * scale;
       const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
       follow_frequency(b);
-      const double t_ms = std::fabs(b.dyn_offset) < std::fabs(goal) ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
-      b.dyn_offset = goal + (b.dyn_offset - goal) * std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
+      const bool attack = std::fabs(b.dyn_offset) < std::fabs(goal);
+      const double t_ms = attack ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
+      const double decay = attack && n == kChunk ? b.attack_chunk
+                                                 : std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
+      b.dyn_offset = goal + (b.dyn_offset - goal) * decay;
       const double used = std::fabs(range) > 1e-6 ? std::min(std::fabs(b.dyn_offset / range), 1.0) : 0;
       b.activity += (used - b.activity) * k.activity;
     } else if (b.dyn_offset != 0) {
@@ -421,8 +470,15 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
       for (std::size_t k = 0; k < std::min<std::size_t>(count, 2); ++k) set_lanes(u.s[k], h, b.sections[k]);
       if (s.dynamic) set_lanes(u.d, h, b.detector);
       const bool second_order = count >= 1 && !b.sections[0].first_order && (count < 2 || !b.sections[1].first_order);
-      if (s.fade != s.fade_target || b.live.place != 0 || !second_order || count > 2 || (count == 2 && s.dynamic))
+      const std::uint8_t place = b.live.place;
+      s.mid_side = place >= 3;
+      s.channel = filters_a(place) ? 0 : 1;
+      s.on[0] = s.channel == 0 ? -1 : 0;
+      s.on[1] = s.channel == 1 ? -1 : 0;
+      if (s.fade != s.fade_target || !second_order || count > 2 || (count == 2 && (s.dynamic || place != 0)))
         kind = kGeneral;
+      else if (place != 0)
+        kind = s.dynamic ? kOneSideDynamic : kOneSide;
       else if (count == 1)
         kind = s.dynamic ? kOneDynamic : kOne;
       else
@@ -492,16 +548,12 @@ void Equalizer::end_chunk(Stage& s) {
   Unit& u = *s.unit;
   const int h = s.lane;
   for (std::size_t k = 0; k < b.section_count; ++k) {
-    for (int l = h; l < h + 2; ++l) {
-      u.st[k][0][l] = flush_tiny(u.st[k][0][l]);
-      u.st[k][1][l] = flush_tiny(u.st[k][1][l]);
-    }
+    flush_lanes(u.st[k][0] + h);
+    flush_lanes(u.st[k][1] + h);
   }
   // Detector states decay toward zero in silence like the sections'.
-  for (int l = h; l < h + 2; ++l) {
-    u.det[0][l] = flush_tiny(u.det[0][l]);
-    u.det[1][l] = flush_tiny(u.det[1][l]);
-  }
+  flush_lanes(u.det[0] + h);
+  flush_lanes(u.det[1] + h);
   b.fade = s.fade;
   b.envelope = u.env[h] = u.env[h + 1] = flush_tiny(u.env[h]);
   taps_.set().set_value(static_cast<std::size_t>(s.band - bands_->data()),
@@ -592,7 +644,7 @@ void Equalizer::run_bands(std::size_t frames) {
     }
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    run_step(stages, unit_list_.data(), unit_count_, count, t, lo, hi, work_.data(), fade_step_);
+    run_step(unit_list_.data(), unit_count_, t, lo, hi, work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
       if (t - j < frames) end_chunk(stages[j]);
     }

@@ -40,6 +40,12 @@ struct EqBandState {
   std::uint8_t detector_type = 0xFF;
   double release_freq = 0, release_factor = 0;  // the detector's, and the gain's times in ms
   double attack_ms = 0, release_ms = 0;
+  // The attack's decay over a full chunk for attack_ms (NaN: work it out again).
+  double attack_chunk = 0;
+  // Nothing left to do at this scale until the next parameters: every glide arrived, heard,
+  // not dynamic, sections designed for the live values.
+  bool quiet = false;
+  double quiet_scale = 0;
 };
 
 // [any-thread, no alloc] how much louder (dB) the bands that are on make programme material on

@@ -102,6 +102,8 @@ enum Kind : std::uint8_t {
   kOne,         // stereo, one second-order section, fade settled
   kOneDynamic,  // the same with its detector
   kTwo,         // stereo, two second-order sections, fade settled
+  kOneSide,     // one channel, mid or side: one second-order section, fade settled
+  kOneSideDynamic,
   kGeneral,
 };
 
@@ -145,6 +147,9 @@ struct Stage {
   double fade, fade_target;
   Kind kind;
   bool dynamic;
+  bool mid_side;     // works on (left + right) / 2 and (left - right) / 2
+  int channel;       // 0 the first (left or mid), 1 the second
+  long long on[2];   // all bits set on the lane of the channel it works on
 };
 
 }  // namespace hm::eq_lanes
