@@ -446,6 +446,9 @@ void Equalizer::run_listen(std::size_t from, std::size_t n) {
 
 void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
   EqBandState& b = *s.band;
+  // A quiet band in a common shape: its control would change nothing.
+  s.quiet = (s.kind == kOne || s.kind == kTwo) && b.quiet && b.quiet_scale == span_scale_[chunk];
+  if (s.quiet) return;
   Unit& u = *s.unit;
   const int h = s.lane;
   Kind kind = kIdle;
@@ -457,15 +460,15 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
     }
     s.fade = b.fade;
     s.fade_target = c.fade_target;
-    u.env[h] = u.env[h + 1] = b.envelope;
+    set_pair(u.env + h, b.envelope);
     s.dynamic = eq_band_is_dynamic(b.live);
     if (c.settled && (s.kind == kOne || s.kind == kTwo)) {
       // A settled band in a common shape keeps how it runs.
       kind = s.kind;
     } else {
-      u.release[h] = u.release[h + 1] = b.release_factor;
-      u.fade[h] = u.fade[h + 1] = s.fade;
-      u.dyn[h] = u.dyn[h + 1] = s.dynamic ? -1 : 0;
+      set_pair(u.release + h, b.release_factor);
+      set_pair(u.fade + h, s.fade);
+      set_pair(u.dyn + h, s.dynamic ? -1LL : 0LL);
       const std::size_t count = b.section_count;
       for (std::size_t k = 0; k < std::min<std::size_t>(count, 2); ++k) set_lanes(u.s[k], h, b.sections[k]);
       if (s.dynamic) set_lanes(u.d, h, b.detector);
@@ -554,8 +557,11 @@ void Equalizer::end_chunk(Stage& s) {
   // Detector states decay toward zero in silence like the sections'.
   flush_lanes(u.det[0] + h);
   flush_lanes(u.det[1] + h);
+  // A quiet band's fade, envelope and readout stay as they were.
+  if (s.quiet) return;
   b.fade = s.fade;
-  b.envelope = u.env[h] = u.env[h + 1] = flush_tiny(u.env[h]);
+  b.envelope = flush_tiny(u.env[h]);
+  set_pair(u.env + h, b.envelope);
   taps_.set().set_value(static_cast<std::size_t>(s.band - bands_->data()),
                         eq_band_is_dynamic(b.live) ? static_cast<float>(b.dyn_offset) : 0.0f);
 }
@@ -577,6 +583,7 @@ void Equalizer::build_stages(std::uint32_t active) {
     s.index = count;
     s.lane = 0;
     s.kind = kIdle;
+    s.quiet = false;
     u.member[0] = &s;
     u.mode = kSplit;
     for (std::size_t k = 0; k < kEqMaxSections; ++k) {

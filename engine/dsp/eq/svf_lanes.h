@@ -90,9 +90,16 @@ template <class V>
   return load<V>(c[3] + lane) * x + load<V>(c[4] + lane) * bp + load<V>(c[5] + lane) * lp;
 }
 
+// Sets a band's two lanes from `p` to v. Only a value that changes is stored: a wide load right
+// after narrow stores to the same place waits for them to reach the cache.
+template <class T>
+inline void set_pair(T* p, T v) {
+  if (std::memcmp(p, &v, sizeof v) != 0 || std::memcmp(p + 1, &v, sizeof v) != 0) p[0] = p[1] = v;
+}
+
 inline void set_lanes(LaneCoefs& c, int lane, const SvfSection& s) {
   const double v[6] = {s.a1, s.a2, s.a3, s.m0, s.m1, s.m2};
-  for (int i = 0; i < 6; ++i) c[i][lane] = c[i][lane + 1] = v[i];
+  for (int i = 0; i < 6; ++i) set_pair(c[i] + lane, v[i]);
 }
 
 // How a band's frames are run for a chunk. The common shapes get loops of their own; anything
@@ -147,6 +154,7 @@ struct Stage {
   double fade, fade_target;
   Kind kind;
   bool dynamic;
+  bool quiet;        // nothing to control this chunk
   bool mid_side;     // works on (left + right) / 2 and (left - right) / 2
   int channel;       // 0 the first (left or mid), 1 the second
   long long on[2];   // all bits set on the lane of the channel it works on
