@@ -191,6 +191,53 @@ template <bool Detect, int Sections, bool Near>
   }
 }
 
+// Two bands on one channel, mid or side each, their fades settled: all lanes run, and each
+// band's other channel keeps its value and states.
+template <bool Detect>
+[[gnu::always_inline]] inline void side_unit_frame(Unit& u, double* w, std::size_t t) {
+  const Stage& p = *u.member[0];
+  const Stage& q = *u.member[1];
+  double* first = w + 2 * (t - u.index[0]);
+  double* second = w + 2 * (t - u.index[1]);
+  const Quad lr = u.index[0] == u.index[1] + 1
+                      ? load<Quad>(first)
+                      : __builtin_shufflevector(load<Pair>(first), load<Pair>(second), 0, 1, 2, 3);
+  using Mask = long long __attribute__((vector_size(16)));
+  const QuadMask on = __builtin_shufflevector(load<Mask>(p.on), load<Mask>(q.on), 0, 1, 2, 3) != 0;
+  const QuadMask ms = QuadMask{-p.mid_side, -p.mid_side, -q.mid_side, -q.mid_side} != 0;
+  const Quad sign{1, -1, 1, -1};
+  const auto to_mid_side = [&](Quad v, bool halve) {
+    const Quad sum = __builtin_shufflevector(v, v, 0, 0, 2, 2) + __builtin_shufflevector(v, v, 1, 1, 3, 3) * sign;
+    return ms ? (halve ? sum / 2 : sum) : v;
+  };
+  Quad x = to_mid_side(lr, true);
+  if constexpr (Detect) {
+    const QuadMask keep = on & (load<QuadMask>(u.dyn) != 0);
+    const Quad ic1 = load<Quad>(u.det[0]), ic2 = load<Quad>(u.det[1]);
+    const Quad d = tick(u.d, u.det, 0, x);
+    store(u.det[0], keep ? load<Quad>(u.det[0]) : ic1);
+    store(u.det[1], keep ? load<Quad>(u.det[1]) : ic2);
+    // Each band's level is its own channel's.
+    const Quad mag = (Quad)((QuadMask)d & 0x7fffffffffffffffLL);
+    const Quad level = on ? mag : __builtin_shufflevector(mag, mag, 1, 0, 3, 2);
+    const Quad env = load<Quad>(u.env);
+    const Quad followed = env < level ? level : env * load<Quad>(u.release);
+    store(u.env, load<QuadMask>(u.dyn) != 0 ? followed : env);
+  }
+  const Quad ic1 = load<Quad>(u.st[0][0]), ic2 = load<Quad>(u.st[0][1]);
+  const Quad y = tick(u.s[0], u.st[0], 0, x);
+  store(u.st[0][0], on ? load<Quad>(u.st[0][0]) : ic1);
+  store(u.st[0][1], on ? load<Quad>(u.st[0][1]) : ic2);
+  const Quad blended = x + (y - x) * load<Quad>(u.fade);
+  x = to_mid_side(on ? blended : x, false);
+  if (u.index[0] == u.index[1] + 1) {
+    store(first, x);
+  } else {
+    store(first, __builtin_shufflevector(x, x, 0, 1));
+    store(second, __builtin_shufflevector(x, x, 2, 3));
+  }
+}
+
 // Step t of a span: every band j with lo <= j <= hi works on frame t - j. Bands in one step
 // never touch the same frame, so their order within the step is free; each band's frames still
 // come one after the other, and frame i reaches band j after band j - 1 finished it in the step
@@ -212,6 +259,8 @@ HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::
       case kNearOne: unit_frame<false, 1, true>(u, w, t); break;
       case kNearOneDetect: unit_frame<true, 1, true>(u, w, t); break;
       case kNearTwo: unit_frame<false, 2, true>(u, w, t); break;
+      case kUnitSide: side_unit_frame<false>(u, w, t); break;
+      case kUnitSideDetect: side_unit_frame<true>(u, w, t); break;
       case kSplit:
         for (Stage* s : u.member) {
           if (s != nullptr && s->index - lo <= hi - lo) stage_frame(*s, w + 2 * (t - s->index), fade_step);
@@ -224,7 +273,8 @@ HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::
 
 bool pairable(Kind a, Kind b) {
   const bool one = (a == kOne || a == kOneDynamic) && (b == kOne || b == kOneDynamic);
-  return one || (a == kTwo && b == kTwo);
+  const bool side = (a == kOneSide || a == kOneSideDynamic) && (b == kOneSide || b == kOneSideDynamic);
+  return one || side || (a == kTwo && b == kTwo);
 }
 
 // Lanes 0-1 and 2-3 of a unit change places.
@@ -263,7 +313,9 @@ void set_mode(Unit& u) {
     u.index[0] = u.member[0]->index;
     u.index[1] = u.member[1]->index;
     const bool near = u.index[0] == u.index[1] + 1;
-    if (p->kind == kTwo)
+    if (p->kind == kOneSide || p->kind == kOneSideDynamic)
+      u.mode = p->kind == kOneSideDynamic || q->kind == kOneSideDynamic ? kUnitSideDetect : kUnitSide;
+    else if (p->kind == kTwo)
       u.mode = near ? kNearTwo : kUnitTwo;
     else if (p->kind == kOneDynamic || q->kind == kOneDynamic)
       u.mode = near ? kNearOneDetect : kUnitOneDetect;
@@ -503,13 +555,17 @@ void Equalizer::regroup() {
   for (std::size_t j = 0; j < count; ++j) from_unit[j] = static_cast<std::size_t>(stages[j].unit - units);
   std::copy(units, units + count, regroup_scratch_->data());
   // Bands of a shape side by side; the odd ones out of the two single-section shapes together.
-  std::array<std::array<std::size_t, kEqBands>, 4> by_kind;
-  std::array<std::size_t, 4> sizes{};
+  std::array<std::array<std::size_t, kEqBands>, 5> by_kind;
+  std::array<std::size_t, 5> sizes{};
   std::array<std::array<int, 2>, kEqBands> pairs;
   std::size_t n = 0;
   for (std::size_t j = 0; j < count; ++j) {
     const Kind k = stages[j].kind;
-    const std::size_t list = k == kOne ? 0 : k == kOneDynamic ? 1 : k == kTwo ? 2 : 3;
+    const std::size_t list = k == kOne                               ? 0
+                             : k == kOneDynamic                      ? 1
+                             : k == kTwo                             ? 2
+                             : k == kOneSide || k == kOneSideDynamic ? 4
+                                                                     : 3;
     by_kind[list][sizes[list]++] = j;
   }
   int left_one = -1, left_dynamic = -1, left_two = -1;
@@ -523,6 +579,9 @@ void Equalizer::regroup() {
     if (left_dynamic >= 0) pairs[n++] = {left_dynamic, -1};
   }
   if (left_two >= 0) pairs[n++] = {left_two, -1};
+  int left_side = -1;
+  n = pair_up(by_kind[4].data(), sizes[4], pairs.data(), n, left_side);
+  if (left_side >= 0) pairs[n++] = {left_side, -1};
   for (std::size_t i = 0; i < sizes[3]; ++i) pairs[n++] = {static_cast<int>(by_kind[3][i]), -1};
   unit_count_ = n;
   for (std::size_t i = 0; i < count; ++i) {

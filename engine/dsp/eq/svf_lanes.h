@@ -127,6 +127,9 @@ enum UnitMode : std::uint8_t {
   kNearOne,
   kNearOneDetect,
   kNearTwo,
+  // Two bands on one channel, mid or side each.
+  kUnitSide,
+  kUnitSideDetect,
 };
 
 struct Stage;
