@@ -187,6 +187,69 @@ TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
   }
 }
 
+// The bands run as a pipeline, bands of one shape side by side: how they pair up depends on the
+// block, since a band joins its partner only while both have a frame in the step. Controls run
+// at the same frames for any block of whole chunks, and then, while shapes, placements, dynamics
+// and fades change in mid-stream, the output is the same to the bit.
+TEST_F(EqTest, BlocksOfWholeChunksSoundTheSame) {
+  const std::vector<float> in = [] {
+    auto v = noise(6016, 0.3f);
+    const auto tone = sine(6016, 900, kRate, 0.5f);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] += tone[i];
+    return v;
+  }();
+  const std::vector<float> right = scaled(in, -0.6f);
+  ParamMap first;
+  for (int b = 1; b <= 24; ++b) {
+    const std::string p = "b" + std::to_string(b) + "_";
+    first[p + "on"] = 1;
+    first[p + "freq"] = 30 * std::pow(600.0, (b - 1) / 23.0);
+    first[p + "gain"] = b % 2 == 0 ? 4 : -3;
+    first[p + "type"] = std::array{0, 1, 2, 3, 4, 5, 6, 7}[b % 8];
+    first[p + "slope"] = std::array{12, 24, 18, 96}[b % 4];
+    first[p + "place"] = std::array{0, 0, 3, 4, 1, 2}[b % 6];
+    first[p + "dyn_range"] = b % 3 == 0 ? -6 : b % 5 == 0 ? 4 : 0;
+    first[p + "dyn_thresh"] = -30;
+  }
+  first["b13_on"] = 0;
+  first["b24_dyn_range"] = 0;  // runs beside a dynamic band without being one
+  ParamMap second = first;
+  second["b24_dyn_range"] = -6; // and becomes one, its envelope as it was
+  second["b2_type"] = 0;      // a shape change: fades out and in
+  second["b5_place"] = 0;     // mid becomes stereo
+  second["b7_on"] = 0;        // fades out and drops out of the pipeline
+  second["b9_dyn_range"] = 0; // stops being dynamic
+  second["b10_freq"] = 5000;  // glides
+  second["scale"] = 1.5;
+  const auto run = [&](std::size_t block) {
+    build_device("eq", kRate, first);
+    Stereo out = process_blocks(*device, {std::vector<float>(in.begin(), in.begin() + 3008),
+                                          std::vector<float>(right.begin(), right.begin() + 3008)},
+                                block);
+    device->apply_params(second);
+    const Stereo rest = process_blocks(
+        *device, {std::vector<float>(in.begin() + 3008, in.end()), std::vector<float>(right.begin() + 3008, right.end())},
+        block);
+    out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
+    out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+    return out;
+  };
+  // Beside a dynamic band, a band that is not dynamic leaves its detector alone.
+  build_device("eq", kRate, first);
+  process_blocks(*device, {in, right}, 1024);
+  EXPECT_NE(dev->band(17).envelope, 0);
+  EXPECT_EQ(dev->band(23).envelope, 0);
+  EXPECT_EQ(dev->band(23).detector_states[0].ic1, 0);
+  const Stereo one = run(16);
+  for (std::size_t block : {32u, 48u, 64u, 320u, 1024u, 3008u}) {
+    const Stereo other = run(block);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      ASSERT_EQ(one.left[i], other.left[i]) << block << " " << i;
+      ASSERT_EQ(one.right[i], other.right[i]) << block << " " << i;
+    }
+  }
+}
+
 // Bands that have settled still follow what moves them later: the scale, a dynamic range taken
 // away (its gain change is released) and a band switched off.
 TEST_F(EqTest, SettledBandsFollowLaterChanges) {
