@@ -664,7 +664,7 @@ void Equalizer::build_stages(std::uint32_t active) {
   stages_built_ = true;
 }
 
-void Equalizer::keep_states() {
+void Equalizer::keep_states() const {
   for (std::size_t j = 0; j < stage_count_; ++j) {
     const Stage& s = (*stages_)[j];
     EqBandState& b = *s.band;
@@ -759,7 +759,6 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
     }
     output_tap.write_block(tap_values_.data(), m);
   }
-  keep_states();
 }
 
 }  // namespace hm

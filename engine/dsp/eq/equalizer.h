@@ -67,7 +67,11 @@ class Equalizer final : public Device {
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_.shared(); }
 
-  const EqBandState& band(std::size_t i) const { return (*bands_)[i]; }
+  // [main-thread] a band as the last block left it, its filter states included.
+  const EqBandState& band(std::size_t i) const {
+    if (stages_built_) keep_states();
+    return (*bands_)[i];
+  }
   double scale() const { return scale_; }
   double output_gain() const { return output_gain_; }
   double auto_db() const { return auto_db_; }
@@ -101,8 +105,9 @@ class Equalizer final : public Device {
   // [audio-thread, no alloc] the pipeline for the bands in `active` (a bit per band), each on
   // its own unit, states taken from the bands.
   void build_stages(std::uint32_t active);
-  // [audio-thread, no alloc] the states as the pipeline left them, back in the bands.
-  void keep_states();
+  // [audio-thread, no alloc] the states as the pipeline left them, back in the bands (which
+  // otherwise hold them only while no pipeline stands).
+  void keep_states() const;
   // [audio-thread, no alloc] bands of a common shape paired up in units, after shapes changed.
   void regroup();
   // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
