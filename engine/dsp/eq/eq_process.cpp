@@ -440,11 +440,16 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
       const double range = c.dyn_range * scale;
       const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
       follow_frequency(b);
-      const bool attack = std::fabs(b.dyn_offset) < std::fabs(goal);
-      const double t_ms = attack ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
-      const double decay = attack && n == kChunk ? b.attack_chunk
-                                                 : std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
-      b.dyn_offset = goal + (b.dyn_offset - goal) * decay;
+      // At its goal (held by the range, say) the gain stays exactly where it is; only a zero goal
+      // goes the long way round, which settles the sign of the zero.
+      if (b.dyn_offset != goal || goal == 0) {
+        const bool attack = std::fabs(b.dyn_offset) < std::fabs(goal);
+        const double t_ms = attack ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
+        const double decay = attack && n == kChunk
+                                 ? b.attack_chunk
+                                 : std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
+        b.dyn_offset = goal + (b.dyn_offset - goal) * decay;
+      }
       const double used = std::fabs(range) > 1e-6 ? std::min(std::fabs(b.dyn_offset / range), 1.0) : 0;
       b.activity += (used - b.activity) * k.activity;
     } else if (b.dyn_offset != 0) {
