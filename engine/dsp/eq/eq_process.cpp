@@ -503,9 +503,6 @@ void Equalizer::run_listen(std::size_t from, std::size_t n) {
 
 void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
   EqBandState& b = *s.band;
-  // A quiet band in a common shape: its control would change nothing.
-  s.quiet = (s.kind == kOne || s.kind == kTwo) && b.quiet && b.quiet_scale == span_scale_[chunk];
-  if (s.quiet) return;
   Unit& u = *s.unit;
   const int h = s.lane;
   Kind kind = kIdle;
@@ -610,19 +607,9 @@ void Equalizer::regroup() {
 }
 
 void Equalizer::end_chunk(Stage& s) {
-  if (s.kind == kIdle) return;
   EqBandState& b = *s.band;
   Unit& u = *s.unit;
   const int h = s.lane;
-  for (std::size_t k = 0; k < b.section_count; ++k) {
-    flush_lanes(u.st[k][0] + h);
-    flush_lanes(u.st[k][1] + h);
-  }
-  // Detector states decay toward zero in silence like the sections'.
-  flush_lanes(u.det[0] + h);
-  flush_lanes(u.det[1] + h);
-  // A quiet band's fade, envelope and readout stay as they were.
-  if (s.quiet) return;
   b.fade = s.fade;
   b.envelope = flush_tiny(u.env[h]);
   set_pair(u.env + h, b.envelope);
@@ -703,10 +690,31 @@ void Equalizer::run_bands(std::size_t frames) {
   Stage* stages = stages_->data();
   // Band j starts a chunk at steps t = j (mod 16) and ends one at t = j + 15 (mod 16), or at its
   // last frame.
+  // A quiet band in a common shape, at the start of a chunk: its control would change nothing.
+  const auto begin = [&](Stage& s, std::size_t i) {
+    const EqBandState& b = *s.band;
+    s.quiet = (s.kind == kOne || s.kind == kTwo) && b.quiet && b.quiet_scale == span_scale_[i / kChunk];
+    if (!s.quiet) begin_chunk(s, i / kChunk, std::min(kChunk, frames - i));
+  };
+  // At the end of a chunk states too small to hear become 0. A quiet band's fade, envelope and
+  // readout stay as they were, and a band that is not dynamic leaves its detector alone.
+  const auto end = [&](Stage& s) {
+    if (s.kind == kIdle) return;
+    Unit& u = *s.unit;
+    const int h = s.lane;
+    for (std::size_t k = 0; k < s.band->section_count; ++k) {
+      flush_lanes(u.st[k][0] + h);
+      flush_lanes(u.st[k][1] + h);
+    }
+    if (s.dynamic) {
+      flush_lanes(u.det[0] + h);
+      flush_lanes(u.det[1] + h);
+    }
+    if (!s.quiet) end_chunk(s);
+  };
   for (std::size_t t = 0; t + 1 < frames + count; ++t) {
     for (std::size_t j = t % kChunk; j < count && j <= t; j += kChunk) {
-      const std::size_t i = t - j;
-      if (i < frames) begin_chunk(stages[j], i / kChunk, std::min(kChunk, frames - i));
+      if (t - j < frames) begin(stages[j], t - j);
     }
     // Fresh stages wait until every band has its shape.
     if (regroup_pending_ && t >= regroup_from) {
@@ -717,9 +725,9 @@ void Equalizer::run_bands(std::size_t frames) {
     const std::size_t hi = std::min(t, count - 1);
     run_step(unit_list_.data(), unit_count_, t, lo, hi, work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
-      if (t - j < frames) end_chunk(stages[j]);
+      if (t - j < frames) end(stages[j]);
     }
-    if (frames % kChunk != 0 && t + 1 >= frames && t + 1 - frames < count) end_chunk(stages[t + 1 - frames]);
+    if (frames % kChunk != 0 && t + 1 >= frames && t + 1 - frames < count) end(stages[t + 1 - frames]);
   }
 }
 

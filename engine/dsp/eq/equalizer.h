@@ -112,7 +112,7 @@ class Equalizer final : public Device {
   void regroup();
   // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
   void begin_chunk(eq_lanes::Stage& s, std::size_t chunk, std::size_t n);
-  // [audio-thread, no alloc] after the band's chunk: states too small to hear become 0, the
+  // [audio-thread, no alloc] after the chunk of a band that is not quiet: its fade, envelope and
   // readout.
   void end_chunk(eq_lanes::Stage& s);
   // [audio-thread, no alloc] the solo listen path over n frames from `from`.
