@@ -191,6 +191,29 @@ template <bool Detect, int Sections, bool Near>
   }
 }
 
+// Two units of neighbouring stereo bands, one section each, at once: their operations
+// interleaved, so that the processor always has independent work at hand.
+[[gnu::always_inline]] inline void near_one_pair(Unit& u, Unit& v, double* w, std::size_t t) {
+  double* uf = w + 2 * (t - u.index[0]);
+  double* vf = w + 2 * (t - v.index[0]);
+  const Quad ux = load<Quad>(uf), vx = load<Quad>(vf);
+  const Quad u1 = load<Quad>(u.st[0][0]), u2 = load<Quad>(u.st[0][1]);
+  const Quad v1 = load<Quad>(v.st[0][0]), v2 = load<Quad>(v.st[0][1]);
+  const Quad ut = ux - u2, vt = vx - v2;
+  const Quad ubp = load<Quad>(u.s[0][0]) * u1 + load<Quad>(u.s[0][1]) * ut;
+  const Quad vbp = load<Quad>(v.s[0][0]) * v1 + load<Quad>(v.s[0][1]) * vt;
+  const Quad ulp = u2 + load<Quad>(u.s[0][1]) * u1 + load<Quad>(u.s[0][2]) * ut;
+  const Quad vlp = v2 + load<Quad>(v.s[0][1]) * v1 + load<Quad>(v.s[0][2]) * vt;
+  store(u.st[0][0], 2.0 * ubp - u1);
+  store(v.st[0][0], 2.0 * vbp - v1);
+  store(u.st[0][1], 2.0 * ulp - u2);
+  store(v.st[0][1], 2.0 * vlp - v2);
+  const Quad uy = load<Quad>(u.s[0][3]) * ux + load<Quad>(u.s[0][4]) * ubp + load<Quad>(u.s[0][5]) * ulp;
+  const Quad vy = load<Quad>(v.s[0][3]) * vx + load<Quad>(v.s[0][4]) * vbp + load<Quad>(v.s[0][5]) * vlp;
+  store(uf, ux + (uy - ux) * load<Quad>(u.fade));
+  store(vf, vx + (vy - vx) * load<Quad>(v.fade));
+}
+
 // Two bands on one channel, mid or side each, their fades settled: all lanes run, and each
 // band's other channel keeps its value and states.
 template <bool Detect>
@@ -242,12 +265,13 @@ template <bool Detect>
 // never touch the same frame, so their order within the step is free; each band's frames still
 // come one after the other, and frame i reaches band j after band j - 1 finished it in the step
 // before.
-HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::size_t t, std::size_t lo,
-                               std::size_t hi, double* w, double fade_step) {
+template <bool Full>
+[[gnu::always_inline]] inline void step_units(Unit* const* units, std::size_t unit_count, std::size_t t,
+                                              std::size_t lo, std::size_t hi, double* w, double fade_step) {
   for (std::size_t i = 0; i < unit_count; ++i) {
     Unit& u = *units[i];
     UnitMode mode = u.mode;
-    if (mode >= kUnitOne) {
+    if (!Full && mode >= kUnitOne) {
       // While the pipeline fills and drains a band may have no frame in this step.
       const bool first = u.index[0] - lo <= hi - lo, second = u.index[1] - lo <= hi - lo;
       if (!first || !second) mode = first || second ? kSplit : kEmpty;
@@ -256,7 +280,14 @@ HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::
       case kUnitOne: unit_frame<false, 1, false>(u, w, t); break;
       case kUnitOneDetect: unit_frame<true, 1, false>(u, w, t); break;
       case kUnitTwo: unit_frame<false, 2, false>(u, w, t); break;
-      case kNearOne: unit_frame<false, 1, true>(u, w, t); break;
+      case kNearOne:
+        if (Full && i + 1 < unit_count && units[i + 1]->mode == kNearOne) {
+          near_one_pair(u, *units[i + 1], w, t);
+          ++i;
+        } else {
+          unit_frame<false, 1, true>(u, w, t);
+        }
+        break;
       case kNearOneDetect: unit_frame<true, 1, true>(u, w, t); break;
       case kNearTwo: unit_frame<false, 2, true>(u, w, t); break;
       case kUnitSide: side_unit_frame<false>(u, w, t); break;
@@ -269,6 +300,14 @@ HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::
       case kEmpty: break;
     }
   }
+}
+
+HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::size_t count, std::size_t t,
+                               std::size_t lo, std::size_t hi, double* w, double fade_step) {
+  if (lo == 0 && hi + 1 == count)
+    step_units<true>(units, unit_count, t, lo, hi, w, fade_step);
+  else
+    step_units<false>(units, unit_count, t, lo, hi, w, fade_step);
 }
 
 bool pairable(Kind a, Kind b) {
@@ -602,7 +641,14 @@ void Equalizer::regroup() {
   }
   for (std::size_t i = 0; i < n; ++i) {
     set_mode(units[i]);
-    unit_list_[i] = &units[i];
+  }
+  // Neighbouring stereo bands first: they run two units at a time.
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (units[i].mode == kNearOne) unit_list_[listed++] = &units[i];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (units[i].mode != kNearOne) unit_list_[listed++] = &units[i];
   }
 }
 
@@ -723,7 +769,7 @@ void Equalizer::run_bands(std::size_t frames) {
     }
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    run_step(unit_list_.data(), unit_count_, t, lo, hi, work_.data(), fade_step_);
+    run_step(unit_list_.data(), unit_count_, count, t, lo, hi, work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
       if (t - j < frames) end(stages[j]);
     }
