@@ -213,6 +213,12 @@ TEST_F(EqTest, BlocksOfWholeChunksSoundTheSame) {
   }
   first["b13_on"] = 0;
   first["b24_dyn_range"] = 0;  // runs beside a dynamic band without being one
+  for (int b = 19; b <= 22; ++b) {  // neighbouring stereo bells
+    const std::string p = "b" + std::to_string(b) + "_";
+    first[p + "type"] = 0;
+    first[p + "place"] = 0;
+    first[p + "dyn_range"] = 0;
+  }
   ParamMap second = first;
   second["b24_dyn_range"] = -6; // and becomes one, its envelope as it was
   second["b2_type"] = 0;      // a shape change: fades out and in
