@@ -1,6 +1,7 @@
 #pragma once
-// The EQ's per-frame arithmetic on one channel, on a stereo pair, or on two bands' pairs at once:
-// every lane runs exactly the operations of SvfSection::tick, in the same order.
+// The EQ's per-frame arithmetic on one channel, on a stereo pair, or on two bands' pairs at once,
+// and the pipeline's stages and units that hold a band's lanes: every lane runs exactly the
+// operations of SvfSection::tick, in the same order.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,11 @@ struct EqBandState;
 }
 
 namespace hm::eq_lanes {
+
+// Place 0 stereo, 1 left, 2 right filter the channels as they are; 3 mid and 4 side work on the
+// sum and difference.
+inline bool filters_a(std::uint8_t place) { return place == 0 || place == 1 || place == 3; }
+inline bool filters_b(std::uint8_t place) { return place == 0 || place == 2 || place == 4; }
 
 // Steps of 1/(0.006 fs) do not add up to exactly 1; within a millionth of a step counts as
 // arrived, so a fade takes its 6 ms to the frame.
@@ -53,9 +59,6 @@ inline Pair follow_peak(Pair envelope, Pair level, Pair release) {
   const Pair decayed = envelope * release;
   return envelope < level ? level : decayed;
 }
-
-// The larger of two values per lane, as std::max picks it.
-inline Pair larger(Pair a, Pair b) { return a < b ? b : a; }
 
 // Two bands' worth of lanes.
 using Quad = double __attribute__((vector_size(32)));
