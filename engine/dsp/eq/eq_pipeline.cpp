@@ -527,7 +527,7 @@ void Equalizer::run_bands(std::size_t frames) {
   // A quiet band in a common shape, at the start of a chunk: its control would change nothing.
   const auto begin = [&](Stage& s, std::size_t i) {
     const EqBandState& b = *s.band;
-    s.quiet = (s.kind == kOne || s.kind == kTwo) && b.quiet && b.quiet_scale == span_scale_[i / kChunk];
+    s.quiet = settled_shape(s.kind) && b.quiet && b.quiet_scale == span_scale_[i / kChunk];
     if (!s.quiet) begin_chunk(s, i / kChunk, std::min(kChunk, frames - i));
   };
   // At the end of a chunk states too small to hear become 0. A quiet band's fade, envelope and

@@ -177,7 +177,7 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
     s.fade_target = c.fade_target;
     set_pair(u.env + h, b.envelope);
     s.dynamic = eq_band_is_dynamic(b.live);
-    if (c.settled && (s.kind == kOne || s.kind == kTwo)) {
+    if (c.settled && settled_shape(s.kind)) {
       // A settled band in a common shape keeps how it runs.
       kind = s.kind;
     } else {

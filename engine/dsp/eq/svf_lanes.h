@@ -117,6 +117,10 @@ enum Kind : std::uint8_t {
   kGeneral,
 };
 
+// The shapes a band with nothing left to control keeps from chunk to chunk: its fade settled and
+// not dynamic.
+inline bool settled_shape(Kind k) { return k == kOne || k == kTwo || k == kOneSide; }
+
 // How the bands of a unit run: each on its own, or side by side when both have a common shape
 // with the same number of sections.
 enum UnitMode : std::uint8_t {
