@@ -286,8 +286,9 @@ template <bool Full>
   }
 }
 
-HM_VECTOR_CLONES void run_step(Unit* const* units, std::size_t unit_count, std::size_t count, std::size_t t,
-                               std::size_t lo, std::size_t hi, double* w, double fade_step) {
+[[gnu::always_inline]] inline void run_step(Unit* const* units, std::size_t unit_count, std::size_t count,
+                                            std::size_t t, std::size_t lo, std::size_t hi, double* w,
+                                            double fade_step) {
   if (lo == 0 && hi + 1 == count)
     step_units<true>(units, unit_count, t, lo, hi, w, fade_step);
   else
@@ -505,7 +506,8 @@ void Equalizer::keep_states() const {
   }
 }
 
-void Equalizer::run_bands(std::size_t frames) {
+// The step loop and its kernels get the AVX2 build; control work stays in the plain one.
+HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
   // The bands that can sound; one that is off and silent stays so until the next parameters.
   std::uint32_t active = 0;
   for (std::size_t i = 0; i < kEqBands; ++i) {
