@@ -22,6 +22,29 @@ double glide_log(double live, double target, double c) {
   return std::fabs(l) <= 1e-4 ? target : target * std::exp(l);
 }
 
+// A span of the host's frames into the working and dry arrays (left and right interleaved), and
+// the input tap's values.
+HM_VECTOR_CLONES void take_span(const float* left, const float* right, std::size_t n, double* work, double* dry,
+                                float* tap) {
+  for (std::size_t i = 0; i < n; ++i) {
+    tap[i] = (left[i] + right[i]) * 0.5f;
+    work[2 * i] = dry[2 * i] = left[i];
+    work[2 * i + 1] = dry[2 * i + 1] = right[i];
+  }
+}
+
+// n worked frames out to the host at a fixed gain, and the output tap's values.
+HM_VECTOR_CLONES void give_frames(const double* work, std::size_t n, double gain, float* left, float* right,
+                                  float* tap) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float l = static_cast<float>(work[2 * i] * gain);
+    const float r = static_cast<float>(work[2 * i + 1] * gain);
+    left[i] = l;
+    right[i] = r;
+    tap[i] = (l + r) * 0.5f;
+  }
+}
+
 void flush(SvfState& s) {
   s.ic1 = flush_tiny(s.ic1);
   s.ic2 = flush_tiny(s.ic2);
@@ -228,11 +251,7 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
 
   for (std::size_t start = 0; start < frames; start += kSpan) {
     const std::size_t m = std::min(kSpan, frames - start);
-    for (std::size_t i = 0; i < m; ++i) {
-      tap_values_[i] = (left[start + i] + right[start + i]) * 0.5f;
-      work_[2 * i] = dry_[2 * i] = left[start + i];
-      work_[2 * i + 1] = dry_[2 * i + 1] = right[start + i];
-    }
+    take_span(left.data() + start, right.data() + start, m, work_.data(), dry_.data(), tap_values_.data());
     input_tap.write_block(tap_values_.data(), m);
     // The scale glides per chunk, before the bands of that chunk read it.
     for (std::size_t c = 0; c * kChunk < m; ++c) {
@@ -247,17 +266,16 @@ void Equalizer::process(std::span<float> left, std::span<float> right, const Pro
     }
     run_bands(m);
     for (std::size_t c = 0; c * kChunk < m; ++c) run_listen(c * kChunk, std::min(kChunk, m - c * kChunk));
-    for (std::size_t i = 0; i < m; ++i) {
-      if (output_gain_ != output_target) {
-        output_gain_ = output_target + (output_gain_ - output_target) * output_coef_;
-        if (std::fabs(output_gain_ - output_target) < 1e-6) output_gain_ = output_target;
-      }
-      const float l = static_cast<float>(work_[2 * i] * output_gain_);
-      const float r = static_cast<float>(work_[2 * i + 1] * output_gain_);
-      left[start + i] = l;
-      right[start + i] = r;
-      tap_values_[i] = (l + r) * 0.5f;
+    std::size_t i = 0;
+    for (; i < m && output_gain_ != output_target; ++i) {
+      output_gain_ = output_target + (output_gain_ - output_target) * output_coef_;
+      if (std::fabs(output_gain_ - output_target) < 1e-6) output_gain_ = output_target;
+      give_frames(work_.data() + 2 * i, 1, output_gain_, left.data() + start + i, right.data() + start + i,
+                  tap_values_.data() + i);
     }
+    // Once the output gain has arrived the rest of the span goes at once.
+    give_frames(work_.data() + 2 * i, m - i, output_gain_, left.data() + start + i, right.data() + start + i,
+                tap_values_.data() + i);
     output_tap.write_block(tap_values_.data(), m);
   }
 }
