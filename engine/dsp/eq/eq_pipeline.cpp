@@ -469,6 +469,7 @@ void Equalizer::build_stages(std::uint32_t active) {
     s.index = count;
     s.lane = 0;
     s.kind = kIdle;
+    s.detector_seen = b.detector_designs - 1;
     s.quiet = false;
     u.member[0] = &s;
     u.mode = kSplit;

@@ -65,6 +65,7 @@ void Equalizer::redesign(EqBandState& b, double gain) {
   if (eq_band_is_dynamic(b.live) &&
       (b.detector_type != b.live.type || b.detector_freq != b.live.freq || b.detector_q != b.live.q)) {
     b.detector = design_probe_filter(b.live.type, b.live.freq, b.live.q, sample_rate_);
+    ++b.detector_designs;
     b.detector_type = b.live.type;
     b.detector_freq = b.live.freq;
     b.detector_q = b.live.q;
@@ -85,14 +86,14 @@ void Equalizer::follow_frequency(EqBandState& b) const {
 Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
+  if (b.quiet && b.quiet_scale == scale) return {1, true, false};
   const bool same_shape = c.type == t.type && c.slope == t.slope;
   const bool arrived = same_shape && c.on == t.on && c.freq == t.freq && c.gain == t.gain && c.q == t.q &&
                        c.dyn_thresh == t.dyn_thresh && c.dyn_range == t.dyn_range && c.place == t.place;
-  if (b.quiet && b.quiet_scale == scale) return {1, true, false};
   // Most bands most of the time: heard, every glide arrived, not dynamic and no dynamic gain left
   // to release, sections designed for the live values. The chunk would change nothing, nor
   // would the next ones until the parameters or the scale change.
-  if (arrived && t.on && b.fade > 0 && b.dyn_offset == 0 && !eq_band_is_dynamic(c) && b.release_freq == c.freq &&
+  if (!eq_band_is_dynamic(c) && arrived && t.on && b.fade > 0 && b.dyn_offset == 0 && b.release_freq == c.freq &&
       b.designed_freq == c.freq && b.designed_q == c.q &&
       b.designed_gain == (eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0)) {
     b.quiet = true;
@@ -209,7 +210,11 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
       set_pair(u.dyn + h, s.dynamic ? -1LL : 0LL);
       const std::size_t count = b.section_count;
       for (std::size_t k = 0; k < std::min<std::size_t>(count, 2); ++k) set_lanes(u.s[k], h, b.sections[k]);
-      if (s.dynamic) set_lanes(u.d, h, b.detector);
+      // The detector's lanes change only with the band's type, frequency or Q.
+      if (s.dynamic && s.detector_seen != b.detector_designs) {
+        set_lanes(u.d, h, b.detector);
+        s.detector_seen = b.detector_designs;
+      }
       const bool second_order = count >= 1 && !b.sections[0].first_order && (count < 2 || !b.sections[1].first_order);
       const std::uint8_t place = b.live.place;
       s.mid_side = place >= 3;

@@ -38,6 +38,7 @@ struct EqBandState {
   double prewarp_freq = 0, prewarp = 0;
   double detector_freq = 0, detector_q = 0;
   std::uint8_t detector_type = 0xFF;
+  std::uint32_t detector_designs = 0;  // counts the detector's designs
   double release_freq = 0, release_factor = 0;  // the detector's, and the gain's times in ms
   double attack_ms = 0, release_ms = 0;
   // The attack's decay over a full chunk for attack_ms (NaN: work it out again).

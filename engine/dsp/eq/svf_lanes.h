@@ -162,6 +162,7 @@ struct Stage {
   std::size_t index;  // in the pipeline: it works on frame t - index in step t
   int lane;           // 0 or 2
   double fade, fade_target;
+  std::uint32_t detector_seen;  // the band's detector design its lanes hold
   Kind kind;
   bool dynamic;
   bool quiet;        // nothing to control this chunk
