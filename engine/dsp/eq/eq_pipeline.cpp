@@ -198,6 +198,16 @@ template <bool Detect, int Sections, bool Near>
   store(vf, vx + (vy - vx) * load<Quad>(v.fade));
 }
 
+// Each band's two lanes turned to their sum and difference (halved on the way in: mid and side
+// from left and right; whole on the way out: left and right from mid and side) where `ms` says.
+template <bool Halve>
+[[gnu::always_inline]] inline Quad mid_side_lanes(Quad v, QuadMask ms) {
+  const Quad sign{1, -1, 1, -1};
+  const Quad sum = __builtin_shufflevector(v, v, 0, 0, 2, 2) + __builtin_shufflevector(v, v, 1, 1, 3, 3) * sign;
+  if constexpr (Halve) return ms ? sum / 2 : v;
+  return ms ? sum : v;
+}
+
 // Two bands on one channel, mid or side each, their fades settled: all lanes run, and each
 // band's other channel keeps its value and states.
 template <bool Detect>
@@ -212,12 +222,7 @@ template <bool Detect>
   using Mask = long long __attribute__((vector_size(16)));
   const QuadMask on = __builtin_shufflevector(load<Mask>(p.on), load<Mask>(q.on), 0, 1, 2, 3) != 0;
   const QuadMask ms = QuadMask{-p.mid_side, -p.mid_side, -q.mid_side, -q.mid_side} != 0;
-  const Quad sign{1, -1, 1, -1};
-  const auto to_mid_side = [&](Quad v, bool halve) {
-    const Quad sum = __builtin_shufflevector(v, v, 0, 0, 2, 2) + __builtin_shufflevector(v, v, 1, 1, 3, 3) * sign;
-    return ms ? (halve ? sum / 2 : sum) : v;
-  };
-  Quad x = to_mid_side(lr, true);
+  Quad x = mid_side_lanes<true>(lr, ms);
   if constexpr (Detect) {
     const QuadMask keep = on & (load<QuadMask>(u.dyn) != 0);
     const Quad ic1 = load<Quad>(u.det[0]), ic2 = load<Quad>(u.det[1]);
@@ -236,7 +241,7 @@ template <bool Detect>
   store(u.st[0][0], on ? load<Quad>(u.st[0][0]) : ic1);
   store(u.st[0][1], on ? load<Quad>(u.st[0][1]) : ic2);
   const Quad blended = x + (y - x) * load<Quad>(u.fade);
-  x = to_mid_side(on ? blended : x, false);
+  x = mid_side_lanes<false>(on ? blended : x, ms);
   if (u.index[0] == u.index[1] + 1) {
     store(first, x);
   } else {
