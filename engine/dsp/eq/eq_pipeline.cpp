@@ -291,13 +291,23 @@ template <bool Full>
   }
 }
 
-[[gnu::always_inline]] inline void run_step(Unit* const* units, std::size_t unit_count, std::size_t count,
-                                            std::size_t t, std::size_t lo, std::size_t hi, double* w,
-                                            double fade_step) {
-  if (lo == 0 && hi + 1 == count)
+// While the pipeline fills only the units whose first band has started work, and while it
+// drains only those whose last band has frames left: the units in the order of their first band,
+// and of their last band from the end.
+[[gnu::always_inline]] inline void run_step(Unit* const* units, Unit* const* filling, Unit* const* draining,
+                                            std::size_t unit_count, std::size_t count, std::size_t t,
+                                            std::size_t lo, std::size_t hi, double* w, double fade_step) {
+  if (lo == 0 && hi + 1 == count) {
     step_units<true>(units, unit_count, t, lo, hi, w, fade_step);
-  else
-    step_units<false>(units, unit_count, t, lo, hi, w, fade_step);
+  } else if (lo == 0) {
+    std::size_t n = 0;
+    while (n < unit_count && filling[n]->lowest <= hi) ++n;
+    step_units<false>(filling, n, t, lo, hi, w, fade_step);
+  } else {
+    std::size_t n = 0;
+    while (n < unit_count && draining[n]->highest >= lo) ++n;
+    step_units<false>(draining, n, t, lo, hi, w, fade_step);
+  }
 }
 
 bool pairable(Kind a, Kind b) {
@@ -456,6 +466,21 @@ void Equalizer::regroup() {
   for (std::size_t i = 0; i < n; ++i) {
     if (units[i].mode != kNearOne) unit_list_[listed++] = &units[i];
   }
+  list_edges();
+}
+
+void Equalizer::list_edges() {
+  for (std::size_t i = 0; i < unit_count_; ++i) {
+    Unit& u = *unit_list_[i];
+    const Stage* p = u.member[0];
+    const Stage* q = u.member[1];
+    u.lowest = std::min(p != nullptr ? p->index : q->index, q != nullptr ? q->index : p->index);
+    u.highest = std::max(p != nullptr ? p->index : q->index, q != nullptr ? q->index : p->index);
+    fill_list_[i] = drain_list_[i] = &u;
+  }
+  const auto filling = fill_list_.begin(), draining = drain_list_.begin();
+  std::sort(filling, filling + unit_count_, [](const Unit* a, const Unit* b) { return a->lowest < b->lowest; });
+  std::sort(draining, draining + unit_count_, [](const Unit* a, const Unit* b) { return a->highest > b->highest; });
 }
 void Equalizer::build_stages(std::uint32_t active) {
   Stage* stages = stages_->data();
@@ -493,6 +518,7 @@ void Equalizer::build_stages(std::uint32_t active) {
   stage_count_ = count;
   unit_count_ = count;
   for (std::size_t i = 0; i < count; ++i) unit_list_[i] = &(*units_)[i];
+  list_edges();
   stage_bands_ = active;
   stages_built_ = true;
 }
@@ -565,7 +591,8 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     }
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    run_step(unit_list_.data(), unit_count_, count, t, lo, hi, work_.data(), fade_step_);
+    run_step(unit_list_.data(), fill_list_.data(), drain_list_.data(), unit_count_, count, t, lo, hi,
+             work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
       if (t - j < frames) end(stages[j]);
     }

@@ -111,6 +111,8 @@ class Equalizer final : public Device {
   void keep_states() const;
   // [audio-thread, no alloc] bands of a common shape paired up in units, after shapes changed.
   void regroup();
+  // [audio-thread, no alloc] the units in the order the pipeline's ends reach them.
+  void list_edges();
   // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
   void begin_chunk(eq_lanes::Stage& s, std::size_t chunk, std::size_t n);
   // [audio-thread, no alloc] after the chunk of a band that is not quiet: its fade, envelope and
@@ -151,6 +153,7 @@ class Equalizer final : public Device {
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> units_;
   std::size_t stage_count_ = 0;
   std::array<eq_lanes::Unit*, kEqBands> unit_list_{};
+  std::array<eq_lanes::Unit*, kEqBands> fill_list_{}, drain_list_{};
   std::size_t unit_count_ = 0;
   std::uint32_t stage_bands_ = 0;
   bool stages_built_ = false;

@@ -152,6 +152,7 @@ struct alignas(32) Unit {
   long long dyn[4];  // all bits set on a dynamic band's lanes
   Stage* member[2];  // on lanes 0-1 and 2-3
   std::size_t index[2];  // theirs in the pipeline
+  std::size_t lowest, highest;  // the first and last of them in the pipeline
   UnitMode mode;
 };
 
