@@ -73,7 +73,6 @@ void Equalizer::redesign(EqBandState& b, double gain) {
 }
 
 void Equalizer::follow_frequency(EqBandState& b) const {
-  if (b.release_freq == b.live.freq) return;
   const double f = clamp_to(b.live.freq, 20.0, 20000.0);
   const double hold = clamp_to(3 / f, 0.004, 0.1);
   b.release_factor = std::exp(-1 / (hold * sample_rate_));
@@ -120,12 +119,13 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
     c.dyn_thresh = t.dyn_thresh;
     c.dyn_range = t.dyn_range;
     c.on = t.on;
-    if (eq_band_is_dynamic(c)) {
+    const bool dynamic = eq_band_is_dynamic(c);
+    if (dynamic) {
       const double level = 20 * std::log10(nan_max(b.envelope, 1e-9)) - c.dyn_thresh;
       const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
       const double range = c.dyn_range * scale;
       const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
-      follow_frequency(b);
+      if (b.release_freq != c.freq) follow_frequency(b);
       // At its goal (held by the range, say) the gain stays exactly where it is; only a zero goal
       // goes the long way round, which settles the sign of the zero.
       if (b.dyn_offset != goal || goal == 0) {
@@ -145,13 +145,13 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
     const double gain = eq_type_has_gain(c.type) ? c.gain * scale + b.dyn_offset : 0;
     if (b.designed_freq != c.freq || b.designed_gain != gain || b.designed_q != c.q) {
       redesign(b, gain);
-    } else if (eq_band_is_dynamic(c) &&
+    } else if (dynamic &&
                (b.detector_type != c.type || b.detector_freq != c.freq || b.detector_q != c.q)) {
       // Became dynamic without a redesign: the detector still has to listen to the band.
       redesign(b, gain);
     }
   }
-  follow_frequency(b);
+  if (b.release_freq != c.freq) follow_frequency(b);
   out.fade_target = same_shape && c.place == t.place && t.on ? 1 : 0;
   return out;
 }

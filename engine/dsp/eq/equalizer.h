@@ -96,7 +96,7 @@ class Equalizer final : public Device {
   // [audio-thread, no alloc] the sections (and a dynamic band's detector) for the live values.
   void redesign(EqBandState& b, double gain);
   // [audio-thread, no alloc] the detector release and the gain's attack and release times for
-  // the band's live frequency.
+  // the band's live frequency (callers skip it while release_freq is that frequency).
   void follow_frequency(EqBandState& b) const;
   // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target. `scale`
   // is the chunk's scale.
