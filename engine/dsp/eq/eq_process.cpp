@@ -204,6 +204,17 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
     if (c.settled && settled_shape(s.kind)) {
       // A settled band in a common shape keeps how it runs.
       kind = s.kind;
+    } else if (!c.jumped && s.dynamic && (s.kind == kOneDynamic || s.kind == kOneSideDynamic) &&
+               s.fade == s.fade_target) {
+      // A dynamic band at work keeps its shape (that changes only through silence); its section
+      // and release follow its gain and frequency.
+      kind = s.kind;
+      set_pair(u.release + h, b.release_factor);
+      set_lanes(u.s[0], h, b.sections[0]);
+      if (s.detector_seen != b.detector_designs) {
+        set_lanes(u.d, h, b.detector);
+        s.detector_seen = b.detector_designs;
+      }
     } else {
       set_pair(u.release + h, b.release_factor);
       set_pair(u.fade + h, s.fade);
