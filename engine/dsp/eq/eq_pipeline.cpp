@@ -153,16 +153,20 @@ template <bool Detect, int Sections, bool Near>
   if constexpr (Detect) {
     const Quad ic1 = load<Quad>(u.det[0]), ic2 = load<Quad>(u.det[1]);
     const Quad d = tick(u.d, u.det, 0, x);
-    const QuadMask dyn = load<QuadMask>(u.dyn) != 0;
-    store(u.det[0], dyn ? load<Quad>(u.det[0]) : ic1);
-    store(u.det[1], dyn ? load<Quad>(u.det[1]) : ic2);
     const Quad mag = (Quad)((QuadMask)d & 0x7fffffffffffffffLL);
     const Quad other = __builtin_shufflevector(mag, mag, 1, 0, 3, 2);
     const Quad louder = mag < other ? other : mag;  // lanes 0 and 2: each band's louder channel
     const Quad level = __builtin_shufflevector(louder, louder, 0, 0, 2, 2);
     const Quad env = load<Quad>(u.env);
     const Quad followed = env < level ? level : env * load<Quad>(u.release);
-    store(u.env, dyn ? followed : env);
+    if (u.all_dynamic) {
+      store(u.env, followed);
+    } else {
+      const QuadMask dyn = load<QuadMask>(u.dyn) != 0;
+      store(u.det[0], dyn ? load<Quad>(u.det[0]) : ic1);
+      store(u.det[1], dyn ? load<Quad>(u.det[1]) : ic2);
+      store(u.env, dyn ? followed : env);
+    }
   }
   Quad y = tick(u.s[0], u.st[0], 0, x);
   if constexpr (Sections == 2) y = tick(u.s[1], u.st[1], 0, y);
@@ -360,6 +364,7 @@ void set_mode(Unit& u) {
       u.mode = near ? kNearOneDetect : kUnitOneDetect;
     else
       u.mode = near ? kNearOne : kUnitOne;
+    u.all_dynamic = p->kind == kOneDynamic && q->kind == kOneDynamic;
   }
 }
 

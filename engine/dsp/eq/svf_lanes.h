@@ -154,6 +154,7 @@ struct alignas(32) Unit {
   std::size_t index[2];  // theirs in the pipeline
   std::size_t lowest, highest;  // the first and last of them in the pipeline
   UnitMode mode;
+  bool all_dynamic;  // both bands dynamic: the detector keeps every lane
 };
 
 // A band's place in the pipeline and what it keeps through a chunk.
