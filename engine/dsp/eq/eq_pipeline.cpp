@@ -387,8 +387,9 @@ void copy_lanes(const Unit& from, int h, Unit& to, int lane) {
   to.dyn[lane + 1] = from.dyn[h + 1];
 }
 
-// Pairs of bands that run side by side, from bands listed in pipeline order: neighbours first,
-// then the rest in order. Appends to `pairs` (second -1 for a band left alone, at most one).
+// Pairs of bands that run side by side, from bands of one shape listed in pipeline order:
+// neighbours first, then the rest in order. Appends to `pairs`; the one left over, if any, goes
+// to `left` (-1 when none).
 std::size_t pair_up(const std::size_t* list, std::size_t n, std::array<int, 2>* pairs, std::size_t count,
                     int& left) {
   int waiting = -1;
@@ -407,6 +408,7 @@ std::size_t pair_up(const std::size_t* list, std::size_t n, std::array<int, 2>* 
   left = waiting;
   return count;
 }
+
 }  // namespace
 
 void Equalizer::regroup() {
@@ -417,23 +419,23 @@ void Equalizer::regroup() {
   for (std::size_t j = 0; j < count; ++j) from_unit[j] = static_cast<std::size_t>(stages[j].unit - units);
   std::copy(units, units + count, regroup_scratch_->data());
   // Bands of a shape side by side; the odd ones out of the two single-section shapes together.
-  std::array<std::array<std::size_t, kEqBands>, 5> by_kind;
-  std::array<std::size_t, 5> sizes{};
+  enum List { kOnes, kDynamics, kTwos, kSides, kAlone, kLists };
+  std::array<std::array<std::size_t, kEqBands>, kLists> by_kind;
+  std::array<std::size_t, kLists> sizes{};
   std::array<std::array<int, 2>, kEqBands> pairs;
-  std::size_t n = 0;
   for (std::size_t j = 0; j < count; ++j) {
     const Kind k = stages[j].kind;
-    const std::size_t list = k == kOne                               ? 0
-                             : k == kOneDynamic                      ? 1
-                             : k == kTwo                             ? 2
-                             : k == kOneSide || k == kOneSideDynamic ? 4
-                                                                     : 3;
+    const List list = k == kOne                               ? kOnes
+                      : k == kOneDynamic                      ? kDynamics
+                      : k == kTwo                             ? kTwos
+                      : k == kOneSide || k == kOneSideDynamic ? kSides
+                                                              : kAlone;
     by_kind[list][sizes[list]++] = j;
   }
   int left_one = -1, left_dynamic = -1, left_two = -1;
-  n = pair_up(by_kind[1].data(), sizes[1], pairs.data(), n, left_dynamic);
-  n = pair_up(by_kind[0].data(), sizes[0], pairs.data(), n, left_one);
-  n = pair_up(by_kind[2].data(), sizes[2], pairs.data(), n, left_two);
+  std::size_t n = pair_up(by_kind[kDynamics].data(), sizes[kDynamics], pairs.data(), 0, left_dynamic);
+  n = pair_up(by_kind[kOnes].data(), sizes[kOnes], pairs.data(), n, left_one);
+  n = pair_up(by_kind[kTwos].data(), sizes[kTwos], pairs.data(), n, left_two);
   if (left_one >= 0 && left_dynamic >= 0) {
     pairs[n++] = {left_dynamic, left_one};
   } else {
@@ -442,9 +444,9 @@ void Equalizer::regroup() {
   }
   if (left_two >= 0) pairs[n++] = {left_two, -1};
   int left_side = -1;
-  n = pair_up(by_kind[4].data(), sizes[4], pairs.data(), n, left_side);
+  n = pair_up(by_kind[kSides].data(), sizes[kSides], pairs.data(), n, left_side);
   if (left_side >= 0) pairs[n++] = {left_side, -1};
-  for (std::size_t i = 0; i < sizes[3]; ++i) pairs[n++] = {static_cast<int>(by_kind[3][i]), -1};
+  for (std::size_t i = 0; i < sizes[kAlone]; ++i) pairs[n++] = {static_cast<int>(by_kind[kAlone][i]), -1};
   unit_count_ = n;
   for (std::size_t i = 0; i < count; ++i) {
     Unit& u = units[i];
