@@ -143,9 +143,11 @@ class Equalizer final : public Device {
   double fade_step_ = 0, output_coef_ = 0;
   ChunkCoefs full_chunk_{};
 
-  // Blocks are worked in spans of up to kSpan frames, in chunks of kChunk. In a span every band
-  // is a stage of a pipeline: band j works on frame i while band j + 1 works on frame i - 1, so
-  // the bands' recursions run side by side instead of one waiting on the other.
+  // Blocks are worked in spans of up to kSpan frames, in chunks of kChunk. Every band that can
+  // sound is a stage of a pipeline: band j works on frame i while band j + 1 works on frame i - 1,
+  // so the bands' recursions run side by side instead of one waiting on the other. Stages sit in
+  // units of two (`unit_list_` for a full step, `fill_list_` and `drain_list_` while the pipeline
+  // fills and drains) and keep their states there from block to block.
   static constexpr std::size_t kChunk = 16;
   static constexpr std::size_t kSpan = 256;
   static constexpr std::size_t kSpanChunks = kSpan / kChunk;
@@ -159,7 +161,7 @@ class Equalizer final : public Device {
   bool stages_built_ = false;
   bool regroup_pending_ = false;
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> regroup_scratch_;
-  // The span's chunks: their frame counts, coefficients and scale.
+  // The span's chunks: their coefficients and the scale each runs at.
   std::array<ChunkCoefs, kSpanChunks> span_coefs_{};
   std::array<double, kSpanChunks> span_scale_{};
   // The span being worked on, left and right interleaved: the signal as the bands leave it, and
