@@ -37,6 +37,15 @@ ParamMap bell(double hz, double gain, std::initializer_list<std::pair<const std:
   return m;
 }
 
+// Noise at 0.3 with a sine of `amp` on top: broad enough for every band, loud enough for a
+// detector.
+std::vector<float> noise_and_tone(std::size_t frames, float hz, float amp) {
+  auto v = noise(frames, 0.3f);
+  const auto tone = sine(frames, hz, kRate, amp);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] += tone[i];
+  return v;
+}
+
 float peak_from(const std::vector<float>& v, std::size_t from) {
   float p = 0;
   for (std::size_t i = from; i < v.size(); ++i) p = std::max(p, std::fabs(v[i]));
@@ -164,12 +173,7 @@ TEST_F(EqTest, TwoSectionCutIsItsSectionsInSeries) {
 // Neighbouring stereo bands run side by side; a mid band on a centred signal does the same
 // arithmetic alone, so both layouts give the same output to the bit, dynamics included.
 TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
-  const std::vector<float> in = [] {
-    auto v = noise(24000, 0.3f);
-    const auto tone = sine(24000, 1500, kRate, 0.6f);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] += tone[i];
-    return v;
-  }();
+  const std::vector<float> in = noise_and_tone(24000, 1500, 0.6f);
   ParamMap paired = {{"b1_on", 1}, {"b1_gain", 4}, {"b1_freq", 1500}, {"b1_dyn_range", -8}, {"b1_dyn_thresh", -20},
                      {"b2_on", 1}, {"b2_type", 2}, {"b2_gain", 3}, {"b2_freq", 3000}, {"b2_dyn_range", 5},
                      {"b3_on", 1}, {"b3_gain", -5}, {"b3_freq", 250}};
@@ -192,12 +196,7 @@ TEST_F(EqTest, BandPairsSoundAsBandsAlone) {
 // at the same frames for any block of whole chunks, and then, while shapes, placements, dynamics
 // and fades change in mid-stream, the output is the same to the bit.
 TEST_F(EqTest, BlocksOfWholeChunksSoundTheSame) {
-  const std::vector<float> in = [] {
-    auto v = noise(6016, 0.3f);
-    const auto tone = sine(6016, 900, kRate, 0.5f);
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] += tone[i];
-    return v;
-  }();
+  const std::vector<float> in = noise_and_tone(6016, 900, 0.5f);
   const std::vector<float> right = scaled(in, -0.6f);
   ParamMap first;
   for (int b = 1; b <= 24; ++b) {
