@@ -254,63 +254,27 @@ template <bool Detect>
   }
 }
 
-// Step t of a span: every band j with lo <= j <= hi works on frame t - j. Bands in one step
-// never touch the same frame, so their order within the step is free; each band's frames still
-// come one after the other, and frame i reaches band j after band j - 1 finished it in the step
-// before.
-template <bool Full>
-[[gnu::always_inline]] inline void step_units(Unit* const* units, std::size_t unit_count, std::size_t t,
-                                              std::size_t lo, std::size_t hi, double* w, double fade_step) {
-  for (std::size_t i = 0; i < unit_count; ++i) {
-    Unit& u = *units[i];
-    UnitMode mode = u.mode;
-    if (!Full && mode >= kUnitOne) {
-      // While the pipeline fills and drains a band may have no frame in this step.
-      const bool first = u.index[0] - lo <= hi - lo, second = u.index[1] - lo <= hi - lo;
-      if (!first || !second) mode = first || second ? kSplit : kEmpty;
+// Step t of a span: every band j of the list works on frame t - j. Bands in one step never touch
+// the same frame, so their order within the step is free; each band's frames still come one after
+// the other, and frame i reaches band j after band j - 1 finished it in the step before.
+[[gnu::always_inline]] inline void run_ops(const Op* ops, std::size_t n, std::size_t t, double* w,
+                                           double fade_step) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Op& op = ops[i];
+    switch (op.mode) {
+      case kUnitOne: unit_frame<false, 1, false>(*op.unit, w, t); break;
+      case kUnitOneDetect: unit_frame<true, 1, false>(*op.unit, w, t); break;
+      case kUnitTwo: unit_frame<false, 2, false>(*op.unit, w, t); break;
+      case kNearOne: unit_frame<false, 1, true>(*op.unit, w, t); break;
+      case kNearOneDetect: unit_frame<true, 1, true>(*op.unit, w, t); break;
+      case kNearTwo: unit_frame<false, 2, true>(*op.unit, w, t); break;
+      case kUnitSide: side_unit_frame<false>(*op.unit, w, t); break;
+      case kUnitSideDetect: side_unit_frame<true>(*op.unit, w, t); break;
+      case kNearOnePair: near_one_pair(*op.unit, *op.other, w, t); break;
+      case kAlone: stage_frame(*op.stage, w + 2 * (t - op.stage->index), fade_step); break;
+      case kEmpty:
+      case kSplit: break;
     }
-    switch (mode) {
-      case kUnitOne: unit_frame<false, 1, false>(u, w, t); break;
-      case kUnitOneDetect: unit_frame<true, 1, false>(u, w, t); break;
-      case kUnitTwo: unit_frame<false, 2, false>(u, w, t); break;
-      case kNearOne:
-        if (Full && i + 1 < unit_count && units[i + 1]->mode == kNearOne) {
-          near_one_pair(u, *units[i + 1], w, t);
-          ++i;
-        } else {
-          unit_frame<false, 1, true>(u, w, t);
-        }
-        break;
-      case kNearOneDetect: unit_frame<true, 1, true>(u, w, t); break;
-      case kNearTwo: unit_frame<false, 2, true>(u, w, t); break;
-      case kUnitSide: side_unit_frame<false>(u, w, t); break;
-      case kUnitSideDetect: side_unit_frame<true>(u, w, t); break;
-      case kSplit:
-        for (Stage* s : u.member) {
-          if (s != nullptr && s->index - lo <= hi - lo) stage_frame(*s, w + 2 * (t - s->index), fade_step);
-        }
-        break;
-      case kEmpty: break;
-    }
-  }
-}
-
-// While the pipeline fills only the units whose first band has started work, and while it
-// drains only those whose last band has frames left: the units in the order of their first band,
-// and of their last band from the end.
-[[gnu::always_inline]] inline void run_step(Unit* const* units, Unit* const* filling, Unit* const* draining,
-                                            std::size_t unit_count, std::size_t count, std::size_t t,
-                                            std::size_t lo, std::size_t hi, double* w, double fade_step) {
-  if (lo == 0 && hi + 1 == count) {
-    step_units<true>(units, unit_count, t, lo, hi, w, fade_step);
-  } else if (lo == 0) {
-    std::size_t n = 0;
-    while (n < unit_count && filling[n]->lowest <= hi) ++n;
-    step_units<false>(filling, n, t, lo, hi, w, fade_step);
-  } else {
-    std::size_t n = 0;
-    while (n < unit_count && draining[n]->highest >= lo) ++n;
-    step_units<false>(draining, n, t, lo, hi, w, fade_step);
   }
 }
 
@@ -473,22 +437,41 @@ void Equalizer::regroup() {
   for (std::size_t i = 0; i < n; ++i) {
     if (units[i].mode != kNearOne) unit_list_[listed++] = &units[i];
   }
-  list_edges();
+  steps_listed_ = false;
 }
 
-void Equalizer::list_edges() {
+std::size_t Equalizer::list_ops(std::size_t lo, std::size_t hi, Op* out) const {
+  const auto in = [&](std::size_t j) { return j - lo <= hi - lo; };
+  std::size_t n = 0;
   for (std::size_t i = 0; i < unit_count_; ++i) {
     Unit& u = *unit_list_[i];
-    const Stage* p = u.member[0];
-    const Stage* q = u.member[1];
-    u.lowest = std::min(p != nullptr ? p->index : q->index, q != nullptr ? q->index : p->index);
-    u.highest = std::max(p != nullptr ? p->index : q->index, q != nullptr ? q->index : p->index);
-    fill_list_[i] = drain_list_[i] = &u;
+    if (u.mode == kEmpty) continue;
+    if (u.mode == kSplit || !in(u.index[0]) || !in(u.index[1])) {
+      for (Stage* s : u.member) {
+        if (s != nullptr && in(s->index)) out[n++] = {nullptr, nullptr, s, kAlone};
+      }
+    } else if (u.mode == kNearOne && n > 0 && out[n - 1].mode == kNearOne) {
+      // Neighbouring stereo bands run two units at a time.
+      out[n - 1].mode = kNearOnePair;
+      out[n - 1].other = &u;
+    } else {
+      out[n++] = {&u, nullptr, nullptr, u.mode};
+    }
   }
-  const auto filling = fill_list_.begin(), draining = drain_list_.begin();
-  std::sort(filling, filling + unit_count_, [](const Unit* a, const Unit* b) { return a->lowest < b->lowest; });
-  std::sort(draining, draining + unit_count_, [](const Unit* a, const Unit* b) { return a->highest > b->highest; });
+  return n;
 }
+
+void Equalizer::list_steps() {
+  StepLists& l = *steps_;
+  const std::size_t count = stage_count_;
+  l.full_size = list_ops(0, count - 1, l.full.data());
+  for (std::size_t j = 0; j + 1 < count; ++j) {
+    l.fill_size[j] = list_ops(0, j, l.fill[j].data());
+    l.drain_size[j + 1] = list_ops(j + 1, count - 1, l.drain[j + 1].data());
+  }
+  steps_listed_ = true;
+}
+
 void Equalizer::build_stages(std::uint32_t active) {
   Stage* stages = stages_->data();
   std::size_t count = 0;
@@ -525,7 +508,7 @@ void Equalizer::build_stages(std::uint32_t active) {
   stage_count_ = count;
   unit_count_ = count;
   for (std::size_t i = 0; i < count; ++i) unit_list_[i] = &(*units_)[i];
-  list_edges();
+  steps_listed_ = false;
   stage_bands_ = active;
   stages_built_ = true;
 }
@@ -596,10 +579,18 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
       regroup();
       regroup_pending_ = false;
     }
+    if (!steps_listed_) list_steps();
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    run_step(unit_list_.data(), fill_list_.data(), drain_list_.data(), unit_count_, count, t, lo, hi,
-             work_.data(), fade_step_);
+    StepLists& l = *steps_;
+    if (lo == 0 && hi + 1 == count)
+      run_ops(l.full.data(), l.full_size, t, work_.data(), fade_step_);
+    else if (lo == 0)
+      run_ops(l.fill[hi].data(), l.fill_size[hi], t, work_.data(), fade_step_);
+    else if (hi + 1 == count)
+      run_ops(l.drain[lo].data(), l.drain_size[lo], t, work_.data(), fade_step_);
+    else
+      run_ops(l.scratch.data(), list_ops(lo, hi, l.scratch.data()), t, work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
       if (t - j < frames) end(stages[j]);
     }

@@ -43,7 +43,8 @@ Equalizer::Equalizer()
       taps_(TapSet::make(0, 2)),
       stages_(std::make_unique<std::array<eq_lanes::Stage, kEqBands>>()),
       units_(std::make_unique<std::array<eq_lanes::Unit, kEqBands>>()),
-      regroup_scratch_(std::make_unique<std::array<eq_lanes::Unit, kEqBands>>()) {
+      regroup_scratch_(std::make_unique<std::array<eq_lanes::Unit, kEqBands>>()),
+      steps_(std::make_unique<eq_lanes::StepLists>()) {
   taps_.set().points_per_second.store(0.0f);
   set_rate(sample_rate_);
 }

@@ -111,8 +111,11 @@ class Equalizer final : public Device {
   void keep_states() const;
   // [audio-thread, no alloc] bands of a common shape paired up in units, after shapes changed.
   void regroup();
-  // [audio-thread, no alloc] the units in the order the pipeline's ends reach them.
-  void list_edges();
+  // [audio-thread, no alloc] the work of a step in which bands lo to hi have frames, into `out`;
+  // returns its length.
+  std::size_t list_ops(std::size_t lo, std::size_t hi, eq_lanes::Op* out) const;
+  // [audio-thread, no alloc] every step's work, after the units changed.
+  void list_steps();
   // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
   void begin_chunk(eq_lanes::Stage& s, std::size_t chunk, std::size_t n);
   // [audio-thread, no alloc] after the chunk of a band that is not quiet: its fade, envelope and
@@ -146,8 +149,8 @@ class Equalizer final : public Device {
   // Blocks are worked in spans of up to kSpan frames, in chunks of kChunk. Every band that can
   // sound is a stage of a pipeline: band j works on frame i while band j + 1 works on frame i - 1,
   // so the bands' recursions run side by side instead of one waiting on the other. Stages sit in
-  // units of two (`unit_list_` for a full step, `fill_list_` and `drain_list_` while the pipeline
-  // fills and drains) and keep their states there from block to block.
+  // units of two (`unit_list_`) and keep their states there from block to block; `steps_` lists
+  // what each step does with them.
   static constexpr std::size_t kChunk = 16;
   static constexpr std::size_t kSpan = 256;
   static constexpr std::size_t kSpanChunks = kSpan / kChunk;
@@ -155,12 +158,13 @@ class Equalizer final : public Device {
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> units_;
   std::size_t stage_count_ = 0;
   std::array<eq_lanes::Unit*, kEqBands> unit_list_{};
-  std::array<eq_lanes::Unit*, kEqBands> fill_list_{}, drain_list_{};
   std::size_t unit_count_ = 0;
   std::uint32_t stage_bands_ = 0;
   bool stages_built_ = false;
   bool regroup_pending_ = false;
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> regroup_scratch_;
+  std::unique_ptr<eq_lanes::StepLists> steps_;
+  bool steps_listed_ = false;
   // The span's chunks: their coefficients and the scale each runs at.
   std::array<ChunkCoefs, kSpanChunks> span_coefs_{};
   std::array<double, kSpanChunks> span_scale_{};

@@ -137,6 +137,9 @@ enum UnitMode : std::uint8_t {
   // Two bands on one channel, mid or side each.
   kUnitSide,
   kUnitSideDetect,
+  // Only in a step's work list: two units of kNearOne at once, and one band on its own.
+  kNearOnePair,
+  kAlone,
 };
 
 struct Stage;
@@ -152,7 +155,6 @@ struct alignas(32) Unit {
   long long dyn[4];  // all bits set on a dynamic band's lanes
   Stage* member[2];  // on lanes 0-1 and 2-3
   std::size_t index[2];  // theirs in the pipeline
-  std::size_t lowest, highest;  // the first and last of them in the pipeline
   UnitMode mode;
   bool all_dynamic;  // both bands dynamic: the detector keeps every lane
 };
@@ -171,6 +173,25 @@ struct Stage {
   bool mid_side;     // works on (left + right) / 2 and (left - right) / 2
   int channel;       // 0 the first (left or mid), 1 the second
   long long on[2];   // all bits set on the lane of the channel it works on
+};
+
+// One entry of a step's work: a unit's bands side by side as `mode` says, two units at once
+// (kNearOnePair), or one band on its own (kAlone).
+struct Op {
+  Unit* unit;
+  Unit* other;
+  Stage* stage;
+  UnitMode mode;
+};
+
+// What each step of a span does, worked out whenever the units change: the full step, the steps
+// while the pipeline fills (bands 0 to j) and while it drains (bands j to the last).
+struct StepLists {
+  std::array<Op, kEqBands> full;
+  std::array<std::array<Op, kEqBands>, kEqBands> fill, drain;
+  std::array<Op, kEqBands> scratch;
+  std::size_t full_size;
+  std::array<std::size_t, kEqBands> fill_size, drain_size;
 };
 
 }  // namespace hm::eq_lanes
