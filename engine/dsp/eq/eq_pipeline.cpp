@@ -142,9 +142,7 @@ template <bool Dynamic>
 // `Detect` the detector runs on all lanes and a band that is not dynamic keeps its detector
 // states and envelope.
 template <bool Detect, int Sections, bool Near>
-[[gnu::always_inline]] inline void unit_frame(Unit& u, double* w, std::size_t t) {
-  double* first = w + 2 * (t - u.index[0]);
-  double* second = w + 2 * (t - u.index[1]);
+[[gnu::always_inline]] inline void unit_frame(Unit& u, double* first, double* second) {
   Quad x;
   if constexpr (Near)
     x = load<Quad>(first);
@@ -181,9 +179,7 @@ template <bool Detect, int Sections, bool Near>
 
 // Two units of neighbouring stereo bands, one section each, at once: their operations
 // interleaved, so that the processor always has independent work at hand.
-[[gnu::always_inline]] inline void near_one_pair(Unit& u, Unit& v, double* w, std::size_t t) {
-  double* uf = w + 2 * (t - u.index[0]);
-  double* vf = w + 2 * (t - v.index[0]);
+[[gnu::always_inline]] inline void near_one_pair(Unit& u, Unit& v, double* uf, double* vf) {
   const Quad ux = load<Quad>(uf), vx = load<Quad>(vf);
   const Quad u1 = load<Quad>(u.st[0][0]), u2 = load<Quad>(u.st[0][1]);
   const Quad v1 = load<Quad>(v.st[0][0]), v2 = load<Quad>(v.st[0][1]);
@@ -215,11 +211,9 @@ template <bool Halve>
 // Two bands on one channel, mid or side each, their fades settled: all lanes run, and each
 // band's other channel keeps its value and states.
 template <bool Detect>
-[[gnu::always_inline]] inline void side_unit_frame(Unit& u, double* w, std::size_t t) {
+[[gnu::always_inline]] inline void side_unit_frame(Unit& u, double* first, double* second) {
   const Stage& p = *u.member[0];
   const Stage& q = *u.member[1];
-  double* first = w + 2 * (t - u.index[0]);
-  double* second = w + 2 * (t - u.index[1]);
   const Quad lr = u.index[0] == u.index[1] + 1
                       ? load<Quad>(first)
                       : __builtin_shufflevector(load<Pair>(first), load<Pair>(second), 0, 1, 2, 3);
@@ -259,19 +253,22 @@ template <bool Detect>
 // the other, and frame i reaches band j after band j - 1 finished it in the step before.
 [[gnu::always_inline]] inline void run_ops(const Op* ops, std::size_t n, std::size_t t, double* w,
                                            double fade_step) {
+  double* const wt = w + 2 * t;
   for (std::size_t i = 0; i < n; ++i) {
     const Op& op = ops[i];
+    double* const first = wt + op.at[0];
+    double* const second = wt + op.at[1];
     switch (op.mode) {
-      case kUnitOne: unit_frame<false, 1, false>(*op.unit, w, t); break;
-      case kUnitOneDetect: unit_frame<true, 1, false>(*op.unit, w, t); break;
-      case kUnitTwo: unit_frame<false, 2, false>(*op.unit, w, t); break;
-      case kNearOne: unit_frame<false, 1, true>(*op.unit, w, t); break;
-      case kNearOneDetect: unit_frame<true, 1, true>(*op.unit, w, t); break;
-      case kNearTwo: unit_frame<false, 2, true>(*op.unit, w, t); break;
-      case kUnitSide: side_unit_frame<false>(*op.unit, w, t); break;
-      case kUnitSideDetect: side_unit_frame<true>(*op.unit, w, t); break;
-      case kNearOnePair: near_one_pair(*op.unit, *op.other, w, t); break;
-      case kAlone: stage_frame(*op.stage, w + 2 * (t - op.stage->index), fade_step); break;
+      case kUnitOne: unit_frame<false, 1, false>(*op.unit, first, second); break;
+      case kUnitOneDetect: unit_frame<true, 1, false>(*op.unit, first, second); break;
+      case kUnitTwo: unit_frame<false, 2, false>(*op.unit, first, second); break;
+      case kNearOne: unit_frame<false, 1, true>(*op.unit, first, second); break;
+      case kNearOneDetect: unit_frame<true, 1, true>(*op.unit, first, second); break;
+      case kNearTwo: unit_frame<false, 2, true>(*op.unit, first, second); break;
+      case kUnitSide: side_unit_frame<false>(*op.unit, first, second); break;
+      case kUnitSideDetect: side_unit_frame<true>(*op.unit, first, second); break;
+      case kNearOnePair: near_one_pair(*op.unit, *op.other, first, second); break;
+      case kAlone: stage_frame(*op.stage, first, fade_step); break;
       case kEmpty:
       case kSplit: break;
     }
@@ -442,20 +439,22 @@ void Equalizer::regroup() {
 
 std::size_t Equalizer::list_ops(std::size_t lo, std::size_t hi, Op* out) const {
   const auto in = [&](std::size_t j) { return j - lo <= hi - lo; };
+  const auto at = [](std::size_t j) { return -2 * static_cast<std::ptrdiff_t>(j); };
   std::size_t n = 0;
   for (std::size_t i = 0; i < unit_count_; ++i) {
     Unit& u = *unit_list_[i];
     if (u.mode == kEmpty) continue;
     if (u.mode == kSplit || !in(u.index[0]) || !in(u.index[1])) {
       for (Stage* s : u.member) {
-        if (s != nullptr && in(s->index)) out[n++] = {nullptr, nullptr, s, kAlone};
+        if (s != nullptr && in(s->index)) out[n++] = {nullptr, nullptr, s, {at(s->index), 0}, kAlone};
       }
     } else if (u.mode == kNearOne && n > 0 && out[n - 1].mode == kNearOne) {
       // Neighbouring stereo bands run two units at a time.
       out[n - 1].mode = kNearOnePair;
       out[n - 1].other = &u;
+      out[n - 1].at[1] = at(u.index[0]);
     } else {
-      out[n++] = {&u, nullptr, nullptr, u.mode};
+      out[n++] = {&u, nullptr, nullptr, {at(u.index[0]), at(u.index[1])}, u.mode};
     }
   }
   return n;

@@ -82,6 +82,17 @@ void Equalizer::follow_frequency(EqBandState& b) const {
   b.release_freq = b.live.freq;
 }
 
+void Equalizer::set_knee(EqBandState& b, double thresh, double range) {
+  // The level (20 log10 of the envelope, less the threshold) is below -3 dB, or beyond both 3 dB
+  // and twice the range, by a margin far above its rounding.
+  constexpr double kMargin = 1e-6;
+  b.knee_low = std::pow(10.0, (thresh - 3) / 20) * (1 - kMargin);
+  b.knee_full = std::isfinite(range) ? std::pow(10.0, (thresh + std::max(3.0, 2 * std::fabs(range))) / 20) * (1 + kMargin)
+                                     : std::numeric_limits<double>::infinity();
+  b.knee_thresh = thresh;
+  b.knee_range = range;
+}
+
 Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
@@ -121,10 +132,16 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
     c.on = t.on;
     const bool dynamic = eq_band_is_dynamic(c);
     if (dynamic) {
-      const double level = 20 * std::log10(nan_max(b.envelope, 1e-9)) - c.dyn_thresh;
-      const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
       const double range = c.dyn_range * scale;
-      const double goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
+      if (b.knee_thresh != c.dyn_thresh || b.knee_range != range) set_knee(b, c.dyn_thresh, range);
+      // Well clear of the knee and of the range's end the goal needs no logarithm.
+      const double envelope = nan_max(b.envelope, 1e-9);
+      double goal = std::copysign(std::fabs(range), range);
+      if (!(envelope > b.knee_full)) {
+        const double level = envelope < b.knee_low ? -3 : 20 * std::log10(envelope) - c.dyn_thresh;
+        const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
+        goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
+      }
       if (b.release_freq != c.freq) follow_frequency(b);
       // At its goal (held by the range, say) the gain stays exactly where it is; only a zero goal
       // goes the long way round, which settles the sign of the zero.

@@ -8,6 +8,7 @@
 // dB, 24 the automatic loudness compensation in dB.
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -43,6 +44,12 @@ struct EqBandState {
   double attack_ms = 0, release_ms = 0;
   // The attack's decay over a full chunk for attack_ms (NaN: work it out again).
   double attack_chunk = 0;
+  // Envelopes below knee_low put the level surely below the knee, envelopes above knee_full put
+  // it surely where the goal is the whole range; both for knee_thresh and knee_range (the range
+  // times the scale), NaN until first worked out.
+  double knee_thresh = std::numeric_limits<double>::quiet_NaN();
+  double knee_range = std::numeric_limits<double>::quiet_NaN();
+  double knee_low = 0, knee_full = 0;
   // Nothing left to do at this scale until the next parameters: every glide arrived, heard,
   // not dynamic, sections designed for the live values.
   bool quiet = false;
@@ -98,6 +105,8 @@ class Equalizer final : public Device {
   // [audio-thread, no alloc] the detector release and the gain's attack and release times for
   // the band's live frequency (callers skip it while release_freq is that frequency).
   void follow_frequency(EqBandState& b) const;
+  // [audio-thread, no alloc] a dynamic band's envelopes that need no logarithm (see knee_low).
+  static void set_knee(EqBandState& b, double thresh, double range);
   // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target. `scale`
   // is the chunk's scale.
   Control control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n);

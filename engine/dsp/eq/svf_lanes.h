@@ -4,6 +4,7 @@
 // operations of SvfSection::tick, in the same order.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -181,6 +182,9 @@ struct Op {
   Unit* unit;
   Unit* other;
   Stage* stage;
+  // Where the bands' frames of step t lie: 2 t + at[0] and 2 t + at[1] in the working array (the
+  // first band of `unit` and of `other` for kNearOnePair).
+  std::ptrdiff_t at[2];
   UnitMode mode;
 };
 
