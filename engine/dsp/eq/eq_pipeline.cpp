@@ -434,7 +434,7 @@ void Equalizer::regroup() {
   for (std::size_t i = 0; i < n; ++i) {
     if (units[i].mode != kNearOne) unit_list_[listed++] = &units[i];
   }
-  steps_listed_ = false;
+  units_changed();
 }
 
 std::size_t Equalizer::list_ops(std::size_t lo, std::size_t hi, Op* out) const {
@@ -460,15 +460,17 @@ std::size_t Equalizer::list_ops(std::size_t lo, std::size_t hi, Op* out) const {
   return n;
 }
 
-void Equalizer::list_steps() {
+const StepList& Equalizer::step_list(std::size_t lo, std::size_t hi, std::size_t count) {
   StepLists& l = *steps_;
-  const std::size_t count = stage_count_;
-  l.full_size = list_ops(0, count - 1, l.full.data());
-  for (std::size_t j = 0; j + 1 < count; ++j) {
-    l.fill_size[j] = list_ops(0, j, l.fill[j].data());
-    l.drain_size[j + 1] = list_ops(j + 1, count - 1, l.drain[j + 1].data());
+  StepList& list = lo == 0 && hi + 1 == count ? l.lists[0]
+                   : lo == 0                  ? l.lists[1 + hi]
+                   : hi + 1 == count          ? l.lists[kEqBands + lo]
+                                              : l.scratch;
+  if (list.version != units_version_ || &list == &l.scratch) {
+    list.size = list_ops(lo, hi, list.ops.data());
+    list.version = units_version_;
   }
-  steps_listed_ = true;
+  return list;
 }
 
 void Equalizer::build_stages(std::uint32_t active) {
@@ -507,7 +509,7 @@ void Equalizer::build_stages(std::uint32_t active) {
   stage_count_ = count;
   unit_count_ = count;
   for (std::size_t i = 0; i < count; ++i) unit_list_[i] = &(*units_)[i];
-  steps_listed_ = false;
+  units_changed();
   stage_bands_ = active;
   stages_built_ = true;
 }
@@ -578,18 +580,10 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
       regroup();
       regroup_pending_ = false;
     }
-    if (!steps_listed_) list_steps();
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    StepLists& l = *steps_;
-    if (lo == 0 && hi + 1 == count)
-      run_ops(l.full.data(), l.full_size, t, work_.data(), fade_step_);
-    else if (lo == 0)
-      run_ops(l.fill[hi].data(), l.fill_size[hi], t, work_.data(), fade_step_);
-    else if (hi + 1 == count)
-      run_ops(l.drain[lo].data(), l.drain_size[lo], t, work_.data(), fade_step_);
-    else
-      run_ops(l.scratch.data(), list_ops(lo, hi, l.scratch.data()), t, work_.data(), fade_step_);
+    const StepList& list = step_list(lo, hi, count);
+    run_ops(list.ops.data(), list.size, t, work_.data(), fade_step_);
     for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
       if (t - j < frames) end(stages[j]);
     }

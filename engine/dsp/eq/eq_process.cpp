@@ -264,7 +264,7 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
   // Until the units are regrouped the band runs alone.
   s.unit->mode = kSplit;
   regroup_pending_ = true;
-  steps_listed_ = false;
+  units_changed();
 }
 void Equalizer::end_chunk(Stage& s) {
   EqBandState& b = *s.band;

@@ -123,8 +123,12 @@ class Equalizer final : public Device {
   // [audio-thread, no alloc] the work of a step in which bands lo to hi have frames, into `out`;
   // returns its length.
   std::size_t list_ops(std::size_t lo, std::size_t hi, eq_lanes::Op* out) const;
-  // [audio-thread, no alloc] every step's work, after the units changed.
-  void list_steps();
+  // [audio-thread, no alloc] the step lists made so far no longer hold.
+  void units_changed() {
+    if (++units_version_ == 0) units_version_ = 1;
+  }
+  // [audio-thread, no alloc] the work of a step in which bands lo to hi of `count` have frames.
+  const eq_lanes::StepList& step_list(std::size_t lo, std::size_t hi, std::size_t count);
   // [audio-thread, no alloc] at a band's chunk start: control and the way its frames are run.
   void begin_chunk(eq_lanes::Stage& s, std::size_t chunk, std::size_t n);
   // [audio-thread, no alloc] after the chunk of a band that is not quiet: its fade, envelope and
@@ -173,7 +177,7 @@ class Equalizer final : public Device {
   bool regroup_pending_ = false;
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> regroup_scratch_;
   std::unique_ptr<eq_lanes::StepLists> steps_;
-  bool steps_listed_ = false;
+  std::uint32_t units_version_ = 1;  // counts the changes of the units' make-up
   // The span's chunks: their coefficients and the scale each runs at.
   std::array<ChunkCoefs, kSpanChunks> span_coefs_{};
   std::array<double, kSpanChunks> span_scale_{};

@@ -188,14 +188,19 @@ struct Op {
   UnitMode mode;
 };
 
-// What each step of a span does, worked out whenever the units change: the full step, the steps
-// while the pipeline fills (bands 0 to j) and while it drains (bands j to the last).
+// A step's work, listed for one version of the units.
+struct StepList {
+  std::array<Op, kEqBands> ops;
+  std::size_t size = 0;
+  std::uint32_t version = 0;
+};
+
+// What each step of a span does, listed when first needed after the units change: the full step
+// (0), the steps while the pipeline fills, bands 0 to j (1 + j), and while it drains, bands j to
+// the last (kEqBands + j); `scratch` for a span shorter than the pipeline.
 struct StepLists {
-  std::array<Op, kEqBands> full;
-  std::array<std::array<Op, kEqBands>, kEqBands> fill, drain;
-  std::array<Op, kEqBands> scratch;
-  std::size_t full_size;
-  std::array<std::size_t, kEqBands> fill_size, drain_size;
+  std::array<StepList, 2 * kEqBands> lists;
+  StepList scratch;
 };
 
 }  // namespace hm::eq_lanes
