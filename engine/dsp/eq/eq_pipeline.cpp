@@ -561,7 +561,8 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     if (s.kind == kIdle) return;
     Unit& u = *s.unit;
     const int h = s.lane;
-    for (std::size_t k = 0; k < s.band->section_count; ++k) {
+    const std::size_t sections = s.band->section_count;
+    for (std::size_t k = 0; k < sections; ++k) {
       flush_lanes(u.st[k][0] + h);
       flush_lanes(u.st[k][1] + h);
     }
@@ -572,22 +573,20 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     if (!s.quiet) end_chunk(s);
   };
   for (std::size_t t = 0; t + 1 < frames + count; ++t) {
-    for (std::size_t j = t % kChunk; j < count && j <= t; j += kChunk) {
-      if (t - j < frames) begin(stages[j], t - j);
-    }
+    // Bands lo to hi have a frame in this step.
+    const std::size_t lo = t >= frames ? t - frames + 1 : 0;
+    const std::size_t hi = std::min(t, count - 1);
+    for (std::size_t j = lo + (t - lo) % kChunk; j <= hi; j += kChunk) begin(stages[j], t - j);
     // Fresh stages wait until every band has its shape.
     if (regroup_pending_ && t >= regroup_from) {
       regroup();
       regroup_pending_ = false;
     }
-    const std::size_t lo = t >= frames ? t - frames + 1 : 0;
-    const std::size_t hi = std::min(t, count - 1);
     const StepList& list = step_list(lo, hi, count);
     run_ops(list.ops.data(), list.size, t, work_.data(), fade_step_);
-    for (std::size_t j = (t + 1) % kChunk; j < count && j <= t; j += kChunk) {
-      if (t - j < frames) end(stages[j]);
-    }
-    if (frames % kChunk != 0 && t + 1 >= frames && t + 1 - frames < count) end(stages[t + 1 - frames]);
+    for (std::size_t j = lo + (t + 1 - lo) % kChunk; j <= hi; j += kChunk) end(stages[j]);
+    // Band lo's last frame of the span, where that does not end a chunk.
+    if (frames % kChunk != 0 && t + 1 >= frames) end(stages[lo]);
   }
 }
 
