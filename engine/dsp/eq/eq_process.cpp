@@ -93,6 +93,39 @@ void Equalizer::set_knee(EqBandState& b, double thresh, double range) {
   b.knee_range = range;
 }
 
+void Equalizer::move_dynamic_gain(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
+  const EqBandParams& c = b.live;
+  const double range = c.dyn_range * scale;
+  if (b.knee_thresh != c.dyn_thresh || b.knee_range != range) set_knee(b, c.dyn_thresh, range);
+  // Well clear of the knee and of the range's end the goal needs no logarithm.
+  const double envelope = nan_max(b.envelope, 1e-9);
+  double goal = std::copysign(std::fabs(range), range);
+  if (!(envelope > b.knee_full)) {
+    const double level = envelope < b.knee_low ? -3 : 20 * std::log10(envelope) - c.dyn_thresh;
+    const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
+    goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
+  }
+  if (b.release_freq != c.freq) follow_frequency(b);
+  // At its goal (held by the range, say) the gain stays exactly where it is; only a zero goal
+  // goes the long way round, which settles the sign of the zero.
+  if (b.dyn_offset != goal || goal == 0) {
+    const bool attack = std::fabs(b.dyn_offset) < std::fabs(goal);
+    const double t_ms = attack ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
+    const double decay = attack && n == kChunk
+                             ? b.attack_chunk
+                             : std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
+    b.dyn_offset = goal + (b.dyn_offset - goal) * decay;
+  }
+  const double used = std::fabs(range) > 1e-6 ? std::min(std::fabs(b.dyn_offset / range), 1.0) : 0;
+  b.activity += (used - b.activity) * k.activity;
+}
+
+void Equalizer::steady_dynamic_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
+  move_dynamic_gain(b, k, scale, n);
+  const double gain = eq_type_has_gain(b.live.type) ? b.live.gain * scale + b.dyn_offset : 0;
+  if (b.designed_gain != gain) redesign(b, gain);
+}
+
 Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
   EqBandParams& c = b.live;
   const EqBandParams& t = b.target;
@@ -132,29 +165,7 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
     c.on = t.on;
     const bool dynamic = eq_band_is_dynamic(c);
     if (dynamic) {
-      const double range = c.dyn_range * scale;
-      if (b.knee_thresh != c.dyn_thresh || b.knee_range != range) set_knee(b, c.dyn_thresh, range);
-      // Well clear of the knee and of the range's end the goal needs no logarithm.
-      const double envelope = nan_max(b.envelope, 1e-9);
-      double goal = std::copysign(std::fabs(range), range);
-      if (!(envelope > b.knee_full)) {
-        const double level = envelope < b.knee_low ? -3 : 20 * std::log10(envelope) - c.dyn_thresh;
-        const double x = level <= -3 ? 0 : level < 3 ? (level + 3) * (level + 3) / 12 : level;
-        goal = std::copysign(std::min(x / 2, std::fabs(range)), range);
-      }
-      if (b.release_freq != c.freq) follow_frequency(b);
-      // At its goal (held by the range, say) the gain stays exactly where it is; only a zero goal
-      // goes the long way round, which settles the sign of the zero.
-      if (b.dyn_offset != goal || goal == 0) {
-        const bool attack = std::fabs(b.dyn_offset) < std::fabs(goal);
-        const double t_ms = attack ? b.attack_ms : (2 * b.activity + 1) * b.release_ms;
-        const double decay = attack && n == kChunk
-                                 ? b.attack_chunk
-                                 : std::exp(-static_cast<double>(n) / (t_ms * 0.001 * sample_rate_));
-        b.dyn_offset = goal + (b.dyn_offset - goal) * decay;
-      }
-      const double used = std::fabs(range) > 1e-6 ? std::min(std::fabs(b.dyn_offset / range), 1.0) : 0;
-      b.activity += (used - b.activity) * k.activity;
+      move_dynamic_gain(b, k, scale, n);
     } else if (b.dyn_offset != 0) {
       b.dyn_offset = std::fabs(b.dyn_offset) < 0.001 ? 0 : b.dyn_offset * k.glide;
       b.activity = 0;
@@ -170,6 +181,8 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
   }
   if (b.release_freq != c.freq) follow_frequency(b);
   out.fade_target = same_shape && c.place == t.place && t.on ? 1 : 0;
+  // Every glide arrived and heard: from the next chunk on only the dynamic gain moves.
+  b.steady = arrived && b.fade > 0 && out.fade_target == 1 && eq_band_is_dynamic(c);
   return out;
 }
 
@@ -207,6 +220,12 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
   EqBandState& b = *s.band;
   Unit& u = *s.unit;
   const int h = s.lane;
+  if (b.steady && (s.kind == kOneDynamic || s.kind == kOneSideDynamic)) {
+    // Its shape, fade, release and detector stay; only the section follows the gain.
+    steady_dynamic_band(b, span_coefs_[chunk], span_scale_[chunk], n);
+    set_lanes(u.s[0], h, b.sections[0]);
+    return;
+  }
   Kind kind = kIdle;
   if (b.target.on || b.fade > 0) {
     const Control c = control_band(b, span_coefs_[chunk], span_scale_[chunk], n);

@@ -73,6 +73,7 @@ void Equalizer::apply_params(const ParamMap& params) {
   std::array<EqBandParams, kEqBands> targets;
   for (std::size_t i = 0; i < kEqBands; ++i) {
     (*bands_)[i].quiet = false;
+    (*bands_)[i].steady = false;
     EqBandParams t = read_eq_band(params, i);
     t.on = t.on && !t.bypass;
     t.bypass = false;
@@ -108,7 +109,7 @@ void Equalizer::reset() {
     b.states_b = {};
     b.detector_states = {};
     b.prewarp_freq = b.detector_freq = b.release_freq = kNaN;
-    b.quiet = false;
+    b.quiet = b.steady = false;
     redesign(b, eq_type_has_gain(b.live.type) ? scale_ * b.live.gain : 0);
   }
 }

@@ -50,6 +50,9 @@ struct EqBandState {
   double knee_thresh = std::numeric_limits<double>::quiet_NaN();
   double knee_range = std::numeric_limits<double>::quiet_NaN();
   double knee_low = 0, knee_full = 0;
+  // Dynamic, on and every glide arrived: once its fade has settled only the dynamic gain and what
+  // follows from it move, until the next parameters.
+  bool steady = false;
   // Nothing left to do at this scale until the next parameters: every glide arrived, heard,
   // not dynamic, sections designed for the live values.
   bool quiet = false;
@@ -107,6 +110,12 @@ class Equalizer final : public Device {
   void follow_frequency(EqBandState& b) const;
   // [audio-thread, no alloc] a dynamic band's envelopes that need no logarithm (see knee_low).
   static void set_knee(EqBandState& b, double thresh, double range);
+  // [audio-thread, no alloc] a dynamic band's chunk: its gain's goal from the detector's
+  // envelope, the attack or release toward it, and the share of the range in use.
+  void move_dynamic_gain(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n);
+  // [audio-thread, no alloc] the chunk of a steady dynamic band (see EqBandState::steady): what
+  // control_band would do to it.
+  void steady_dynamic_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n);
   // [audio-thread, no alloc] once per chunk: glides, dynamics, redesign; the fade target. `scale`
   // is the chunk's scale.
   Control control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n);
