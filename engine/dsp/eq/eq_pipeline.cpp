@@ -269,8 +269,8 @@ template <bool Detect>
       case kUnitSideDetect: side_unit_frame<true>(*op.unit, first, second); break;
       case kNearOnePair: near_one_pair(*op.unit, *op.other, first, second); break;
       case kAlone: stage_frame(*op.stage, first, fade_step); break;
-      case kEmpty:
-      case kSplit: break;
+      // The lists hold no others.
+      default: __builtin_unreachable();
     }
   }
 }
@@ -573,10 +573,10 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     if (!s.quiet) end_chunk(s);
   };
   for (std::size_t t = 0; t + 1 < frames + count; ++t) {
-    // Bands lo to hi have a frame in this step.
+    // Bands lo to hi have a frame in this step; band t starts its first chunk.
     const std::size_t lo = t >= frames ? t - frames + 1 : 0;
     const std::size_t hi = std::min(t, count - 1);
-    for (std::size_t j = lo + (t - lo) % kChunk; j <= hi; j += kChunk) begin(stages[j], t - j);
+    if (t < count) begin(stages[t], 0);
     // Fresh stages wait until every band has its shape.
     if (regroup_pending_ && t >= regroup_from) {
       regroup();
@@ -584,7 +584,11 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     }
     const StepList& list = step_list(lo, hi, count);
     run_ops(list.ops.data(), list.size, t, work_.data(), fade_step_);
-    for (std::size_t j = lo + (t + 1 - lo) % kChunk; j <= hi; j += kChunk) end(stages[j]);
+    // A band's next chunk starts right after its last one ended: nothing touches the band between.
+    for (std::size_t j = lo + (t + 1 - lo) % kChunk; j <= hi; j += kChunk) {
+      end(stages[j]);
+      if (t + 1 - j < frames) begin(stages[j], t + 1 - j);
+    }
     // Band lo's last frame of the span, where that does not end a chunk.
     if (frames % kChunk != 0 && t + 1 >= frames) end(stages[lo]);
   }
