@@ -492,6 +492,8 @@ void Equalizer::build_stages(std::uint32_t active) {
     s.kind = kIdle;
     s.detector_seen = b.detector_designs - 1;
     s.quiet = false;
+    s.rest_scale = kNaN;
+    s.sections = 0;
     u.member[0] = &s;
     u.mode = kSplit;
     for (std::size_t k = 0; k < kEqMaxSections; ++k) {
@@ -547,13 +549,21 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
   const std::size_t count = stage_count_;
   if (count == 0) return;
   Stage* stages = stages_->data();
+  if (new_params_) {
+    // The bands' rests ended with the parameters.
+    for (std::size_t j = 0; j < count; ++j) stages[j].rest_scale = kNaN;
+    new_params_ = false;
+  }
   // Band j starts a chunk at steps t = j (mod 16) and ends one at t = j + 15 (mod 16), or at its
   // last frame.
   // A quiet band in a common shape, at the start of a chunk: its control would change nothing.
   const auto begin = [&](Stage& s, std::size_t i) {
+    s.quiet = s.rest_scale == span_scale_[i / kChunk];
+    if (s.quiet) return;
+    begin_chunk(s, i / kChunk, std::min(kChunk, frames - i));
     const EqBandState& b = *s.band;
-    s.quiet = settled_shape(s.kind) && b.quiet && b.quiet_scale == span_scale_[i / kChunk];
-    if (!s.quiet) begin_chunk(s, i / kChunk, std::min(kChunk, frames - i));
+    s.rest_scale = settled_shape(s.kind) && b.quiet ? b.quiet_scale : kNaN;
+    s.sections = b.section_count;
   };
   // At the end of a chunk states too small to hear become 0. A quiet band's fade, envelope and
   // readout stay as they were, and a band that is not dynamic leaves its detector alone.
@@ -561,8 +571,7 @@ HM_VECTOR_CLONES void Equalizer::run_bands(std::size_t frames) {
     if (s.kind == kIdle) return;
     Unit& u = *s.unit;
     const int h = s.lane;
-    const std::size_t sections = s.band->section_count;
-    for (std::size_t k = 0; k < sections; ++k) {
+    for (std::size_t k = 0; k < s.sections; ++k) {
       flush_lanes(u.st[k][0] + h);
       flush_lanes(u.st[k][1] + h);
     }

@@ -7,11 +7,6 @@
 #include "engine/util/numerics.h"
 
 namespace hm {
-namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
 
 double eq_loudness_change_db(std::span<const EqBandParams> bands, double sample_rate, double scale) {
   constexpr std::size_t kProbes = 40;
@@ -80,6 +75,7 @@ void Equalizer::apply_params(const ParamMap& params) {
     (*bands_)[i].target = t;
     targets[i] = t;
   }
+  new_params_ = true;
   output_db_ = param_or(params, "output_db", 0);
   auto_gain_ = param_or(params, "auto_gain", 0) > 0.5;
   scale_target_ = clamp_to(param_or(params, "scale", 1), 0.0, 2.0);

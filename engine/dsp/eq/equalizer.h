@@ -173,6 +173,7 @@ class Equalizer final : public Device {
   // so the bands' recursions run side by side instead of one waiting on the other. Stages sit in
   // units of two (`unit_list_`) and keep their states there from block to block; `steps_` lists
   // what each step does with them.
+  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   static constexpr std::size_t kChunk = 16;
   static constexpr std::size_t kSpan = 256;
   static constexpr std::size_t kSpanChunks = kSpan / kChunk;
@@ -184,6 +185,7 @@ class Equalizer final : public Device {
   std::uint32_t stage_bands_ = 0;
   bool stages_built_ = false;
   bool regroup_pending_ = false;
+  bool new_params_ = false;  // parameters arrived since the last span
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> regroup_scratch_;
   std::unique_ptr<eq_lanes::StepLists> steps_;
   std::uint32_t units_version_ = 1;  // counts the changes of the units' make-up

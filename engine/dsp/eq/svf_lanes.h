@@ -171,6 +171,10 @@ struct Stage {
   Kind kind;
   bool dynamic;
   bool quiet;        // nothing to control this chunk
+  // The scale at which the band rests (quiet, in a settled shape), NaN while it does not; and how
+  // many sections' states a chunk's end flushes. Both as the last control left them.
+  double rest_scale;
+  std::size_t sections;
   bool mid_side;     // works on (left + right) / 2 and (left - right) / 2
   int channel;       // 0 the first (left or mid), 1 the second
   long long on[2];   // all bits set on the lane of the channel it works on
