@@ -265,11 +265,16 @@ TEST_F(EqTest, SettledBandsFollowLaterChanges) {
   ASSERT_LT(dev->band(0).dyn_offset, -1);
   map["scale"] = 0.5;
   map["b3_on"] = 0;
+  map["b1_freq"] = 2000;
   apply();
   run_sine(48000, 1000);
   EXPECT_EQ(dev->scale(), 0.5);
   EXPECT_EQ(dev->band(1).designed_gain, 2);
   EXPECT_EQ(dev->band(2).fade, 0);
+  // The dynamic band glides to its new frequency, its detector with it.
+  EXPECT_EQ(dev->band(0).live.freq, 2000);
+  EXPECT_EQ(dev->band(0).designed_freq, 2000);
+  EXPECT_EQ(dev->band(0).detector_freq, 2000);
   map["b1_dyn_range"] = 0;
   apply();
   run_sine(48000, 1000);
