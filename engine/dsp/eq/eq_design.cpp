@@ -60,7 +60,18 @@ std::size_t design_eq_band(const EqBandParams& params, double sample_rate, doubl
   return design_eq_band_at(params, eq_prewarp(params.freq, sample_rate), gain_db, sections);
 }
 
+SvfSection design_eq_bell(double g, double q, double gain_db) {
+  const double a = std::pow(10.0, limit(gain_db, -60, 60) / 40);
+  // A cut of the same size is the exact inverse of the boost.
+  const double kb = 1 / (limit(q, 0.05, 40) * a);
+  return second_order(g, kb, 1, kb * (a * a - 1), 0);
+}
+
 std::size_t design_eq_band_at(const EqBandParams& params, double g, double gain_db, EqSections& sections) {
+  if (params.type == kEqBell) {
+    sections[0] = design_eq_bell(g, params.q, gain_db);
+    return 1;
+  }
   const double q = limit(params.q, 0.05, 40);
   if (params.type == kEqLowCut || params.type == kEqHighCut)
     return design_cut(params.type == kEqLowCut, g, q, params.slope, sections);
@@ -72,11 +83,7 @@ std::size_t design_eq_band_at(const EqBandParams& params, double g, double gain_
     case kEqNotch: sections[0] = second_order(g, k, 1, -k, 0); break;
     case kEqBandPass: sections[0] = second_order(g, k, 0, k, 0); break;
     case kEqTilt: sections[0] = second_order(g * std::sqrt(a), k, a, k * (1 - a), (1 - a * a) / a); break;
-    default: {
-      // A cut of the same size is the exact inverse of the boost.
-      const double kb = 1 / (q * a);
-      sections[0] = second_order(g, kb, 1, kb * (a * a - 1), 0);
-    }
+    default: sections[0] = design_eq_bell(g, params.q, gain_db);
   }
   return 1;
 }

@@ -60,6 +60,9 @@ std::size_t design_eq_band(const EqBandParams& params, double sample_rate, doubl
 // (fc already limited); lets a band whose frequency holds still skip the tangent.
 std::size_t design_eq_band_at(const EqBandParams& params, double g, double gain_db, EqSections& sections);
 
+// [any-thread, no alloc] the section design_eq_band_at gives a bell.
+SvfSection design_eq_bell(double g, double q, double gain_db);
+
 // [any-thread, no alloc] tan(pi fc / fs) with fc limited to 5 Hz .. 0.49 fs.
 double eq_prewarp(double freq, double sample_rate);
 

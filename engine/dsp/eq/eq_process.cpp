@@ -123,7 +123,14 @@ void Equalizer::move_dynamic_gain(EqBandState& b, const ChunkCoefs& k, double sc
 void Equalizer::steady_dynamic_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
   move_dynamic_gain(b, k, scale, n);
   const double gain = eq_type_has_gain(b.live.type) ? b.live.gain * scale + b.dyn_offset : 0;
-  if (b.designed_gain != gain) redesign(b, gain);
+  if (b.designed_gain == gain) return;
+  if (b.live.type == kEqBell) {
+    // Its frequency, Q and detector hold: only the section's gain moves.
+    b.sections[0] = design_eq_bell(b.prewarp, b.live.q, gain);
+    b.designed_gain = gain;
+  } else {
+    redesign(b, gain);
+  }
 }
 
 Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, double scale, std::size_t n) {
