@@ -175,7 +175,7 @@ class Equalizer final : public Device {
   // what each step does with them.
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   static constexpr std::size_t kChunk = 16;
-  static constexpr std::size_t kSpan = 256;
+  static constexpr std::size_t kSpan = 1024;
   static constexpr std::size_t kSpanChunks = kSpan / kChunk;
   std::unique_ptr<std::array<eq_lanes::Stage, kEqBands>> stages_;
   std::unique_ptr<std::array<eq_lanes::Unit, kEqBands>> units_;
