@@ -227,7 +227,7 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
   EqBandState& b = *s.band;
   Unit& u = *s.unit;
   const int h = s.lane;
-  if (b.steady && (s.kind == kOneDynamic || s.kind == kOneSideDynamic)) {
+  if (b.steady && dynamic_shape(s.kind)) {
     // Its shape, fade, release and detector stay; only the section follows the gain.
     steady_dynamic_band(b, span_coefs_[chunk], span_scale_[chunk], n);
     set_lanes(u.s[0], h, b.sections[0]);
@@ -247,8 +247,7 @@ void Equalizer::begin_chunk(Stage& s, std::size_t chunk, std::size_t n) {
     if (c.settled && settled_shape(s.kind)) {
       // A settled band in a common shape keeps how it runs.
       kind = s.kind;
-    } else if (!c.jumped && s.dynamic && (s.kind == kOneDynamic || s.kind == kOneSideDynamic) &&
-               s.fade == s.fade_target) {
+    } else if (!c.jumped && s.dynamic && dynamic_shape(s.kind) && s.fade == s.fade_target) {
       // A dynamic band at work keeps its shape (that changes only through silence); its section
       // and release follow its gain and frequency.
       kind = s.kind;

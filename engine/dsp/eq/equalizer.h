@@ -164,6 +164,8 @@ class Equalizer final : public Device {
   bool auto_gain_ = false;
   bool initialised_ = false;
 
+  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
   // Per-rate constants.
   double fade_step_ = 0, output_coef_ = 0;
   ChunkCoefs full_chunk_{};
@@ -173,7 +175,6 @@ class Equalizer final : public Device {
   // so the bands' recursions run side by side instead of one waiting on the other. Stages sit in
   // units of two (`unit_list_`) and keep their states there from block to block; `steps_` lists
   // what each step does with them.
-  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   static constexpr std::size_t kChunk = 16;
   static constexpr std::size_t kSpan = 1024;
   static constexpr std::size_t kSpanChunks = kSpan / kChunk;

@@ -121,6 +121,8 @@ enum Kind : std::uint8_t {
 // The shapes a band with nothing left to control keeps from chunk to chunk: its fade settled and
 // not dynamic.
 inline bool settled_shape(Kind k) { return k == kOne || k == kTwo || k == kOneSide; }
+// The shapes of a dynamic band at work, its fade settled.
+inline bool dynamic_shape(Kind k) { return k == kOneDynamic || k == kOneSideDynamic; }
 
 // How the bands of a unit run: each on its own, or side by side when both have a common shape
 // with the same number of sections.
