@@ -1,0 +1,38 @@
+# Lists the entries that source files declare with a marker line, so a device or a panel joins
+# its table from its own folder alone. A line `MARKER(name)` at the start of a line in a .cpp
+# under one of ROOTS declares the entry `name`.
+#   hm_collect_entries(MARKER HM_DEVICE_RECORD ROOTS engine NAMES out_names FILES out_files
+#                      LIBS out_libs)
+# gives the names (sorted), the files that declare them and the libraries (one per folder, as
+# hm_module names them) those files belong to.
+function(hm_collect_entries)
+  cmake_parse_arguments(C "" "MARKER;NAMES;FILES;LIBS" "ROOTS" ${ARGN})
+  set(names)
+  set(files)
+  set(libs)
+  foreach(root ${C_ROOTS})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${root}/*.cpp)
+    list(SORT sources)
+    foreach(src ${sources})
+      file(STRINGS ${src} lines REGEX "^${C_MARKER}\\([A-Za-z0-9_]+\\)")
+      if(NOT lines)
+        continue()
+      endif()
+      foreach(line ${lines})
+        string(REGEX REPLACE "^${C_MARKER}\\(([A-Za-z0-9_]+)\\).*" "\\1" name "${line}")
+        list(APPEND names ${name})
+      endforeach()
+      list(APPEND files ${src})
+      get_filename_component(dir ${src} DIRECTORY)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+      string(REPLACE "/" "_" lib "${rel}")
+      string(REPLACE "-" "_" lib "${lib}")
+      list(APPEND libs hm_${lib})
+    endforeach()
+  endforeach()
+  list(SORT names)
+  list(REMOVE_DUPLICATES libs)
+  set(${C_NAMES} ${names} PARENT_SCOPE)
+  set(${C_FILES} ${files} PARENT_SCOPE)
+  set(${C_LIBS} ${libs} PARENT_SCOPE)
+endfunction()
