@@ -9,96 +9,33 @@
 #include "engine/util/unicode_text.h"
 
 namespace hm {
-namespace {
 
-using F = std::string_view;
-constexpr DeviceKind kI = DeviceKind::Instrument;
-constexpr DeviceKind kA = DeviceKind::AudioEffect;
-constexpr DeviceKind kN = DeviceKind::NoteEffect;
+const std::array<DeviceRow, kDeviceRowCount>& device_rows() {
+  static const std::array<DeviceRow, kDeviceRowCount> rows = [] {
+    std::array<DeviceRow, kDeviceRowCount> out{};
+    std::array<bool, kDeviceRowCount> filled{};
+    for (const DeviceRecord* r : device_records()) {
+      const PluginFacts& p = r->plugin;
+      if (p.row < 0) continue;
+      const auto row = static_cast<std::size_t>(p.row);
+      if (row >= kDeviceRowCount || filled[row]) shell_fatal("device records name a plug-in row twice or past the table");
+      out[row] = {r->id(), p.code, p.clap_features, p.vst3_subcategories, p.kind};
+      filled[row] = true;
+    }
+    for (bool f : filled)
+      if (!f) shell_fatal("a plug-in row has no device record");
+    return out;
+  }();
+  return rows;
+}
 
-constexpr F kSynthStereo[] = {"synthesizer", "stereo"};
-constexpr F kCalmyr[] = {"synthesizer", "mono", "stereo"};
-constexpr F kDruvon[] = {"drum-machine", "sampler", "drum", "stereo"};
-constexpr F kSampler[] = {"sampler", "stereo"};
-constexpr F kDrums[] = {"drum-machine", "drum", "stereo"};
-constexpr F kVocoder[] = {"vocoder", "filter", "stereo"};
-constexpr F kChords[] = {"chords", "utility"};
-constexpr F kTune[] = {"pitch-correction", "pitch-shifter", "stereo"};
-constexpr F kDistortion[] = {"distortion", "stereo"};
-constexpr F kPitchShifter[] = {"pitch-shifter", "stereo"};
-constexpr F kEqMixing[] = {"equalizer", "mixing", "stereo"};
-constexpr F kMixingUtility[] = {"mixing", "utility", "stereo"};
-constexpr F kGlitch[] = {"glitch", "stereo"};
-constexpr F kCompMixing[] = {"compressor", "mixing", "stereo"};
-constexpr F kGate[] = {"gate", "expander", "stereo"};
-constexpr F kDeesser[] = {"de-esser", "mixing", "stereo"};
-constexpr F kLimiter[] = {"limiter", "mastering", "stereo"};
-constexpr F kCompMastering[] = {"compressor", "mastering", "stereo"};
-constexpr F kClipper[] = {"limiter", "distortion", "stereo"};
-constexpr F kTransient[] = {"transient-shaper", "stereo"};
-constexpr F kUtilityMixing[] = {"utility", "mixing", "stereo"};
-constexpr F kMixing[] = {"mixing", "stereo"};
-constexpr F kLofi[] = {"distortion", "lo-fi", "stereo"};
-constexpr F kDelay[] = {"delay", "stereo"};
-constexpr F kReverb[] = {"reverb", "stereo"};
-constexpr F kChorus[] = {"chorus", "stereo"};
-constexpr F kPhaser[] = {"phaser", "stereo"};
-constexpr F kFlanger[] = {"flanger", "stereo"};
-constexpr F kTremolo[] = {"tremolo", "stereo"};
-constexpr F kShimmer[] = {"reverb", "pitch-shifter", "stereo"};
-constexpr F kCompressor[] = {"compressor", "stereo"};
-constexpr F kShifter[] = {"frequency-shifter", "stereo"};
-constexpr F kFilter[] = {"filter", "stereo"};
+const std::array<DeviceRow, kDeviceRowCount>& DEVICE_ROWS = device_rows();
 
-}  // namespace
-
-const std::array<DeviceRow, kDeviceRowCount> DEVICE_ROWS{{
-    {"orvo", "Orvo", kSynthStereo, "Instrument|Synth", kI},
-    {"calmyr", "Clmy", kCalmyr, "Instrument|Synth", kI},
-    {"druvon", "Drvn", kDruvon, "Instrument|Drum", kI},
-    {"snib", "Snib", kSampler, "Instrument|Sampler", kI},
-    {"sampled", "Smpl", kSampler, "Instrument|Sampler", kI},
-    {"synth", "Bsyn", kSynthStereo, "Instrument|Synth", kI},
-    {"drums", "Drum", kDrums, "Instrument|Drum", kI},
-    {"vocoder", "Mrml", kVocoder, "Fx|Modulation", kA},
-    {"harlune", "Hrln", kChords, "Fx|Tools", kN},
-    {"tune", "Tune", kTune, "Fx|Pitch Shift", kA},
-    {"voltarn", "Vltn", kDistortion, "Fx|Distortion", kA},
-    {"voice", "Voic", kPitchShifter, "Fx|Pitch Shift", kA},
-    {"resonance", "Rsnc", kEqMixing, "Fx|EQ", kA},
-    {"rider", "Ridr", kMixingUtility, "Fx|Dynamics", kA},
-    {"halftime", "HTim", kGlitch, "Fx|Modulation", kA},
-    {"eq", "Pequ", kEqMixing, "Fx|EQ", kA},
-    {"compressor", "Comp", kCompMixing, "Fx|Dynamics", kA},
-    {"gate", "Gate", kGate, "Fx|Dynamics", kA},
-    {"deesser", "DeEs", kDeesser, "Fx|Dynamics", kA},
-    {"limiter", "Limt", kLimiter, "Fx|Dynamics", kA},
-    {"multiband", "MbCp", kCompMastering, "Fx|Dynamics", kA},
-    {"fet", "FetC", kCompMixing, "Fx|Dynamics", kA},
-    {"opto", "Opto", kCompMixing, "Fx|Dynamics", kA},
-    {"buscomp", "BusC", kCompMastering, "Fx|Dynamics", kA},
-    {"clipper", "Clip", kClipper, "Fx|Dynamics", kA},
-    {"transient", "Trns", kTransient, "Fx|Dynamics", kA},
-    {"imager", "Imgr", kUtilityMixing, "Fx|Spatial", kA},
-    {"tubeeq", "TbEQ", kEqMixing, "Fx|EQ", kA},
-    {"bassenh", "BsEn", kMixing, "Fx|Restoration", kA},
-    {"saturator", "Satu", kDistortion, "Fx|Distortion", kA},
-    {"retro", "Retr", kLofi, "Fx|Distortion", kA},
-    {"amp", "Ampl", kDistortion, "Fx|Distortion", kA},
-    {"delay", "Dlay", kDelay, "Fx|Delay", kA},
-    {"reverb", "Rvrb", kReverb, "Fx|Reverb", kA},
-    {"chorus", "Chrs", kChorus, "Fx|Modulation", kA},
-    {"phaser", "Phsr", kPhaser, "Fx|Modulation", kA},
-    {"flanger", "Flng", kFlanger, "Fx|Modulation", kA},
-    {"tremolo", "Trem", kTremolo, "Fx|Modulation", kA},
-    {"shimmer", "Shmr", kShimmer, "Fx|Reverb", kA},
-    {"ott", "MbSq", kCompressor, "Fx|Dynamics", kA},
-    {"distortion", "Dist", kDistortion, "Fx|Distortion", kA},
-    {"shifter", "FShf", kShifter, "Fx|Modulation", kA},
-    {"gater", "Gatr", kGlitch, "Fx|Modulation", kA},
-    {"autowah", "AWah", kFilter, "Fx|Filter", kA},
-    {"pump", "Pump", kCompressor, "Fx|Dynamics", kA},
-}};
+const DeviceRecord& row_record(std::size_t row) {
+  const DeviceRecord* r = find_device_record(device_rows().at(row).id);
+  if (!r) shell_fatal("every plugin row names a built-in");
+  return *r;
+}
 
 std::string_view kind_main_feature(DeviceKind kind) {
   switch (kind) {

@@ -1,6 +1,7 @@
 #pragma once
-// The fixed table of the 45 plug-in devices and the once-per-process choice of the one this
-// library serves. The row index is the plug-in index of the factories, so the order is fixed.
+// The fixed table of the 45 plug-in devices, read from the devices' records, and the
+// once-per-process choice of the one this library serves. The row index is the plug-in index of
+// the factories, so the order is fixed: each record names its row.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,9 @@
 #include <span>
 #include <string_view>
 
-namespace hm {
+#include "engine/device/device_record.h"
 
-enum class DeviceKind : std::uint8_t { Instrument = 0, AudioEffect = 1, NoteEffect = 2 };
+namespace hm {
 
 struct DeviceRow {
   std::string_view id;
@@ -21,7 +22,9 @@ struct DeviceRow {
 };
 
 inline constexpr std::size_t kDeviceRowCount = 45;
-extern const std::array<DeviceRow, kDeviceRowCount> DEVICE_ROWS;
+// [any-thread] the rows, built from the records once.
+const std::array<DeviceRow, kDeviceRowCount>& device_rows();
+extern const std::array<DeviceRow, kDeviceRowCount>& DEVICE_ROWS;
 
 // [any-thread] "instrument", "audio-effect" or "note-effect".
 std::string_view kind_main_feature(DeviceKind kind);
@@ -30,6 +33,9 @@ std::string_view kind_au_type(DeviceKind kind);
 
 // [any-thread] whether the row's plug-in has a second (sidechain) audio input.
 bool row_has_sidechain(std::size_t row);
+
+// [any-thread] the record of a row's device.
+const DeviceRecord& row_record(std::size_t row);
 
 // [any-thread] fixes the process's row on the first valid id; true when `id` names the
 // selected row. Null, non-UTF-8 and unknown ids return false and select nothing.

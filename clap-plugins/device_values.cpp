@@ -1,13 +1,16 @@
 #include "clap-plugins/device_values.h"
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/tune/scale_name.h"
 #include "engine/harlune/theory.h"
 
 namespace hm {
 
-// The kit, instrument and chord-tool devices start from states of their own; until they exist
-// here every device starts without one.
-std::optional<std::string> default_state_text(std::string_view device_id) { return std::nullopt; }
+// The kit, instrument and chord-tool devices start from states of their own, named by their records.
+std::optional<std::string> default_state_text(std::string_view device_id) {
+  const DeviceRecord* r = find_device_record(device_id);
+  return r && r->default_state ? r->default_state() : std::nullopt;
+}
 
 // Only the chord tool takes chord maps; it is not built yet, so nobody does.
 std::unique_ptr<DeviceMessage> harlune_chord_map_message(std::string_view device_id,
@@ -26,7 +29,8 @@ ParamMap add_project_key(const ParamMap& params, std::string_view key_text,
 }
 
 bool takes_project_key(std::string_view device_id) {
-  return device_id == "tune" || device_id == "voice" || device_id == "vocoder";
+  const DeviceRecord* r = find_device_record(device_id);
+  return r && r->takes_project_key;
 }
 
 }  // namespace hm

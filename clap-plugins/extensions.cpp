@@ -16,9 +16,10 @@ namespace {
 
 using namespace hm::clap;
 
-// Vocal Tune follows the notes held on its track when its midi_target is on.
+// Instruments and the note effect take notes; so do the audio effects whose records say so
+// (Vocal Tune follows the notes held on its track when its midi_target is on).
 bool takes_notes(const PluginInstance& p) {
-  return p.row.kind != DeviceKind::AudioEffect || p.row.id == "vocoder" || p.row.id == "tune";
+  return p.row.kind != DeviceKind::AudioEffect || row_record(p.row_index).takes_notes;
 }
 
 // [main-thread]
@@ -69,7 +70,7 @@ bool audio_ports_get(const clap_plugin* plugin, uint32_t index, bool is_input,
     name = "Input";
     info->in_place_pair = 0;
   } else if (is_input) {
-    name = p->row.id == "vocoder" ? "Carrier" : "Sidechain";
+    name = row_record(p->row_index).second_input == SecondInput::carrier ? "Carrier" : "Sidechain";
     info->flags = 0;
     info->in_place_pair = CLAP_INVALID_ID;
   }

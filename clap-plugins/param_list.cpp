@@ -8,7 +8,6 @@
 
 #include "clap-plugins/device_rows.h"
 #include "engine/catalog/catalog.h"
-#include "engine/dsp/classic/stepped.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 
@@ -23,32 +22,15 @@ bool unit_in(std::string_view unit, std::initializer_list<std::string_view> unit
   return std::find(units.begin(), units.end(), unit) != units.end();
 }
 
-// Mirrors the Orvo table's own rule: its units decide the kind.
-ParamKind orvo_kind(std::string_view unit) {
-  if (unit_in(unit, {"oct", "slot", "steps", "voices"})) return ParamKind::Stepped;
+// The units the host steps by whole numbers, unless the device's record names its own.
+constexpr std::string_view kSteppedUnits[] = {"oct", "band", "slot", "steps", "notes", "voices"};
+
+ParamKind param_kind(std::span<const std::string_view> stepped_units, std::string_view unit) {
+  if (stepped_units.empty()) stepped_units = kSteppedUnits;
+  if (std::find(stepped_units.begin(), stepped_units.end(), unit) != stepped_units.end()) return ParamKind::Stepped;
   if (unit == "bool") return ParamKind::Bool;
   if (unit == "enum") return ParamKind::Enum;
   return ParamKind::Continuous;
-}
-
-ParamKind calmyr_kind(std::string_view unit) {
-  if (unit_in(unit, {"st", "oct", "steps"})) return ParamKind::Stepped;
-  if (unit == "bool") return ParamKind::Bool;
-  if (unit == "enum") return ParamKind::Enum;
-  return ParamKind::Continuous;
-}
-
-ParamKind generic_kind(std::string_view unit) {
-  if (unit_in(unit, {"oct", "band", "slot", "steps", "notes", "voices"})) return ParamKind::Stepped;
-  if (unit == "bool") return ParamKind::Bool;
-  if (unit == "enum") return ParamKind::Enum;
-  return ParamKind::Continuous;
-}
-
-// Orvo's effects-rack compressor and reverb rows rebuild device tables, so the main thread
-// applies them.
-bool orvo_main_thread_only(std::size_t row, std::string_view name) {
-  return name.ends_with("_table") || (row >= 411 && row <= 415) || (row >= 430 && row <= 434);
 }
 
 constexpr std::array<std::string_view, 24> kAcronyms = {
@@ -168,8 +150,9 @@ DeviceParamList build_param_list(std::size_t row) {
   const DeviceRow& device = DEVICE_ROWS.at(row);
   const DeviceInfo* info = device_info(device.id);
   if (info == nullptr) shell_fatal(kRowMissing);
-  // The vocoder's second input is its carrier, always in use, so it gets no switch.
-  return build_param_list(device.id, *info, row_has_sidechain(row) && device.id != "vocoder");
+  // A carrier input is always in use, so it gets no switch.
+  return build_param_list(device.id, *info,
+                          row_has_sidechain(row) && row_record(row).second_input != SecondInput::carrier);
 }
 
 DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& info,
@@ -177,8 +160,9 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
   DeviceParamList list;
   list.device_id = device_id;
   list.records.reserve(info.params.size() + 1);
-  const bool is_orvo = device_id == "orvo";
-  const bool is_calmyr = device_id == "calmyr";
+  const DeviceRecord* record = find_device_record(device_id);
+  const std::span<const std::string_view> stepped_units = record ? record->stepped_units : std::span<const std::string_view>{};
+  const bool enum_labels = !record || record->enum_labels_from_help;
   const bool with_modules = info.params.size() > kModuleThreshold;
 
   for (std::size_t j = 0; j < info.params.size(); ++j) {
@@ -189,22 +173,15 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
     p.unit = spec.unit;
     p.min = spec.min;
     p.max = spec.max;
-    // Orvo's and Calmyr's option tables live with their engines; until they are linked in,
-    // their enums carry no labels.
-    if (is_orvo) {
-      p.kind = orvo_kind(spec.unit);
-    } else if (is_calmyr) {
-      p.kind = calmyr_kind(spec.unit);
-    } else {
-      p.kind = generic_kind(spec.unit);
-      if (p.kind == ParamKind::Enum) p.enum_labels = parse_enum_labels(spec.help, p.min, p.max);
-    }
+    // A device whose option tables live with its engine gets no labels until they are linked in.
+    p.kind = param_kind(stepped_units, spec.unit);
+    if (p.kind == ParamKind::Enum && enum_labels) p.enum_labels = parse_enum_labels(spec.help, p.min, p.max);
     p.display_name = param_display_name(spec.name);
     if (with_modules) p.module = param_module(spec.name);
     p.id = param_id(spec.name);
     check_range(p.min, p.max);
     p.default_value = std::min(p.max, std::max(p.min, spec.default_value));
-    p.main_thread_only = is_orvo && orvo_main_thread_only(j, spec.name);
+    p.main_thread_only = record && record->main_thread_only && record->main_thread_only(j, spec.name);
     list.records.push_back(std::move(p));
   }
 
@@ -228,8 +205,7 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
                   "'");
     }
   }
-  list.snaps_steps = device_id == "buscomp" || device_id == "clipper" || device_id == "opto" ||
-                     device_id == "fet";
+  list.snaps_steps = record && record->snap;
   return list;
 }
 

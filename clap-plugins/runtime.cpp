@@ -63,7 +63,7 @@ AudioRuntime::AudioRuntime(RuntimeSetup setup)
   for (auto* b : {&work_l_, &work_r_, &side_l_, &side_r_, &tail_l_, &tail_r_, &dry_l_, &dry_r_})
     b->assign(kMaxSubBlock, 0.0f);
   sidechain_here_ = row_has_sidechain(row_index_);
-  is_vocoder_ = row_.id == "vocoder";
+  carrier_input_ = row_record(row_index_).second_input == SecondInput::carrier;
   if (generation_source_) generation_ = generation_source_();
 }
 
@@ -214,7 +214,7 @@ void AudioRuntime::run_sub_block(const clap_process& p, std::uint32_t s, std::ui
   if (effect) {
     read_input(input_channel(p, 0, 0), s, wl);
     read_input(input_channel(p, 0, 1), s, wr);
-    if (sidechain_here_ && p.audio_inputs_count >= 2 && (running_->sidechain_on || is_vocoder_)) {
+    if (sidechain_here_ && p.audio_inputs_count >= 2 && (running_->sidechain_on || carrier_input_)) {
       auto sl = std::span(side_l_).first(n), sr = std::span(side_r_).first(n);
       read_input(input_channel(p, 1, 0), s, sl);
       read_input(input_channel(p, 1, 1), s, sr);

@@ -137,7 +137,7 @@ class AudioRuntime {
   bool takes_chord_map_;
   bool report_params_ = false;
   bool sidechain_here_ = false;  // the device may take a second input
-  bool is_vocoder_ = false;
+  bool carrier_input_ = false;  // a second input always in use (the vocoder's carrier)
 
   double tempo_ = 120.0;
   TimeSignature signature_{};

@@ -5,25 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "clap-plugins/gui/panel_kind.h"
+#include "engine/catalog/catalog.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
 namespace {
-
-struct SizeRow {
-  std::string_view id;
-  EditorSize size;
-};
-
-constexpr SizeRow kSizes[] = {
-    {"resonance", {1040, 640, 800, 480}}, {"vocoder", {1040, 640, 820, 500}},
-    {"orvo", {1280, 800, 1180, 760}},     {"calmyr", {1280, 800, 1260, 760}},
-    {"druvon", {1280, 800, 1240, 760}},   {"snib", {1280, 800, 1140, 700}},
-    {"harlune", {1280, 800, 1100, 700}},  {"voltarn", {1280, 800, 1160, 740}},
-    {"sampled", {1280, 800, 960, 600}},   {"synth", {1280, 800, 900, 560}},
-    {"drums", {1280, 800, 900, 560}},
-};
 
 struct Remembered {
   std::mutex lock;
@@ -38,9 +24,9 @@ Remembered& remembered() {
 }  // namespace
 
 EditorSize editor_size(std::string_view id) {
-  for (const SizeRow& row : kSizes)
-    if (row.id == id) return row.size;
-  if (has_effect_panel(id)) return {1040, 640, 720, 480};
+  const DeviceRecord* r = find_device_record(id);
+  if (r && r->editor.size) return *r->editor.size;
+  if (r && r->editor.kind == PanelKind::effect) return {1040, 640, 720, 480};
   return {1280, 800, 900, 560};
 }
 

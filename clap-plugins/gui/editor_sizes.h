@@ -6,16 +6,15 @@
 #include <string_view>
 #include <utility>
 
-namespace hm {
+#include "engine/device/device_record.h"
 
-struct EditorSize {
-  std::uint32_t width, height, min_width, min_height;
-};
+namespace hm {
 
 inline constexpr std::uint32_t kEditorMaxWidth = 2400;
 inline constexpr std::uint32_t kEditorMaxHeight = 1500;
 
-// [any-thread]
+// [any-thread] the size the device's record names, else that of its editor kind: the effect
+// panels' or the large editors'.
 EditorSize editor_size(std::string_view device_id);
 // [any-thread] (clamp(w, min, 2400), clamp(h, min, 1500))
 std::pair<std::uint32_t, std::uint32_t> clamp_editor_size(std::string_view device_id, std::uint32_t w,

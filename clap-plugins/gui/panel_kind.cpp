@@ -1,17 +1,12 @@
 #include "clap-plugins/gui/panel_kind.h"
 
+#include "engine/catalog/catalog.h"
+
 namespace hm {
 
 PanelKind panel_kind_for(std::string_view id) {
-  if (id == "druvon") return PanelKind::druvon;
-  if (id == "voltarn") return PanelKind::voltarn;
-  if (id == "snib") return PanelKind::snib;
-  if (id == "orvo") return PanelKind::orvo;
-  if (id == "calmyr") return PanelKind::calmyr;
-  if (id == "harlune") return PanelKind::harlune;
-  if (id == "sampled") return PanelKind::pellum;
-  if (has_effect_panel(id)) return PanelKind::effect;
-  return PanelKind::vocoder;
+  const DeviceRecord* r = find_device_record(id);
+  return r ? r->editor.kind : PanelKind::vocoder;
 }
 
 FrameColors frame_colors(PanelKind kind) {

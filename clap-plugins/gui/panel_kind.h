@@ -1,15 +1,13 @@
 #pragma once
-// Which panel an editor shows, chosen once from the device id, and the frame colours of each.
+// Which panel an editor shows, chosen once from the device's record, and the frame colours of each.
 #include <cstdint>
 #include <string_view>
 
-#include "panels/fx/effect_ids.h"
+#include "engine/device/device_record.h"
 
 namespace hm {
 
-enum class PanelKind : std::uint8_t { vocoder, druvon, voltarn, snib, orvo, calmyr, harlune, pellum, effect };
-
-// [any-thread]
+// [any-thread] the editor kind the device's record names; an unknown id gets the first kind.
 PanelKind panel_kind_for(std::string_view device_id);
 
 // Frame colours as 0xRRGGBB: clear colour and footer fill, footer line, dim and bright text.

@@ -1,60 +1,81 @@
 #include "engine/catalog/catalog.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <string>
 
-#include "engine/dsp/builtin/rows.h"
-#include "engine/dsp/calmyr/rows.h"
-#include "engine/dsp/classic/rows.h"
-#include "engine/dsp/click/rows.h"
-#include "engine/dsp/color/rows.h"
-#include "engine/dsp/drums/rows.h"
-#include "engine/dsp/druvon/rows.h"
-#include "engine/dsp/echo/rows.h"
-#include "engine/dsp/eq/rows.h"
-#include "engine/dsp/modfx/rows.h"
-#include "engine/dsp/more/rows.h"
-#include "engine/dsp/orvo/rows.h"
-#include "engine/dsp/sampled/rows.h"
-#include "engine/dsp/snib/rows.h"
-#include "engine/dsp/space/rows.h"
-#include "engine/dsp/synth/rows.h"
-#include "engine/dsp/tune/rows.h"
-#include "engine/dsp/vocal_rhythm/rows.h"
-#include "engine/dsp/vocoder/rows.h"
-#include "engine/harlune/rows.h"
-#include "engine/voltarn/rows.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
+
+// The build's list of the records the device folders declare (generated; order of names).
+extern const DeviceRecord* const kBuiltinRecords[];
+extern const std::size_t kBuiltinRecordCount;
+
 namespace {
 
-constexpr std::size_t kTableRows = 38;
+struct Table {
+  std::array<const DeviceRecord*, kMaxDeviceRecords> records{};
+  std::array<const DeviceInfo*, kMaxDeviceRecords> infos{};
+  // Slots below `count` are written once, before `count` passes them.
+  std::atomic<std::size_t> count{0};
+};
 
-const std::array<const DeviceInfo*, 46> kEntries{
-    // The searched table, in order.
-    &eq_info, &compressor_info, &gate_info, &deesser_info, &saturator_info, &limiter_info,
-    &delay_info, &reverb_info, &amp_info, &voltarn_info, &multiband_info, &imager_info,
-    &transient_info, &chorus_info, &tune_info, &synth_info, &orvo_info, &drums_info,
-    &druvon_info, &snib_info, &sampled_info, &calmyr_info, &click_info, &fet_info, &opto_info,
-    &buscomp_info, &clipper_info, &tubeeq_info, &retro_info, &bassenh_info, &voice_info,
-    &resonance_info, &rider_info, &halftime_info, &vocoder_info, &phaser_info, &flanger_info,
-    &tremolo_info,
-    // Kept apart, reached by their whole id after the table.
-    &ott_info, &gater_info, &pump_info, &harlune_info, &shimmer_info, &distortion_info,
-    &shifter_info, &autowah_info};
+Table& table() {
+  static Table* t = [] {
+    static Table tab;
+    const std::size_t n = std::min(kBuiltinRecordCount, kMaxDeviceRecords);
+    std::copy_n(kBuiltinRecords, n, tab.records.begin());
+    std::sort(tab.records.begin(), tab.records.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const DeviceRecord* a, const DeviceRecord* b) {
+                if (a->catalog_kept_apart != b->catalog_kept_apart) return !a->catalog_kept_apart;
+                return a->catalog_position < b->catalog_position;
+              });
+    for (std::size_t i = 0; i < n; ++i) tab.infos[i] = tab.records[i]->info;
+    tab.count.store(n, std::memory_order_release);
+    return &tab;
+  }();
+  return *t;
+}
+
+// Built while the library loads, so no later first use (an audio thread's) builds it.
+[[maybe_unused]] const bool kTableBuilt = (table(), true);
 
 }  // namespace
 
-const DeviceInfo* device_info(std::string_view id) {
-  if (equals_ignoring_ascii_case(id, "galdren")) id = "calmyr";
-  for (std::size_t i = 0; i < kTableRows; ++i)
-    if (kEntries[i]->id == id) return kEntries[i];
-  for (std::size_t i = kTableRows; i < kEntries.size(); ++i)
-    if (kEntries[i]->id == id) return kEntries[i];
+std::span<const DeviceRecord* const> device_records() {
+  Table& t = table();
+  return {t.records.data(), t.count.load(std::memory_order_acquire)};
+}
+
+const DeviceRecord* find_device_record(std::string_view id) {
+  for (const DeviceRecord* r : device_records())
+    if (r->id() == id) return r;
   return nullptr;
 }
 
-std::span<const DeviceInfo* const> catalog_entries() { return kEntries; }
+bool register_device_record(const DeviceRecord& record) {
+  Table& t = table();
+  const std::size_t n = t.count.load(std::memory_order_acquire);
+  if (n >= kMaxDeviceRecords || record.info == nullptr || find_device_record(record.id())) return false;
+  t.records[n] = &record;
+  t.infos[n] = record.info;
+  t.count.store(n + 1, std::memory_order_release);
+  return true;
+}
+
+const DeviceInfo* device_info(std::string_view id) {
+  for (const DeviceRecord* r : device_records())
+    if (!r->alias.empty() && equals_ignoring_ascii_case(id, r->alias)) return r->info;
+  const DeviceRecord* r = find_device_record(id);
+  return r ? r->info : nullptr;
+}
+
+std::span<const DeviceInfo* const> catalog_entries() {
+  Table& t = table();
+  return {t.infos.data(), t.count.load(std::memory_order_acquire)};
+}
 
 std::optional<std::size_t> param_index(std::span<const ParamSpec> params, std::string_view name) {
   for (std::size_t i = 0; i < params.size(); ++i)
@@ -63,10 +84,28 @@ std::optional<std::size_t> param_index(std::span<const ParamSpec> params, std::s
 }
 
 bool device_takes_sidechain(std::string_view id) {
-  constexpr std::string_view kIds[] = {"gate", "pump", "buscomp", "vocoder", "multiband", "compressor"};
-  for (auto k : kIds)
-    if (k == id) return true;
-  return false;
+  const DeviceRecord* r = find_device_record(id);
+  return r && r->second_input != SecondInput::none;
+}
+
+double snap_stepped_param(std::string_view device_id, std::string_view name, double value) {
+  const DeviceRecord* r = find_device_record(device_id);
+  return r && r->snap ? r->snap(name, value) : value;
+}
+
+std::vector<BenchCase> bench_table() {
+  std::vector<BenchCase> out;
+  for (const DeviceRecord* r : device_records()) {
+    if (!r->make) continue;
+    for (std::size_t block : {64u, 1024u})
+      out.push_back(bench_case("device/" + std::string(r->id()) + "/block" + std::to_string(block), *r->info,
+                               default_param_map(r->info->params), block));
+  }
+  for (const DeviceRecord* r : device_records()) {
+    if (!r->make || !r->bench) continue;
+    for (BenchCase& c : r->bench()) out.push_back(std::move(c));
+  }
+  return out;
 }
 
 }  // namespace hm

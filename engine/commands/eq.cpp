@@ -108,4 +108,9 @@ std::optional<std::string> set_eq_params_whole(ParamMap& params, const ParamMap&
   return std::nullopt;
 }
 
+CommandResult eq_command(std::string_view name, const Json& args, CommandContext& ctx) {
+  if (name == "eq_band_add" && ctx.device == "eq") return eq_band_add(ctx, args);
+  return CommandResult::not_handled();
+}
+
 }  // namespace hm

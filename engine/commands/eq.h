@@ -3,10 +3,14 @@
 // parameter setter.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/commands/command.h"
 
 namespace hm {
+
+// [any-thread] the EQ's domain: "eq_band_add" for the eq device; anything else is not handled.
+CommandResult eq_command(std::string_view name, const Json& args, CommandContext& ctx);
 
 // [any-thread] "eq_band_add": puts a band described by the arguments (type and place as numbers
 // or names, freq required) into the first free band of the context's parameters; answers the

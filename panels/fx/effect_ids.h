@@ -1,15 +1,15 @@
 #pragma once
-// Which devices show an effect panel. Light on purpose: the editor host and the shell ask it
-// without pulling in any panel code.
-#include <array>
+// Which devices show an effect panel, as their records say. Light on purpose: the editor host
+// and the shell ask it without pulling in any panel code.
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
-// The 37 ids with an effect panel, in the order of their lengths.
-extern const std::array<std::string_view, 37> kEffectPanelIds;
-
-// [any-thread] True exactly for the 37 ids (exact, case-sensitive).
+// [any-thread] True exactly for the ids whose records show an effect panel (exact, case-sensitive).
 bool has_effect_panel(std::string_view id);
+
+// [any-thread] the ids with an effect panel, in catalog order.
+std::vector<std::string_view> effect_panel_ids();
 
 }  // namespace hm

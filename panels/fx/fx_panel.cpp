@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/catalog/catalog.h"
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/dynamics/transient_panel.h"
@@ -16,54 +17,29 @@
 
 namespace hm {
 
-const std::array<std::string_view, 37> kEffectPanelIds = {
-    "eq",       "amp",       "fet",       "ott",       "gate",       "tune",    "opto",    "pump",
-    "delay",    "synth",     "drums",     "retro",     "voice",      "rider",   "gater",   "reverb",
-    "phaser",   "imager",    "chorus",    "tubeeq",    "limiter",    "deesser", "flanger", "tremolo",
-    "buscomp",  "clipper",   "bassenh",   "shimmer",   "autowah",    "shifter", "halftime",
-    "multiband", "saturator", "transient", "resonance", "compressor", "distortion"};
-
-const std::array<std::string_view, 16> kDedicatedPanelsPending = {
-    "eq", "tune", "delay", "synth", "drums", "retro",
-    "voice", "reverb", "phaser", "imager", "chorus", "tubeeq", "flanger",
-    "tremolo", "bassenh", "saturator"};
-
-namespace {
-
-// The dedicated panel of each id by the table of the effect-panel entry, looked up by length
-// first as the table is ordered.
-struct PanelRow {
-  std::string_view id;
-  std::string_view panel;
-};
-constexpr PanelRow kPanelRows[] = {
-    {"eq", "eq_panel"},           {"amp", "amp_panel"},              {"fet", "fet_panel"},
-    {"gate", "gate_panel"},       {"tune", "tune_panel"},            {"opto", "opto_panel"},
-    {"delay", "delay_panel"},     {"synth", "basic_synth_panel"},    {"drums", "drum_kit_panel"},
-    {"retro", "retro_panel"},     {"voice", "voice_panel"},          {"rider", "rider_panel"},
-    {"reverb", "reverb_panel"},   {"phaser", "phaser_panel"},        {"imager", "imager_panel"},
-    {"chorus", "chorus_panel"},   {"tubeeq", "tube_eq_panel"},       {"limiter", "limiter_panel"},
-    {"deesser", "deesser_panel"}, {"flanger", "flanger_panel"},      {"tremolo", "tremolo_panel"},
-    {"buscomp", "bus_comp_panel"}, {"clipper", "clipper_panel"},     {"bassenh", "bass_enhancer_panel"},
-    {"halftime", "halftime_panel"}, {"multiband", "multiband_panel"}, {"saturator", "saturator_panel"},
-    {"transient", "transient_panel"}, {"resonance", "sothren_panel"}, {"compressor", "compressor_panel"}};
-
-bool pending(std::string_view id) {
-  return std::find(kDedicatedPanelsPending.begin(), kDedicatedPanelsPending.end(), id) != kDedicatedPanelsPending.end();
+bool has_effect_panel(std::string_view id) {
+  const DeviceRecord* r = find_device_record(id);
+  return r && r->editor.kind == PanelKind::effect;
 }
 
-}  // namespace
+std::vector<std::string_view> effect_panel_ids() {
+  std::vector<std::string_view> out;
+  for (const DeviceRecord* r : device_records())
+    if (r->editor.kind == PanelKind::effect) out.push_back(r->id());
+  return out;
+}
 
-bool has_effect_panel(std::string_view id) {
-  return std::find(kEffectPanelIds.begin(), kEffectPanelIds.end(), id) != kEffectPanelIds.end();
+std::vector<std::string_view> dedicated_panels_pending() {
+  std::vector<std::string_view> out;
+  for (const DeviceRecord* r : device_records())
+    if (r->editor.kind == PanelKind::effect && r->editor.panel_pending) out.push_back(r->id());
+  return out;
 }
 
 std::string_view fx_panel_name(std::string_view id) {
-  if (!has_effect_panel(id)) return {};
-  for (const PanelRow& row : kPanelRows) {
-    if (row.id.size() == id.size() && row.id == id) return pending(id) ? "generic_fx_panel" : row.panel;
-  }
-  return "generic_fx_panel";
+  const DeviceRecord* r = find_device_record(id);
+  if (!r || r->editor.kind != PanelKind::effect) return {};
+  return r->editor.panel.empty() || r->editor.panel_pending ? "generic_fx_panel" : r->editor.panel;
 }
 
 bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view track, CommandContext& command,

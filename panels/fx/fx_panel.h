@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/commands/command.h"
 #include "panels/fx/effect_ids.h"
@@ -19,9 +20,9 @@ namespace hm {
 // "generic_fx_panel", ...); empty for an id without an effect panel.
 std::string_view fx_panel_name(std::string_view id);
 
-// Ids with a dedicated panel of their own that is not built yet: they show the generic panel
-// meanwhile. The list only shrinks.
-extern const std::array<std::string_view, 16> kDedicatedPanelsPending;
+// [any-thread] Ids with a dedicated panel of their own that is not built yet: they show the
+// generic panel meanwhile. The list only shrinks.
+std::vector<std::string_view> dedicated_panels_pending();
 
 // [gui-thread] Draws the panel of the command's device into rect; false (and nothing drawn)
 // when the device has no effect panel. `project` is released before it returns.

@@ -131,7 +131,7 @@ void PanelCtx::request_file_pick(std::string_view id, std::string_view title,
 
 #include <cmath>
 
-#include "engine/commands/dispatcher.h"
+#include "engine/dispatch/dispatcher.h"
 #include "engine/commands/running_instances.h"
 
 namespace hm {

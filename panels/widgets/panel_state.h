@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/commands/command.h"
-#include "engine/commands/jobs.h"
+#include "engine/dispatch/jobs.h"
 
 namespace hm {
 

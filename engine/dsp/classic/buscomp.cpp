@@ -27,13 +27,13 @@ void BusCompressor::prepare(float sample_rate, std::size_t) {
 
 void BusCompressor::apply_params(const ParamMap& p) {
   controls_[kThreshold].target = param_f32(p, "threshold_db", -10.0f);
-  const double ratio = snap_stepped_param("buscomp", "ratio", param_f32(p, "ratio", 4.0f));
+  const double ratio = snap_buscomp_param("ratio", param_f32(p, "ratio", 4.0f));
   controls_[kSlope].target = 1.0f - 1.0f / static_cast<float>(ratio);
   controls_[kMakeup].target = db_to_gain(param_f32(p, "makeup_db", 0.0f));
   controls_[kMix].target = std::clamp(param_f32(p, "mix", 1.0f), 0.0f, 1.0f);
-  const double attack_ms = snap_stepped_param("buscomp", "attack_ms", param_f32(p, "attack_ms", 10.0f));
+  const double attack_ms = snap_buscomp_param("attack_ms", param_f32(p, "attack_ms", 10.0f));
   attack_coef_ = dynamics_time_coef(static_cast<float>(attack_ms), sample_rate_);
-  const double release_s = snap_stepped_param("buscomp", "release_s", param_f32(p, "release_s", 0.6f));
+  const double release_s = snap_buscomp_param("release_s", param_f32(p, "release_s", 0.6f));
   release_coef_ = dynamics_time_coef(static_cast<float>(1000.0 * release_s), sample_rate_);
 
   const bool auto_release = param_f32(p, "auto_release", 1.0f) > 0.5f;

@@ -48,7 +48,7 @@ void FetCompressor::apply_params(const ParamMap& p) {
   controls_[kMix].target = std::clamp(param_f32(p, "mix", 1.0f), 0.0f, 1.0f);
   // The same nearest-step rule as the shell, so a map that never passed through it still
   // lands on a real ratio.
-  const double ratio = snap_stepped_param("fet", "ratio", param_f32(p, "ratio", 4.0f));
+  const double ratio = snap_fet_param("ratio", param_f32(p, "ratio", 4.0f));
   controls_[kSlope].target = 1.0f - 1.0f / static_cast<float>(ratio);
   controls_[kKnee].target = knee_for_ratio(ratio);
   controls_[kAll].target = param_f32(p, "all", 0.0f) > 0.5f ? 1.0f : 0.0f;

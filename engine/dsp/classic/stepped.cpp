@@ -34,22 +34,26 @@ double snap_nearest(double value, std::span<const float> steps) {
 
 }  // namespace
 
-// [any-thread, no alloc]
-double snap_stepped_param(std::string_view device_id, std::string_view name, double value) {
-  if (device_id == "fet") {
-    if (name == "ratio") return snap_nearest(value, kFetRatio);
-    if (name == "all") return snap_switch(value);
-  } else if (device_id == "opto") {
-    if (name == "limit") return snap_switch(value);
-  } else if (device_id == "buscomp") {
-    if (name == "ratio") return snap_nearest(value, kBusRatio);
-    if (name == "attack_ms") return snap_nearest(value, kBusAttackMs);
-    if (name == "release_s") return snap_nearest(value, kBusReleaseS);
-    if (name == "auto_release") return snap_switch(value);
-  } else if (device_id == "clipper") {
-    if (name == "delta") return snap_switch(value);
-  }
+double snap_fet_param(std::string_view name, double value) {
+  if (name == "ratio") return snap_nearest(value, kFetRatio);
+  if (name == "all") return snap_switch(value);
   return value;
+}
+
+double snap_opto_param(std::string_view name, double value) {
+  return name == "limit" ? snap_switch(value) : value;
+}
+
+double snap_buscomp_param(std::string_view name, double value) {
+  if (name == "ratio") return snap_nearest(value, kBusRatio);
+  if (name == "attack_ms") return snap_nearest(value, kBusAttackMs);
+  if (name == "release_s") return snap_nearest(value, kBusReleaseS);
+  if (name == "auto_release") return snap_switch(value);
+  return value;
+}
+
+double snap_clipper_param(std::string_view name, double value) {
+  return name == "delta" ? snap_switch(value) : value;
 }
 
 }  // namespace hm

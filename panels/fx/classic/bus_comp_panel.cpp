@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "engine/dsp/classic/stepped.h"
+#include "engine/catalog/catalog.h"
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
 #include "panels/fx/classic/classic_parts.h"

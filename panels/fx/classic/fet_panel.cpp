@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/dsp/classic/stepped.h"
+#include "engine/catalog/catalog.h"
 #include "engine/util/number_text.h"
 #include "panels/fx/classic/classic_panels.h"
 #include "panels/fx/classic/classic_parts.h"

@@ -5,6 +5,7 @@
 #include "clap-plugins/gui/editor_host.h"
 #include "clap-plugins/gui/editor_sizes.h"
 #include "clap-plugins/gui/panel_kind.h"
+#include "panels/fx/effect_ids.h"
 #include "fake_editor_host.h"
 
 namespace hm {

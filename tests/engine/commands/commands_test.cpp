@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "engine/commands/args.h"
-#include "engine/commands/dispatcher.h"
-#include "engine/commands/jobs.h"
+#include "engine/dispatch/dispatcher.h"
+#include "engine/dispatch/jobs.h"
 #include "engine/commands/running_instances.h"
-#include "engine/commands/set_params.h"
+#include "engine/dispatch/set_params.h"
 #include "engine/presets/temp_settings_dir.h"
 #include "engine/presets/user_presets.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/catalog/catalog.h"
-#include "engine/commands/dispatcher.h"
-#include "engine/commands/set_params.h"
+#include "engine/dispatch/dispatcher.h"
+#include "engine/dispatch/set_params.h"
 
 namespace hm {
 namespace {

@@ -21,8 +21,8 @@ using testing::FakeInstance;
 using testing::ImGuiHarness;
 
 TEST(FxPanel, HasEffectPanelIsExact) {
-  EXPECT_EQ(kEffectPanelIds.size(), 37u);
-  for (std::string_view id : kEffectPanelIds) EXPECT_TRUE(has_effect_panel(id)) << id;
+  EXPECT_EQ(effect_panel_ids().size(), 37u);
+  for (std::string_view id : effect_panel_ids()) EXPECT_TRUE(has_effect_panel(id)) << id;
   for (std::string_view id : {"", "e", "q", "ab", "xyz", "EQ", "Resonance", "resonance ", " eq", "vocoder", "click",
                               "orvo", "calmyr", "druvon", "snib", "sampled", "voltarn", "harlune"}) {
     EXPECT_FALSE(has_effect_panel(id)) << '"' << id << '"';
@@ -37,7 +37,7 @@ TEST(FxPanel, EveryEffectOfTheCatalogShowsOnePanel) {
   }
   // Editors of their own: the vocoder's, the chord tool's and the amp simulator's.
   EXPECT_EQ(without, (std::set<std::string_view>{"harlune", "vocoder", "voltarn"}));
-  for (std::string_view id : kEffectPanelIds) {
+  for (std::string_view id : effect_panel_ids()) {
     EXPECT_NE(device_info(id), nullptr) << id;
     EXPECT_FALSE(fx_panel_name(id).empty()) << id;
   }
@@ -49,7 +49,8 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   }
   EXPECT_EQ(fx_panel_name("resonance"), "sothren_panel");
   // Dedicated panels not built yet; remove an id here when its panel lands.
-  const std::set<std::string_view> pending(kDedicatedPanelsPending.begin(), kDedicatedPanelsPending.end());
+  const auto pending_ids = dedicated_panels_pending();
+  const std::set<std::string_view> pending(pending_ids.begin(), pending_ids.end());
   EXPECT_EQ(pending, (std::set<std::string_view>{
                          "eq", "tune", "delay", "synth", "drums", "retro", "voice", "reverb", "phaser",
                          "imager", "chorus", "tubeeq", "flanger", "tremolo", "bassenh", "saturator"}));
@@ -138,7 +139,7 @@ std::shared_ptr<TapSet> running_meters(std::string_view id) {
 
 TEST(FxPanel, EveryPanelDrawsIdleAndWithMetersRunning) {
   auto project = plugin_project_context("plugin", 48000.0);
-  for (std::string_view id : kEffectPanelIds) {
+  for (std::string_view id : effect_panel_ids()) {
     SCOPED_TRACE(std::string(id));
     PanelFrames f(id);
     for (float width : {1040.0f, 700.0f, 300.0f}) {

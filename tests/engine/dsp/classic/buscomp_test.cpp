@@ -4,7 +4,7 @@
 
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/dsp/builtin/dynamics_fixture.h"
-#include "engine/dsp/classic/stepped.h"
+#include "engine/catalog/catalog.h"
 
 namespace hm::testing {
 namespace {

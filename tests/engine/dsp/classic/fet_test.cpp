@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/dsp/builtin/dynamics_fixture.h"
-#include "engine/dsp/classic/stepped.h"
+#include "engine/catalog/catalog.h"
 
 namespace hm::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "engine/dsp/classic/stepped.h"
+#include "engine/catalog/catalog.h"
 
 namespace hm {
 namespace {

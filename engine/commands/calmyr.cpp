@@ -1,12 +1,26 @@
-#include "engine/commands/calmyr_preset_save.h"
+#include "engine/commands/calmyr.h"
 
-#include "engine/catalog/catalog.h"
 #include "engine/commands/args.h"
 #include "engine/dsp/calmyr/calmyr_presets.h"
+#include "engine/dsp/calmyr/rows.h"
 #include "engine/presets/user_presets.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
+namespace {
+
+using CalmyrPatch = CommandResult (*)(const Json& args, CommandContext& ctx);
+// Not built yet: the patch command claims nothing.
+constexpr CalmyrPatch kCalmyrPatch = nullptr;  // calmyr_patch_command
+
+}  // namespace
+
+CommandResult calmyr_command(std::string_view name, const Json& args, CommandContext& ctx) {
+  if (ctx.device != "calmyr") return CommandResult::not_handled();
+  if (name == "calmyr_preset_save") return calmyr_preset_save(args, ctx);
+  if (name == "calmyr_patch" && kCalmyrPatch) return kCalmyrPatch(args, ctx);
+  return CommandResult::not_handled();
+}
 
 CommandResult calmyr_preset_save(const Json& args, CommandContext& ctx) {
   TextArg name = required_str_arg(args, "name");
@@ -15,9 +29,6 @@ CommandResult calmyr_preset_save(const Json& args, CommandContext& ctx) {
   for (const auto& factory : calmyr_factory_preset_names())
     if (equals_ignoring_ascii_case(trimmed, factory))
       return CommandResult::error("'" + name.value + "' is a factory preset; save yours under another name");
-
-  const DeviceInfo* info = device_info("calmyr");
-  if (!info) return CommandResult::error("unknown builtin 'calmyr'");
 
   UserPreset preset;
   preset.name = name.value;
@@ -28,7 +39,7 @@ CommandResult calmyr_preset_save(const Json& args, CommandContext& ctx) {
   if (auto c = args.find("category"); c != args.end() && c->is_string())
     preset.category = to_lower_unicode(c->get<std::string>());
   if (auto a = args.find("about"); a != args.end() && a->is_string()) preset.about = a->get<std::string>();
-  preset.params = non_default_params(info->params, ctx.params);
+  preset.params = non_default_params(calmyr_info.params, ctx.params);
 
   PresetSaveResult saved = save_user_preset(preset);
   if (!saved.ok()) return CommandResult::error(saved.error);

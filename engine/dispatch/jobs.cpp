@@ -1,11 +1,11 @@
-#include "engine/commands/jobs.h"
+#include "engine/dispatch/jobs.h"
 
 #include <pthread.h>
 
 #include <system_error>
 #include <thread>
 
-#include "engine/commands/dispatcher.h"
+#include "engine/dispatch/dispatcher.h"
 
 namespace hm {
 

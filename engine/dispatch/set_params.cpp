@@ -1,25 +1,11 @@
-#include "engine/commands/set_params.h"
+#include "engine/dispatch/set_params.h"
 
 #include "engine/catalog/catalog.h"
-#include "engine/commands/eq.h"
-#include "engine/dsp/classic/stepped.h"
+#include "engine/device/device_record.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
 namespace {
-
-using NamedSetter = std::optional<std::string> (*)(ParamMap& params, const ParamMap& edits);
-
-// Devices with a setter of their own; one not built yet is null and takes the catalog path.
-struct DeviceSetter {
-  std::string_view device;
-  NamedSetter set;
-};
-constexpr DeviceSetter kSetters[] = {
-    {"orvo", nullptr},    // orvo_set_named_params
-    {"calmyr", nullptr},  // calmyr_set_named_params
-    {"eq", &set_eq_params_whole},
-};
 
 std::string valid_names(const DeviceInfo& info) {
   std::string out;
@@ -36,8 +22,9 @@ std::optional<std::string> set_device_params(std::string_view device_id, ParamMa
                                              const ParamMap& edits) {
   const DeviceInfo* info = device_info(device_id);
   if (!info) return "unknown builtin '" + std::string(device_id) + "'";
-  for (const auto& s : kSetters)
-    if (s.device == device_id && s.set) return s.set(params, edits);
+  // A device with a setter of its own (one not built yet takes the catalog path).
+  if (const DeviceRecord* record = find_device_record(device_id); record && record->set_params)
+    return record->set_params(params, edits);
   for (const auto& [name, value] : edits) {
     auto row = param_index(info->params, name);
     if (!row)

@@ -1,0 +1,32 @@
+#include <string>
+#include <vector>
+
+#include "engine/device/device_record.h"
+#include "engine/dsp/builtin/compressor.h"
+#include "engine/dsp/builtin/rows.h"
+
+namespace {
+
+constexpr std::string_view kFeatures[] = {"compressor", "mixing", "stereo"};
+
+// The compressor with its key filter on.
+std::vector<hm::BenchCase> bench_cases() {
+  hm::ParamMap p = hm::default_param_map(hm::compressor_info.params);
+  p["key_hpf_hz"] = 200;
+  std::vector<hm::BenchCase> out;
+  for (std::size_t block : {64u, 1024u})
+    out.push_back(hm::bench_case("device/compressor/key_filter/block" + std::to_string(block), hm::compressor_info, p, block));
+  return out;
+}
+
+}  // namespace
+
+HM_DEVICE_RECORD(compressor) = {
+    .info = &hm::compressor_info,
+    .make = hm::make_device<hm::Compressor>,
+    .catalog_position = 1,
+    .plugin = {16, "Comp", kFeatures, "Fx|Dynamics", hm::DeviceKind::AudioEffect},
+    .second_input = hm::SecondInput::sidechain,
+    .editor = {.kind = hm::PanelKind::effect, .panel = "compressor_panel"},
+    .bench = &bench_cases,
+};

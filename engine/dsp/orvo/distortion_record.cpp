@@ -1,0 +1,16 @@
+#include "engine/device/device_record.h"
+#include "engine/dsp/orvo/rows.h"
+
+namespace {
+
+constexpr std::string_view kFeatures[] = {"distortion", "stereo"};
+
+}  // namespace
+
+HM_DEVICE_RECORD(distortion) = {
+    .info = &hm::distortion_info,
+    .catalog_position = 43,
+    .catalog_kept_apart = true,
+    .plugin = {40, "Dist", kFeatures, "Fx|Distortion", hm::DeviceKind::AudioEffect},
+    .editor = {.kind = hm::PanelKind::effect},
+};

@@ -1,0 +1,16 @@
+#include "engine/device/device_record.h"
+#include "engine/dsp/orvo/rows.h"
+
+namespace {
+
+constexpr std::string_view kFeatures[] = {"reverb", "pitch-shifter", "stereo"};
+
+}  // namespace
+
+HM_DEVICE_RECORD(shimmer) = {
+    .info = &hm::shimmer_info,
+    .catalog_position = 42,
+    .catalog_kept_apart = true,
+    .plugin = {38, "Shmr", kFeatures, "Fx|Reverb", hm::DeviceKind::AudioEffect},
+    .editor = {.kind = hm::PanelKind::effect},
+};
