@@ -94,6 +94,12 @@ clap_process_status AudioRuntime::process(const clap_process* p) {
 
   read_transport(p->transport);
   merge_events(p->in_events, std::max(frames, 1u), p->out_events, true);
+  // No device runs in a call without frames: its notes wait for the next block's first frame, so
+  // a note-off there still ends its note.
+  if (frames == 0) {
+    held_notes_.clear();
+    for (const BlockNote& n : notes_.items()) (void)held_notes_.push(n);  // as large as notes_
+  }
 
   std::size_t c = 0, k = 0;
   for (std::uint32_t s = 0, e = 0; s < frames; s = e) {
@@ -292,6 +298,7 @@ void AudioRuntime::finish_block() {
 
 void AudioRuntime::reset() {
   running_->device->reset();
+  held_notes_.clear();  // the voices they were for are gone
   tails_.clear(rings_.snapshot_returns);
 }
 

@@ -125,6 +125,9 @@ class AudioRuntime {
 
   BoundedList<ParamChange> changes_{4096};
   BoundedList<BlockNote> notes_{4096};
+  // The notes of calls without frames, for the first frame of the next block (as many as a
+  // block's list holds).
+  BoundedList<BlockNote> held_notes_{4096};
   BoundedList<NoteEvent> pending_auditions_{32};
   BoundedList<NoteEvent> sub_notes_{4096};
   BoundedList<NoteEvent> tail_notes_{4096};

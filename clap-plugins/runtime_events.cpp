@@ -33,6 +33,9 @@ void AudioRuntime::merge_events(const clap_input_events* in, std::uint32_t frame
   changes_.clear();
   notes_.clear();
   if (processing) {
+    // Held notes came before the auditions: a flush between two calls adds only new ones.
+    for (const BlockNote& n : held_notes_.items()) add_note(n);
+    held_notes_.clear();
     for (const NoteEvent& a : pending_auditions_.items())
       add_note({0, a.status, a.data1, a.data2, a.length});
     pending_auditions_.clear();

@@ -187,7 +187,8 @@ Equalizer::Control Equalizer::control_band(EqBandState& b, const ChunkCoefs& k, 
     }
   }
   if (b.release_freq != c.freq) follow_frequency(b);
-  out.fade_target = same_shape && c.place == t.place && t.on ? 1 : 0;
+  // After a snap the live shape is the target's, so the new shape fades in from this chunk on.
+  out.fade_target = c.type == t.type && c.slope == t.slope && c.place == t.place && t.on ? 1 : 0;
   // Every glide arrived and heard: from the next chunk on only the dynamic gain moves.
   b.steady = arrived && b.fade > 0 && out.fade_target == 1 && eq_band_is_dynamic(c);
   return out;

@@ -94,7 +94,9 @@ void Halftime::start_fade(double ws, double len, double e) {
   fade_pos_ = h.pos + h.step;
   fade_step_ = h.step;
   fade_gain_ = h.gain;
-  const auto n = saturating_cast<std::uint32_t>(static_cast<double>(smooth_ms_) * 0.001 * sample_rate_);
+  // Divided by 1000 rather than times 0.001 (not exact in binary), so that a whole number of
+  // samples stays whole instead of truncating to one short.
+  const auto n = saturating_cast<std::uint32_t>(static_cast<double>(smooth_ms_) * sample_rate_ / 1000.0);
   fade_len_ = fade_left_ = n < kMinFade + 1 ? kMinFade : n;
 }
 

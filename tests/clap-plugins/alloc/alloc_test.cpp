@@ -21,7 +21,8 @@ using namespace hm::clap;
 using test::RecorderDevice;
 
 // The shell's own audio path, in-process around a device that itself never allocates: host and
-// editor events, sub-blocks, store passes of new engines, tails of replaced ones, flushes.
+// editor events, sub-blocks, calls without frames, store passes of new engines, tails of replaced
+// ones, flushes.
 TEST(AudioThread, ShellNeitherAllocatesNorFrees) {
   FakeHost host;
   const std::size_t row = *find_row("resonance");
@@ -47,6 +48,7 @@ TEST(AudioThread, ShellNeitherAllocatesNorFrees) {
   auto blocks = [&](int count) {
     for (int k = 0; k < count; ++k) {
       render::process_block(plugin, buf, k % 3 == 0 ? 2500 : 37, false, ev, busy);
+      render::process_block(plugin, buf, 0, false, ev, busy);  // its note waits for the next block
       render::flush_params(plugin, ev, flush_events);
     }
   };

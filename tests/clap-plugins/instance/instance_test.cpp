@@ -2,6 +2,7 @@
 // main-thread service and the small extensions, for several plug-in rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -259,6 +260,61 @@ TEST(Instance, TuneHearsTheNotesOfItsTrack) {
   EXPECT_EQ(held(), (1 << 4) | (1 << 7));
   render::process_block(i.plugin, i.buffers, 64, false, i.events, {test::note_event(CLAP_EVENT_NOTE_OFF, 0, 64, 0)});
   EXPECT_EQ(held(), 1 << 7);
+  i.plugin->stop_processing(i.plugin);
+  i.plugin->deactivate(i.plugin);
+}
+
+// A host may call process with no frames. The notes of such a call are played from the start of
+// the next block, so a note-off there ends its note and a note-on there is heard; its values
+// reach the store and the device at once.
+TEST(Instance, NotesAndValuesOfAnEmptyHostCallAreNotLost) {
+  Instance i("synth");
+  render::flush_params(i.plugin, i.events, {test::param_event(0, param_id("sustain"), 1.0)});  // a steady level
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 0, 1024));
+  ASSERT_TRUE(i.plugin->start_processing(i.plugin));
+  const auto sounding = [&] { return i.p->store->meters.current()->value(0); };  // voices
+  // The loudest output sample of `blocks` blocks of 1024 frames; `events` go with the first.
+  const auto play = [&](int blocks, const std::vector<test::AnyEvent>& events = {}) {
+    float peak = 0;
+    for (int b = 0; b < blocks; ++b) {
+      render::process_block(i.plugin, i.buffers, 1024, false, i.events, b == 0 ? events : std::vector<test::AnyEvent>{});
+      for (float v : i.buffers.out[0]) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+  };
+  const auto empty_call = [&](const std::vector<test::AnyEvent>& events) {
+    EXPECT_EQ(render::process_block(i.plugin, i.buffers, 0, false, i.events, events), CLAP_PROCESS_CONTINUE);
+  };
+  const auto on = test::note_event(CLAP_EVENT_NOTE_ON, 0, 60, 0.8);
+  const auto off = test::note_event(CLAP_EVENT_NOTE_OFF, 0, 60, 0.0);
+  constexpr int kReleased = 24;  // blocks: release_ms 250 falls below -80 dB in about 16
+
+  // Played in a block, ended in an empty call.
+  EXPECT_GT(play(1, {on}), 0.01f);
+  empty_call({off});
+  play(kReleased);
+  EXPECT_EQ(sounding(), 0.0f);
+  EXPECT_EQ(play(1), 0.0f);
+
+  // Started in an empty call; then a new level in an empty call, heard at once.
+  empty_call({on});
+  play(2);
+  EXPECT_EQ(sounding(), 1.0f);
+  const float loud = play(1);
+  EXPECT_GT(loud, 0.01f);
+  empty_call({test::param_event(0, param_id("gain_db"), -36.0)});
+  double stored = 0;
+  ASSERT_TRUE(i.ext<clap_plugin_params>(CLAP_EXT_PARAMS)->get_value(i.plugin, param_id("gain_db"), &stored));
+  EXPECT_EQ(stored, -36.0);
+  EXPECT_NEAR(play(1) / loud, std::pow(10.0, -24.0 / 20), 0.003);
+
+  // Ended in an empty call; and a note on and off in one empty call keep their order.
+  empty_call({off});
+  play(kReleased);
+  EXPECT_EQ(sounding(), 0.0f);
+  empty_call({on, off});
+  play(kReleased);
+  EXPECT_EQ(sounding(), 0.0f);
   i.plugin->stop_processing(i.plugin);
   i.plugin->deactivate(i.plugin);
 }

@@ -143,6 +143,46 @@ TEST_F(RuntimeFixture, ZeroFrameBlockAppliesChangesWithoutAudio) {
   EXPECT_TRUE(dev->ops('P').empty());
 }
 
+// A call without frames runs no device; its notes start the next block, in order and before
+// that block's own, so that no note-off is lost.
+TEST_F(RuntimeFixture, NotesOfAnEmptyBlockStartTheNextOne) {
+  make("synth");
+  in.events = {test::note_event(CLAP_EVENT_NOTE_ON, 0, 60, 1.0), test::note_event(CLAP_EVENT_NOTE_OFF, 0, 60, 0.0)};
+  run(0);
+  in.events = {test::note_event(CLAP_EVENT_NOTE_OFF, 0, 61, 0.0)};
+  run(0);
+  queue->push(EditorEvent::note_on(62, 100));
+  rt->flush(nullptr, &out.list);
+  EXPECT_TRUE(dev->ops('P').empty());
+  in.events = {test::note_event(CLAP_EVENT_NOTE_ON, 5, 63, 1.0)};
+  run(32);
+  std::vector<std::array<std::uint32_t, 3>> heard;
+  for (const NoteEvent& e : dev->heard) heard.push_back({e.offset, e.status, e.data1});
+  EXPECT_EQ(heard, (std::vector<std::array<std::uint32_t, 3>>{
+                       {0, 0x90, 60}, {0, 0x80, 60}, {0, 0x80, 61}, {0, 0x90, 62}, {5, 0x90, 63}}));
+  run(32);
+  EXPECT_EQ(dev->heard.size(), 5u);  // given once
+
+  // Held notes wait in a list as long as a block's: when empty calls bring more, the newest are
+  // dropped and counted.
+  dev->heard.clear();
+  in.events.assign(4096, test::note_event(CLAP_EVENT_NOTE_OFF, 0, 64, 0.0));
+  run(0);
+  in.events.assign(3, test::note_event(CLAP_EVENT_NOTE_OFF, 0, 65, 0.0));
+  run(0);
+  EXPECT_EQ(store->dropped_events.load(), 3u);
+  run(16);
+  EXPECT_EQ(dev->heard.size(), 4096u);
+
+  // A reset forgets them: the voices they were for are gone.
+  dev->heard.clear();
+  in.events = {test::note_event(CLAP_EVENT_NOTE_ON, 0, 66, 1.0)};
+  run(0);
+  rt->reset();
+  run(16);
+  EXPECT_TRUE(dev->heard.empty());
+}
+
 TEST_F(RuntimeFixture, HostSamplesAreCleanedOnTheWayInAndOut) {
   make("resonance");
   in_l[3] = std::numeric_limits<float>::quiet_NaN();

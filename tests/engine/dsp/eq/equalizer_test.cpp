@@ -328,6 +328,48 @@ TEST_F(EqTest, SwitchingABandFadesOverSixMilliseconds) {
   EXPECT_NEAR(dev->band(0).fade, 0, 1e-9);
 }
 
+// A change of shape leaves no gap of dry signal: in the chunk after the old shape has faded out
+// the new one already fades in, exactly as the same band switched on from off does.
+TEST_F(EqTest, ANewShapeFadesInRightAfterTheOldOneFadesOut) {
+  const ParamMap cut = {{"b1_on", 1}, {"b1_type", 3}, {"b1_freq", 2000}, {"b1_slope", 12}};
+  ParamMap steeper = cut;
+  steeper["b1_slope"] = 48;
+  struct Case {
+    const char* what;
+    ParamMap before, after;
+  };
+  const Case cases[] = {
+      {"type", bell(1000, 9), bell(1000, 9, {{"b1_type", 2}})},
+      {"slope", cut, steeper},
+      {"placement", bell(1000, 9), bell(1000, 9, {{"b1_place", 3}})},
+      {"off band switched on with another type", bell(1000, 9, {{"b1_on", 0}}), bell(1000, 9, {{"b1_type", 2}})},
+  };
+  const std::vector<float> in = noise(1024, 0.5f);
+  const std::vector<float> right = scaled(in, -0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParamMap off = c.after;
+    off["b1_on"] = 0;
+    build_device("eq", kRate, off);
+    device->apply_params(c.after);
+    const Stereo want = process_blocks(*device, {in, right}, 16);
+
+    build_device("eq", kRate, c.before);
+    device->apply_params(c.after);
+    for (int chunk = 0; dev->band(0).fade > 0; ++chunk) {
+      ASSERT_LT(chunk, 19);
+      run_dc(16, 0.25f, -0.125f, 16);
+    }
+    const Stereo got = process_blocks(*device, {in, right}, 16);
+    float moved = 0;
+    for (std::size_t i = 0; i < 16; ++i) moved = std::max(moved, std::fabs(got.left[i] - in[i]));
+    EXPECT_GT(moved, 1e-4f);  // the first chunk is not the dry signal
+    std::size_t same = 0;
+    while (same < in.size() && got.left[same] == want.left[same] && got.right[same] == want.right[same]) ++same;
+    EXPECT_EQ(same, in.size()) << "frames alike before the first difference";
+  }
+}
+
 TEST_F(EqTest, FrequencyGlidesExponentially) {
   map = bell(100, 6);
   build_device("eq", kRate, map);

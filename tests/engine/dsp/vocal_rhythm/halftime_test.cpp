@@ -79,7 +79,10 @@ TEST_F(HalftimeTest, CrossfadeLengthsFollowSmoothMsWithAFloorOf8) {
     float rate;
     double smooth;
     std::uint32_t len;
-  } cases[] = {{48000, 1, 48}, {48000, 4, 192}, {48000, 20, 960}, {44100, 4, 176}, {8000, 1, 8}, {9000, 1, 9}, {4000, 20, 80}};
+  } cases[] = {{48000, 1, 48}, {48000, 4, 192}, {48000, 20, 960}, {44100, 4, 176}, {8000, 1, 8}, {9000, 1, 9}, {4000, 20, 80},
+               // Whole products stay whole: a factor of 0.001 would lose a sample on these.
+               {48000, 18.125, 870}, {48000, 9.0625, 435}, {96000, 18.125, 1740}, {96000, 4.53125, 435},
+               {192000, 9.0625, 1740}, {192000, 2.265625, 435}};
   for (const auto& c : cases) {
     build({{"smooth_ms", c.smooth}, {"length_beats", 0.25}}, c.rate);
     const auto window = static_cast<std::size_t>(std::ceil(c.rate * 0.125));
