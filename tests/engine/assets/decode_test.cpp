@@ -190,17 +190,20 @@ TEST_F(DecodeTest, DamagedStreamsDecodeQuietly) {
   const auto flac = read_bytes(make("clean.flac", "-f lavfi -i sine=f=440:d=2:r=44100 -frame_size 4096"));
   ASSERT_GT(mp3.size(), 10000u);
   ASSERT_GT(flac.size(), 10000u);
-  auto scrambled_mp3 = mp3, scrambled_flac = flac, middle_mp3 = mp3;
-  for (std::size_t i = 100; i < scrambled_mp3.size(); i += 5) scrambled_mp3[i] ^= 0x5A;
-  for (std::size_t i = 200; i < scrambled_flac.size(); i += 7) scrambled_flac[i] ^= 0xA5;
+  auto tag_only_mp3 = mp3, no_sync_flac = flac, middle_mp3 = mp3;
+  ASSERT_EQ(std::string(mp3.begin(), mp3.begin() + 3), "ID3");
+  const std::size_t tag = 10 + ((mp3[6] << 21) | (mp3[7] << 14) | (mp3[8] << 7) | mp3[9]);
+  std::fill(tag_only_mp3.begin() + static_cast<std::ptrdiff_t>(tag), tag_only_mp3.end(), 0);
+  for (std::size_t i = 0; i + 1 < no_sync_flac.size(); ++i)
+    if (no_sync_flac[i] == 0xFF && no_sync_flac[i + 1] == 0xF8) no_sync_flac[i] = no_sync_flac[i + 1] = 0;
   for (std::size_t i = middle_mp3.size() / 2; i < middle_mp3.size() / 2 + 3000; i += 3) middle_mp3[i] ^= 0xFF;
-  write_bytes(path("scrambled.mp3"), scrambled_mp3);
-  write_bytes(path("scrambled.flac"), scrambled_flac);
+  write_bytes(path("tag-only.mp3"), tag_only_mp3);
+  write_bytes(path("no-sync.flac"), no_sync_flac);
   write_bytes(path("middle.mp3"), middle_mp3);
 
   ::testing::internal::CaptureStderr();
-  const std::string mp3_error = error_of(path("scrambled.mp3"));
-  const std::string flac_error = error_of(path("scrambled.flac"));
+  const std::string mp3_error = error_of(path("tag-only.mp3"));
+  const std::string flac_error = error_of(path("no-sync.flac"));
   auto middle = decode_audio_file(path("middle.mp3"));
   const std::string noise = ::testing::internal::GetCapturedStderr();
 
