@@ -1,9 +1,17 @@
 // Arguments, audio files, the built-in signal and the host-side meters of hushmere-render.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "engine/util/json_write.h"
@@ -23,6 +31,55 @@ bool split_assignment(std::string_view arg, char at, std::string& name, std::str
   rest = arg.substr(eq + 1);
   return true;
 }
+
+// A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
+// "is a directory".
+std::string plain_reason(std::string_view text) {
+  for (std::string_view prefix : {"System error : ", "Error : "})
+    if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
+  while (!text.empty() && (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.remove_suffix(1);
+  std::string s(text);
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// Why `path` cannot be opened as a file to read, or nothing when it can.
+std::optional<std::string> unreadable(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return plain_reason(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return plain_reason(std::strerror(EISDIR));
+  if (access(path.c_str(), R_OK) != 0) return plain_reason(std::strerror(errno));
+  return std::nullopt;
+}
+
+// libsndfile decodes MP3 through libmpg123, which writes its notes on damaged frames straight to
+// standard error and cannot be told not to through libsndfile; while a file is read, standard
+// error points at /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(2)) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+struct SndfileCloser {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
 
 }  // namespace
 
@@ -115,32 +172,62 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
 }
 
 std::optional<std::string> read_text(const std::string& path, std::string& out) {
+  if (auto why = unreadable(path)) return "cannot read " + path + ": " + *why;
   std::ifstream f(path, std::ios::binary);
   if (!f) return "cannot read " + path;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  try {
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {  // the stream library's way of saying read() failed
+    return "cannot read " + path;
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> write_text(const std::string& path, const std::string& text) {
+  errno = 0;
   std::ofstream f(path, std::ios::binary);
-  if (!(f << text)) return "cannot write " + path;
+  if (!(f << text) || !f.flush())
+    return "cannot write " + path + (errno ? ": " + plain_reason(std::strerror(errno)) : "");
   return std::nullopt;
 }
 
-std::optional<std::string> read_audio(const std::string& path, Stereo& out) {
+std::optional<std::string> read_audio(const std::string& path, Stereo& out, std::string& note) {
+  if (auto why = unreadable(path)) return "cannot read " + path + ": " + *why;
+  QuietStderr quiet;
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return "cannot read " + path + ": " + sf_strerror(nullptr);
-  std::vector<float> inter(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_float(f, inter.data(), info.frames);
-  sf_close(f);
+  std::unique_ptr<SNDFILE, SndfileCloser> f(sf_open(path.c_str(), SFM_READ, &info));
+  if (!f) return "cannot decode " + path + ": not an audio file, or a damaged one";
+  if (info.channels < 1) return "cannot decode " + path + ": it has no channels";
+  if (!(info.samplerate >= kMinRate && info.samplerate <= kMaxRate))
+    return path + " is at " + std::to_string(info.samplerate) + " Hz; a render runs at " + format_number(kMinRate) +
+           " to " + format_number(kMaxRate) + " Hz";
   out.sample_rate = info.samplerate;
-  out.left.resize(static_cast<std::size_t>(got));
-  out.right.resize(static_cast<std::size_t>(got));
-  for (sf_count_t i = 0; i < got; ++i) {
-    out.left[i] = inter[i * info.channels];
-    out.right[i] = inter[i * info.channels + (info.channels > 1 ? 1 : 0)];
+  out.left.clear();
+  out.right.clear();
+  // The header's length is only a hint: a stream written to a pipe gives none, a damaged one
+  // a wrong one. Frames are taken as they decode.
+  if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxFrames) {
+    out.left.reserve(static_cast<std::size_t>(info.frames));
+    out.right.reserve(static_cast<std::size_t>(info.frames));
   }
+  const auto channels = static_cast<std::size_t>(info.channels);
+  constexpr sf_count_t kChunk = 4096;  // a chunk cut by damage is lost whole
+  std::vector<float> inter(static_cast<std::size_t>(kChunk) * channels);
+  for (sf_count_t got; (got = sf_readf_float(f.get(), inter.data(), kChunk)) > 0;) {
+    if (out.frames() + static_cast<std::uint64_t>(got) > kMaxFrames)
+      return path + " is longer than " + std::to_string(kMaxFrames) + " frames, the most a render may have";
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+      out.left.push_back(inter[i * channels]);
+      out.right.push_back(inter[i * channels + (channels > 1 ? 1 : 0)]);
+    }
+  }
+  const bool failed = sf_error(f.get()) != SF_ERR_NO_ERROR;
+  const std::string reason = plain_reason(sf_strerror(f.get()));
+  if (out.frames() == 0)
+    return failed ? "cannot decode " + path + ": " + reason : path + " decodes to no audio";
+  if (failed)
+    note = path + " stops decoding after " + std::to_string(out.frames()) + " frames (" + reason +
+           "); rendering those";
   return std::nullopt;
 }
 
@@ -150,14 +237,16 @@ std::optional<std::string> write_audio(const std::string& path, const Stereo& au
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return "cannot write " + path + ": " + sf_strerror(nullptr);
+  if (!f) return "cannot write " + path + ": " + plain_reason(sf_strerror(nullptr));
   std::vector<float> inter(audio.frames() * 2);
   for (std::size_t i = 0; i < audio.frames(); ++i) {
     inter[2 * i] = audio.left[i];
     inter[2 * i + 1] = audio.right[i];
   }
-  sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
+  const sf_count_t written = sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
+  const std::string reason = plain_reason(sf_strerror(f));
   sf_close(f);
+  if (written != static_cast<sf_count_t>(audio.frames())) return "cannot write " + path + ": " + reason;
   return std::nullopt;
 }
 

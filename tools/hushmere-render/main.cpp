@@ -6,6 +6,17 @@
 #include "tools/hushmere-render/describe.h"
 #include "tools/hushmere-render/render_job.h"
 
+namespace {
+
+std::optional<std::string> read_input(const std::string& path, hm::render::Stereo& out) {
+  std::string note;
+  auto err = hm::render::read_audio(path, out, note);
+  if (!note.empty()) std::cerr << "hushmere-render: " << note << "\n";
+  return err;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace hm::render;
   if (argc >= 2 && std::string_view(argv[1]) == "--describe")
@@ -18,7 +29,7 @@ int main(int argc, char** argv) {
   }
   Stereo in, side;
   if (job.input) {
-    if (auto err = read_audio(*job.input, in)) {
+    if (auto err = read_input(*job.input, in)) {
       std::cerr << "hushmere-render: " << *err << "\n";
       return 1;
     }
@@ -32,7 +43,7 @@ int main(int argc, char** argv) {
     in = test_signal(job.sample_rate, job.seconds);
   }
   if (job.sidechain) {
-    if (auto err = read_audio(*job.sidechain, side)) {
+    if (auto err = read_input(*job.sidechain, side)) {
       std::cerr << "hushmere-render: " << *err << "\n";
       return 1;
     }

@@ -1,0 +1,145 @@
+// hushmere-render given what a new user may give it: streams without a length, damaged files
+// and folders. Each ends in a render or in one short line and a failed exit, never in an abort,
+// a hang or a runaway allocation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/fixtures.h"
+#include "engine/util/json_strict.h"
+#include "support/run_program.h"
+#include "support/wav_io.h"
+
+namespace hm {
+namespace {
+
+using testing::ProgramRun;
+using testing::Wav;
+
+// The tool under a time limit and an address-space cap, so that the faults these tests look
+// for fail the test instead of stalling or exhausting the machine.
+ProgramRun render(std::vector<std::string> args, long memory_mb = 4096) {
+  args.insert(args.begin(), HUSHMERE_RENDER_PATH);
+  return testing::run_guarded(std::move(args), 30, memory_mb);
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class RenderInput : public testing::AudioFixtureDir {
+ protected:
+  // What ffmpeg writes to a pipe for `seconds` of a 48 kHz sine in `format`: no length in the header.
+  std::string piped(const std::string& name, const std::string& format, const std::string& seconds) {
+    const auto run = testing::run_capturing({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f",
+                                             "lavfi", "-i", "sine=f=440:r=48000:d=" + seconds, "-f", format,
+                                             "pipe:1"});
+    EXPECT_EQ(run.status, 0);
+    write_bytes(path(name), {run.out.begin(), run.out.end()});
+    return path(name).string();
+  }
+  // A clean file made by ffmpeg from `args`, then harmed.
+  std::string damaged(const std::string& name, const std::string& args,
+                      const std::function<void(std::vector<unsigned char>&)>& harm) {
+    auto bytes = read_bytes(make("clean-" + name, args));
+    EXPECT_GT(bytes.size(), 2000u);
+    harm(bytes);
+    write_bytes(path(name), bytes);
+    return path(name).string();
+  }
+};
+
+// The header's frame count is not trusted: a stream without one reads to its end, and a stream
+// damaged part-way keeps what came before the damage and says where decoding stopped.
+TEST_F(RenderInput, ReadsToTheEndOfWhatDecodes) {
+  const std::string sine2s = "-f lavfi -i sine=f=440:d=2:r=44100";
+  struct Case {
+    std::string file;
+    std::size_t min_frames, max_frames;
+    std::string note;  // what the tool says on its error stream
+  };
+  const std::string middle = damaged("middle.mp3", sine2s, [](auto& b) {
+    for (std::size_t i = b.size() / 2; i < b.size() / 2 + 3000; i += 3) b[i] ^= 0xFF;
+  });
+  const Case cases[] = {
+      {piped("pipe.flac", "flac", "0.5"), 24000, 24000, ""},
+      {piped("one-frame.flac", "flac", "0.01"), 480, 480, ""},
+      {middle, 30000, 80000, "hushmere-render: " + middle + " stops decoding after "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto run = render({"--device", "eq", "--in", c.file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto report = read_json_strict(run.out);
+    ASSERT_TRUE(report.ok()) << run.out;
+    const auto frames = report.value["frames"].get<std::size_t>();
+    EXPECT_GE(frames, c.min_frames);
+    EXPECT_LE(frames, c.max_frames);
+    if (c.note.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {  // one line of ours; the MP3 decoder's own notes stay out
+      EXPECT_EQ(first_line(run.err).rfind(c.note, 0), 0u) << run.err;
+      EXPECT_NE(first_line(run.err).find(std::to_string(frames) + " frames"), std::string::npos) << run.err;
+      EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    }
+  }
+}
+
+TEST_F(RenderInput, WhatDoesNotDecodeIsOneLineNamingTheFile) {
+  const std::string sine = "-f lavfi -i sine=f=440:d=0.5:r=44100";
+  const std::string flac = damaged("no-sync.flac", sine, [](auto& b) {  // every frame's sync code gone
+    for (std::size_t i = 0; i + 1 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == 0xF8) b[i] = b[i + 1] = 0;
+  });
+  const std::string mp3 = damaged("tag-only.mp3", sine, [](auto& b) {  // zeros after the ID3 tag
+    ASSERT_EQ(std::string(b.begin(), b.begin() + 3), "ID3");
+    const std::size_t tag = 10 + ((b[6] << 21) | (b[7] << 14) | (b[8] << 7) | b[9]);
+    std::fill(b.begin() + static_cast<std::ptrdiff_t>(std::min(tag, b.size())), b.end(), 0);
+  });
+  const std::string folder = path("folder.wav").string();
+  std::filesystem::create_directory(folder);
+  const std::string missing = path("missing.wav").string();
+  const std::string no_frames = path("no-frames.wav").string();
+  ASSERT_TRUE(testing::write_wav(no_frames, Wav{48000, {}, {}}));
+  const std::string fast = path("fast.wav").string();
+  ASSERT_TRUE(testing::write_wav(fast, Wav{1000000000, std::vector<float>(100), std::vector<float>(100)}));
+  const std::string state_folder = path("state").string();
+  std::filesystem::create_directory(state_folder);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the start of the one line on the error stream
+  };
+  const Case cases[] = {
+      {{"--in", flac}, "cannot decode " + flac + ": "},
+      {{"--in", mp3}, "cannot decode " + mp3 + ": not an audio file, or a damaged one"},
+      {{"--in", no_frames}, no_frames + " decodes to no audio"},
+      {{"--in", folder}, "cannot read " + folder + ": is a directory"},
+      {{"--in", missing}, "cannot read " + missing + ": no such file or directory"},
+      {{"--in", fast}, fast + " is at 1000000000 Hz; a render runs at 8000 to 768000 Hz"},
+      {{"--seconds", "0.1", "--sidechain", folder}, "cannot read " + folder + ": is a directory"},
+      {{"--seconds", "0.1", "--state", state_folder}, "cannot read " + state_folder + ": is a directory"},
+  };
+  for (const auto& c : cases) {
+    for (const bool device : {false, true}) {
+      auto args = c.args;
+      if (device) args.insert(args.end(), {"--device", "eq"});
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const auto run = render(args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err.rfind("hushmere-render: " + c.line, 0), 0u) << run.err;
+      EXPECT_EQ(line_count(run.err), 1u) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hm
