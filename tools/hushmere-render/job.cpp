@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -31,6 +32,11 @@ bool split_assignment(std::string_view arg, char at, std::string& name, std::str
   rest = arg.substr(eq + 1);
   return true;
 }
+
+// The options that take a value, so that an unknown last option is not taken for one missing it.
+constexpr std::string_view kValueOptions[] = {
+    "--plugin", "--device",  "--in",  "--sidechain", "--out",  "--state", "--save-state", "--rate",
+    "--block",  "--seconds", "--set", "--auto",      "--note", "--tempo", "--locate"};
 
 // A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
 // "is a directory".
@@ -94,8 +100,8 @@ const char* const kUsage =
     "  --state FILE           load before rendering: a saved plug-in state (with --device: the\n"
     "                         device's own state text)\n"
     "  --save-state FILE      save the plug-in's state after rendering\n"
-    "  --rate HZ              sample rate (default: the input file's, else 48000)\n"
-    "  --block FRAMES         host block size (default 512)\n"
+    "  --rate HZ              sample rate, 8000 to 768000 (default: the input file's, else 48000)\n"
+    "  --block FRAMES         host block size, 1 to 65536 (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"
     "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
     "  --auto NAME@SEC=VALUE  automation point\n"
@@ -103,17 +109,26 @@ const char* const kUsage =
     "  --tempo BPM            transport tempo (default 120)\n"
     "  --play                 transport playing\n"
     "  --locate SEC=TO        song position jumps to TO seconds at output second SEC\n"
-    "  --offline              render mode offline\n";
+    "  --offline              render mode offline\n"
+    "  -h, --help             this text\n"
+    "A render is at most 172800000 frames long (an hour at 48000 Hz), an input file as well.\n";
 
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
+  std::string_view seconds_text = "2";
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= argc) return std::nullopt;
       return std::string_view(argv[++i]);
     };
+    if (a == "--help" || a == "-h") {
+      job.help = true;
+      return std::nullopt;
+    }
     if (a == "--play") { job.playing = true; continue; }
     if (a == "--offline") { job.offline = true; continue; }
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) == std::end(kValueOptions))
+      return "unknown option " + std::string(a);
     auto v = value();
     if (!v) return "missing value after " + std::string(a);
     if (a == "--plugin") job.plugin_path = *v;
@@ -123,12 +138,23 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
     else if (a == "--out") job.output = std::string(*v);
     else if (a == "--state") job.state_in = std::string(*v);
     else if (a == "--save-state") job.state_out = std::string(*v);
-    else if (a == "--rate" || a == "--block" || a == "--seconds" || a == "--tempo") {
+    else if (a == "--rate") {
+      auto n = number(*v);
+      if (!n || !(*n >= kMinRate && *n <= kMaxRate))
+        return "bad --rate '" + std::string(*v) + "': the rate must be " + format_number(kMinRate) + " to " +
+               format_number(kMaxRate) + " Hz";
+      job.sample_rate = *n, job.rate_given = true;
+    } else if (a == "--block") {
+      // A block that truncates to 0 frames would never advance the render.
+      auto n = number(*v);
+      if (!n || !(*n >= 1 && *n <= kMaxBlock) || *n != std::floor(*n))
+        return "bad --block '" + std::string(*v) + "': the block must be a whole number of frames, 1 to " +
+               std::to_string(kMaxBlock);
+      job.block = static_cast<std::uint32_t>(*n);
+    } else if (a == "--seconds" || a == "--tempo") {
       auto n = number(*v);
       if (!n || !(*n > 0) || !std::isfinite(*n)) return "bad number for " + std::string(a);
-      if (a == "--rate") job.sample_rate = *n, job.rate_given = true;
-      if (a == "--block") job.block = static_cast<std::uint32_t>(std::min(*n, 1e6));
-      if (a == "--seconds") job.seconds = *n;
+      if (a == "--seconds") job.seconds = *n, seconds_text = *v;
       if (a == "--tempo") job.tempo = *n;
     } else if (a == "--set") {
       std::string name;
@@ -164,9 +190,17 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       if (f[0] < 0 || f[1] < 0 || f[1] > 127 || f[2] < 0 || f[2] > 127 || f[3] < 0)
         return "bad --note '" + std::string(*v) + "'";
       job.notes.push_back({f[0], static_cast<int>(f[1]), static_cast<int>(f[2]), f[3]});
-    } else {
-      return "unknown option " + std::string(a);
     }
+  }
+  if (!job.input) {
+    const double frames = std::round(job.seconds * job.sample_rate);
+    if (frames < 1)
+      return "bad --seconds '" + std::string(seconds_text) + "': shorter than one frame at " +
+             format_number(job.sample_rate) + " Hz";
+    if (frames > static_cast<double>(kMaxFrames))
+      return "bad --seconds '" + std::string(seconds_text) + "': a render is at most " + std::to_string(kMaxFrames) +
+             " frames (" + format_number(static_cast<double>(kMaxFrames) / job.sample_rate) + " s at " +
+             format_number(job.sample_rate) + " Hz)";
   }
   return std::nullopt;
 }

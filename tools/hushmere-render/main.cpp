@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     std::cerr << "hushmere-render: " << *err << "\n" << kUsage;
     return 2;
   }
+  if (job.help) {
+    std::cout << kUsage;
+    return 0;
+  }
   Stereo in, side;
   if (job.input) {
     if (auto err = read_input(*job.input, in)) {

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t kMaxBlock = 65536;
 inline constexpr std::uint64_t kMaxFrames = 3600ull * 48000;
 
 struct RenderJob {
+  bool help = false;  // print the usage and render nothing
   std::string plugin_path;
   std::optional<std::string> device;  // render a registry device directly
   std::optional<std::string> input, sidechain, output;

@@ -1,6 +1,6 @@
-// hushmere-render given what a new user may give it: streams without a length, damaged files
-// and folders. Each ends in a render or in one short line and a failed exit, never in an abort,
-// a hang or a runaway allocation.
+// hushmere-render given what a new user may give it: streams without a length, damaged files,
+// folders and values out of any sensible range. Each ends in a render or in one short line and
+// a failed exit, never in an abort, a hang or a runaway allocation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +138,58 @@ TEST_F(RenderInput, WhatDoesNotDecodeIsOneLineNamingTheFile) {
       EXPECT_EQ(line_count(run.err), 1u) << run.err;
       EXPECT_EQ(run.out, "");
     }
+  }
+}
+
+TEST(RenderArguments, HelpPrintsTheUsage) {
+  for (const char* flag : {"--help", "-h"}) {
+    const auto run = render({"--seconds", "0.1", flag});
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out.rfind("usage: hushmere-render", 0), 0u) << flag;
+    EXPECT_EQ(run.err, "") << flag;
+  }
+}
+
+// Values no host would use end in a usage error naming them, before anything is allocated for
+// them; the bounds themselves render.
+TEST(RenderArguments, RatesBlocksAndLengthsAreBounded) {
+  const std::string block = "': the block must be a whole number of frames, 1 to 65536";
+  const std::string rate = "': the rate must be 8000 to 768000 Hz";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // empty: renders
+  };
+  const Case cases[] = {
+      {{"--block", "0.5"}, "bad --block '0.5" + block},
+      {{"--block", "1e-300"}, "bad --block '1e-300" + block},
+      {{"--device", "eq", "--block", "0"}, "bad --block '0" + block},
+      {{"--block", "65537"}, "bad --block '65537" + block},
+      {{"--block", "64.5"}, "bad --block '64.5" + block},
+      {{"--rate", "1e12"}, "bad --rate '1e12" + rate},
+      {{"--device", "reverb", "--rate", "1e9"}, "bad --rate '1e9" + rate},
+      {{"--rate", "7999"}, "bad --rate '7999" + rate},
+      {{"--seconds", "1e9"}, "bad --seconds '1e9': a render is at most 172800000 frames (3600 s at 48000 Hz)"},
+      {{"--device", "eq", "--seconds", "1e308"},
+       "bad --seconds '1e308': a render is at most 172800000 frames (3600 s at 48000 Hz)"},
+      {{"--seconds", "3600", "--rate", "96000"},
+       "bad --seconds '3600': a render is at most 172800000 frames (1800 s at 96000 Hz)"},
+      {{"--seconds", "1e-9"}, "bad --seconds '1e-9': shorter than one frame at 48000 Hz"},
+      {{"--seconds", "0.1", "--bogus"}, "unknown option --bogus"},
+      {{"--device", "eq", "--seconds", "0.1", "--rate", "8000", "--block", "65536"}, ""},
+      {{"--device", "reverb", "--seconds", "0.02", "--rate", "768000", "--block", "1"}, ""},
+      {{"--seconds", "0.02", "--rate", "768000", "--block", "65536"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto run = render(c.args);
+    if (c.line.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(read_json_strict(run.out).ok()) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(first_line(run.err), "hushmere-render: " + c.line);
+    EXPECT_EQ(run.out, "");
   }
 }
 
