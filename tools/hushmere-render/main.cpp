@@ -1,6 +1,8 @@
 // hushmere-render: renders audio through Hushmere.clap as a host would, or through any device
 // of the registry by id, and prints latency, tail and meters as JSON.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "tools/hushmere-render/describe.h"
@@ -8,17 +10,16 @@
 
 namespace {
 
-std::optional<std::string> read_input(const std::string& path, hm::render::Stereo& out) {
+using namespace hm::render;
+
+std::optional<std::string> read_input(const std::string& path, Stereo& out) {
   std::string note;
-  auto err = hm::render::read_audio(path, out, note);
+  auto err = read_audio(path, out, note);
   if (!note.empty()) std::cerr << "hushmere-render: " << note << "\n";
   return err;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace hm::render;
+int run(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--describe")
     return hm::describe_plugin(argc >= 3 ? argv[2] : HUSHMERE_CLAP_PATH, std::cout, std::cerr);
   RenderJob job;
@@ -61,4 +62,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// Whatever escapes a render ends as one line and a failed exit, never as an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "hushmere-render: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "hushmere-render: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "hushmere-render: stopped by an unknown error\n";
+  }
+  return 1;
 }
