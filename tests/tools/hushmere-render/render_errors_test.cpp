@@ -1,17 +1,20 @@
 // hushmere-render given what a new user may give it: streams without a length, damaged files,
-// folders and values out of any sensible range. Each ends in a render or in one short line and
-// a failed exit, never in an abort, a hang or a runaway allocation.
+// folders, values out of any sensible range and non-finite numbers. Each ends in a render or in
+// one short line and a failed exit, never in an abort, a hang or a runaway allocation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/assets/fixtures.h"
 #include "engine/util/json_strict.h"
+#include "engine/util/numerics.h"
 #include "support/run_program.h"
 #include "support/wav_io.h"
 
@@ -199,6 +202,78 @@ TEST(RenderArguments, NoExceptionEscapesMain) {
   const auto run = render({"--device", "eq", "--seconds", "3600"}, 512);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hushmere-render: out of memory\n");
+}
+
+// --device drives a device as the shell does: a NaN or infinite value counts as its row's
+// default, a NaN or infinite input or sidechain sample as silence. Each of these devices
+// otherwise turns one bad number into NaN for the rest of the render.
+class RenderNonFinite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("hm-render-nonfinite-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    Wav w{48000, std::vector<float>(24000), std::vector<float>(24000)};
+    for (std::size_t i = 0; i < w.left.size(); ++i) {
+      w.left[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * i / 48000.0));
+      w.right[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660 * i / 48000.0));
+    }
+    clean_ = (dir_ / "clean.wav").string();
+    ASSERT_TRUE(testing::write_wav(clean_, w));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    w.left[1000] = nan, w.right[1000] = inf;
+    w.left[2000] = -inf, w.right[2000] = nan;
+    bad_ = (dir_ / "bad.wav").string();
+    ASSERT_TRUE(testing::write_wav(bad_, w));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Wav render_to_wav(std::vector<std::string> args) {
+    const std::string out = (dir_ / "out.wav").string();
+    args.insert(args.end(), {"--out", out});
+    const auto run = render(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return testing::read_wav(out);
+  }
+
+  std::filesystem::path dir_;
+  std::string clean_, bad_;
+};
+
+TEST_F(RenderNonFinite, ValuesAndSamplesAreMadeFiniteBeforeTheDeviceSeesThem) {
+  const std::vector<std::string> cases[] = {
+      {"--device", "saturator", "--in", clean_, "--set", "drive_db=nan"},
+      {"--device", "saturator", "--in", clean_, "--set", "output_db=inf"},
+      {"--device", "tubeeq", "--in", clean_, "--set", "low_boost_db=-inf"},
+      {"--device", "tubeeq", "--in", clean_, "--auto", "drive@0.1=nan"},
+      {"--device", "deesser", "--in", clean_, "--set", "amount_db=-inf"},
+      {"--device", "saturator", "--in", bad_},
+      {"--device", "phaser", "--in", bad_},
+      {"--device", "flanger", "--in", bad_},
+      {"--device", "vocoder", "--in", clean_, "--sidechain", bad_, "--set", "carrier=1"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Wav out = render_to_wav(args);
+    EXPECT_EQ(out.left.size(), 24000u);
+    std::size_t non_finite = 0;
+    float peak = 0.0f;
+    for (const auto* ch : {&out.left, &out.right}) {
+      for (float v : *ch) {
+        non_finite += !std::isfinite(v);
+        peak = nan_max(peak, std::fabs(v));
+      }
+    }
+    EXPECT_EQ(non_finite, 0u);
+    EXPECT_GT(peak, 0.01f);  // the device still plays
+  }
+}
+
+TEST_F(RenderNonFinite, ANonFiniteValueIsTheRowsDefault) {
+  const Wav as_nan = render_to_wav({"--device", "saturator", "--in", clean_, "--set", "drive_db=nan"});
+  const Wav as_default = render_to_wav({"--device", "saturator", "--in", clean_});
+  ASSERT_EQ(as_nan.left.size(), 24000u);
+  EXPECT_EQ(as_nan.left, as_default.left);
+  EXPECT_EQ(as_nan.right, as_default.right);
 }
 
 }  // namespace
