@@ -144,6 +144,31 @@ TEST_F(RenderInput, WhatDoesNotDecodeIsOneLineNamingTheFile) {
   }
 }
 
+// A render whose output or saved state cannot be written fails, saying where and why; an
+// output stream only flushed on closing once lost the state silently.
+TEST_F(RenderInput, WhatCannotBeWrittenIsOneLineNamingTheFile) {
+  const std::string folder = path("out-folder").string();
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--save-state", "/dev/full"}, "cannot write /dev/full: no space left on device"},
+      {{"--save-state", folder}, "cannot write " + folder + ": is a directory"},
+      {{"--out", "/dev/full"}, "cannot write /dev/full: no space left on device"},
+      {{"--out", folder, "--device", "eq"}, "cannot write " + folder + ": is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    auto args = c.args;
+    args.insert(args.end(), {"--seconds", "0.1"});
+    const auto run = render(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hushmere-render: " + c.line + "\n");
+  }
+}
+
 TEST(RenderArguments, HelpPrintsTheUsage) {
   for (const char* flag : {"--help", "-h"}) {
     const auto run = render({"--seconds", "0.1", flag});
