@@ -3,8 +3,13 @@
 // For test fixtures and benchmarks that compare against the ffmpeg and sox tools, and for the
 // tests of our own tools.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@ inline int run_quietly(std::vector<std::string> args) {
 struct ProgramRun {
   int status = -1;  // exit status, -1 when it could not be started or did not exit normally
   std::string out;  // what it wrote to its standard output
+  std::string err;  // its standard error, when run_guarded collected it
 };
 
 // The program's standard output and exit status; its standard error goes where ours goes.
@@ -56,6 +62,64 @@ inline ProgramRun run_capturing(std::vector<std::string> args) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) < 0) return r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Both output streams collected, for tests that feed a tool input meant to break it: a program
+// still running after `timeout_s` is killed, and its address space is capped at `memory_mb`,
+// so a hang or a runaway allocation ends as a failed run (status -1) instead of stalling or
+// exhausting the machine.
+inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60, long memory_mb = 8192) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out_fds[2], err_fds[2];
+  if (pipe(out_fds) != 0) return {};
+  if (pipe(err_fds) != 0) {
+    close(out_fds[0]), close(out_fds[1]);
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit cap{static_cast<rlim_t>(memory_mb) << 20, static_cast<rlim_t>(memory_mb) << 20};
+    setrlimit(RLIMIT_AS, &cap);
+    dup2(out_fds[1], 1);
+    dup2(err_fds[1], 2);
+    close(out_fds[0]), close(err_fds[0]);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_fds[1]), close(err_fds[1]);
+  ProgramRun r;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  pollfd fds[2] = {{out_fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
+  std::string* sinks[2] = {&r.out, &r.err};
+  bool killed = false;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (pid > 0) kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[k]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+      }
+    }
+  }
+  for (const auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0) return r;
+  r.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 

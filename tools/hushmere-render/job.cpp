@@ -1,9 +1,18 @@
 // Arguments, audio files, the built-in signal and the host-side meters of hushmere-render.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "engine/util/json_write.h"
@@ -24,6 +33,60 @@ bool split_assignment(std::string_view arg, char at, std::string& name, std::str
   return true;
 }
 
+// The options that take a value, so that an unknown last option is not taken for one missing it.
+constexpr std::string_view kValueOptions[] = {
+    "--plugin", "--device",  "--in",  "--sidechain", "--out",  "--state", "--save-state", "--rate",
+    "--block",  "--seconds", "--set", "--auto",      "--note", "--tempo", "--locate"};
+
+// A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
+// "is a directory".
+std::string plain_reason(std::string_view text) {
+  for (std::string_view prefix : {"System error : ", "Error : "})
+    if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
+  while (!text.empty() && (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.remove_suffix(1);
+  std::string s(text);
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// Why `path` cannot be opened as a file to read, or nothing when it can.
+std::optional<std::string> unreadable(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return plain_reason(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return plain_reason(std::strerror(EISDIR));
+  if (access(path.c_str(), R_OK) != 0) return plain_reason(std::strerror(errno));
+  return std::nullopt;
+}
+
+// libsndfile decodes MP3 through libmpg123, which writes its notes on damaged frames straight to
+// standard error and cannot be told not to through libsndfile; while a file is read, standard
+// error points at /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(2)) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+struct SndfileCloser {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
 }  // namespace
 
 const char* const kUsage =
@@ -37,8 +100,8 @@ const char* const kUsage =
     "  --state FILE           load before rendering: a saved plug-in state (with --device: the\n"
     "                         device's own state text)\n"
     "  --save-state FILE      save the plug-in's state after rendering\n"
-    "  --rate HZ              sample rate (default: the input file's, else 48000)\n"
-    "  --block FRAMES         host block size (default 512)\n"
+    "  --rate HZ              sample rate, 8000 to 768000 (default: the input file's, else 48000)\n"
+    "  --block FRAMES         host block size, 1 to 65536 (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"
     "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
     "  --auto NAME@SEC=VALUE  automation point\n"
@@ -46,17 +109,26 @@ const char* const kUsage =
     "  --tempo BPM            transport tempo (default 120)\n"
     "  --play                 transport playing\n"
     "  --locate SEC=TO        song position jumps to TO seconds at output second SEC\n"
-    "  --offline              render mode offline\n";
+    "  --offline              render mode offline\n"
+    "  -h, --help             this text\n"
+    "A render is at most 172800000 frames long (an hour at 48000 Hz), an input file as well.\n";
 
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
+  std::string_view seconds_text = "2";
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= argc) return std::nullopt;
       return std::string_view(argv[++i]);
     };
+    if (a == "--help" || a == "-h") {
+      job.help = true;
+      return std::nullopt;
+    }
     if (a == "--play") { job.playing = true; continue; }
     if (a == "--offline") { job.offline = true; continue; }
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) == std::end(kValueOptions))
+      return "unknown option " + std::string(a);
     auto v = value();
     if (!v) return "missing value after " + std::string(a);
     if (a == "--plugin") job.plugin_path = *v;
@@ -66,12 +138,23 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
     else if (a == "--out") job.output = std::string(*v);
     else if (a == "--state") job.state_in = std::string(*v);
     else if (a == "--save-state") job.state_out = std::string(*v);
-    else if (a == "--rate" || a == "--block" || a == "--seconds" || a == "--tempo") {
+    else if (a == "--rate") {
+      auto n = number(*v);
+      if (!n || !(*n >= kMinRate && *n <= kMaxRate))
+        return "bad --rate '" + std::string(*v) + "': the rate must be " + format_number(kMinRate) + " to " +
+               format_number(kMaxRate) + " Hz";
+      job.sample_rate = *n, job.rate_given = true;
+    } else if (a == "--block") {
+      // A block that truncates to 0 frames would never advance the render.
+      auto n = number(*v);
+      if (!n || !(*n >= 1 && *n <= kMaxBlock) || *n != std::floor(*n))
+        return "bad --block '" + std::string(*v) + "': the block must be a whole number of frames, 1 to " +
+               std::to_string(kMaxBlock);
+      job.block = static_cast<std::uint32_t>(*n);
+    } else if (a == "--seconds" || a == "--tempo") {
       auto n = number(*v);
       if (!n || !(*n > 0) || !std::isfinite(*n)) return "bad number for " + std::string(a);
-      if (a == "--rate") job.sample_rate = *n, job.rate_given = true;
-      if (a == "--block") job.block = static_cast<std::uint32_t>(std::min(*n, 1e6));
-      if (a == "--seconds") job.seconds = *n;
+      if (a == "--seconds") job.seconds = *n, seconds_text = *v;
       if (a == "--tempo") job.tempo = *n;
     } else if (a == "--set") {
       std::string name;
@@ -107,40 +190,78 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       if (f[0] < 0 || f[1] < 0 || f[1] > 127 || f[2] < 0 || f[2] > 127 || f[3] < 0)
         return "bad --note '" + std::string(*v) + "'";
       job.notes.push_back({f[0], static_cast<int>(f[1]), static_cast<int>(f[2]), f[3]});
-    } else {
-      return "unknown option " + std::string(a);
     }
+  }
+  if (!job.input) {
+    const double frames = std::round(job.seconds * job.sample_rate);
+    if (frames < 1)
+      return "bad --seconds '" + std::string(seconds_text) + "': shorter than one frame at " +
+             format_number(job.sample_rate) + " Hz";
+    if (frames > static_cast<double>(kMaxFrames))
+      return "bad --seconds '" + std::string(seconds_text) + "': a render is at most " + std::to_string(kMaxFrames) +
+             " frames (" + format_number(static_cast<double>(kMaxFrames) / job.sample_rate) + " s at " +
+             format_number(job.sample_rate) + " Hz)";
   }
   return std::nullopt;
 }
 
 std::optional<std::string> read_text(const std::string& path, std::string& out) {
+  if (auto why = unreadable(path)) return "cannot read " + path + ": " + *why;
   std::ifstream f(path, std::ios::binary);
   if (!f) return "cannot read " + path;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  try {
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {  // the stream library's way of saying read() failed
+    return "cannot read " + path;
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> write_text(const std::string& path, const std::string& text) {
+  errno = 0;
   std::ofstream f(path, std::ios::binary);
-  if (!(f << text)) return "cannot write " + path;
+  if (!(f << text) || !f.flush())
+    return "cannot write " + path + (errno ? ": " + plain_reason(std::strerror(errno)) : "");
   return std::nullopt;
 }
 
-std::optional<std::string> read_audio(const std::string& path, Stereo& out) {
+std::optional<std::string> read_audio(const std::string& path, Stereo& out, std::string& note) {
+  if (auto why = unreadable(path)) return "cannot read " + path + ": " + *why;
+  QuietStderr quiet;
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return "cannot read " + path + ": " + sf_strerror(nullptr);
-  std::vector<float> inter(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_float(f, inter.data(), info.frames);
-  sf_close(f);
+  std::unique_ptr<SNDFILE, SndfileCloser> f(sf_open(path.c_str(), SFM_READ, &info));
+  if (!f) return "cannot decode " + path + ": not an audio file, or a damaged one";
+  if (info.channels < 1) return "cannot decode " + path + ": it has no channels";
+  if (!(info.samplerate >= kMinRate && info.samplerate <= kMaxRate))
+    return path + " is at " + std::to_string(info.samplerate) + " Hz; a render runs at " + format_number(kMinRate) +
+           " to " + format_number(kMaxRate) + " Hz";
   out.sample_rate = info.samplerate;
-  out.left.resize(static_cast<std::size_t>(got));
-  out.right.resize(static_cast<std::size_t>(got));
-  for (sf_count_t i = 0; i < got; ++i) {
-    out.left[i] = inter[i * info.channels];
-    out.right[i] = inter[i * info.channels + (info.channels > 1 ? 1 : 0)];
+  out.left.clear();
+  out.right.clear();
+  // The header's length is only a hint: a stream written to a pipe gives none, a damaged one
+  // a wrong one. Frames are taken as they decode.
+  if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxFrames) {
+    out.left.reserve(static_cast<std::size_t>(info.frames));
+    out.right.reserve(static_cast<std::size_t>(info.frames));
   }
+  const auto channels = static_cast<std::size_t>(info.channels);
+  constexpr sf_count_t kChunk = 4096;  // a chunk cut by damage is lost whole
+  std::vector<float> inter(static_cast<std::size_t>(kChunk) * channels);
+  for (sf_count_t got; (got = sf_readf_float(f.get(), inter.data(), kChunk)) > 0;) {
+    if (out.frames() + static_cast<std::uint64_t>(got) > kMaxFrames)
+      return path + " is longer than " + std::to_string(kMaxFrames) + " frames, the most a render may have";
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+      out.left.push_back(inter[i * channels]);
+      out.right.push_back(inter[i * channels + (channels > 1 ? 1 : 0)]);
+    }
+  }
+  const bool failed = sf_error(f.get()) != SF_ERR_NO_ERROR;
+  const std::string reason = plain_reason(sf_strerror(f.get()));
+  if (out.frames() == 0)
+    return failed ? "cannot decode " + path + ": " + reason : path + " decodes to no audio";
+  if (failed)
+    note = path + " stops decoding after " + std::to_string(out.frames()) + " frames (" + reason +
+           "); rendering those";
   return std::nullopt;
 }
 
@@ -150,14 +271,16 @@ std::optional<std::string> write_audio(const std::string& path, const Stereo& au
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return "cannot write " + path + ": " + sf_strerror(nullptr);
+  if (!f) return "cannot write " + path + ": " + plain_reason(sf_strerror(nullptr));
   std::vector<float> inter(audio.frames() * 2);
   for (std::size_t i = 0; i < audio.frames(); ++i) {
     inter[2 * i] = audio.left[i];
     inter[2 * i + 1] = audio.right[i];
   }
-  sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
+  const sf_count_t written = sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
+  const std::string reason = plain_reason(sf_strerror(f));
   sf_close(f);
+  if (written != static_cast<sf_count_t>(audio.frames())) return "cannot write " + path + ": " + reason;
   return std::nullopt;
 }
 

@@ -1,13 +1,25 @@
 // hushmere-render: renders audio through Hushmere.clap as a host would, or through any device
 // of the registry by id, and prints latency, tail and meters as JSON.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "tools/hushmere-render/describe.h"
 #include "tools/hushmere-render/render_job.h"
 
-int main(int argc, char** argv) {
-  using namespace hm::render;
+namespace {
+
+using namespace hm::render;
+
+std::optional<std::string> read_input(const std::string& path, Stereo& out) {
+  std::string note;
+  auto err = read_audio(path, out, note);
+  if (!note.empty()) std::cerr << "hushmere-render: " << note << "\n";
+  return err;
+}
+
+int run(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--describe")
     return hm::describe_plugin(argc >= 3 ? argv[2] : HUSHMERE_CLAP_PATH, std::cout, std::cerr);
   RenderJob job;
@@ -16,9 +28,13 @@ int main(int argc, char** argv) {
     std::cerr << "hushmere-render: " << *err << "\n" << kUsage;
     return 2;
   }
+  if (job.help) {
+    std::cout << kUsage;
+    return 0;
+  }
   Stereo in, side;
   if (job.input) {
-    if (auto err = read_audio(*job.input, in)) {
+    if (auto err = read_input(*job.input, in)) {
       std::cerr << "hushmere-render: " << *err << "\n";
       return 1;
     }
@@ -32,7 +48,7 @@ int main(int argc, char** argv) {
     in = test_signal(job.sample_rate, job.seconds);
   }
   if (job.sidechain) {
-    if (auto err = read_audio(*job.sidechain, side)) {
+    if (auto err = read_input(*job.sidechain, side)) {
       std::cerr << "hushmere-render: " << *err << "\n";
       return 1;
     }
@@ -46,4 +62,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// Whatever escapes a render ends as one line and a failed exit, never as an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "hushmere-render: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "hushmere-render: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "hushmere-render: stopped by an unknown error\n";
+  }
+  return 1;
 }

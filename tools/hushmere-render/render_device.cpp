@@ -33,6 +33,8 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
 }
 
+float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 }  // namespace
 
 std::optional<std::string> render_device(const RenderJob& job, const Stereo& in, const Stereo* side,
@@ -41,6 +43,12 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   DeviceBox device = create_device(*job.device);
   if (!device || !info) return "no device has the id '" + *job.device + "'";
   const auto row_of = [&](const std::string& name) { return param_index(info->params, name); };
+  // As the shell drives a device: a non-finite value counts as its row's default and a
+  // non-finite sample as silence. Finite values beyond a row's range reach the device as
+  // given, as a direct caller's do.
+  const auto usable = [&](const std::string& name, double v) {
+    return std::isfinite(v) ? v : info->params[*row_of(name)].default_value;
+  };
   for (const auto& [name, v] : job.values)
     if (!row_of(name)) return "unknown parameter '" + name + "'";
   for (const auto& a : job.automation)
@@ -56,18 +64,21 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   }
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   ParamMap map = default_param_map(info->params);
-  for (const auto& [name, v] : job.values) map.insert_or_assign(name, v);
+  for (const auto& [name, v] : job.values) map.insert_or_assign(name, usable(name, v));
   device->apply_params(map);
   if (job.offline) device->set_offline(true);
 
   const std::size_t block = std::min<std::size_t>(job.block, kDeviceBlock);
   const bool note_effect = *job.device == "harlune";
   out.sample_rate = rate;
-  out.left = in.left;
-  out.right = in.right;
+  out.left.resize(in.frames());
+  out.right.resize(in.frames());
   if (info->is_instrument) {
     std::fill(out.left.begin(), out.left.end(), 0.0f);
     std::fill(out.right.begin(), out.right.end(), 0.0f);
+  } else {
+    std::transform(in.left.begin(), in.left.end(), out.left.begin(), finite_or_silent);
+    std::transform(in.right.begin(), in.right.end(), out.right.begin(), finite_or_silent);
   }
   std::vector<float> side_l(block), side_r(block);
   std::vector<NoteEvent> notes;
@@ -78,8 +89,9 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     bool refused = false;
     for (const auto& a : job.automation) {
       if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;
-      map.insert_or_assign(a.name, a.value);
-      refused |= !device->set_param(*row_of(a.name), a.value);
+      const double v = usable(a.name, a.value);
+      map.insert_or_assign(a.name, v);
+      refused |= !device->set_param(*row_of(a.name), v);
     }
     if (refused) device->apply_params(map);
     block_notes(job, s, n, rate, notes);
@@ -91,8 +103,8 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     ctx.playing = job.playing;
     if (side) {
       for (std::size_t i = 0; i < n; ++i) {
-        side_l[i] = s + i < side->frames() ? side->left[s + i] : 0.0f;
-        side_r[i] = s + i < side->frames() ? side->right[s + i] : 0.0f;
+        side_l[i] = s + i < side->frames() ? finite_or_silent(side->left[s + i]) : 0.0f;
+        side_r[i] = s + i < side->frames() ? finite_or_silent(side->right[s + i]) : 0.0f;
       }
       ctx.sidechain = Sidechain{std::span(side_l).first(n), std::span(side_r).first(n)};
     }

@@ -26,7 +26,15 @@ struct Note {
   double length_s;
 };
 
+// What a render may ask for: the rates hosts run at, a host's block, and an hour at 48 kHz
+// (the input, the output and the built-in signal each hold that many frames in memory).
+inline constexpr double kMinRate = 8000.0;
+inline constexpr double kMaxRate = 768000.0;
+inline constexpr std::uint32_t kMaxBlock = 65536;
+inline constexpr std::uint64_t kMaxFrames = 3600ull * 48000;
+
 struct RenderJob {
+  bool help = false;  // print the usage and render nothing
   std::string plugin_path;
   std::optional<std::string> device;  // render a registry device directly
   std::optional<std::string> input, sidechain, output;
@@ -64,7 +72,10 @@ std::optional<std::string> read_text(const std::string& path, std::string& out);
 std::optional<std::string> write_text(const std::string& path, const std::string& text);
 
 // Audio files through libsndfile: mono files feed both channels, further channels are dropped.
-std::optional<std::string> read_audio(const std::string& path, Stereo& out);
+// Reading goes on to the end of what decodes; when decoding stops early on damage, `note` says
+// so and what came before is kept. An error text when nothing decodes, or the file is longer
+// than kMaxFrames or not at a rate from kMinRate to kMaxRate.
+std::optional<std::string> read_audio(const std::string& path, Stereo& out, std::string& note);
 std::optional<std::string> write_audio(const std::string& path, const Stereo& audio);
 // The built-in test signal: two steady tones with a ringing partial over soft noise.
 Stereo test_signal(double sample_rate, double seconds);

@@ -104,6 +104,8 @@ TEST_F(DecodeTest, ExtensionIsOnlyAHint) {
 TEST_F(DecodeTest, FailuresAreShortTexts) {
   const auto missing = path("missing.wav");
   EXPECT_EQ(error_of(missing), "cannot open " + missing.string() + ": No such file or directory");
+  std::filesystem::create_directory(path("folder.wav"));
+  EXPECT_EQ(error_of(path("folder.wav")), "cannot open " + path("folder.wav").string() + ": Is a directory");
 
   write_bytes(path("text.wav"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
   const std::string text = error_of(path("text.wav"));
@@ -157,6 +159,61 @@ TEST_F(DecodeTest, CorruptPacketLosesOnlyItsOwnSamples) {
   const std::size_t cut = bad * 4096;
   for (std::size_t i = 0; i < cut; ++i) ASSERT_EQ(b[i], c[i]) << i;
   for (std::size_t i = cut; i < b.size(); ++i) ASSERT_EQ(b[i], c[i + 4096]) << i;
+}
+
+// What ffmpeg writes to a pipe: a header that gives no length, so the length is what decodes.
+TEST_F(DecodeTest, StreamsWrittenToAPipeDecodeToTheirEnd) {
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* seconds;
+    std::size_t frames;
+  };
+  for (const Case c : {Case{"pipe.flac", "flac", "0.5", 24000}, Case{"one-frame.flac", "flac", "0.01", 480},
+                       Case{"pipe.wav", "wav", "0.5", 24000}}) {
+    SCOPED_TRACE(c.name);
+    const auto run = testing::run_capturing({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi",
+                                             "-i", std::string("sine=f=440:r=48000:d=") + c.seconds, "-f", c.format,
+                                             "pipe:1"});
+    ASSERT_EQ(run.status, 0);
+    write_bytes(path(c.name), {run.out.begin(), run.out.end()});
+    const auto audio = decoded(path(c.name));
+    ASSERT_EQ(audio.channels.size(), 1u);
+    EXPECT_EQ(audio.channels[0].size(), c.frames);
+  }
+}
+
+// Damaged MP3 and FLAC streams: what decodes, or a short text; FFmpeg's own notes on the
+// damage never reach the caller's error stream.
+TEST_F(DecodeTest, DamagedStreamsDecodeQuietly) {
+  const auto mp3 = read_bytes(make("clean.mp3", "-f lavfi -i sine=f=440:d=2:r=44100"));
+  const auto flac = read_bytes(make("clean.flac", "-f lavfi -i sine=f=440:d=2:r=44100 -frame_size 4096"));
+  ASSERT_GT(mp3.size(), 10000u);
+  ASSERT_GT(flac.size(), 10000u);
+  auto tag_only_mp3 = mp3, no_sync_flac = flac, middle_mp3 = mp3;
+  ASSERT_EQ(std::string(mp3.begin(), mp3.begin() + 3), "ID3");
+  const std::size_t tag = 10 + ((mp3[6] << 21) | (mp3[7] << 14) | (mp3[8] << 7) | mp3[9]);
+  std::fill(tag_only_mp3.begin() + static_cast<std::ptrdiff_t>(tag), tag_only_mp3.end(), 0);
+  for (std::size_t i = 0; i + 1 < no_sync_flac.size(); ++i)
+    if (no_sync_flac[i] == 0xFF && no_sync_flac[i + 1] == 0xF8) no_sync_flac[i] = no_sync_flac[i + 1] = 0;
+  for (std::size_t i = middle_mp3.size() / 2; i < middle_mp3.size() / 2 + 3000; i += 3) middle_mp3[i] ^= 0xFF;
+  write_bytes(path("tag-only.mp3"), tag_only_mp3);
+  write_bytes(path("no-sync.flac"), no_sync_flac);
+  write_bytes(path("middle.mp3"), middle_mp3);
+
+  ::testing::internal::CaptureStderr();
+  const std::string mp3_error = error_of(path("tag-only.mp3"));
+  const std::string flac_error = error_of(path("no-sync.flac"));
+  auto middle = decode_audio_file(path("middle.mp3"));
+  const std::string noise = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(noise, "");
+  EXPECT_EQ(mp3_error.rfind("unsupported audio file: ", 0), 0u) << mp3_error;
+  EXPECT_EQ(flac_error, "file decoded to zero samples");
+  ASSERT_TRUE(std::holds_alternative<DecodedAudio>(middle));
+  const std::size_t n = std::get<DecodedAudio>(middle).channels.at(0).size();
+  EXPECT_GT(n, 44100u);  // the damage sits in the second half
+  EXPECT_LT(n, 88200u + 2000u);
 }
 
 // Truncated and scrambled files of every kind end in audio or a text, never a crash.
