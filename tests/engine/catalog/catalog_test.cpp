@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/catalog/catalog.h"
@@ -144,6 +147,33 @@ TEST(Catalog, ParamIndexFindsRowsByWholeName) {
   EXPECT_EQ(param_index(gate->params, "release"), std::nullopt);
   EXPECT_EQ(param_index(gate->params, "RELEASE_MS"), std::nullopt);
   EXPECT_EQ(param_index({}, "x"), std::nullopt);
+}
+
+// The records are the one place a device's facts live, so their places must not collide: one
+// catalog position each (the table's 38, then the 8 kept apart), one plug-in row each, one
+// place in the command order each, one panel each.
+TEST(DeviceRecords, EachPlaceHoldsOneDevice) {
+  std::set<std::string_view> ids, panels;
+  std::set<int> rows, orders;
+  std::vector<int> table, apart;
+  for (const DeviceRecord* r : device_records()) {
+    SCOPED_TRACE(std::string(r->id()));
+    ASSERT_NE(r->info, nullptr);
+    EXPECT_TRUE(ids.insert(r->id()).second);
+    (r->catalog_kept_apart ? apart : table).push_back(r->catalog_position);
+    if (r->plugin.row >= 0) EXPECT_TRUE(rows.insert(r->plugin.row).second);
+    if (r->command_order >= 0) EXPECT_TRUE(orders.insert(r->command_order).second);
+    if (!r->editor.panel.empty()) EXPECT_TRUE(panels.insert(r->editor.panel).second);
+    if (r->editor.panel_pending) EXPECT_FALSE(r->editor.panel.empty()) << "a pending panel has its name already";
+    if (r->second_input != SecondInput::none) EXPECT_EQ(r->plugin.kind, DeviceKind::AudioEffect);
+  }
+  EXPECT_EQ(table.size(), 38u);
+  EXPECT_EQ(apart.size(), 8u);
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], static_cast<int>(i));
+  for (std::size_t i = 0; i < apart.size(); ++i) EXPECT_EQ(apart[i], static_cast<int>(38 + i));
+  EXPECT_EQ(rows.size(), 45u);
+  EXPECT_EQ(*rows.rbegin(), 44);
+  EXPECT_EQ(find_device_record("click")->plugin.row, -1);
 }
 
 TEST(Registry, BuildsEveryIdAndNothingElse) {
