@@ -96,10 +96,7 @@ double snap_stepped_param(std::string_view device_id, std::string_view name, dou
 std::vector<BenchCase> bench_table() {
   std::vector<BenchCase> out;
   for (const DeviceRecord* r : device_records()) {
-    if (!r->make) continue;
-    for (std::size_t block : {64u, 1024u})
-      out.push_back(bench_case("device/" + std::string(r->id()) + "/block" + std::to_string(block), *r->info,
-                               default_param_map(r->info->params), block));
+    if (r->make) add_bench_blocks(out, "device/" + std::string(r->id()), *r->info, default_param_map(r->info->params));
   }
   for (const DeviceRecord* r : device_records()) {
     if (!r->make || !r->bench) continue;

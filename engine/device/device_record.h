@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -110,6 +111,20 @@ DeviceBox make_device() {
 inline BenchCase bench_case(std::string label, const DeviceInfo& info, ParamMap params, std::size_t block = 1024,
                             float rate = 48000.0f) {
   return BenchCase{std::move(label), std::string(info.id), rate, block, std::move(params), {}, false};
+}
+
+// [main-thread] the device's defaults with some values changed.
+inline ParamMap bench_params(const DeviceInfo& info, std::initializer_list<std::pair<std::string_view, double>> edits) {
+  ParamMap p = default_param_map(info.params);
+  for (const auto& [name, value] : edits) p.insert_or_assign(std::string(name), value);
+  return p;
+}
+
+// [main-thread] the setting in host blocks of 64 and 1024 frames, labelled "<label>/block<frames>".
+inline void add_bench_blocks(std::vector<BenchCase>& out, const std::string& label, const DeviceInfo& info,
+                             const ParamMap& params, float rate = 48000.0f) {
+  for (std::size_t block : {64u, 1024u})
+    out.push_back(bench_case(label + "/block" + std::to_string(block), info, params, block, rate));
 }
 
 }  // namespace hm

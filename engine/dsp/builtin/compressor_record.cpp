@@ -11,11 +11,9 @@ constexpr std::string_view kFeatures[] = {"compressor", "mixing", "stereo"};
 
 // The compressor with its key filter on.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::compressor_info.params);
-  p["key_hpf_hz"] = 200;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/compressor/key_filter/block" + std::to_string(block), hm::compressor_info, p, block));
+  hm::add_bench_blocks(out, "device/compressor/key_filter", hm::compressor_info,
+                       hm::bench_params(hm::compressor_info, {{"key_hpf_hz", 200}}));
   return out;
 }
 

@@ -11,11 +11,9 @@ constexpr std::string_view kFeatures[] = {"limiter", "mastering", "stereo"};
 
 // The test signal leaves the limiter idle at its defaults, so it also runs driven into its ceiling.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::limiter_info.params);
-  p["gain_db"] = 12;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/limiter/driven/block" + std::to_string(block), hm::limiter_info, p, block));
+  hm::add_bench_blocks(out, "device/limiter/driven", hm::limiter_info,
+                       hm::bench_params(hm::limiter_info, {{"gain_db", 12}}));
   return out;
 }
 

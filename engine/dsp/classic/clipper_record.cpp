@@ -12,11 +12,9 @@ constexpr std::string_view kFeatures[] = {"limiter", "distortion", "stereo"};
 
 // The test signal leaves the clipper idle at its defaults, so it also runs driven into its ceiling.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::clipper_info.params);
-  p["input_db"] = 12;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/clipper/driven/block" + std::to_string(block), hm::clipper_info, p, block));
+  hm::add_bench_blocks(out, "device/clipper/driven", hm::clipper_info,
+                       hm::bench_params(hm::clipper_info, {{"input_db", 12}}));
   return out;
 }
 

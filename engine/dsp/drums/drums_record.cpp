@@ -13,5 +13,8 @@ HM_DEVICE_RECORD(drums) = {
     .make = hm::make_device<hm::DrumKit>,
     .catalog_position = 17,
     .plugin = {6, "Drum", kFeatures, "Instrument|Drum", hm::DeviceKind::Instrument},
-    .editor = {.kind = hm::PanelKind::effect, .size = hm::EditorSize{1280, 800, 900, 560}, .panel = "drum_kit_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect,
+               .size = hm::EditorSize{1280, 800, 900, 560},
+               .panel = "drum_kit_panel",
+               .panel_pending = true},
 };

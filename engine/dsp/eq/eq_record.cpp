@@ -37,9 +37,7 @@ hm::ParamMap bench_bands(bool heavy) {
 std::vector<hm::BenchCase> bench_cases() {
   std::vector<hm::BenchCase> out;
   for (const auto& [name, heavy] : {std::pair{"24-bands", false}, std::pair{"24-bands-heavy", true}})
-    for (std::size_t block : {64u, 1024u})
-      out.push_back(hm::bench_case("device/eq/" + std::string(name) + "/block" + std::to_string(block), hm::eq_info,
-                                   bench_bands(heavy), block));
+    hm::add_bench_blocks(out, "device/eq/" + std::string(name), hm::eq_info, bench_bands(heavy));
   return out;
 }
 

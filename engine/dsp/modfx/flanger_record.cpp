@@ -12,13 +12,9 @@ constexpr std::string_view kFeatures[] = {"flanger", "stereo"};
 // Its dearest: through zero (two line reads per channel) with a wide spread, the sweep locked
 // to the song on a stopped transport.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::flanger_info.params);
-  p["through_zero"] = 1;
-  p["spread"] = 90;
-  p["sync"] = 2;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/flanger/heaviest/block" + std::to_string(block), hm::flanger_info, p, block));
+  hm::add_bench_blocks(out, "device/flanger/heaviest", hm::flanger_info,
+                       hm::bench_params(hm::flanger_info, {{"through_zero", 1}, {"spread", 90}, {"sync", 2}}));
   return out;
 }
 

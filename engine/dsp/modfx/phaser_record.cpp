@@ -11,13 +11,9 @@ constexpr std::string_view kFeatures[] = {"phaser", "stereo"};
 
 // Its dearest: twelve stages with feedback, the sweep locked to the song on a stopped transport.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::phaser_info.params);
-  p["stages"] = 12;
-  p["feedback"] = 0.9;
-  p["sync"] = 1;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/phaser/heaviest/block" + std::to_string(block), hm::phaser_info, p, block));
+  hm::add_bench_blocks(out, "device/phaser/heaviest", hm::phaser_info,
+                       hm::bench_params(hm::phaser_info, {{"stages", 12}, {"feedback", 0.9}, {"sync", 1}}));
   return out;
 }
 

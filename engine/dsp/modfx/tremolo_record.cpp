@@ -11,13 +11,9 @@ constexpr std::string_view kFeatures[] = {"tremolo", "stereo"};
 
 // Its dearest: synced, with auto-pan, on a stopped transport.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap p = hm::default_param_map(hm::tremolo_info.params);
-  p["shape"] = 2;
-  p["phase"] = 180;
-  p["sync"] = 0.25;
   std::vector<hm::BenchCase> out;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/tremolo/heaviest/block" + std::to_string(block), hm::tremolo_info, p, block));
+  hm::add_bench_blocks(out, "device/tremolo/heaviest", hm::tremolo_info,
+                       hm::bench_params(hm::tremolo_info, {{"shape", 2}, {"phase", 180}, {"sync", 0.25}}));
   return out;
 }
 

@@ -18,14 +18,9 @@ std::vector<hm::BenchCase> bench_cases() {
     p["algo"] = algo;
     out.push_back(hm::bench_case("device/reverb/algo" + std::to_string(algo) + "/block1024", hm::reverb_info, p));
   }
-  hm::ParamMap space = hm::default_param_map(hm::reverb_info.params);
-  space["algo"] = 5;
-  space["duck"] = 0.5;
-  space["high_cut"] = 9000;
-  space["predelay_sync"] = 0.25;
-  space["mod_depth"] = 1;
-  for (std::size_t block : {64u, 1024u})
-    out.push_back(hm::bench_case("device/reverb/heaviest/block" + std::to_string(block), hm::reverb_info, space, block));
+  hm::add_bench_blocks(out, "device/reverb/heaviest", hm::reverb_info,
+                       hm::bench_params(hm::reverb_info, {{"algo", 5}, {"duck", 0.5}, {"high_cut", 9000},
+                                                          {"predelay_sync", 0.25}, {"mod_depth", 1}}));
   return out;
 }
 

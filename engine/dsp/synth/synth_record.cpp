@@ -13,5 +13,8 @@ HM_DEVICE_RECORD(synth) = {
     .make = hm::make_device<hm::BasicSynth>,
     .catalog_position = 15,
     .plugin = {5, "Bsyn", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
-    .editor = {.kind = hm::PanelKind::effect, .size = hm::EditorSize{1280, 800, 900, 560}, .panel = "basic_synth_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect,
+               .size = hm::EditorSize{1280, 800, 900, 560},
+               .panel = "basic_synth_panel",
+               .panel_pending = true},
 };

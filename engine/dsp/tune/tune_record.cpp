@@ -12,20 +12,14 @@ constexpr std::string_view kFeatures[] = {"pitch-correction", "pitch-shifter", "
 // Voices on the 440 Hz tone: every grain shifted and read at a formant rate, with the look-ahead
 // and the widest detector range; and the hard-tuned sound.
 std::vector<hm::BenchCase> bench_cases() {
-  hm::ParamMap shifting = hm::default_param_map(hm::tune_info.params);
-  shifting["transpose"] = 3;
-  shifting["formant"] = 2;
-  shifting["mode"] = 1;
-  shifting["voice"] = 3;
-  hm::ParamMap hard = hm::default_param_map(hm::tune_info.params);
-  hard["hard_tune"] = 1;
+  const hm::ParamMap shifting =
+      hm::bench_params(hm::tune_info, {{"transpose", 3}, {"formant", 2}, {"mode", 1}, {"voice", 3}});
+  const hm::ParamMap hard = hm::bench_params(hm::tune_info, {{"hard_tune", 1}});
   std::vector<hm::BenchCase> out;
   for (const auto& [name, params] : {std::pair{"shifting", shifting}, std::pair{"hard-tune", hard}})
     for (float rate : {48000.0f, 96000.0f})
-      for (std::size_t block : {64u, 1024u})
-        out.push_back(hm::bench_case("device/tune/" + std::string(name) + "/" + std::to_string(static_cast<int>(rate)) +
-                                         "/block" + std::to_string(block),
-                                     hm::tune_info, params, block, rate));
+      hm::add_bench_blocks(out, "device/tune/" + std::string(name) + "/" + std::to_string(static_cast<int>(rate)),
+                           hm::tune_info, params, rate);
   return out;
 }
 

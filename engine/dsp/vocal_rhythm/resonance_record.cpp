@@ -12,20 +12,14 @@ constexpr std::string_view kFeatures[] = {"equalizer", "mixing", "stereo"};
 // Defaults and the heaviest settings (widest cuts on the most bins, both rows) at every rate.
 std::vector<hm::BenchCase> bench_cases() {
   const hm::ParamMap defaults = hm::default_param_map(hm::resonance_info.params);
-  hm::ParamMap heaviest = defaults;
-  heaviest["sharpness"] = 0;
-  heaviest["selectivity"] = 0;
-  heaviest["depth_db"] = 24;
-  heaviest["low_hz"] = 20;
-  heaviest["high_hz"] = 20000;
-  heaviest["stereo"] = 1;
+  const hm::ParamMap heaviest =
+      hm::bench_params(hm::resonance_info, {{"sharpness", 0}, {"selectivity", 0}, {"depth_db", 24}, {"low_hz", 20},
+                                            {"high_hz", 20000}, {"stereo", 1}});
   std::vector<hm::BenchCase> out;
   for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
     for (const auto& [name, params] : {std::pair{"defaults", defaults}, std::pair{"heaviest", heaviest}})
-      for (std::size_t block : {64u, 1024u})
-        out.push_back(hm::bench_case("sothren/" + std::to_string(static_cast<int>(rate)) + "/" + name + "/block" +
-                                         std::to_string(block),
-                                     hm::resonance_info, params, block, rate));
+      hm::add_bench_blocks(out, "sothren/" + std::to_string(static_cast<int>(rate)) + "/" + name, hm::resonance_info,
+                           params, rate);
   return out;
 }
 
