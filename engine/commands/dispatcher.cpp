@@ -2,7 +2,7 @@
 
 #include "engine/commands/calmyr_preset_save.h"
 #include "engine/commands/eq.h"
-#include "engine/sounds/sound_store.h"
+#include "engine/commands/sound_store.h"
 
 namespace hm {
 namespace {

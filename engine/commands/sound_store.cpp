@@ -1,4 +1,4 @@
-#include "engine/sounds/sound_store.h"
+#include "engine/commands/sound_store.h"
 
 #include <algorithm>
 #include <system_error>
