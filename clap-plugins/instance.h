@@ -16,7 +16,7 @@
 #include "clap-plugins/param_list.h"
 #include "clap-plugins/param_store.h"
 #include "clap-plugins/runtime.h"
-#include "panels/widgets/param_events.h"
+#include "engine/device/editor_events.h"
 
 namespace hm {
 

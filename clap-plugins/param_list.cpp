@@ -9,7 +9,6 @@
 #include "clap-plugins/device_rows.h"
 #include "engine/catalog/catalog.h"
 #include "engine/util/numerics.h"
-#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -119,33 +118,6 @@ std::string param_module(std::string_view name) {
   return std::string(first);
 }
 
-std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help, double min,
-                                                          double max) {
-  double top = round_half_away(max);
-  if (round_half_away(min) != 0.0 || !(top >= 1.0 && top <= 64.0)) return std::nullopt;
-  std::vector<std::string> labels;
-  for (std::string_view item : split(help, ";,")) {
-    item = trim_unicode(item);
-    std::size_t digits = 0;
-    while (digits < item.size() && item[digits] >= '0' && item[digits] <= '9') ++digits;
-    if (digits == 0) continue;
-    // Saturates: any number past the largest label count simply never matches.
-    std::size_t number = 0;
-    for (std::size_t k = 0; k < digits; ++k) {
-      number = std::min<std::size_t>(number * 10 + static_cast<std::size_t>(item[k] - '0'), 1000);
-    }
-    if (number != labels.size()) continue;
-    std::string_view label = trim_unicode(item.substr(digits));
-    while (!label.empty() && (label.front() == ' ' || label.front() == ':' || label.front() == '='))
-      label.remove_prefix(1);
-    label = trim_unicode(label.substr(0, label.find('(')));
-    if (label.empty()) return std::nullopt;
-    labels.emplace_back(label);
-  }
-  if (labels.size() != static_cast<std::size_t>(top) + 1) return std::nullopt;
-  return labels;
-}
-
 DeviceParamList build_param_list(std::size_t row) {
   const DeviceRow& device = DEVICE_ROWS.at(row);
   const DeviceInfo* info = device_info(device.id);
@@ -175,7 +147,7 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
     p.max = spec.max;
     // A device whose option tables live with its engine gets no labels until they are linked in.
     p.kind = param_kind(stepped_units, spec.unit);
-    if (p.kind == ParamKind::Enum && enum_labels) p.enum_labels = parse_enum_labels(spec.help, p.min, p.max);
+    if (p.kind == ParamKind::Enum && enum_labels) p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
     p.display_name = param_display_name(spec.name);
     if (with_modules) p.module = param_module(spec.name);
     p.id = param_id(spec.name);

@@ -76,11 +76,6 @@ std::string param_display_name(std::string_view name);
 // first word, or "fx/" and the second word for effects-rack names.
 std::string param_module(std::string_view name);
 
-// [any-thread] enum labels from a catalog help text ("0 stereo (linked), 1 mid/side, ..."), or
-// none when the items do not number 0..max in order.
-std::optional<std::vector<std::string>> parse_enum_labels(std::string_view help, double min,
-                                                          double max);
-
 // [any-thread, no alloc] the one rule for every value written into a parameter store: a
 // non-finite value becomes the default, then clamp, then whole numbers for stepped, bool and
 // enum kinds, then the classic compressors' allowed steps.

@@ -11,9 +11,9 @@
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/engine_snapshot.h"
 #include "clap-plugins/param_store.h"
-#include "clap-plugins/rings.h"
 #include "clap-plugins/tails.h"
-#include "panels/widgets/param_events.h"
+#include "engine/device/editor_events.h"
+#include "engine/util/rings.h"
 
 namespace hm {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "clap-plugins/engine_snapshot.h"
-#include "clap-plugins/rings.h"
+#include "engine/util/rings.h"
 
 namespace hm {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Catalog records: one parameter row and one device entry, static and immutable.
 #include <map>
+#include <optional>
 #include <vector>
 #include <span>
 #include <string>
@@ -46,7 +47,19 @@ inline float param_f32(const ParamMap& map, std::string_view name, double fallba
 // the rest is cut before " (", only what follows the last " = " stays, leading "= " go.
 std::string enum_option_label(std::string_view piece);
 
-// [any-thread] splits an enum help text at ", " into option pieces.
+// [any-thread] splits an enum help text at every ", " outside parentheses into option pieces, so
+// an option explained as "1 sidechain (ducks, needs a key)" stays one piece.
 std::vector<std::string_view> enum_option_pieces(std::string_view help);
+
+// [any-thread] one label per value min..max of an enum row, read from its help text, or none when
+// the text cannot be read as exactly one option per value. The options are what follows a lead
+// ending in ": " ("cycle length: 1 = 4 bars, ...") up to the first ": ", "; " or ". " outside
+// parentheses, split into pieces. Either every piece names its value by a leading whole number
+// (each value of the range exactly once, in any order; unnumbered pieces before the first
+// numbered one are part of the lead), or no piece does and they name min, min + 1, ... in order.
+// Each label is the piece's text after its number, read as `enum_option_label` reads it; an empty
+// label gives none. The range is whole numbers (halves away from zero), 2 to 65 values.
+std::optional<std::vector<std::string>> enum_option_labels(std::string_view help, double min,
+                                                           double max);
 
 }  // namespace hm

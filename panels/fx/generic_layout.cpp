@@ -11,20 +11,6 @@ namespace {
 
 bool is_knob_unit(std::string_view unit) { return unit != "enum" && unit != "bool"; }
 
-// "-3 …": a leading negative index goes as a positive one does; the catalog's label rule
-// takes the rest.
-std::string option_label(std::string_view piece) {
-  if (piece.size() > 2 && piece[0] == '-' && std::isdigit(static_cast<unsigned char>(piece[1]))) {
-    const auto blank = piece.find(' ');
-    const std::string_view word = piece.substr(1, blank == std::string_view::npos ? piece.size() : blank - 1);
-    if (blank != std::string_view::npos &&
-        std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      return enum_option_label("0" + std::string(piece.substr(blank)));
-    }
-  }
-  return enum_option_label(piece);
-}
-
 }  // namespace
 
 std::vector<const ParamSpec*> knob_param_rows(std::span<const ParamSpec> params) {
@@ -47,13 +33,6 @@ std::string knob_caption(std::string_view name) {
   }
   std::string out = upper_name(name);
   std::replace(out.begin(), out.end(), '_', ' ');
-  return out;
-}
-
-std::vector<std::string> rack_option_labels(std::string_view help) {
-  if (const auto colon = help.find(": "); colon != std::string_view::npos) help = help.substr(colon + 2);
-  std::vector<std::string> out;
-  for (std::string_view piece : enum_option_pieces(help)) out.push_back(option_label(piece));
   return out;
 }
 
@@ -80,9 +59,8 @@ GenericLayout generic_layout(std::span<const ParamSpec> params, const Rect& inne
   for (const ParamSpec& p : params) {
     if (p.unit != "enum") continue;
     if (y + 22.0f > inner.max.y) break;
-    GenericEnumRow row{&p, y, rack_option_labels(p.help), false, {}};
-    const double count = std::round(p.max) - std::round(p.min) + 1.0;
-    row.segments = static_cast<double>(row.labels.size()) == count;
+    auto labels = enum_option_labels(p.help, p.min, p.max);
+    GenericEnumRow row{&p, y, labels.value_or(std::vector<std::string>{}), labels.has_value(), {}};
     const float right = row.segments ? inner.min.x + 78.0f + std::min(w - 80.0f, 86.0f * static_cast<float>(row.labels.size()))
                                      : inner.min.x + 148.0f;
     row.control = {{inner.min.x + 78.0f, y}, {right, y + 22.0f}};

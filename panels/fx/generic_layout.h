@@ -19,8 +19,6 @@ namespace hm {
 std::vector<const ParamSpec*> knob_param_rows(std::span<const ParamSpec> params);
 // [any-thread] `attack_ms` -> "ATTACK", `drive_db` -> "DRIVE", `decay_s` -> "DECAY".
 std::string knob_caption(std::string_view name);
-// [any-thread] An enum's option labels from its help text (after the first ": ", split at ", ").
-std::vector<std::string> rack_option_labels(std::string_view help);
 // [any-thread] The name in upper case.
 std::string upper_name(std::string_view name);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "panels/widgets/param_events.h"
+#include "engine/device/editor_events.h"
 
 namespace hm {
 

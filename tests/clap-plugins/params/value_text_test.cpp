@@ -59,6 +59,28 @@ TEST(ValueText, ReadsLabelsUnitsAndNumbers) {
   for (const auto& c : cases) EXPECT_EQ(s.value(c.name, c.text), c.value) << c.name << " '" << c.text << "'";
 }
 
+// Enum texts come from the catalog's option labels, by value from the row's minimum; a help text
+// that gives no one label per value leaves the whole numbers.
+TEST(ValueText, EnumTextsNameTheOptionOfEachValue) {
+  struct Case {
+    std::string_view device, name;
+    double value;
+    std::string_view text;
+  } cases[] = {
+      {"gater", "rate", 1, "4 bars"},       {"gater", "rate", 15, "1/32"},
+      {"harlune", "bass", -1, "the set's choice"}, {"harlune", "bass", 2, "two octaves below"},
+      {"pump", "trigger", 1, "sidechain"},  {"saturator", "oversample", 1, "4x"},
+      {"tune", "mode", 1, "1"},             {"harlune", "top", 3, "3"},
+  };
+  for (const auto& c : cases) {
+    const DeviceParamList& list = param_lists()[*find_row(c.device)];
+    const std::size_t at = *list.index_of_name(c.name);
+    EXPECT_EQ(param_value_text(list, at, c.value), c.text) << c.device << "." << c.name << " " << c.value;
+  }
+  const DeviceParamList& gater = param_lists()[*find_row("gater")];
+  EXPECT_EQ(param_text_value(gater, *gater.index_of_name("rate"), "1/2T"), 5.0);
+}
+
 TEST(ValueText, CopyCutsOnCharacterBoundaries) {
   char buf[8];
   copy_c_text("1000.0 ms", buf, 4);

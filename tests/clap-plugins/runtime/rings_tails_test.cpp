@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "clap-plugins/rings.h"
-#include "clap-plugins/tails.h"
 #include "clap-plugins/runtime/fake_devices.h"
+#include "clap-plugins/tails.h"
+#include "engine/util/rings.h"
 
 namespace hm {
 namespace {

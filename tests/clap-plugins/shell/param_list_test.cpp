@@ -56,33 +56,6 @@ TEST(ParamModule, IsTheFirstWordOrTheRackUnit) {
   for (const auto& [name, module] : cases) EXPECT_EQ(param_module(name), module) << name;
 }
 
-TEST(ParseEnumLabels, TakesNumberedItemsInOrder) {
-  using Labels = std::optional<std::vector<std::string>>;
-  struct Case {
-    const char* help;
-    double min, max;
-    Labels expected;
-  };
-  const Case cases[] = {
-      {"0 stereo (linked), 1 mid/side (each on its own), 2 mid only, 3 side only; settable by name",
-       0, 3, Labels({"stereo", "mid/side", "mid only", "side only"})},
-      {"0: off; 1 = on", 0, 1, Labels({"off", "on"})},
-      {"mode, 0 soft, 1 hard", 0, 1, Labels({"soft", "hard"})},
-      {"0 a, 2 b", 0, 1, std::nullopt},          // numbering skips an index
-      {"0 a, 1 b, 2 c", 0, 1, std::nullopt},     // more labels than values
-      {"0 a, 1 (empty)", 0, 1, std::nullopt},    // an empty label abandons the list
-      {"1 a, 2 b", 1, 2, std::nullopt},          // must start at 0
-      {"0 a", 0, 0, std::nullopt},               // at least two values
-      {"0 a, 1 b", 0, 65, std::nullopt},         // at most 65 values
-      {"0 a, 1 b, 2 c", 0, 2.5, std::nullopt},   // 2.5 rounds to 3: four labels needed
-      {"0 a, 1 b", 0, 1.4, Labels({"a", "b"})},
-      {"0 a, 99999999999999999999 b, 1 c", 0, 1, Labels({"a", "c"})},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(parse_enum_labels(c.help, c.min, c.max), c.expected) << c.help;
-  }
-}
-
 // Sothren's rows, as a fixture so the list rules are tested apart from the catalog data.
 constexpr ParamSpec kSothren[] = {
     {"depth_db", "dB", "", 0, 24, 6},

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/catalog/catalog.h"
 
@@ -36,12 +39,6 @@ bool lower_snake(std::string_view s) {
 std::string_view first_sentence(std::string_view d) {
   const auto stop = d.find(". ");
   return stop == std::string_view::npos ? d : d.substr(0, stop + 1);
-}
-
-// What the generic panel splits into option labels: the help text after its first ": ".
-std::string_view options_of(std::string_view help) {
-  const auto colon = help.find(": ");
-  return colon == std::string_view::npos ? help : help.substr(colon + 2);
 }
 
 }  // namespace
@@ -82,37 +79,49 @@ TEST(CatalogRows, DescriptionsGiveADescriptorText) {
   }
 }
 
-TEST(CatalogRows, EnumHelpTextsNameTheirOptions) {
+// Every enum row through the one option reader: one distinct, non-empty label per value, or no
+// labels at all (the host then shows whole numbers, the generic panel a numeric field); never a
+// list of another length. Rows read as no labels are listed in the log by name.
+TEST(CatalogRows, EnumHelpTextsGiveOneLabelPerValueOrNone) {
+  std::vector<std::string> unread;
   for (const DeviceInfo* e : catalog_entries()) {
     for (const ParamSpec& p : e->params) {
       if (p.unit != "enum") continue;
-      SCOPED_TRACE(std::string(e->id) + "." + std::string(p.name));
-      for (std::string_view piece : enum_option_pieces(p.help)) EXPECT_NE(enum_option_label(piece), "");
+      const std::string row = std::string(e->id) + "." + std::string(p.name);
+      const auto labels = enum_option_labels(p.help, p.min, p.max);
+      if (!labels) {
+        unread.push_back(row);
+        continue;
+      }
+      EXPECT_EQ(labels->size(), static_cast<std::size_t>(p.max - p.min + 1)) << row;
+      std::set<std::string> seen;
+      for (const std::string& label : *labels) {
+        EXPECT_FALSE(label.empty()) << row;
+        std::string lower = label;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(seen.insert(lower).second) << row << ": \"" << label << "\" twice";
+      }
     }
   }
+  for (const std::string& row : unread)
+    std::cout << "[   NOTE   ] " << row << ": help text gives no one option per value; shown as numbers\n";
 }
 
 // The seven effects built on one rack unit are drawn by the generic panel, which shows an enum
-// as segments only when the help text after its first ": " gives one label per value.
-TEST(CatalogRows, RackEffectEnumsSplitIntoOneLabelPerValue) {
+// as segments when its help text reads as one label per value: every one of theirs does.
+TEST(CatalogRows, RackEffectEnumsReadAsOneLabelPerValue) {
   for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter", "autowah", "distortion"}) {
     const DeviceInfo* e = device_info(id);
     ASSERT_NE(e, nullptr) << id;
     for (const ParamSpec& p : e->params) {
       if (p.unit != "enum") continue;
-      SCOPED_TRACE(std::string(id) + "." + std::string(p.name));
-      const auto count = enum_option_pieces(options_of(p.help)).size();
-      // pump's trigger explains its options with a comma inside a parenthesis and so gets a field.
-      if (id == "pump" && p.name == "trigger") {
-        EXPECT_EQ(count, 4u);
-      } else {
-        EXPECT_EQ(count, static_cast<std::size_t>(p.max - p.min + 1));
-      }
+      EXPECT_TRUE(enum_option_labels(p.help, p.min, p.max)) << id << "." << p.name;
     }
   }
   const DeviceInfo* pump = device_info("pump");
-  EXPECT_EQ(enum_option_label(enum_option_pieces(options_of(pump->params[0].help)).front()), "4 bars");
-  EXPECT_EQ(enum_option_label(enum_option_pieces(options_of(pump->params[1].help)).front()), "sidechain");
+  const auto first_label = [](const ParamSpec& p) { return enum_option_labels(p.help, p.min, p.max)->front(); };
+  EXPECT_EQ(first_label(pump->params[0]), "4 bars");
+  EXPECT_EQ(first_label(pump->params[1]), "sidechain");
 }
 
 }  // namespace hm

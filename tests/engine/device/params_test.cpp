@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,53 @@ TEST(EnumOptionPieces, SplitsAtCommaBlank) {
   EXPECT_EQ(enum_option_pieces("one"), (V{"one"}));
   EXPECT_EQ(enum_option_pieces("a,b, c, "), (V{"a,b", "c", ""}));
   EXPECT_EQ(enum_option_pieces(""), (V{""}));
+  // A comma that explains an option inside its parenthesis does not split it.
+  EXPECT_EQ(enum_option_pieces("0 tempo (the shape, on the beat), 1 side (a (b, c) d), 2 x) y, z"),
+            (V{"0 tempo (the shape, on the beat)", "1 side (a (b, c) d)", "2 x) y", "z"}));
+}
+
+TEST(EnumOptionLabels, ReadsOneLabelPerValueOrNone) {
+  using Labels = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* help;
+    double min, max;
+    Labels expected;
+  };
+  const Case cases[] = {
+      {"0 stereo (linked), 1 mid/side (each on its own), 2 mid only, 3 side only; settable by name",
+       0, 3, Labels({"stereo", "mid/side", "mid only", "side only"})},
+      {"mode, 0 soft, 1 hard", 0, 1, Labels({"soft", "hard"})},
+      {"0 a, 2 b", 0, 1, std::nullopt},          // numbering skips an index
+      {"0 a, 1 b, 2 c", 0, 1, std::nullopt},     // more labels than values
+      {"0 a, 1 ", 0, 1, std::nullopt},           // an empty label abandons the list
+      {"0 a", 0, 0, std::nullopt},               // at least two values
+      {"0 a, 1 b", 0, 65, std::nullopt},         // at most 65 values
+      {"0 a, 1 b, 2 c", 0, 2.5, std::nullopt},   // 2.5 rounds to 3: four labels needed
+      {"0 a, 1 b", 0, 1.4, Labels({"a", "b"})},
+      {"0 a, 99999999999999999999 b, 1 c", 0, 1, std::nullopt},
+      // The range need not start at 0; numbers name values in any order, signed or not.
+      {"1 a, 2 b", 1, 2, Labels({"a", "b"})},
+      {"bass: 0 off, 1 low, -1 auto", -1, 1, Labels({"auto", "off", "low"})},
+      {"-1 below, 0 level, +1 above", -1, 1, Labels({"below", "level", "above"})},
+      {"0 a, 1 b, 1 c", 0, 2, std::nullopt},     // a value named twice
+      {"0 a, b", 0, 1, std::nullopt},            // an unnumbered piece after a numbered one
+      // A lead ends in ": "; the options end at the next ": ", "; " or ". " outside parentheses.
+      {"cycle length: 1 = 4 bars, 2 = 1/2t", 1, 2, Labels({"4 bars", "1/2t"})},
+      {"0 keys, 1 pads: 16 pads from C1, colour 1-5", 0, 1, Labels({"keys", "pads"})},
+      {"0 live: no latency, for tracking. 1 mix: look-ahead", 0, 1, std::nullopt},
+      {"0: off; 1 = on", 0, 1, std::nullopt},
+      {"0 = 2x, 1 = 4x (cleaner top end on hard modes, more CPU)", 0, 1, Labels({"2x", "4x"})},
+      {"when: 0 now (a: b; c. d), 1 later", 0, 1, Labels({"now", "later"})},
+      // Without numbers the pieces name the values in order.
+      {"synth wave: saw, square, pulse (narrow, reedy), super", 0, 3,
+       Labels({"saw", "square", "pulse", "super"})},
+      {"stacked: unison, octave. Built from the key", 0, 1, Labels({"unison", "octave"})},
+      {"root of the scale, C = 0", 0, 11, std::nullopt},
+      {"no colon here, second", 0, 1, Labels({"no colon here", "second"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(enum_option_labels(c.help, c.min, c.max), c.expected) << c.help;
+  }
 }
 
 TEST(DefaultParamMap, HoldsEveryRowSortedByName) {

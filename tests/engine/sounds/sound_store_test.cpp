@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "engine/presets/temp_settings_dir.h"
 #include "engine/sounds/sound_store.h"
+#include "engine/presets/temp_settings_dir.h"
 
 namespace hm {
 namespace {

@@ -25,16 +25,17 @@ TEST(GenericLayout, Captions) {
 }
 
 TEST(GenericLayout, OptionLabels) {
-  const std::vector<std::string> rate = rack_option_labels(device_info("pump")->params[0].help);
-  ASSERT_EQ(rate.size(), 15u);
-  EXPECT_EQ(rate[0], "4 bars");
-  EXPECT_EQ(rate[14], "1/32");
-  const std::vector<std::string> shape = rack_option_labels(device_info("pump")->params[1].help);
-  EXPECT_EQ(shape, (std::vector<std::string>{"sidechain", "hard", "swell", "reverse", "offbeat", "snib", "tremolo"}));
-  // The comma inside the parenthesis splits trigger into four pieces for two values.
-  EXPECT_EQ(rack_option_labels(device_info("pump")->params[5].help).size(), 4u);
-  EXPECT_EQ(rack_option_labels("-1 below, 0 level, +1 above"), (std::vector<std::string>{"below", "level", "above"}));
-  EXPECT_EQ(rack_option_labels("no colon here"), (std::vector<std::string>{"no colon here"}));
+  const ParamSpec* pump = device_info("pump")->params.data();
+  const auto rate = enum_option_labels(pump[0].help, pump[0].min, pump[0].max);
+  ASSERT_TRUE(rate);
+  ASSERT_EQ(rate->size(), 15u);
+  EXPECT_EQ(rate->front(), "4 bars");
+  EXPECT_EQ(rate->back(), "1/32");
+  EXPECT_EQ(enum_option_labels(pump[1].help, pump[1].min, pump[1].max),
+            (std::vector<std::string>{"sidechain", "hard", "swell", "reverse", "offbeat", "snib", "tremolo"}));
+  // The comma inside trigger's parenthesis explains an option and does not split it.
+  EXPECT_EQ(enum_option_labels(pump[5].help, pump[5].min, pump[5].max),
+            (std::vector<std::string>{"tempo", "sidechain"}));
 }
 
 // The EQ's 244 rows (until its own panel lands): only the knobs and switches that fit.
@@ -64,8 +65,8 @@ TEST(GenericLayout, PumpRows) {
   EXPECT_TRUE(l.enums[0].segments);
   EXPECT_FLOAT_EQ(l.enums[0].control.max.x, 10.0f + 78.0f + std::min(1010.0f - 80.0f, 86.0f * 15.0f));
   EXPECT_TRUE(l.enums[1].segments);
-  EXPECT_FALSE(l.enums[2].segments);  // trigger: a numeric field
-  EXPECT_EQ(l.enums[2].control.max.x, 10.0f + 148.0f);
+  EXPECT_TRUE(l.enums[2].segments);  // trigger: tempo, sidechain
+  EXPECT_EQ(l.enums[2].control.max.x, 10.0f + 78.0f + 2 * 86.0f);
   EXPECT_EQ(l.rows_end, l.enums[0].y + 3 * 28.0f);
   EXPECT_TRUE(l.toggles.empty());  // pump has no switches
   ASSERT_TRUE(l.well);
@@ -90,6 +91,21 @@ TEST(GenericLayout, ShortPanelsStopTheRowsAndDropTheWell) {
   EXPECT_FALSE(l.well);
   l = generic_layout(params, {{0, 0}, {600, first + 28.0f + 34.0f + 70.5f}});
   EXPECT_TRUE(l.well);
+}
+
+// An enum whose help text gives no one label per value gets a numeric field.
+TEST(GenericLayout, UnreadableOptionsGetAField) {
+  static constexpr ParamSpec kRows[] = {
+      {"mode", "enum", "0 live: no latency, for tracking. 1 mix: look-ahead", 0, 1, 0},
+      {"shape", "enum", "0 sine, 1 saw", 0, 1, 0},
+  };
+  const GenericLayout l = generic_layout(kRows, {{10, 34}, {1020, 600}});
+  ASSERT_EQ(l.enums.size(), 2u);
+  EXPECT_FALSE(l.enums[0].segments);
+  EXPECT_TRUE(l.enums[0].labels.empty());
+  EXPECT_EQ(l.enums[0].control.max.x, 10.0f + 148.0f);
+  EXPECT_TRUE(l.enums[1].segments);
+  EXPECT_EQ(l.enums[1].labels, (std::vector<std::string>{"sine", "saw"}));
 }
 
 TEST(GenericLayout, OneKnobSitsInAColumnAtTheLeft) {

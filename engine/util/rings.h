@@ -1,7 +1,8 @@
 #pragma once
-// Bounded single-producer, single-consumer rings that carry owned objects between the main
-// thread and the audio thread. Neither end blocks or allocates; objects still inside when the
-// last end goes are dropped with the ring (on whichever thread lets go last: the main thread).
+// Bounded single-producer, single-consumer rings that carry owned objects between two threads:
+// the main and the audio thread, or the editor and the shell. Neither end blocks or allocates;
+// objects still inside when the last end goes are dropped with the ring (on whichever thread
+// lets go last: the main thread).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,11 @@ class RingConsumer {
     head_ = b_->advance(head_);
     b_->head.store(head_, std::memory_order_release);
     return out;
+  }
+
+  // [any-thread, no alloc] objects waiting (approximate while the producer runs).
+  std::uint32_t size() const {
+    return b_->distance(b_->tail.load(std::memory_order_acquire), b_->head.load(std::memory_order_acquire));
   }
 
   explicit operator bool() const { return static_cast<bool>(b_); }
