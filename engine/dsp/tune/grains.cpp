@@ -56,6 +56,15 @@ inline void read_both(const float* sinc, const GrainFrame& f, double s, float& l
   right = f.right.at(i) + (f.right.at(next) - f.right.at(i)) * t;
 }
 
+// Both channels at fractional position s by straight-line interpolation: enough for measuring
+// a grain's mean and power, at a fraction of the cost of the sinc.
+inline void read_linear(const GrainFrame& f, double s, float& left, float& right) {
+  const std::int64_t i = floor_to<std::int64_t>(s);
+  const auto t = static_cast<float>(s - static_cast<double>(i));
+  left = f.left.at(i) + (f.left.at(i + 1) - f.left.at(i)) * t;
+  right = f.right.at(i) + (f.right.at(i + 1) - f.right.at(i)) * t;
+}
+
 }  // namespace
 
 GrainSynth::GrainSynth() : short_left_(kShortHistory, 0.0f), short_right_(kShortHistory, 0.0f) {
@@ -233,8 +242,8 @@ ShiftedGrain GrainSynth::shift_grain(const GrainFrame& f, const MarkChain& marks
     const double t = (j + 0.5) * step;
     const double a = 1.0 - static_cast<double>(smoothstep(static_cast<float>(t / h)));
     float l1 = 0.0f, r1 = 0.0f, l0 = 0.0f, r0 = 0.0f;
-    read_both(sinc_.data(), f, m + phi * t, l1, r1);
-    read_both(sinc_.data(), f, m + phi * (t - h), l0, r0);
+    read_linear(f, m + phi * t, l1, r1);
+    read_linear(f, m + phi * (t - h), l0, r0);
     const double yl = a * l1 + (1.0 - a) * l0, yr = a * r1 + (1.0 - a) * r0;
     out_l += yl;
     out_r += yr;
@@ -246,7 +255,7 @@ ShiftedGrain GrainSynth::shift_grain(const GrainFrame& f, const MarkChain& marks
   double in_l = 0.0, in_r = 0.0, in_power = 0.0;
   for (int j = 0; j < in_points; ++j) {
     float l = 0.0f, r = 0.0f;
-    read_both(sinc_.data(), f, m - 0.5 * period + (j + 0.5) * in_step, l, r);
+    read_linear(f, m - 0.5 * period + (j + 0.5) * in_step, l, r);
     in_l += l;
     in_r += r;
     in_power += static_cast<double>(l) * l + static_cast<double>(r) * r;
