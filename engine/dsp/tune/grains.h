@@ -2,8 +2,11 @@
 // Pitch-synchronous overlap-add: grains centred on the pitch marks are laid out on the output
 // time line at the corrected period, read from the stereo history at the formant read rate,
 // windowed with a smoothstep bell and summed. With no shift the stream locks onto the marks
-// at exactly the device latency and so reproduces the delayed input. The stream is crossfaded
-// with the delayed dry input as a voice starts and ends, mixed dry/wet and trimmed.
+// at exactly the device latency and so reproduces the delayed input. Grains that read less
+// than an input period on a side (the pitch moved up, formants kept) carry the mean of the part
+// of the waveform they see; the mean of their output over the last output period is taken off
+// and their gain keeps the level. The stream is crossfaded with the delayed dry input as a
+// voice starts and ends, mixed dry/wet and trimmed.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -66,14 +69,15 @@ class GrainSynth {
   // [audio-thread, no alloc] start, stop, plan and launch grains for this frame.
   void schedule_grains(const GrainFrame& f, const MarkChain& marks, Correction& correction,
                        const TuneSettings& s, const HeldNotes& notes);
-  // [audio-thread, no alloc] the grain that follows `previous`, cut at analysis
-  // period `period`, moving the pitch by `pitch_ratio` and read at `read_rate` (the formant
-  // shift). One that reads less than a whole input period on a side sees only part of the
-  // waveform, so a run of them carries that part's bias, a DC offset that comes and goes with
-  // each phrase; such a grain is marked short_read (the renderer takes the mean over one output
-  // period off their sum) and gets the gain that gives a steady run of it, bias removed, the
-  // power of one input period. The gain is measured on the grain's own mark once its span is
-  // written, else on the newest earlier mark whose span is.
+  // [audio-thread, no alloc] the grain that follows `previous`, cut at analysis period
+  // `period`, moving the pitch by `pitch_ratio` and read at `read_rate` (the formant shift):
+  // the shaping of every shifted grain. One that reads less than a whole input period on a side
+  // sees only part of the waveform, so a run of them carries that part's mean, a DC offset
+  // that comes and goes with each phrase; such a grain is marked short_read (the renderer takes
+  // the mean over one output period off their sum) and gets the gain that gives a steady run of
+  // it, offset removed, the power of one input period, moving at most a quarter from the
+  // previous grain's. It is measured on the grain's own mark once its span is written, else on
+  // the newest earlier mark whose span is.
   ShiftedGrain shift_grain(const GrainFrame& f, const MarkChain& marks, const GrainSlot& previous,
                            float period, float pitch_ratio, float read_rate) const;
   // [audio-thread, no alloc] this frame's output from the sounding grains and the dry frame.
