@@ -67,7 +67,7 @@ inline void read_linear(const GrainFrame& f, double s, float& left, float& right
 
 }  // namespace
 
-GrainSynth::GrainSynth() : short_left_(kShortHistory, 0.0f), short_right_(kShortHistory, 0.0f) {
+GrainSynth::GrainSynth() : out_left_(kOutHistory, 0.0f), out_right_(kOutHistory, 0.0f) {
   for (std::size_t k = 0; k < kPhases; ++k) {
     const double c = static_cast<double>(k) / 256.0;
     double w[kTaps];
@@ -94,10 +94,10 @@ void GrainSynth::stop_now() {
   active_ = false;
   pending_ = false;
   fade_ = Fade::idle;
-  std::fill(short_left_.begin(), short_left_.end(), 0.0f);
-  std::fill(short_right_.begin(), short_right_.end(), 0.0f);
-  short_sum_left_ = short_sum_right_ = 0.0;
-  short_tail_ = 0;
+  std::fill(out_left_.begin(), out_left_.end(), 0.0f);
+  std::fill(out_right_.begin(), out_right_.end(), 0.0f);
+  out_sum_left_ = out_sum_right_ = 0.0;
+  unbias_tail_ = 0;
 }
 
 std::size_t GrainSynth::free_slot() const {
@@ -177,10 +177,7 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
       next.gain = std::sqrt(next.p_out / next.half);
       passthrough_ = true;
     }
-    // The newest grain's right half now ends where the next grain's window is full; short
-    // like the next one, it reads less than a period there too.
     slots_[newest_].right = next.half;
-    if (next.short_read) slots_[newest_].short_read = true;
     p_in_ = period;
     p_out_ = next.p_out;
     next_centre_ = last_centre_ + next.p_out;
@@ -189,9 +186,9 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
     next_gain_ = next.gain;
     next_short_ = next.short_read;
     pending_ = true;
-    if (next.short_read || short_tail_ > 0) {
-      short_len_ = std::min(static_cast<double>(next.p_out), static_cast<double>(kShortHistory - 2));
-      sum_short_history(f.now, next);
+    if (next.short_read || unbias_tail_ > 0) {
+      out_len_ = std::min(static_cast<double>(next.p_out), static_cast<double>(kOutHistory - 2));
+      sum_out_history(f.now, next);
     }
   }
 
@@ -276,29 +273,28 @@ ShiftedGrain GrainSynth::shift_grain(const GrainFrame& f, const MarkChain& marks
   return g;
 }
 
-void GrainSynth::sum_short_history(std::uint64_t now, const ShiftedGrain& bias) {
-  const auto whole = static_cast<std::uint64_t>(short_len_);
-  const bool seed = short_tail_ == 0;
-  short_sum_left_ = short_sum_right_ = 0.0;
+void GrainSynth::sum_out_history(std::uint64_t now, const ShiftedGrain& bias) {
+  const auto whole = static_cast<std::uint64_t>(out_len_);
+  const bool seed = unbias_tail_ == 0;
+  out_sum_left_ = out_sum_right_ = 0.0;
   for (std::uint64_t j = 1; j <= whole + 1; ++j) {
-    const std::size_t at = (now - j) & (kShortHistory - 1);
+    const std::size_t at = (now - j) & (kOutHistory - 1);
     if (seed) {
-      short_left_[at] = bias.bias_left;
-      short_right_[at] = bias.bias_right;
+      out_left_[at] = bias.bias_left;
+      out_right_[at] = bias.bias_right;
     }
     if (j <= whole) {
-      short_sum_left_ += short_left_[at];
-      short_sum_right_ += short_right_[at];
+      out_sum_left_ += out_left_[at];
+      out_sum_right_ += out_right_[at];
     }
   }
-  if (seed) short_tail_ = static_cast<std::uint32_t>(whole) + 2;
+  if (seed) unbias_tail_ = static_cast<std::uint32_t>(whole) + 2;
 }
 
 void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float dry_left,
                               float dry_right, float& out_left, float& out_right) {
   const auto now = static_cast<double>(f.now);
   float sum_l = 0.0f, sum_r = 0.0f;
-  float short_l = 0.0f, short_r = 0.0f;
   bool contributed = false, short_contributed = false;
   for (GrainSlot& g : slots_) {
     if (!g.active) continue;
@@ -316,31 +312,28 @@ void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float 
     sum_l += w * l;
     sum_r += w * r;
     contributed = true;
-    if (g.short_read) {
-      short_l += w * l;
-      short_r += w * r;
-      short_contributed = true;
-    }
+    short_contributed = short_contributed || g.short_read;
   }
 
-  // The short grains' bias: the mean of their output over the last output period. Over exactly
-  // one period every harmonic of the output pitch averages out, so only the offset is taken off.
-  const auto whole = static_cast<std::uint64_t>(short_len_);
-  const std::size_t at = f.now & (kShortHistory - 1);
-  const std::size_t oldest = (f.now - whole) & (kShortHistory - 1);
-  const float old_l = short_left_[oldest], old_r = short_right_[oldest];
-  short_left_[at] = short_l;
-  short_right_[at] = short_r;
-  short_sum_left_ += static_cast<double>(short_l) - old_l;
-  short_sum_right_ += static_cast<double>(short_r) - old_r;
-  if (short_contributed) short_tail_ = static_cast<std::uint32_t>(whole) + 2;
+  // The grains' bias while short ones sound: the mean of their output over the last output
+  // period. Over exactly one period every harmonic of the output pitch averages out, so only
+  // the offset is taken off.
+  const auto whole = static_cast<std::uint64_t>(out_len_);
+  const std::size_t at = f.now & (kOutHistory - 1);
+  const std::size_t oldest = (f.now - whole) & (kOutHistory - 1);
+  const float old_l = out_left_[oldest], old_r = out_right_[oldest];
+  out_left_[at] = sum_l;
+  out_right_[at] = sum_r;
+  out_sum_left_ += static_cast<double>(sum_l) - old_l;
+  out_sum_right_ += static_cast<double>(sum_r) - old_r;
+  if (short_contributed) unbias_tail_ = static_cast<std::uint32_t>(whole) + 2;
   float bias_l = 0.0f, bias_r = 0.0f;
-  const bool biased = short_tail_ > 0;
+  const bool biased = unbias_tail_ > 0;
   if (biased) {
-    --short_tail_;
-    const double part = short_len_ - static_cast<double>(whole);
-    bias_l = static_cast<float>((short_sum_left_ + part * old_l) / short_len_);
-    bias_r = static_cast<float>((short_sum_right_ + part * old_r) / short_len_);
+    --unbias_tail_;
+    const double part = out_len_ - static_cast<double>(whole);
+    bias_l = static_cast<float>((out_sum_left_ + part * old_l) / out_len_);
+    bias_r = static_cast<float>((out_sum_right_ + part * old_r) / out_len_);
   }
 
   float d = 1.0f;  // share of the dry signal inside the wet path

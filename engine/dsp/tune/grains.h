@@ -4,9 +4,9 @@
 // windowed with a smoothstep bell and summed. With no shift the stream locks onto the marks
 // at exactly the device latency and so reproduces the delayed input. Grains that read less
 // than an input period on a side (the pitch moved up, formants kept) carry the mean of the part
-// of the waveform they see; the mean of their output over the last output period is taken off
-// and their gain keeps the level. The stream is crossfaded with the delayed dry input as a
-// voice starts and ends, mixed dry/wet and trimmed.
+// of the waveform they see; while they sound, the mean of the output over the last output
+// period is taken off, and their gain keeps the level. The stream is crossfaded with the
+// delayed dry input as a voice starts and ends, mixed dry/wet and trimmed.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -54,11 +54,11 @@ class GrainSynth {
   static constexpr std::size_t kSlots = 4;
   static constexpr std::size_t kPhases = 257;
   static constexpr std::size_t kTaps = 8;
-  // History of the short grains' output: more than the longest output period at 192 kHz.
-  static constexpr std::size_t kShortHistory = 16384;
+  // History of the grains' output: more than the longest output period at 192 kHz.
+  static constexpr std::size_t kOutHistory = 16384;
   enum class Fade : std::uint8_t { idle, on, fade_in, fade_out };
 
-  // [main-thread] builds the interpolation table and the short grains' history.
+  // [main-thread] builds the interpolation table and the grains' output history.
   GrainSynth();
 
   // [audio-thread, no alloc] all slots free, not running, no fade; the smoothers jump to the
@@ -71,13 +71,13 @@ class GrainSynth {
                        const TuneSettings& s, const HeldNotes& notes);
   // [audio-thread, no alloc] the grain that follows `previous`, cut at analysis period
   // `period`, moving the pitch by `pitch_ratio` and read at `read_rate` (the formant shift):
-  // the shaping of every shifted grain. One that reads less than a whole input period on a side
-  // sees only part of the waveform, so a run of them carries that part's mean, a DC offset
-  // that comes and goes with each phrase; such a grain is marked short_read (the renderer takes
-  // the mean over one output period off their sum) and gets the gain that gives a steady run of
-  // it, offset removed, the power of one input period, moving at most a quarter from the
-  // previous grain's. It is measured on the grain's own mark once its span is written, else on
-  // the newest earlier mark whose span is.
+  // the shaping of every shifted grain. One that reads less than a whole input period on a
+  // side sees only part of the waveform, so a run of them carries that part's mean, a DC
+  // offset that comes and goes with each phrase. Such a grain is marked short_read (while one
+  // sounds, the renderer takes the mean of the grains' output over one output period off) and
+  // gets the gain that gives a steady run of it, offset removed, the power of one input period,
+  // moving at most a quarter from the previous grain's. It is measured on the grain's own mark
+  // once its span is written, else on the newest earlier mark whose span is.
   ShiftedGrain shift_grain(const GrainFrame& f, const MarkChain& marks, const GrainSlot& previous,
                            float period, float pitch_ratio, float read_rate) const;
   // [audio-thread, no alloc] this frame's output from the sounding grains and the dry frame.
@@ -100,10 +100,10 @@ class GrainSynth {
   static double read_back(float half, float rate, double latency, bool passthrough) {
     return std::fabs(rate - 1.0f) * half * 1.1 + latency + (passthrough ? 0.0 : 4.0);
   }
-  // [audio-thread, no alloc] the running sum over the last `short_len_` frames of the short
-  // grains' output, summed afresh; when none sounded in that time the frames are taken to have
+  // [audio-thread, no alloc] the running sum over the last `out_len_` frames of the grains'
+  // output, summed afresh; when nothing was being taken off, those frames are taken to have
   // carried `bias`, so a run of short grains starts with its expected bias taken off.
-  void sum_short_history(std::uint64_t now, const ShiftedGrain& bias);
+  void sum_out_history(std::uint64_t now, const ShiftedGrain& bias);
 
   std::array<float, kPhases * kTaps> sinc_{};
   std::array<GrainSlot, kSlots> slots_{};
@@ -126,12 +126,13 @@ class GrainSynth {
   double fade_start_ = 0.0;
   float mix_smooth_ = 1.0f;
   float gain_smooth_ = 1.0f;
-  // The short grains' output per frame, its length of one output period and its running sum
-  // over that length (the whole frames of it), and how many more frames it is taken off.
-  std::vector<float> short_left_, short_right_;
-  double short_len_ = 8.0;
-  double short_sum_left_ = 0.0, short_sum_right_ = 0.0;
-  std::uint32_t short_tail_ = 0;
+  // The grains' output per frame, its length of one output period and its running sum over
+  // that length (the whole frames of it), and for how many more frames its mean is taken off
+  // (while short grains sound and one output period after).
+  std::vector<float> out_left_, out_right_;
+  double out_len_ = 8.0;
+  double out_sum_left_ = 0.0, out_sum_right_ = 0.0;
+  std::uint32_t unbias_tail_ = 0;
 };
 
 }  // namespace hm
