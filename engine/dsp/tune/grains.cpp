@@ -56,9 +56,18 @@ inline void read_both(const float* sinc, const GrainFrame& f, double s, float& l
   right = f.right.at(i) + (f.right.at(next) - f.right.at(i)) * t;
 }
 
+// Both channels at fractional position s by straight-line interpolation: enough for measuring
+// a grain's mean and power, at a fraction of the cost of the sinc.
+inline void read_linear(const GrainFrame& f, double s, float& left, float& right) {
+  const std::int64_t i = floor_to<std::int64_t>(s);
+  const auto t = static_cast<float>(s - static_cast<double>(i));
+  left = f.left.at(i) + (f.left.at(i + 1) - f.left.at(i)) * t;
+  right = f.right.at(i) + (f.right.at(i + 1) - f.right.at(i)) * t;
+}
+
 }  // namespace
 
-GrainSynth::GrainSynth() {
+GrainSynth::GrainSynth() : out_left_(kOutHistory, 0.0f), out_right_(kOutHistory, 0.0f) {
   for (std::size_t k = 0; k < kPhases; ++k) {
     const double c = static_cast<double>(k) / 256.0;
     double w[kTaps];
@@ -85,6 +94,10 @@ void GrainSynth::stop_now() {
   active_ = false;
   pending_ = false;
   fade_ = Fade::idle;
+  std::fill(out_left_.begin(), out_left_.end(), 0.0f);
+  std::fill(out_right_.begin(), out_right_.end(), 0.0f);
+  out_sum_left_ = out_sum_right_ = 0.0;
+  unbias_tail_ = 0;
 }
 
 std::size_t GrainSynth::free_slot() const {
@@ -124,8 +137,11 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
   }
 
   if (active_ && !pending_ && now >= last_centre_ && !marks.valid()) {
-    const float h = std::max(p_in_, 8.0f);
-    slots_[newest_].right = h;
+    // A short grain left alone would no longer be completed by a neighbour, so it is not
+    // stretched: it and the fade end where its window ends.
+    GrainSlot& last = slots_[newest_];
+    const float h = last.short_read ? last.right : std::max(p_in_, 8.0f);
+    last.right = h;
     fade_ = Fade::fade_out;
     fade_len_ = h;
     fade_start_ = last_centre_;
@@ -138,37 +154,42 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
     const bool new_mark = m.pos > src + 0.5 * p_in_;
     const float period = std::max(new_mark ? m.period : p_in_, 8.0f);
     const CorrectionStep c = correction.correction_step(period, p_out_ / s.sample_rate, s, notes);
-    float p_out = 0.0f, half = 0.0f;
+    ShiftedGrain next;
     if (std::fabs(c.shift_st) >= 0.0005f || std::fabs(c.read_rate - 1.0f) >= 1e-6f) {
-      p_out = std::max(period / c.pitch_ratio, 8.0f);
-      half = std::max(std::min(period / c.read_rate, p_out), 6.0f);
+      next = shift_grain(f, marks, slots_[newest_], period, c.pitch_ratio, c.read_rate);
       locked_ = passthrough_ = false;
     } else {
       const double drift = newest_delay_ - lat;
-      double next = 0.0;
+      double centre = 0.0;
       if (std::fabs(drift) < 0.5) {
-        next = new_mark ? m.pos + lat : src + p_in_ + lat;
+        centre = new_mark ? m.pos + lat : src + p_in_ + lat;
         locked_ = true;
       } else {
         // Creep towards the nearest mark alignment by at most 0.35 % of a period per grain.
         const double p = period;
         const double step = drift <= 0.5 * p ? p - std::min(drift, 0.0035 * p)
                                              : p + std::min(0.0035 * p, std::max(p - drift, 0.0)) + 0.001;
-        next = last_centre_ + step;
+        centre = last_centre_ + step;
         locked_ = false;
       }
-      p_out = static_cast<float>(std::max(next - last_centre_, 8.0));
-      half = p_out;
+      next.p_out = static_cast<float>(std::max(centre - last_centre_, 8.0));
+      next.half = next.p_out;
+      next.gain = std::sqrt(next.p_out / next.half);
       passthrough_ = true;
     }
-    slots_[newest_].right = half;
+    slots_[newest_].right = next.half;
     p_in_ = period;
-    p_out_ = p_out;
-    next_centre_ = last_centre_ + p_out;
-    next_half_ = half;
+    p_out_ = next.p_out;
+    next_centre_ = last_centre_ + next.p_out;
+    next_half_ = next.half;
     next_rate_ = c.read_rate;
-    next_gain_ = std::sqrt(p_out / half);
+    next_gain_ = next.gain;
+    next_short_ = next.short_read;
     pending_ = true;
+    if (next.short_read || unbias_tail_ > 0) {
+      out_len_ = std::min(static_cast<double>(next.p_out), static_cast<double>(kOutHistory - 2));
+      sum_out_history(f.now, next);
+    }
   }
 
   if (pending_ && now >= next_centre_ - next_half_) {
@@ -176,13 +197,11 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
     if (!locked_) {
       // Read from the newest mark that keeps every sample the grain reads written, never
       // closer than the latency.
-      const double t = next_centre_ -
-                       (std::fabs(next_rate_ - 1.0f) * next_half_ * 1.1 + lat + (passthrough_ ? 0.0 : 4.0)) +
-                       0.001;
+      const double t = next_centre_ - read_back(next_half_, next_rate_, lat, passthrough_) + 0.001;
       delay = std::max(next_centre_ - marks.mark_at_or_before(t).pos, lat);
     }
     const std::size_t slot = free_slot();
-    slots_[slot] = {next_centre_, delay, next_half_, next_half_, next_rate_, next_gain_, true};
+    slots_[slot] = {next_centre_, delay, next_half_, next_half_, next_rate_, next_gain_, true, next_short_};
     newest_ = slot;
     last_centre_ = next_centre_;
     newest_delay_ = delay;
@@ -190,11 +209,93 @@ void GrainSynth::schedule_grains(const GrainFrame& f, const MarkChain& marks,
   }
 }
 
+ShiftedGrain GrainSynth::shift_grain(const GrainFrame& f, const MarkChain& marks,
+                                      const GrainSlot& previous, float period, float pitch_ratio,
+                                      float read_rate) const {
+  ShiftedGrain g;
+  g.p_out = std::max(period / pitch_ratio, 8.0f);
+  const float whole = period / read_rate;  // output span of one input period at the read rate
+  g.half = std::max(std::min(whole, g.p_out), 6.0f);
+  g.gain = std::sqrt(g.p_out / g.half);
+  // With a whole period on each side of its mark the window weighs every part of the waveform
+  // alike: there is no bias to remove.
+  if (whole <= g.p_out) return g;
+  g.short_read = true;
+
+  // Here half = p_out, so this window and its neighbour's sum to one and a steady run of these
+  // grains repeats y(t) = a(t) x(t) + (1 - a(t)) x(t - half) every half, 0 <= t < half.
+  const double h = g.half;
+  const double phi = read_rate;
+  // The grain's own mark (as its launch will find it) once its span and one period around it
+  // are written, else the newest earlier mark that is.
+  const double lat = static_cast<double>(f.latency);
+  const double own = previous.centre + g.p_out - read_back(g.half, read_rate, lat, false) + 0.001;
+  const double reach = std::max(h * phi, 0.5 * static_cast<double>(period)) + 5.0;
+  const double m = marks.mark_at_or_before(std::min(own, static_cast<double>(f.now) - reach)).pos;
+  const auto points = static_cast<int>(std::ceil(h));
+  const double step = h / points;
+  double out_l = 0.0, out_r = 0.0, out_power = 0.0;
+  for (int j = 0; j < points; ++j) {
+    const double t = (j + 0.5) * step;
+    const double a = 1.0 - static_cast<double>(smoothstep(static_cast<float>(t / h)));
+    float l1 = 0.0f, r1 = 0.0f, l0 = 0.0f, r0 = 0.0f;
+    read_linear(f, m + phi * t, l1, r1);
+    read_linear(f, m + phi * (t - h), l0, r0);
+    const double yl = a * l1 + (1.0 - a) * l0, yr = a * r1 + (1.0 - a) * r0;
+    out_l += yl;
+    out_r += yr;
+    out_power += yl * yl + yr * yr;
+  }
+  // One input period around the same mark: the power the run should carry.
+  const auto in_points = static_cast<int>(std::ceil(period));
+  const double in_step = static_cast<double>(period) / in_points;
+  double in_l = 0.0, in_r = 0.0, in_power = 0.0;
+  for (int j = 0; j < in_points; ++j) {
+    float l = 0.0f, r = 0.0f;
+    read_linear(f, m - 0.5 * period + (j + 0.5) * in_step, l, r);
+    in_l += l;
+    in_r += r;
+    in_power += static_cast<double>(l) * l + static_cast<double>(r) * r;
+  }
+  out_l /= points;
+  out_r /= points;
+  in_l /= in_points;
+  in_r /= in_points;
+  out_power = out_power / points - out_l * out_l - out_r * out_r;
+  in_power = in_power / in_points - in_l * in_l - in_r * in_r;
+  if (out_power > 1e-12)
+    g.gain = static_cast<float>(std::clamp(std::sqrt(std::max(in_power, 0.0) / out_power), 0.25, 4.0));
+  // Overlapping grains of unequal gain no longer add up to the steady shape, so the gain moves
+  // by at most a quarter from one grain to the next.
+  g.gain = std::clamp(g.gain, previous.gain * 0.8f, previous.gain * 1.25f);
+  g.bias_left = static_cast<float>(g.gain * out_l);
+  g.bias_right = static_cast<float>(g.gain * out_r);
+  return g;
+}
+
+void GrainSynth::sum_out_history(std::uint64_t now, const ShiftedGrain& bias) {
+  const auto whole = static_cast<std::uint64_t>(out_len_);
+  const bool seed = unbias_tail_ == 0;
+  out_sum_left_ = out_sum_right_ = 0.0;
+  for (std::uint64_t j = 1; j <= whole + 1; ++j) {
+    const std::size_t at = (now - j) & (kOutHistory - 1);
+    if (seed) {
+      out_left_[at] = bias.bias_left;
+      out_right_[at] = bias.bias_right;
+    }
+    if (j <= whole) {
+      out_sum_left_ += out_left_[at];
+      out_sum_right_ += out_right_[at];
+    }
+  }
+  if (seed) unbias_tail_ = static_cast<std::uint32_t>(whole) + 2;
+}
+
 void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float dry_left,
                               float dry_right, float& out_left, float& out_right) {
   const auto now = static_cast<double>(f.now);
   float sum_l = 0.0f, sum_r = 0.0f;
-  bool contributed = false;
+  bool contributed = false, short_contributed = false;
   for (GrainSlot& g : slots_) {
     if (!g.active) continue;
     const auto t = static_cast<float>(now - g.centre);
@@ -211,6 +312,28 @@ void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float 
     sum_l += w * l;
     sum_r += w * r;
     contributed = true;
+    short_contributed = short_contributed || g.short_read;
+  }
+
+  // The grains' bias while short ones sound: the mean of their output over the last output
+  // period. Over exactly one period every harmonic of the output pitch averages out, so only
+  // the offset is taken off.
+  const auto whole = static_cast<std::uint64_t>(out_len_);
+  const std::size_t at = f.now & (kOutHistory - 1);
+  const std::size_t oldest = (f.now - whole) & (kOutHistory - 1);
+  const float old_l = out_left_[oldest], old_r = out_right_[oldest];
+  out_left_[at] = sum_l;
+  out_right_[at] = sum_r;
+  out_sum_left_ += static_cast<double>(sum_l) - old_l;
+  out_sum_right_ += static_cast<double>(sum_r) - old_r;
+  if (short_contributed) unbias_tail_ = static_cast<std::uint32_t>(whole) + 2;
+  float bias_l = 0.0f, bias_r = 0.0f;
+  const bool biased = unbias_tail_ > 0;
+  if (biased) {
+    --unbias_tail_;
+    const double part = out_len_ - static_cast<double>(whole);
+    bias_l = static_cast<float>((out_sum_left_ + part * old_l) / out_len_);
+    bias_r = static_cast<float>((out_sum_right_ + part * old_r) / out_len_);
   }
 
   float d = 1.0f;  // share of the dry signal inside the wet path
@@ -230,6 +353,12 @@ void GrainSynth::render_frame(const GrainFrame& f, const TuneSettings& s, float 
       }
       break;
     }
+  }
+
+  if (biased) {
+    // Taken off in the grains' share of the wet path, so it fades with them.
+    sum_l -= (1.0f - d) * bias_l;
+    sum_r -= (1.0f - d) * bias_r;
   }
 
   out_left = dry_left;

@@ -2,10 +2,15 @@
 // Pitch-synchronous overlap-add: grains centred on the pitch marks are laid out on the output
 // time line at the corrected period, read from the stereo history at the formant read rate,
 // windowed with a smoothstep bell and summed. With no shift the stream locks onto the marks
-// at exactly the device latency and so reproduces the delayed input. The stream is crossfaded
-// with the delayed dry input as a voice starts and ends, mixed dry/wet and trimmed.
+// at exactly the device latency and so reproduces the delayed input. Grains that read less
+// than an input period on a side (the pitch moved up, formants kept) carry the mean of the part
+// of the waveform they see; while they sound, the mean of the output over the last output
+// period is taken off, and their gain keeps the level. The stream is crossfaded with the
+// delayed dry input as a voice starts and ends, mixed dry/wet and trimmed.
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/dsp/tune/correction.h"
 #include "engine/dsp/tune/pitch_marks.h"
@@ -21,6 +26,19 @@ struct GrainSlot {
   float rate = 1.0f;  // read rate (formant shift; 1 = none)
   float gain = 1.0f;
   bool active = false;
+  bool short_read = false;  // reads less than an input period on a side: its bias is removed
+};
+
+// A grain that moves the pitch: its distance from the previous grain, its window half-width
+// and gain, and whether it reads less than an input period on a side; if so, the bias a steady
+// run of it would carry (with the gain applied) per channel.
+struct ShiftedGrain {
+  float p_out = 0.0f;
+  float half = 0.0f;
+  float gain = 1.0f;
+  bool short_read = false;
+  float bias_left = 0.0f;
+  float bias_right = 0.0f;
 };
 
 // What one frame of the scheduler and the renderer reads of the device.
@@ -36,9 +54,11 @@ class GrainSynth {
   static constexpr std::size_t kSlots = 4;
   static constexpr std::size_t kPhases = 257;
   static constexpr std::size_t kTaps = 8;
+  // History of the grains' output: more than the longest output period at 192 kHz.
+  static constexpr std::size_t kOutHistory = 16384;
   enum class Fade : std::uint8_t { idle, on, fade_in, fade_out };
 
-  // [main-thread] builds the interpolation table.
+  // [main-thread] builds the interpolation table and the grains' output history.
   GrainSynth();
 
   // [audio-thread, no alloc] all slots free, not running, no fade; the smoothers jump to the
@@ -49,6 +69,17 @@ class GrainSynth {
   // [audio-thread, no alloc] start, stop, plan and launch grains for this frame.
   void schedule_grains(const GrainFrame& f, const MarkChain& marks, Correction& correction,
                        const TuneSettings& s, const HeldNotes& notes);
+  // [audio-thread, no alloc] the grain that follows `previous`, cut at analysis period
+  // `period`, moving the pitch by `pitch_ratio` and read at `read_rate` (the formant shift):
+  // the shaping of every shifted grain. One that reads less than a whole input period on a
+  // side sees only part of the waveform, so a run of them carries that part's mean, a DC
+  // offset that comes and goes with each phrase. Such a grain is marked short_read (while one
+  // sounds, the renderer takes the mean of the grains' output over one output period off) and
+  // gets the gain that gives a steady run of it, offset removed, the power of one input period,
+  // moving at most a quarter from the previous grain's. It is measured on the grain's own mark
+  // once its span is written, else on the newest earlier mark whose span is.
+  ShiftedGrain shift_grain(const GrainFrame& f, const MarkChain& marks, const GrainSlot& previous,
+                           float period, float pitch_ratio, float read_rate) const;
   // [audio-thread, no alloc] this frame's output from the sounding grains and the dry frame.
   void render_frame(const GrainFrame& f, const TuneSettings& s, float dry_left, float dry_right,
                     float& out_left, float& out_right);
@@ -65,6 +96,14 @@ class GrainSynth {
 
  private:
   std::size_t free_slot() const;
+  // How far before its centre a grain that is not locked to the latency may be read from.
+  static double read_back(float half, float rate, double latency, bool passthrough) {
+    return std::fabs(rate - 1.0f) * half * 1.1 + latency + (passthrough ? 0.0 : 4.0);
+  }
+  // [audio-thread, no alloc] the running sum over the last `out_len_` frames of the grains'
+  // output, summed afresh; when nothing was being taken off, those frames are taken to have
+  // carried `bias`, so a run of short grains starts with its expected bias taken off.
+  void sum_out_history(std::uint64_t now, const ShiftedGrain& bias);
 
   std::array<float, kPhases * kTaps> sinc_{};
   std::array<GrainSlot, kSlots> slots_{};
@@ -77,6 +116,7 @@ class GrainSynth {
   float next_half_ = 0.0f;
   float next_rate_ = 1.0f;
   float next_gain_ = 1.0f;
+  bool next_short_ = false;
   bool locked_ = false;
   bool passthrough_ = false;
   bool pending_ = false;
@@ -86,6 +126,13 @@ class GrainSynth {
   double fade_start_ = 0.0;
   float mix_smooth_ = 1.0f;
   float gain_smooth_ = 1.0f;
+  // The grains' output per frame, its length of one output period and its running sum over
+  // that length (the whole frames of it), and for how many more frames its mean is taken off
+  // (while short grains sound and one output period after).
+  std::vector<float> out_left_, out_right_;
+  double out_len_ = 8.0;
+  double out_sum_left_ = 0.0, out_sum_right_ = 0.0;
+  std::uint32_t unbias_tail_ = 0;
 };
 
 }  // namespace hm

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/catalog/catalog.h"
@@ -162,9 +163,9 @@ TEST(VocalTune, GrainShapeFollowsThePitchAndFormantShift) {
   const double period = kRate / 220.0;
   struct Case {
     double transpose, formant;
-    double half, gain, rate, out;
+    double half, gain, rate, out;  // gain 0: set to keep the level (the next test)
   } cases[] = {
-      {12, 0, period / 2, 1.0, 1.0, 69.0},               // up an octave: P / 2 apart and wide
+      {12, 0, period / 2, 0.0, 1.0, 69.0},               // up an octave: P / 2 apart and wide
       {-12, 0, period, std::sqrt(2.0), 1.0, 45.0},       // down: 2P apart, P wide
       {0, 12, period / 2, std::sqrt(2.0), 2.0, 57.0},    // formant up: read twice as fast
   };
@@ -173,10 +174,104 @@ TEST(VocalTune, GrainShapeFollowsThePitchAndFormantShift) {
     Rendered r = run(*t, steady(57.0, 1.0));
     const GrainSlot& g = t->grains().slots()[t->grains().newest()];
     EXPECT_NEAR(g.left, c.half, 0.05) << c.transpose << " " << c.formant;
-    EXPECT_NEAR(g.gain, c.gain, 1e-3) << c.transpose << " " << c.formant;
+    if (c.gain > 0.0) {
+      EXPECT_NEAR(g.gain, c.gain, 1e-3) << c.transpose << " " << c.formant;
+    }
+    EXPECT_EQ(g.short_read, c.gain == 0.0) << c.transpose << " " << c.formant;
     EXPECT_FLOAT_EQ(g.rate, static_cast<float>(c.rate));
     EXPECT_NEAR(measured_pitch(r.left, 36000, 2048, kRate), c.out, 0.03) << c.transpose << " " << c.formant;
   }
+}
+
+// A steady A3 (no correction) shifted up reads grains shorter than its period around its peaks;
+// the output must still have no offset, the input's level and the shifted pitch, whether the
+// grains read just behind the input (live) or from the look-ahead (mix).
+TEST(VocalTune, ShiftedUpASteadyToneKeepsNoOffsetItsLevelAndThePitch) {
+  const std::size_t frames = 72000;
+  std::vector<float> sine(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double phase = 2.0 * std::numbers::pi * 220.0 * static_cast<double>(i) / kRate;
+    sine[i] = static_cast<float>(0.5 * std::sin(phase));
+  }
+  const std::vector<float> sung = steady(57.0, 1.5);
+  struct Case {
+    const char* signal;
+    const std::vector<float>* in;
+    double transpose, mode;
+  } cases[] = {
+      {"sine", &sine, 1, 0}, {"sine", &sine, 5, 0}, {"sine", &sine, 12, 0},
+      {"sine", &sine, 1, 1}, {"sine", &sine, 5, 1}, {"sine", &sine, 12, 1},
+      {"sung", &sung, 1, 0}, {"sung", &sung, 5, 0}, {"sung", &sung, 12, 0},
+      {"sung", &sung, 1, 1}, {"sung", &sung, 5, 1}, {"sung", &sung, 12, 1},
+  };
+  for (const Case& c : cases) {
+    auto t = tuner(shell_map({{"transpose", c.transpose}, {"mode", c.mode}}));
+    const std::vector<float>& in = *c.in;
+    const Rendered r = run(*t, in);
+    // Whole output periods from 0.75 s on, so a waveform without offset averages to zero.
+    const double p_out = kRate / 220.0 / std::exp2(c.transpose / 12.0);
+    const auto start = static_cast<std::size_t>(0.75 * kRate);
+    const auto n = static_cast<std::size_t>(std::llround(std::floor(0.6 * kRate / p_out) * p_out));
+    double mean = 0.0, out_power = 0.0, in_power = 0.0, peak = 0.0;
+    for (std::size_t i = start; i < start + n; ++i) {
+      mean += r.left[i];
+      out_power += static_cast<double>(r.left[i]) * r.left[i];
+      in_power += static_cast<double>(in[i]) * in[i];
+      peak = std::max(peak, static_cast<double>(std::fabs(in[i])));
+    }
+    mean /= static_cast<double>(n);
+    const double level_db = 10.0 * std::log10(out_power / in_power);
+    const double pitch = measured_pitch(r.left, start, 4096, kRate);
+    SCOPED_TRACE(::testing::Message() << c.signal << " +" << c.transpose << " st, mode " << c.mode);
+    EXPECT_LT(std::fabs(mean), 0.005 * peak);
+    EXPECT_LT(std::fabs(level_db), 1.0);
+    EXPECT_NEAR(pitch, 57.0 + c.transpose, 0.01);
+  }
+}
+
+// Phrases of a sine faded in and out over 20 ms, shifted up: next to nothing below the voice
+// comes out (the offset is taken off with at most an output period's lag, so a fast fade leaves
+// a trace of it), phrases start and end without a thump, and no grain overshoots.
+TEST(VocalTune, PhrasesShiftedUpStartAndEndWithoutAThump) {
+  const std::size_t frames = 96000, phrase = 28800, sung_part = 19200, fade = 960;
+  std::vector<float> in(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::size_t k = i % phrase;
+    double env = k < sung_part ? 1.0 : 0.0;
+    if (k < fade) env = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / fade);
+    if (k < sung_part && sung_part - k < fade)
+      env = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(sung_part - k) / fade);
+    const double phase = 2.0 * std::numbers::pi * 220.0 * static_cast<double>(i) / kRate;
+    in[i] = static_cast<float>(0.5 * env * std::sin(phase));
+  }
+  // Four one-pole low-passes at 20 Hz: the voice's own band is gone, an offset is not.
+  struct Band {
+    double rms, peak;
+  };
+  const auto low_band = [](const std::vector<float>& x) {
+    const double k = 1.0 - std::exp(-2.0 * std::numbers::pi * 20.0 / kRate);
+    double s[4] = {}, power = 0.0, peak = 0.0;
+    for (float v : x) {
+      double y = v;
+      for (double& st : s) y = st += k * (y - st);
+      power += y * y;
+      peak = std::max(peak, std::fabs(y));
+    }
+    return Band{std::sqrt(power / static_cast<double>(x.size())), peak};
+  };
+  const Band input = low_band(in);
+  for (double transpose : {1.0, 5.0, 12.0})
+    for (double mode : {0.0, 1.0}) {
+      auto t = tuner(shell_map({{"transpose", transpose}, {"mode", mode}}));
+      const Rendered r = run(*t, in);
+      float peak = 0.0f;
+      for (float v : r.left) peak = std::max(peak, std::fabs(v));
+      SCOPED_TRACE(::testing::Message() << "+" << transpose << " st, mode " << mode);
+      const Band out = low_band(r.left);
+      EXPECT_LT(out.rms, input.rms + 0.005);  // 1 % of the tone's peak
+      EXPECT_LT(out.peak, input.peak + 0.025);
+      EXPECT_LT(peak, 0.65f);  // +2.3 dB
+    }
 }
 
 // A tone sung 40 cents off, steady or gliding, comes out on the nearest note of the key.
