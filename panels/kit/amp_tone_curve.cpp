@@ -1,4 +1,4 @@
-#include "panels/fx/space/amp_tone_curve.h"
+#include "panels/kit/amp_tone_curve.h"
 
 namespace hm {
 

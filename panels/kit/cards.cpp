@@ -1,10 +1,8 @@
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/util/number_text.h"
-#include "panels/druvon/level_bar.h"
 #include "panels/theme/style.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/text.h"
@@ -107,20 +105,6 @@ void readout_box(ImDrawList* dl, const Rect& r, std::string_view caption, std::s
   const float size = readout_font_size(r, value_text);
   family_text(dl, FontFamily::monospace, {r.min.x + 8.0f, r.max.y - 0.5f * size - 5.0f}, kLeftCentre, value_text,
               size, color);
-}
-
-std::string gain_reduction_text(float reduction_db) {
-  if (reduction_db < 0.05f) return "0.0";
-  return "-" + format_fixed(static_cast<double>(reduction_db), 1);
-}
-
-void gain_reduction_meter(ImDrawList* dl, const Rect& r, float reduction_db, float range_db) {
-  const float cx = r.centre().x;
-  spaced_label(dl, {cx, r.min.y + 6.0f}, kCentre, "GR", kLabel);
-  draw_level_bar(dl, {{cx - 7.0f, r.min.y + 16.0f}, {cx + 7.0f, r.max.y - 18.0f}}, reduction_db, range_db,
-                 rgb(0xE06A4A));
-  family_text(dl, FontFamily::monospace, {cx, r.max.y - 7.0f}, kCentre, gain_reduction_text(reduction_db), 9.5f,
-              reduction_db > 0.05f ? rgb(0xE06A4A) : rgb(0x9AA0A9));
 }
 
 void dashed_polyline(ImDrawList* dl, std::span<const ImVec2> points, Rgba color, float thickness, float dash,

@@ -1,12 +1,12 @@
 #pragma once
-// Layouts, headers, display wells, readouts and meters shared by the effect panels.
+// The cards of the effect panels: the modulation-style controls card and header, card headers
+// with a legend, display wells, captioned readouts and dashed polylines.
 #include <imgui.h>
 
 #include <span>
-#include <string>
 #include <string_view>
 
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -47,11 +47,6 @@ void display_well_border(ImDrawList* dl, const Rect& rect);
 float readout_font_size(const Rect& rect, std::string_view value_text);
 // [gui-thread] A captioned numeric readout.
 void readout_box(ImDrawList* dl, const Rect& rect, std::string_view caption, std::string_view value_text, Rgba color);
-
-// [any-thread] "0.0" below 0.05 dB, else "-{:.1}".
-std::string gain_reduction_text(float reduction_db);
-// [gui-thread] The vertical gain-reduction meter of the dynamics panels.
-void gain_reduction_meter(ImDrawList* dl, const Rect& rect, float reduction_db, float range_db);
 
 // [gui-thread] A dashed line through the points; the dash pattern runs on across corners.
 void dashed_polyline(ImDrawList* dl, std::span<const ImVec2> points, Rgba color, float thickness, float dash,

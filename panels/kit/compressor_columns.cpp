@@ -1,14 +1,34 @@
-#include "panels/fx/classic/classic_parts.h"
+#include "panels/kit/compressor_columns.h"
 
 #include <algorithm>
 
-#include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
 #include "panels/widgets/text.h"
 
 namespace hm {
+namespace {
+
+constexpr Rgba kColumn = rgb(0x202327);
+constexpr Rgba kOutline = rgb(0x0A0B0C);
+
+}  // namespace
+
+ColumnLayout classic_meter_columns(ImDrawList* dl, const KnobCardLayout& layout) {
+  const Rect& d = layout.display;
+  const float h = d.height();
+  const float k = layout.wide ? std::clamp(0.3f * h, 64.0f, 96.0f) : std::clamp(h - 46.0f, 34.0f, 50.0f);
+  const float w = layout.wide ? std::max(60.0f + k, 130.0f) : std::max(26.0f + k, 98.0f);
+  ColumnLayout out{{d.min, {d.min.x + w, d.max.y}}, {{d.min.x + w + 8.0f, d.min.y}, {d.max.x - w - 8.0f, d.max.y}},
+                   {{d.max.x - w, d.min.y}, d.max}, k};
+  for (const Rect& c : {out.left, out.right}) {
+    dl->AddRectFilled(c.min, c.max, im(kColumn), 4.0f);
+    dl->AddRect(c.min, c.max, im(kOutline), 4.0f, 0, 1.0f);
+  }
+  return out;
+}
 
 void column_knob(PanelCtx& ctx, ImDrawList* dl, const Rect& column, float size, std::string_view name,
                  std::string_view caption, std::string_view label, Rgba accent) {
@@ -36,13 +56,6 @@ std::optional<std::size_t> captioned_picker(ImDrawList* dl, const Rect& r, std::
   family_text(dl, FontFamily::proportional, {r.centre().x, r.max.y + 12.0f}, kCentre, caption, 9.5f,
               dynamics_colors::light);
   return hit;
-}
-
-void readout_bar(ImDrawList* dl, const Rect& bar, float amount, Rgba fill) {
-  dl->AddRectFilled(bar.min, bar.max, im(rgb(0x121315)), 2.0f);
-  if (amount > 0.01f)
-    dl->AddRectFilled(bar.min, {bar.min.x + bar.width() * std::clamp(amount, 0.0f, 1.0f), bar.max.y}, im(fill), 2.0f);
-  dl->AddRect(bar.min, bar.max, im(rgb(0x0A0B0C)), 2.0f, 0, 1.0f);
 }
 
 }  // namespace hm

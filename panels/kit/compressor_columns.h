@@ -1,5 +1,6 @@
 #pragma once
-// Small pieces the classic panels draw alike: a column's main knob and an 8 px readout bar.
+// The frame of the classic compressor panels and the clipper panel: two side columns for the
+// main knobs beside a centre with the gain-reduction strip over the level history.
 #include <imgui.h>
 
 #include <memory>
@@ -8,11 +9,21 @@
 #include <string_view>
 
 #include "engine/dsp/tap/tap.h"
-#include "panels/fx/classic/classic_panels.h"
+#include "panels/kit/meters.h"
+#include "panels/theme/draw_list.h"
+#include "panels/widgets/cards.h"
 #include "panels/widgets/panel_ctx.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
+
+struct ColumnLayout {
+  Rect left, centre, right;
+  float knob_size = 0;
+};
+
+// [gui-thread] Paints the two column backgrounds at the display's sides; answers the columns,
+// the centre between them and the column knob size.
+ColumnLayout classic_meter_columns(ImDrawList* dl, const KnobCardLayout& layout);
 
 // [gui-thread] The column's knob, centred and raised by 14 px, with its label 12 px below the
 // column's top.
@@ -35,9 +46,5 @@ Rect classic_frame(PanelCtx& ctx, ImDrawList* dl, const ColumnLayout& cols, cons
 std::optional<std::size_t> captioned_picker(ImDrawList* dl, const Rect& r, std::string_view scope,
                                             std::string_view salt, std::span<const std::string_view> labels,
                                             std::size_t selected, std::string_view caption, Rgba accent);
-
-// [gui-thread] An 8 px bar on the dark track: its left part of `amount` (0..1) filled when
-// above 0.01.
-void readout_bar(ImDrawList* dl, const Rect& bar, float amount, Rgba fill);
 
 }  // namespace hm

@@ -1,7 +1,8 @@
-#include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/kit/control_rows.h"
 
 #include <algorithm>
 
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/text.h"

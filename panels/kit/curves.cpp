@@ -1,4 +1,4 @@
-#include "panels/fx/fx_curves.h"
+#include "panels/kit/curves.h"
 
 #include <algorithm>
 #include <array>

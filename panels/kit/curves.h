@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "panels/kitx/spectrum_display.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/spectrum_display.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -1,4 +1,4 @@
-#include "panels/kitx/gallery.h"
+#include "panels/kit/gallery.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panels/icons/icons.h"
-#include "panels/kitx/spectrum_display.h"
+#include "panels/kit/spectrum_display.h"
 #include "panels/widgets/buttons.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/knob_widgets.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Every widget kind of the kit and all icons on one page, for screenshots and pixel checks.
 // Bound widgets use Sothren's parameter names; on another device they draw what exists.
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/panel_ctx.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

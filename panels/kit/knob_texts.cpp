@@ -1,4 +1,4 @@
-#include "panels/fx/fx_format.h"
+#include "panels/kit/knob_texts.h"
 
 #include <cmath>
 

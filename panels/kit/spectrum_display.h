@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/dsp/tap/spectrum.h"
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -1,4 +1,4 @@
-#include "panels/harlune/titled_card.h"
+#include "panels/kit/titled_card.h"
 
 #include "panels/widgets/text.h"
 

@@ -1,11 +1,11 @@
 #pragma once
-// The chord tool's titled card, which the generic effect panel borrows.
+// The titled card of the chord tool's look, which the generic effect panel draws too.
 #include <imgui.h>
 
 #include <optional>
 #include <string_view>
 
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -1,10 +1,10 @@
-#include "panels/fx/dynamics/traces.h"
+#include "panels/kit/traces.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/util/numerics.h"
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
 #include "panels/widgets/plots.h"
 
 namespace hm {
@@ -38,7 +38,9 @@ std::vector<ImVec2> reduction_trace_points(const TraceView& v, std::span<const f
 float trace_alpha(float amount) { return std::trunc(std::clamp(255.0f * amount, 0.0f, 255.0f)); }
 
 namespace {
+
 Rgba at_alpha(Rgba c, float a) { return with_alpha(c, a / 255.0f); }
+
 }  // namespace
 
 void draw_level_trace(const TraceView& view, ImDrawList* dl, std::size_t tap, Rgba color, float fill, float line) {
@@ -63,6 +65,25 @@ Rect open_trace_well(ImDrawList* dl, const Rect& well) {
   const Rect clip = well.shrink(1.0f, 1.0f, 1.0f, 1.0f);
   dl->PushClipRect(clip.min, clip.max, true);
   return header_separator(dl, well);
+}
+
+void level_history_card(ImDrawList* dl, const Rect& r, const std::shared_ptr<TapSet>& meters, float floor_db,
+                        bool keyed) {
+  const Rect g = open_trace_well(dl, r);
+  if (meters) {
+    const TraceView view{meters, g, 240, floor_db, 6.0f};
+    db_grid(dl, g, floor_db, 6.0, 12.0);
+    draw_level_trace(view, dl, 0, dynamics_colors::input, 0.3f, 0.7f);
+    draw_level_trace(view, dl, 1, dynamics_colors::output, 0.0f, 0.95f);
+    draw_reduction_trace(view, dl, 2, dynamics_colors::reduction);
+    if (keyed && meters->taps.size() > 3) draw_level_trace(view, dl, 3, dynamics_colors::key, 0.0f, 0.95f);
+  }
+  std::vector<LegendEntry> legend{{"IN", dynamics_colors::input}, {"OUT", dynamics_colors::output}};
+  if (keyed) legend.push_back({"KEY", dynamics_colors::key});
+  legend.push_back({"GR", dynamics_colors::reduction});
+  card_legend_header_fit(dl, r, "LEVEL \xC2\xB7 GAIN REDUCTION", "LEVEL", legend);
+  dl->PopClipRect();
+  display_well_border(dl, r);
 }
 
 double scale_drag_value(double start, float dy, bool fine, float height, double top, double bottom) {

@@ -1,6 +1,7 @@
 #pragma once
 // Level and gain-reduction histories of one meter tap, drawn on one dB scale: levels rise from
-// the floor, the reduction hangs from the top edge, so their distance shows at a glance.
+// the floor, the reduction hangs from the top edge, so their distance shows at a glance. Also
+// the colours of those traces and the history card the compressor panels share.
 #include <imgui.h>
 
 #include <cstddef>
@@ -9,10 +10,20 @@
 #include <vector>
 
 #include "engine/dsp/tap/tap.h"
+#include "panels/theme/draw_list.h"
 #include "panels/theme/palette.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
+
+// Colours the dynamics panels share: captions, input, output, gain reduction and key traces.
+namespace dynamics_colors {
+inline constexpr Rgba caption = rgb(0x6E757F);
+inline constexpr Rgba light = rgb(0x9AA0A9);
+inline constexpr Rgba input = rgb(0x6F7886);
+inline constexpr Rgba output = rgb(0x4FB3C8);
+inline constexpr Rgba reduction = rgb(0xE06A4A);
+inline constexpr Rgba key = rgb(0xA98BE6);
+}  // namespace dynamics_colors
 
 struct TraceView {
   std::shared_ptr<TapSet> taps;
@@ -38,6 +49,11 @@ void draw_reduction_trace(const TraceView& view, ImDrawList* dl, std::size_t tap
 // [gui-thread] Opens a display of traces: its well, a clip to the well inset by 1 px and the
 // header line; answers the trace area below the header. The caller pops the clip.
 Rect open_trace_well(ImDrawList* dl, const Rect& well);
+
+// [gui-thread] Level and gain-reduction history of taps 0 (in), 1 (out), 2 (reduction) and,
+// with `keyed` and a fourth tap, 3 (key), from `floor_db` to +6 dB.
+void level_history_card(ImDrawList* dl, const Rect& rect, const std::shared_ptr<TapSet>& meters, float floor_db,
+                        bool keyed);
 
 // [any-thread] The scale drag's value: the start value lowered by the downward travel times
 // (top - bottom) / height, a quarter of that with Shift.

@@ -1,4 +1,4 @@
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 #include <cmath>
 #include <vector>

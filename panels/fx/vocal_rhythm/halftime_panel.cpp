@@ -1,4 +1,4 @@
-#include "panels/fx/halftime_panel.h"
+#include "panels/fx/vocal_rhythm/halftime_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "engine/dsp/vocal_rhythm/halftime.h"
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
-#include "panels/fx/fx_draw.h"
 #include "panels/fx/vocal_rhythm/beats_step_knob.h"
+#include "panels/kit/cards.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/knobs.h"
@@ -240,8 +240,9 @@ Rgba halftime_cell_fill(Rgba accent, bool now_playing) {
   return {mix(base.r, accent.r), mix(base.g, accent.g), mix(base.b, accent.b), 255};
 }
 
-void halftime_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& command,
-                    EffectPanelState& scopes, bool live) {
+void halftime_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   Frame f;
   f.mode = static_cast<std::uint32_t>(std::clamp(round_half_away(ctx.param_value("mode")), 0.0, 3.0));
   f.length = ctx.param_value("length_beats");
@@ -249,9 +250,9 @@ void halftime_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const Comma
   f.pattern = static_cast<std::uint32_t>(std::clamp(round_half_away(ctx.param_value("pattern")), 0.0, 255.0));
   f.s = std::clamp(f.slice / f.length, 0.005, 1.0);
   f.q = f.mode == 2 ? -std::min(f.s, 0.5) : 0.0;
-  f.live = live;
+  f.live = env.live;
   f.c = muted_look(command) ? palette::label : palette::amber;
-  const TapSet* taps = scopes.meters && scopes.meters->taps.size() >= 2 ? scopes.meters.get() : nullptr;
+  const TapSet* taps = meters && meters->taps.size() >= 2 ? meters.get() : nullptr;
   if (taps) {
     f.has_taps = true;
     f.progress = taps->value(0);
@@ -267,5 +268,7 @@ void halftime_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const Comma
   side_column(ctx, ui, layout.side, f);
   bottom_strip(ctx, ui, layout.strip, layout.strip_size, layout.wide, command, f);
 }
+
+HM_EFFECT_PANEL(halftime_panel);
 
 }  // namespace hm

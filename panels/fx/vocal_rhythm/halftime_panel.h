@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "engine/commands/command.h"
-#include "panels/fx/fx_env.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -37,7 +37,6 @@ std::string halftime_capped_text(float sample_rate);
 Rgba halftime_cell_fill(Rgba accent, bool now_playing);
 
 // [gui-thread]
-void halftime_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& command,
-                    EffectPanelState& scopes, bool live);
+void halftime_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

@@ -10,7 +10,7 @@
 
 #include "clap-plugins/gui/platform/gl_renderer.h"
 #include "engine/dsp/tap/tap.h"
-#include "panels/kitx/gallery.h"
+#include "panels/kit/gallery.h"
 #include "panels/support/imgui_harness.h"
 #include "panels/theme/fonts.h"
 

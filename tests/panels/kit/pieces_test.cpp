@@ -1,14 +1,17 @@
-// The shared effect-panel helpers: value texts, curves, keys, marks and layouts.
+// The kit's drawing pieces: knob texts, curves, keys, marks, layouts, meters and traces.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
-#include "panels/druvon/level_bar.h"
-#include "panels/fx/fx_curves.h"
-#include "panels/fx/fx_draw.h"
-#include "panels/fx/fx_format.h"
+#include <vector>
+
+#include "panels/kit/cards.h"
+#include "panels/kit/curves.h"
+#include "panels/kit/knob_texts.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 
 namespace hm {
 namespace {
@@ -19,7 +22,7 @@ struct FormatCase {
   std::string_view text;
 };
 
-TEST(FxFormat, Rules) {
+TEST(KnobTexts, Rules) {
   const FormatCase cases[] = {
       {fmt_percent, 0.25, "25 %"},
       {fmt_signed_percent, 0.3, "+30 %"},
@@ -66,13 +69,13 @@ TEST(FxFormat, Rules) {
   for (const FormatCase& c : cases) EXPECT_EQ(c.format(c.value), c.text) << c.value;
 }
 
-TEST(FxCurves, ResponseWithoutBandsIsFlat) {
+TEST(Curves, ResponseWithoutBandsIsFlat) {
   const Rect axis{{0, 0}, {200, 100}};
   const float xs[] = {0.0f, 50.0f, 200.0f};
   for (float v : response_curve_db({}, 48000.0f, {axis, 20.0, 20000.0}, xs)) EXPECT_EQ(v, 0.0f);
 }
 
-TEST(FxCurves, ResponseFollowsTheBands) {
+TEST(Curves, ResponseFollowsTheBands) {
   const Rect axis{{10, 0}, {310, 100}};
   const ResponseBand bands[] = {{1000.0f, 1.0f, 2, 6.0f}, {1000.0f, 1.0f, 2, 3.0f}};
   // x of 1 kHz on 20 Hz .. 20 kHz: a third... log(50)/log(1000) of the width.
@@ -83,7 +86,7 @@ TEST(FxCurves, ResponseFollowsTheBands) {
   EXPECT_NEAR(db[1], 9.0f, 0.01f);
 }
 
-TEST(FxCurves, ResponseAboveTheLimitIsTakenAtTheLimit) {
+TEST(Curves, ResponseAboveTheLimitIsTakenAtTheLimit) {
   const ResponseBand low_pass[] = {{8000.0f, 0.707f, 0, 0.0f}};
   const Rect axis{{0, 0}, {100, 100}};
   const float right[] = {100.0f};
@@ -93,7 +96,7 @@ TEST(FxCurves, ResponseAboveTheLimitIsTakenAtTheLimit) {
   EXPECT_LT(at_limit, -20.0f);
 }
 
-TEST(FxCurves, CacheKeyChangesWithEveryInput) {
+TEST(Curves, CacheKeyChangesWithEveryInput) {
   const double values[] = {1.0, 2.0};
   const Rect r{{0, 0}, {100, 50}};
   const std::uint64_t key = cache_key_params(values, r, 64);
@@ -107,7 +110,7 @@ TEST(FxCurves, CacheKeyChangesWithEveryInput) {
   EXPECT_NE(cache_key_params(zero, r, 1), cache_key_params(minus_zero, r, 1));
 }
 
-TEST(FxCurves, DelayMarks) {
+TEST(Curves, DelayMarks) {
   const NoteRow rows[] = {{0, "Free"}, {0.25, "1/16"}, {0.5, "1/8"}, {1, "1/4"}, {2, "1/2"}, {4, "Bar"}};
   const std::vector<double> expected = {1.0 / 6, 0.25, 1.0 / 3, 0.375, 0.5, 2.0 / 3, 0.75,
                                         1.0,     4.0 / 3, 1.5,   2.0,     8.0 / 3, 3.0,  4.0};
@@ -116,7 +119,7 @@ TEST(FxCurves, DelayMarks) {
   for (std::size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], expected[i], 1e-12) << i;
 }
 
-TEST(FxCurves, NiceTimeCeiling) {
+TEST(Curves, NiceTimeCeiling) {
   EXPECT_EQ(nice_time_ceiling(2.6f), 3.0f);
   EXPECT_EQ(nice_time_ceiling(3.0f), 3.0f);
   EXPECT_EQ(nice_time_ceiling(-1.0f), 0.5f);
@@ -125,7 +128,7 @@ TEST(FxCurves, NiceTimeCeiling) {
   EXPECT_EQ(nice_time_ceiling(std::numeric_limits<float>::quiet_NaN()), 120.0f);
 }
 
-TEST(FxCurves, ScopePoints) {
+TEST(Curves, ScopePoints) {
   const float samples[] = {0.0f, 1.0f, -4.0f};
   const auto pts = scope_points(samples, 2, 5, 2.0f, {{0, 0}, {40, 100}});
   ASSERT_EQ(pts.size(), 3u);
@@ -136,7 +139,7 @@ TEST(FxCurves, ScopePoints) {
   EXPECT_FLOAT_EQ(pts[2].y, 100.0f);
 }
 
-TEST(FxCurves, ModulationShapes) {
+TEST(Curves, ModulationShapes) {
   const PhaserShape ph{1000.0, 1.0, 0.25};
   EXPECT_NEAR(phaser_lfo_shape(0.0, 0, ph), 1000.0 / std::pow(2.0, 2.5), 1e-9);
   EXPECT_NEAR(phaser_lfo_shape(0.25, 1, ph), 1000.0 * std::pow(2.0, 2.5), 1e-9);
@@ -155,7 +158,7 @@ TEST(FxCurves, ModulationShapes) {
   EXPECT_NEAR(tremolo_gain_shape(0.0, 0, {1, 1.0, 1.0, 0.0}).first, 0.0, 1e-12);
 }
 
-TEST(FxDraw, ModLayoutSwitchesAt780) {
+TEST(Cards, ModLayoutSwitchesAt780) {
   const ModFxLayout narrow = mod_fx_geometry({{0, 0}, {779.5f, 400}});
   const ModFxLayout wide = mod_fx_geometry({{0, 0}, {780, 400}});
   EXPECT_FALSE(narrow.wide);
@@ -175,13 +178,13 @@ TEST(FxDraw, ModLayoutSwitchesAt780) {
   EXPECT_EQ(wide.display.min.x, 12.0f);
 }
 
-TEST(FxDraw, ReadoutFontSize) {
+TEST(Cards, ReadoutFontSize) {
   EXPECT_FLOAT_EQ(readout_font_size({{0, 0}, {200, 30}}, "-1.2"), 12.6f);
   EXPECT_FLOAT_EQ(readout_font_size({{0, 0}, {60, 60}}, "-12.5 LU"), 9.5f);
   EXPECT_FLOAT_EQ(readout_font_size({{0, 0}, {400, 100}}, "0"), 19.0f);
 }
 
-TEST(FxDraw, GainReductionMeterText) {
+TEST(Meters, GainReductionMeterText) {
   EXPECT_EQ(gain_reduction_text(0.04f), "0.0");
   EXPECT_EQ(gain_reduction_text(3.24f), "-3.2");
   const Rect bar{{0, 0}, {14, 102}};
@@ -193,6 +196,35 @@ TEST(FxDraw, GainReductionMeterText) {
   EXPECT_FLOAT_EQ(level_bar_fill(bar, 99.0f, 24.0f)->max.y, 101.0f);
   EXPECT_EQ(level_bar_ticks(bar, 12.0f).size(), 3u);  // 3, 6, 9
   EXPECT_EQ(level_bar_ticks(bar, 24.0f).size(), 3u);  // 6, 12, 18
+}
+
+TEST(Traces, LevelsRiseFromTheFloorAndReductionsHangFromTheTop) {
+  const TraceView view{nullptr, {{0, 0}, {100, 66}}, 4, -60.0f, 6.0f};
+  // Zeros (a tap not yet full) lie on the bottom edge; 0 dB lies 6/66 of the height down.
+  const std::vector<float> levels{0.0f, 1.0f, 10.0f, 0.001f};
+  const auto lp = level_trace_points(view, levels);
+  EXPECT_EQ(lp[0].y, 66.0f);
+  EXPECT_FLOAT_EQ(lp[1].y, 6.0f);
+  EXPECT_EQ(lp[2].y, 0.0f);  // above the top: clamped
+  EXPECT_NEAR(lp[3].y, 66.0f, 1e-3);  // -60 dB: the floor
+  EXPECT_FLOAT_EQ(lp[3].x, 100.0f);
+  const std::vector<float> gr{0.0f, 6.0f, -3.0f, 100.0f};
+  const auto rp = reduction_trace_points(view, gr);
+  EXPECT_EQ(rp[0].y, 0.0f);
+  EXPECT_FLOAT_EQ(rp[1].y, 6.0f);
+  EXPECT_EQ(rp[2].y, 0.0f);   // negative reads as 0
+  EXPECT_EQ(rp[3].y, 66.0f);  // never below the bottom edge
+  // A line amount below 1/255 draws nothing; a full amount is opaque.
+  EXPECT_EQ(trace_alpha(0.9f / 255.0f), 0.0f);
+  EXPECT_EQ(trace_alpha(1.0f), 255.0f);
+  EXPECT_EQ(trace_alpha(0.3f), 76.0f);
+}
+
+TEST(Traces, ScaleDragMovesByTheScaleAndAQuarterWithShift) {
+  // A 0 .. -54 dB scale dragged up by its whole height: +54 dB, 13.5 with Shift.
+  EXPECT_DOUBLE_EQ(scale_drag_value(-20.0, -200.0f, false, 200.0f, 0.0, -54.0), 34.0);
+  EXPECT_DOUBLE_EQ(scale_drag_value(-20.0, -200.0f, true, 200.0f, 0.0, -54.0), -6.5);
+  EXPECT_DOUBLE_EQ(scale_drag_value(-1.0, 42.0f, false, 42.0f, 6.0, -36.0), -43.0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "panels/kitx/spectrum_display.h"
+#include "panels/kit/spectrum_display.h"
 
 #include <gtest/gtest.h>
 
