@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "engine/catalog/catalog.h"
-#include "panels/fx/classic/classic_panels.h"
-#include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/dynamics/transient_panel.h"
 #include "panels/fx/eq/band_ops.h"
-#include "panels/fx/generic_panel.h"
-#include "panels/fx/halftime_panel.h"
-#include "panels/fx/more/amp_panel.h"
-#include "panels/fx/more/multiband_panel.h"
-#include "panels/fx/vocal_rhythm/resonance_panel.h"
-#include "panels/fx/vocal_rhythm/rider_panel.h"
+#include "panels/fx/eq/eq_panel_state.h"
 #include "panels/widgets/response.h"
 
 namespace hm {
@@ -47,44 +39,24 @@ bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view 
   (void)track;  // "plugin"; only panels of other families name their track
   const std::string_view panel = fx_panel_name(command.device);
   if (panel.empty()) return false;
-  FxPanelEnv env{ctx.now, ctx, std::move(project), scopes, song_seconds, live};
-  if (panel == "sothren_panel") {
-    sothren_panel(env, ui, rect, command, scopes);
-  } else if (panel == "amp_panel") {
-    amp_panel(env, ui, rect, command, scopes);
-  } else if (panel == "compressor_panel") {
-    compressor_panel(ctx, ui, rect, command, scopes.meters);
-  } else if (panel == "gate_panel") {
-    gate_panel(env, ui, rect, command, scopes.meters);
-  } else if (panel == "limiter_panel") {
-    limiter_panel(env, ui, rect, command, scopes.meters);
-  } else if (panel == "fet_panel") {
-    fet_panel(ctx, live, ui, rect, command, scopes.meters);
-  } else if (panel == "opto_panel") {
-    opto_panel(ctx, live, ui, rect, command, scopes.meters);
-  } else if (panel == "bus_comp_panel") {
-    bus_comp_panel(env, ui, rect, command, scopes.meters);
-  } else if (panel == "clipper_panel") {
-    clipper_panel(env, ui, rect, command, scopes);
-  } else if (panel == "transient_panel") {
-    transient_panel(ctx, ui, rect, muted_look(command), scopes.meters);
-  } else if (panel == "multiband_panel") {
-    multiband_panel(env, ui, rect, command, scopes);
-  } else if (panel == "deesser_panel") {
-    deesser_panel(ctx, live, ui, rect, command, scopes);
-  } else if (panel == "rider_panel") {
-    rider_panel(ctx, live, ui, rect, command, scopes.meters.get());
-  } else if (panel == "halftime_panel") {
-    halftime_panel(ctx, ui, rect, command, scopes, live);
-  } else {
-    generic_fx_panel(env, ui, rect, command, scopes.meters);
-  }
+  FxPanelEnv env{ctx.now, ctx, std::move(project), scopes, song_seconds, live, scopes.meters, scopes.analyzers};
+  // A name whose panel is not registered takes the generic panel, as a pending one does.
+  const EffectPanelEntry* entry = find_effect_panel(panel);
+  if (!entry) entry = find_effect_panel("generic_fx_panel");
+  entry->draw(env, ui, rect, command);
   return true;
 }
 
+const EffectPanelEntry* find_effect_panel(std::string_view name) {
+  for (const EffectPanelEntry* entry : effect_panels())
+    if (entry->name == name) return entry;
+  return nullptr;
+}
+
 bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command) {
-  if (command.device != "eq" || !state.eq_selected_band || ctx.now - state.eq_hover_time > 0.25) return false;
-  delete_eq_band(EqBandOpCtx{ctx, state.eq_selected_band}, *state.eq_selected_band);
+  EqPanelState* eq = state.find_panel_state<EqPanelState>();
+  if (command.device != "eq" || !eq || !eq->selected_band || ctx.now - eq->hover_time > 0.25) return false;
+  delete_eq_band(EqBandOpCtx{ctx, eq->selected_band}, *eq->selected_band);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one entry of every effect panel (and of the Basic Synth and Drum Kit): chooses the
 // device's panel by its id and draws exactly one, or nothing for an id without an effect panel.
+// The panels register themselves (`HM_EFFECT_PANEL`); the build lists them in one table.
 #include <imgui.h>
 
 #include <array>
@@ -11,14 +12,20 @@
 
 #include "engine/commands/command.h"
 #include "panels/fx/effect_ids.h"
-#include "panels/fx/fx_env.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
 // [any-thread] The name of the panel function `fx_panel` draws for an id ("sothren_panel",
 // "generic_fx_panel", ...); empty for an id without an effect panel.
 std::string_view fx_panel_name(std::string_view id);
+
+// [any-thread] Every panel registered with `HM_EFFECT_PANEL` under panels/, by name
+// (generated from those lines at build time).
+std::span<const EffectPanelEntry* const> effect_panels();
+// [any-thread] The registered panel of that name; null for a name without one.
+const EffectPanelEntry* find_effect_panel(std::string_view name);
 
 // [any-thread] Ids with a dedicated panel of their own that is not built yet: they show the
 // generic panel meanwhile. The list only shrinks.
@@ -37,8 +44,9 @@ struct EffectHostFacts {
   bool delete_key_pressed = false;  // Delete or Backspace this frame, with no text field focused
 };
 
-// [gui-thread] The EQ panel's Delete key: turns the selected band off when the graph had the
-// pointer or a band drag within the last 0.25 s and the device is the EQ; true when it did.
+// [gui-thread] The EQ panel's Delete key: turns the selected band of its `EqPanelState` off
+// when the graph had the pointer or a band drag within the last 0.25 s and the device is the
+// EQ; true when it did.
 bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
 
 // [gui-thread] The editor's effect-kind frame step: keeps the effect panels' state in the

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/device/params.h"
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -6,10 +6,10 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/util/numerics.h"
-#include "panels/fx/fx_draw.h"
 #include "panels/fx/generic_layout.h"
 #include "panels/fx/generic_pictures.h"
-#include "panels/harlune/titled_card.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/titled_card.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
@@ -17,11 +17,11 @@
 
 namespace hm {
 
-void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command,
-                      const std::shared_ptr<TapSet>& meters) {
+void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
   const DeviceInfo* info = device_info(command.device);
   if (!info) return;
   PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const bool muted = muted_look(command);
   const Rgba accent = muted ? palette::label : kGenericAccent;
 
@@ -70,5 +70,7 @@ void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, Command
   ui->PopClipRect();
   display_well_border(ui, well);
 }
+
+HM_EFFECT_PANEL(generic_fx_panel);
 
 }  // namespace hm

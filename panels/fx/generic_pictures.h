@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/drag_state.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -6,7 +6,7 @@
 
 #include "panels/icons/icons.h"
 #include "panels/icons/marks_png.h"  // generated from marks/*.png
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/response.h"
 #include "panels/widgets/text.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

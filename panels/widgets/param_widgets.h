@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/drag_state.h"
 #include "panels/widgets/panel_ctx.h"
 #include "panels/widgets/value_format.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/response.h"
 #include "panels/widgets/value_format.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "panels/wx/draw.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 

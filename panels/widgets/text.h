@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "panels/theme/draw_list.h"
 #include "panels/theme/style.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -4,9 +4,8 @@
 
 #include "engine/catalog/catalog.h"
 #include "panels/fx/classic/classic_panels.h"
-#include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/classic/classic_parts.h"
-#include "panels/fx/dynamics/traces.h"
+#include "panels/kit/control_rows.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
@@ -66,9 +65,9 @@ void threshold_handle(PanelCtx& ctx, ImDrawList* dl, const Rect& card, Rgba acce
 
 }  // namespace
 
-void bus_comp_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                    const std::shared_ptr<TapSet>& meters) {
+void bus_comp_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const bool muted = muted_look(command);
   const bool meters_on = env.live && !muted;
   const Rgba accent = muted ? dynamics_colors::caption : rgb(0x5B8DEF);
@@ -132,5 +131,7 @@ void bus_comp_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Com
     param_knob(ctx, (release.max.x + 6.0f + k.max.x - 4.0f) / 2.0f, k.min.y + 8.0f + lay.knob_size / 2.0f + 2.0f,
                lay.knob_size, "mix", "MIX", accent);
 }
+
+HM_EFFECT_PANEL(bus_comp_panel);
 
 }  // namespace hm

@@ -5,8 +5,8 @@
 
 #include "engine/util/number_text.h"
 #include "panels/fx/classic/classic_panels.h"
-#include "panels/fx/classic/classic_parts.h"
-#include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
 #include "panels/widgets/response.h"
@@ -107,16 +107,15 @@ void picture_card(PanelCtx& ctx, ImDrawList* dl, const Rect& card, Rgba accent, 
 
 }  // namespace
 
-void clipper_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                   EffectPanelState& scopes) {
+void clipper_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
   const bool muted = muted_look(command);
   const bool meters_on = env.live && !muted;
   const Rgba accent = muted ? kCaption : rgb(0x9A7BD8);
-  const std::shared_ptr<TapSet>& meters = scopes.meters;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const float reduction = meters ? meters->value(0) : 0.0f;
   const float level = meters && meters_on ? meters->value(1) : 0.0f;
-  float& shown = scopes.clipper_level;
+  float& shown = env.state<ClipperPanelState>().level;
   shown = level > shown ? level : shown + (level - shown) * 0.12f;
 
   const KnobCardLayout lay = knob_card_layout(dl, rect, 1);
@@ -147,5 +146,7 @@ void clipper_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Comm
                 format_fixed(48.0 / rate * 1000.0, 1) + " ms \xC2\xB7 48 smp", 10.0f, dynamics_colors::light);
   }
 }
+
+HM_EFFECT_PANEL(clipper_panel);
 
 }  // namespace hm

@@ -6,8 +6,8 @@
 #include "engine/catalog/catalog.h"
 #include "engine/util/number_text.h"
 #include "panels/fx/classic/classic_panels.h"
-#include "panels/fx/classic/classic_parts.h"
-#include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
@@ -27,10 +27,11 @@ std::string_view fet_colour_word(float m) {
   return "crushed";
 }
 
-void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-               const std::shared_ptr<TapSet>& meters) {
+void fet_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const bool muted = muted_look(command);
-  const bool meters_on = live && !muted;
+  const bool meters_on = env.live && !muted;
   const Rgba accent = muted ? dynamics_colors::caption : rgb(0xE3A545);
   const KnobCardLayout lay = knob_card_layout(dl, rect, 1);
   const ColumnLayout cols = classic_meter_columns(dl, lay);
@@ -73,5 +74,7 @@ void fet_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const
   family_text(dl, FontFamily::proportional, {area.min.x, k.max.y - 18.0f}, kLeftCentre,
               meters_on ? fet_colour_word(m) : "rises with GR", 10.5f, dynamics_colors::light);
 }
+
+HM_EFFECT_PANEL(fet_panel);
 
 }  // namespace hm

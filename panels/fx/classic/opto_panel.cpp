@@ -4,8 +4,8 @@
 
 #include "engine/util/number_text.h"
 #include "panels/fx/classic/classic_panels.h"
-#include "panels/fx/classic/classic_parts.h"
-#include "panels/fx/dynamics/dynamics_panels.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
@@ -13,9 +13,11 @@
 
 namespace hm {
 
-void opto_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                const std::shared_ptr<TapSet>& meters) {
+void opto_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   constexpr Rgba kGreen = rgb(0x57B894);
+  PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
+  const bool live = env.live;
   const bool muted = muted_look(command);
   const bool meters_on = live && !muted;
   const Rgba accent = muted ? dynamics_colors::caption : kGreen;
@@ -55,5 +57,7 @@ void opto_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, cons
               live ? "release " + format_fixed(1.0 + 4.0 * d, 1) + " s" : std::string("release 1-5 s"), 10.5f,
               dynamics_colors::light);
 }
+
+HM_EFFECT_PANEL(opto_panel);
 
 }  // namespace hm

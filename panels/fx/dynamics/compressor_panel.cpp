@@ -6,8 +6,9 @@
 
 #include "engine/util/number_text.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/dynamics/traces.h"
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
@@ -173,8 +174,9 @@ void draw_history(PanelCtx& ctx, ImDrawList* dl, const Rect& h, const std::share
 
 }  // namespace
 
-void compressor_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                      const std::shared_ptr<TapSet>& meters) {
+void compressor_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const Rgba accent = muted_look(command) ? kCaption : palette::amber;
   // The key trace follows the sidechain entry: in the plug-in its source is always the host.
   const bool has_source = command.sidechain.has_value();
@@ -209,5 +211,7 @@ void compressor_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, const Com
                                          {"mix", "MIX"}};
   knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
+
+HM_EFFECT_PANEL(compressor_panel);
 
 }  // namespace hm

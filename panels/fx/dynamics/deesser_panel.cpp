@@ -4,8 +4,9 @@
 #include <string>
 
 #include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/fx_draw.h"
-#include "panels/kitx/spectrum_display.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/spectrum_display.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
@@ -29,12 +30,12 @@ constexpr Rgba kTrack{0x22, 0x25, 0x29, 0xcc};  // as stored: premultiplied
 
 Rgba at_alpha(Rgba c, float a) { return with_alpha(c, a / 255.0f); }
 
-void draw_spectra(EffectPanelState& scopes, ImDrawList* dl, const TapSet& taps, const FreqAxis& axis, const Rect& s) {
+void draw_spectra(std::array<SpectrumAnalyzer, 2>& analyzers, ImDrawList* dl, const TapSet& taps, const FreqAxis& axis, const Rect& s) {
   const auto n = static_cast<std::size_t>(std::clamp(std::trunc(s.width() / 2.0f), 64.0f, 560.0f));
   const float dt = std::min(ImGui::GetIO().DeltaTime, 0.1f);
   const float rate = taps.sample_rate.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < 2; ++i) {
-    SpectrumAnalyzer& a = scopes.analyzers[i];
+    SpectrumAnalyzer& a = analyzers[i];
     const auto& columns = a.spectrum_columns(taps.taps[2 + i], rate, axis, n, dt, 4.5f);
     if (std::none_of(columns.begin(), columns.end(), [](float c) { return c >= -120.0f; })) continue;
     const auto pts = a.points(s, -84.0f, -6.0f);
@@ -65,8 +66,9 @@ void draw_detector(ImDrawList* dl, const TapSet& taps, const Rect& s, float xf, 
 
 }  // namespace
 
-void deesser_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                   EffectPanelState& scopes) {
+void deesser_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const bool live = env.live;
   const Rgba accent = muted_look(command) ? kCaption : rgb(0xD98AC0);
   const double freq = ctx.param_value("freq");
   const double threshold = ctx.param_value("threshold_db");
@@ -85,8 +87,8 @@ void deesser_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, c
   dl->AddRectFilled({xf, s.min.y}, s.max, im(at_alpha(accent, 17.0f)));
 
   float reduction = 0.0f;
-  if (const auto& taps = scopes.meters) {
-    draw_spectra(scopes, dl, *taps, axis, s);
+  if (const auto& taps = env.meters) {
+    draw_spectra(env.analyzers, dl, *taps, axis, s);
     draw_detector(dl, *taps, s, xf, threshold, live, accent);
     reduction = std::max(taps->value(0), 0.0f);
   }
@@ -110,5 +112,7 @@ void deesser_panel(PanelCtx& ctx, bool live, ImDrawList* dl, const Rect& rect, c
   static constexpr KnobEntry kKnobs[] = {{"freq", "FREQUENCY"}, {"threshold_db", "THRESHOLD"}, {"amount_db", "REDUCTION"}};
   knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
+
+HM_EFFECT_PANEL(deesser_panel);
 
 }  // namespace hm

@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/dynamics/traces.h"
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
@@ -25,9 +26,9 @@ constexpr Rgba kInput = dynamics_colors::input;
 
 }  // namespace
 
-void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                const std::shared_ptr<TapSet>& meters) {
+void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const Rgba accent = muted_look(command) ? kCaption : palette::green;
   const bool has_source = command.sidechain.has_value();
   const double threshold = ctx.param_value("threshold_db");
@@ -80,5 +81,7 @@ void gate_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Command
                                          {"hold_ms", "HOLD"}, {"release_ms", "RELEASE"}};
   knob_row(ctx, lay.card, lay.knob_size, kKnobs, accent, lay.card.centre().x, lay.card.width());
 }
+
+HM_EFFECT_PANEL(gate_panel);
 
 }  // namespace hm

@@ -6,8 +6,9 @@
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
 #include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/dynamics/traces.h"
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/meters.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
@@ -38,9 +39,9 @@ constexpr Rgba kOver = rgb(0xE05545);
 
 }  // namespace
 
-void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                   const std::shared_ptr<TapSet>& meters) {
+void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
+  const std::shared_ptr<TapSet>& meters = env.meters;
   const Rgba accent = muted_look(command) ? kCaption : palette::amber;
   const double ceiling = ctx.param_value("ceiling_db");
 
@@ -105,5 +106,7 @@ void limiter_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Comm
   family_text(dl, FontFamily::monospace, {note_x, k.centre().y + 8.0f}, kLeftCentre,
               "5 ms \xC2\xB7 " + std::to_string(samples) + " smp", 10.0f, rgb(0x9AA0A9));
 }
+
+HM_EFFECT_PANEL(limiter_panel);
 
 }  // namespace hm

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "panels/fx/dynamics/dynamics_panels.h"
-#include "panels/fx/dynamics/traces.h"
-#include "panels/fx/fx_draw.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/traces.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/plots.h"
@@ -99,8 +98,9 @@ void level_card(ImDrawList* dl, const Rect& card, const std::shared_ptr<TapSet>&
 
 }  // namespace
 
-void transient_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, bool muted, const std::shared_ptr<TapSet>& meters) {
-  const Rgba accent = muted ? dynamics_colors::caption : rgb(0x57B894);
+void transient_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const Rgba accent = muted_look(command) ? dynamics_colors::caption : rgb(0x57B894);
   const KnobCardLayout lay = knob_card_layout(dl, rect, 1);
   const Rect& d = lay.display;
   const Rect hit{d.min, {d.min.x + std::max(0.42f * d.width(), 150.0f), d.max.y}};
@@ -109,7 +109,7 @@ void transient_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, bool muted
   one_hit_card(dl, hit, ctx.param_value("attack_db"), ctx.param_value("sustain_db"), accent);
   const Rect clip = level.shrink(1.0f, 1.0f, 1.0f, 1.0f);
   dl->PushClipRect(clip.min, clip.max, true);
-  level_card(dl, level, meters, accent);
+  level_card(dl, level, env.meters, accent);
   dl->PopClipRect();
   card_frame(dl, hit);
   card_frame(dl, level);
@@ -120,5 +120,7 @@ void transient_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, bool muted
   param_knob(ctx, k.centre().x - m / 2.0f, y, lay.knob_size, "attack_db", "ATTACK", accent);
   param_knob(ctx, k.centre().x + m / 2.0f, y, lay.knob_size, "sustain_db", "SUSTAIN", accent);
 }
+
+HM_EFFECT_PANEL(transient_panel);
 
 }  // namespace hm

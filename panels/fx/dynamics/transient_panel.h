@@ -3,12 +3,9 @@
 // with the gain applied, and the two knobs. GUI thread; keeps nothing between frames.
 #include <imgui.h>
 
-#include <memory>
-#include <vector>
-
-#include "engine/dsp/tap/tap.h"
-#include "panels/widgets/panel_ctx.h"
-#include "panels/wx/draw.h"
+#include "engine/commands/command.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -19,7 +16,6 @@ double transient_hit_envelope(double tau);
 double transient_model_gain(double tau, double attack_db, double sustain_db);
 
 // [gui-thread]
-void transient_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, bool muted_look,
-                     const std::shared_ptr<TapSet>& meters);
+void transient_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

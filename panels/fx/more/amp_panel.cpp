@@ -5,9 +5,9 @@
 
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
-#include "panels/fx/fx_curves.h"
-#include "panels/fx/fx_draw.h"
-#include "panels/fx/space/amp_tone_curve.h"
+#include "panels/kit/amp_tone_curve.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/curves.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
@@ -75,7 +75,7 @@ struct ToneSettings {
   float sample_rate;
 };
 
-void draw_tone(ImDrawList* dl, EffectPanelState& scopes, const Rect& d, const Rect& r, const ToneSettings& t,
+void draw_tone(ImDrawList* dl, FxPanelEnv& env, const Rect& d, const Rect& r, const ToneSettings& t,
                const Levels& levels, bool live, Rgba accent) {
   display_well_fill(dl, r);
   const Rect clip = r.shrink(1, 1, 1, 1);
@@ -83,11 +83,11 @@ void draw_tone(ImDrawList* dl, EffectPanelState& scopes, const Rect& d, const Re
   const FreqAxis axis{r, 30.0, 16000.0};
   axis.draw_grid(dl);
 
-  const std::shared_ptr<TapSet>& taps = scopes.meters;
+  const std::shared_ptr<TapSet>& taps = env.meters;
   if (taps && !taps->taps.empty()) {
     const auto nc = static_cast<std::size_t>(std::clamp(std::floor(r.width() / 2.0f), 64.0f, 480.0f));
     const float dt = std::min(ImGui::GetIO().DeltaTime, 0.1f);
-    SpectrumAnalyzer& a = scopes.analyzers[0];
+    SpectrumAnalyzer& a = env.analyzers[0];
     const auto& columns =
         a.spectrum_columns(taps->taps[0], taps->sample_rate.load(std::memory_order_relaxed), axis, nc, dt, 3.0f);
     if (std::any_of(columns.begin(), columns.end(), [](float c) { return c >= -120.0f; })) {
@@ -205,29 +205,30 @@ AmpLayout amp_layout(const Rect& display, const Rect& card, float knob_size, boo
   return a;
 }
 
-void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command, EffectPanelState& scopes) {
+void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
+  AmpPanelState& state = env.state<AmpPanelState>();
   const Rgba accent = muted_look(command) ? palette::label : palette::amber;
   const int model = amp_model_index(ctx.param_value("model"));
   const bool cab = ctx.param_value("cab") > 0.5;
 
   Levels levels;
   float drive = 0.0f;
-  if (const TapSet* taps = scopes.meters.get()) {
+  if (const TapSet* taps = env.meters.get()) {
     levels.in_db = amplitude_to_db(taps->value(0), 1e-7f);
     levels.out_db = amplitude_to_db(taps->value(2), 1e-7f);
     drive = taps->value(1);
   }
   if (!env.live) drive = 0.0f;
-  scopes.drive_glow = next_drive_glow(scopes.drive_glow, drive);
+  state.drive_glow = next_drive_glow(state.drive_glow, drive);
 
   const KnobCardLayout kl = knob_card_layout(ui, rect, 1);
   const AmpLayout a = amp_layout(kl.display, kl.card, kl.knob_size, kl.wide);
-  draw_stages(ui, a.stages, model, scopes.drive_glow, env.live, ctx.param_value("gain_db"), accent);
+  draw_stages(ui, a.stages, model, state.drive_glow, env.live, ctx.param_value("gain_db"), accent);
   auto value = [&ctx](std::string_view name) { return static_cast<float>(ctx.param_value(name)); };
   const ToneSettings tone{value("bass"), value("mid"), value("treble"), value("presence"), cab,
                           static_cast<float>(env.project->sample_rate)};
-  draw_tone(ui, scopes, a.display, a.tone, tone, levels, env.live, accent);
+  draw_tone(ui, env, a.display, a.tone, tone, levels, env.live, accent);
 
   static constexpr std::string_view kWideModels[] = {"Clean", "Crunch", "High Gain"};
   static constexpr std::string_view kNarrowModels[] = {"Clean", "Crunch", "High"};
@@ -240,5 +241,7 @@ void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext
   for (std::size_t i = 0; i < 6; ++i)
     param_knob(ctx, a.knobs[i].x, a.knobs[i].y, a.knob_size, kKnobs[i].first, kKnobs[i].second, accent);
 }
+
+HM_EFFECT_PANEL(amp_panel);
 
 }  // namespace hm

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/commands/command.h"
-#include "panels/fx/fx_env.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -43,7 +43,12 @@ struct AmpLayout {
 // [any-thread] Where everything of the panel goes, from the knob card layout's answer.
 AmpLayout amp_layout(const Rect& display, const Rect& card, float knob_size, bool wide);
 
-// [gui-thread] Draws the whole panel of the amp.
-void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command, EffectPanelState& scopes);
+// What the amp panel keeps between frames.
+struct AmpPanelState {
+  float drive_glow = 0.0f;  // the smoothed live drive that lights the stage curves
+};
+
+// [gui-thread] Draws the whole panel of the amp; keeps its `AmpPanelState`.
+void amp_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/util/number_text.h"
-#include "panels/fx/fx_draw.h"
-#include "panels/kitx/spectrum_display.h"
+#include "panels/kit/cards.h"
+#include "panels/kit/spectrum_display.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/cards.h"
 #include "panels/widgets/param_widgets.h"
@@ -41,8 +41,8 @@ constexpr Rgba kReduction = rgb(0xE06A4A);
 
 Rgba alpha(Rgba c, float a) { return with_alpha(c, a / 255.0f); }
 
-void spectra(ImDrawList* dl, const FreqAxis& axis, const Rect& d, EffectPanelState& scopes) {
-  const TapSet& taps = *scopes.meters;
+void spectra(ImDrawList* dl, const FreqAxis& axis, const Rect& d, FxPanelEnv& env) {
+  const TapSet& taps = *env.meters;
   const std::size_t n = multiband_spectrum_columns(d.width());
   const float dt = std::min(ImGui::GetIO().DeltaTime, 0.1f);
   const float rate = taps.sample_rate.load(std::memory_order_relaxed);
@@ -53,7 +53,7 @@ void spectra(ImDrawList* dl, const FreqAxis& axis, const Rect& d, EffectPanelSta
   };
   const Look looks[2] = {{6, rgb(0x6F7886), 35.0f, 127.0f}, {7, rgb(0xE8E6E0), 25.0f, 216.0f}};
   for (std::size_t i = 0; i < 2; ++i) {
-    SpectrumAnalyzer& a = scopes.analyzers[i];
+    SpectrumAnalyzer& a = env.analyzers[i];
     const std::vector<float>& cols = a.spectrum_columns(taps.taps[looks[i].tap], rate, axis, n, dt, 4.5f);
     if (std::none_of(cols.begin(), cols.end(), [](float v) { return v >= -120.0f; })) continue;
     const std::vector<ImVec2> pts = a.points(d, -84.0f, -6.0f);
@@ -129,8 +129,7 @@ void times(PanelCtx& ctx, float x0, float x1, float y, float k) {
 
 }  // namespace
 
-void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                     EffectPanelState& scopes) {
+void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
   const bool muted = muted_look(command);
   const KnobCardLayout lay = knob_card_layout(dl, rect, rect.width() >= 780.0f ? 1 : 2);
@@ -147,8 +146,8 @@ void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Co
   for (std::size_t b = 0; b < 3; ++b)
     dl->AddRectFilled({edges[b], d.min.y}, {edges[b + 1], d.max.y},
                       im(alpha(muted ? kCaption : kBandColors[b], muted ? 5.0f : 15.0f)));
-  const TapSet* taps = scopes.meters.get();
-  if (taps) spectra(dl, axis, d, scopes);
+  const TapSet* taps = env.meters.get();
+  if (taps) spectra(dl, axis, d, env);
   for (std::size_t b = 0; b < 3; ++b)
     band_overlay(ctx, dl, d, b, edges[b], edges[b + 1], muted ? kCaption : kBandColors[b], taps, env.live);
   crossover(ctx, dl, d, axis, "low_freq", lo);
@@ -172,5 +171,7 @@ void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const Co
     times(ctx, k.min.x + 0.55f * w, k.min.x + 0.95f * w, k.min.y + 8.0f + r + 5.0f + ks / 2.0f, ks);
   }
 }
+
+HM_EFFECT_PANEL(multiband_panel);
 
 }  // namespace hm

@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include "engine/commands/command.h"
-#include "panels/fx/fx_env.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -16,7 +16,6 @@ std::size_t multiband_spectrum_columns(float width);
 float multiband_threshold_y(double db, float top, float bottom);
 
 // [gui-thread]
-void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, const CommandContext& command,
-                     EffectPanelState& scopes);
+void multiband_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

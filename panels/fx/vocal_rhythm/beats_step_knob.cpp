@@ -1,7 +1,7 @@
 #include "panels/fx/vocal_rhythm/beats_step_knob.h"
 
 #include "engine/catalog/catalog.h"
-#include "panels/fx/fx_env.h"
+#include "panels/kit/effect_panel.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/knob_widgets.h"
 #include "panels/widgets/knobs.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/commands/command.h"
+#include "panels/theme/draw_list.h"
 #include "panels/widgets/panel_ctx.h"
-#include "panels/wx/draw.h"
 
 namespace hm {
 

@@ -39,11 +39,11 @@ struct ScopeView {
   Rgba accent;
 };
 
-void draw_spectra(EffectPanelState& scopes, const TapSet& taps, const ScopeView& v) {
+void draw_spectra(std::array<SpectrumAnalyzer, 2>& analyzers, const TapSet& taps, const ScopeView& v) {
   const auto n = static_cast<std::size_t>(std::clamp(std::floor(v.d.width() / 2.0f), 64.0f, 560.0f));
   const float rate = taps.sample_rate.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < 2; ++i) {
-    SpectrumAnalyzer& a = scopes.analyzers[i];
+    SpectrumAnalyzer& a = analyzers[i];
     const auto& columns = a.spectrum_columns(taps.taps[i], rate, v.axis, n, v.dt, 4.5f);
     if (std::all_of(columns.begin(), columns.end(), [](float c) { return c < -120.0f; })) continue;
     const auto pts = a.points(v.p, -90.0f, -6.0f);
@@ -111,8 +111,7 @@ void focus_edge(PanelCtx& ctx, ImDrawList* dl, const ScopeView& v, std::string_v
   }
 }
 
-float draw_scope(FxPanelEnv& env, ImDrawList* dl, EffectPanelState& scopes, const ScopeView& v, bool delta,
-                 Rgba amber) {
+float draw_scope(FxPanelEnv& env, ImDrawList* dl, const ScopeView& v, bool delta, Rgba amber) {
   dl->AddRectFilled(v.d.min, v.d.max, im(rgb(0x0D0E10)), 4.0f);
   const Rect clip = v.d.shrink(1.0f, 1.0f, 1.0f, 1.0f);
   dl->PushClipRect(clip.min, clip.max, true);
@@ -123,9 +122,9 @@ float draw_scope(FxPanelEnv& env, ImDrawList* dl, EffectPanelState& scopes, cons
   dl->AddRectFilled({v.axis.x_of(v.hi), v.p.min.y}, {v.d.max.x, v.p.max.y}, im(shade));
 
   float readout = 0.0f;
-  const std::shared_ptr<TapSet>& taps = scopes.meters;
+  const std::shared_ptr<TapSet>& taps = env.meters;
   if (taps && taps->taps.size() >= 3) {
-    draw_spectra(scopes, *taps, v);
+    draw_spectra(env.analyzers, *taps, v);
     readout = draw_cuts(dl, *taps, v);
   }
   focus_edge(env.ctx, dl, v, "low_hz", v.lo, "LOW", true, amber);
@@ -235,8 +234,7 @@ SothrenStrip sothren_strip_layout(const Rect& t, float s, bool wide) {
   return out;
 }
 
-void sothren_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command,
-                   EffectPanelState& scopes) {
+void sothren_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
   PanelCtx& ctx = env.ctx;
   const bool muted = muted_look(command);
   const Rgba accent = muted ? palette::label : palette::accent;
@@ -256,9 +254,11 @@ void sothren_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandCon
   v.accent = accent;
   const bool delta = ctx.param_value("delta") > 0.5;
 
-  const float readout = draw_scope(env, ui, scopes, v, delta, amber);
+  const float readout = draw_scope(env, ui, v, delta, amber);
   draw_side(env, ui, layout.side, layout.knob_spacing, command, v.depth, readout, accent);
   draw_strip(env, ui, layout.strip, layout.strip_size, layout.wide, accent, amber);
 }
+
+HM_EFFECT_PANEL(sothren_panel);
 
 }  // namespace hm

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/commands/command.h"
-#include "panels/fx/fx_env.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -43,7 +43,6 @@ struct SothrenStrip {
 SothrenStrip sothren_strip_layout(const Rect& strip, float knob_size, bool wide);
 
 // [gui-thread]
-void sothren_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command,
-                   EffectPanelState& scopes);
+void sothren_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/util/number_text.h"
-#include "panels/fx/fx_env.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/buttons.h"
 #include "panels/widgets/cards.h"
@@ -181,8 +180,10 @@ float rider_lane_y(float ride_db, float range_db, float top, float bottom) {
   return (top + bottom) * 0.5f - 0.46f * (bottom - top) * std::clamp(ride_db / scale, -1.0f, 1.0f);
 }
 
-void rider_panel(PanelCtx& ctx, bool live, ImDrawList* ui, const Rect& rect, const CommandContext& command,
-                 const TapSet* meters) {
+void rider_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
+  PanelCtx& ctx = env.ctx;
+  const bool live = env.live;
+  const TapSet* meters = env.meters.get();
   const bool muted = muted_look(command);
   View v;
   v.target = muted ? palette::label : palette::amber;
@@ -200,5 +201,7 @@ void rider_panel(PanelCtx& ctx, bool live, ImDrawList* ui, const Rect& rect, con
   draw_side(ctx, ui, layout.side, layout.knob_spacing, command, live, gated, ride, v);
   draw_strip(ctx, ui, layout.strip, layout.strip_size, layout.wide, v.target);
 }
+
+HM_EFFECT_PANEL(rider_panel);
 
 }  // namespace hm

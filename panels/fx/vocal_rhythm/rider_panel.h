@@ -7,9 +7,8 @@
 #include <string>
 
 #include "engine/commands/command.h"
-#include "engine/dsp/tap/tap.h"
-#include "panels/widgets/panel_ctx.h"
-#include "panels/wx/draw.h"
+#include "panels/kit/effect_panel.h"
+#include "panels/theme/draw_list.h"
 
 namespace hm {
 
@@ -25,8 +24,7 @@ std::string rider_lane_label(double value_db);
 // [any-thread] The lane's y of a ride value, for a lane from `top` to `bottom`.
 float rider_lane_y(float ride_db, float range_db, float top, float bottom);
 
-// [gui-thread] `meters` may be null (no running device).
-void rider_panel(PanelCtx& ctx, bool live, ImDrawList* ui, const Rect& rect, const CommandContext& command,
-                 const TapSet* meters);
+// [gui-thread] Draws idle meters until the device runs.
+void rider_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command);
 
 }  // namespace hm

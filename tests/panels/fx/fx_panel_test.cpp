@@ -62,6 +62,17 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
     EXPECT_TRUE(has_generic_picture(id));
 }
 
+TEST(FxPanel, EveryPanelNamedForAnIdRegistersItselfOnce) {
+  std::set<std::string_view> registered;
+  for (const EffectPanelEntry* entry : effect_panels()) {
+    EXPECT_TRUE(registered.insert(entry->name).second) << entry->name;
+    EXPECT_NE(entry->draw, nullptr) << entry->name;
+  }
+  // A panel without its HM_EFFECT_PANEL line would fall back to the generic panel unseen.
+  for (std::string_view id : kEffectPanelIds) EXPECT_NE(find_effect_panel(fx_panel_name(id)), nullptr) << id;
+  EXPECT_EQ(find_effect_panel("eq_panel"), nullptr);  // pending: not built yet
+}
+
 // Runs frames of one device's panel in a 1040 x 618 rect (the effect editor less its footer).
 class PanelFrames {
  public:

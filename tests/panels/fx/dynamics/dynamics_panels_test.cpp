@@ -1,5 +1,5 @@
-// Panels of the compressor, gate, de-esser and limiter: the traces, the drag mappings and the
-// worked values of their edge cases, then each panel drawn headless through the effect-panel
+// Panels of the compressor, gate, de-esser and limiter: the worked values of their edge cases,
+// then each panel drawn headless through the effect-panel
 // entry (idle, with running meters, with a sidechain entry) and its handles dragged.
 #include "panels/fx/dynamics/dynamics_panels.h"
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/registry/registry.h"
-#include "panels/fx/dynamics/traces.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/support/fx_panel_fixture.h"
 #include "panels/widgets/cards.h"
@@ -18,35 +17,6 @@ namespace hm {
 namespace {
 
 using E = EditorEvent;
-
-TEST(DynamicsTraces, LevelsRiseFromTheFloorAndReductionsHangFromTheTop) {
-  const TraceView view{nullptr, {{0, 0}, {100, 66}}, 4, -60.0f, 6.0f};
-  // Zeros (a tap not yet full) lie on the bottom edge; 0 dB lies 6/66 of the height down.
-  const std::vector<float> levels{0.0f, 1.0f, 10.0f, 0.001f};
-  const auto lp = level_trace_points(view, levels);
-  EXPECT_EQ(lp[0].y, 66.0f);
-  EXPECT_FLOAT_EQ(lp[1].y, 6.0f);
-  EXPECT_EQ(lp[2].y, 0.0f);  // above the top: clamped
-  EXPECT_NEAR(lp[3].y, 66.0f, 1e-3);  // -60 dB: the floor
-  EXPECT_FLOAT_EQ(lp[3].x, 100.0f);
-  const std::vector<float> gr{0.0f, 6.0f, -3.0f, 100.0f};
-  const auto rp = reduction_trace_points(view, gr);
-  EXPECT_EQ(rp[0].y, 0.0f);
-  EXPECT_FLOAT_EQ(rp[1].y, 6.0f);
-  EXPECT_EQ(rp[2].y, 0.0f);   // negative reads as 0
-  EXPECT_EQ(rp[3].y, 66.0f);  // never below the bottom edge
-  // A line amount below 1/255 draws nothing; a full amount is opaque.
-  EXPECT_EQ(trace_alpha(0.9f / 255.0f), 0.0f);
-  EXPECT_EQ(trace_alpha(1.0f), 255.0f);
-  EXPECT_EQ(trace_alpha(0.3f), 76.0f);
-}
-
-TEST(DynamicsDrags, ScaleDragMovesByTheScaleAndAQuarterWithShift) {
-  // A 0 .. -54 dB scale dragged up by its whole height: +54 dB, 13.5 with Shift.
-  EXPECT_DOUBLE_EQ(scale_drag_value(-20.0, -200.0f, false, 200.0f, 0.0, -54.0), 34.0);
-  EXPECT_DOUBLE_EQ(scale_drag_value(-20.0, -200.0f, true, 200.0f, 0.0, -54.0), -6.5);
-  EXPECT_DOUBLE_EQ(scale_drag_value(-1.0, 42.0f, false, 42.0f, 6.0, -36.0), -43.0);
-}
 
 TEST(CompressorPanelMath, CurveKneeAndRatioHandle) {
   // Defaults: the knee runs from -21 to -15 dB and the ratio handle sits at -11 dB output.

@@ -1,5 +1,6 @@
 // The EQ panel's band edits, read back from the events and values of a fake EQ instance.
 #include "panels/fx/eq/band_ops.h"
+#include "panels/fx/eq/eq_panel_state.h"
 #include "panels/fx/fx_panel.h"
 
 #include <gtest/gtest.h>
@@ -108,19 +109,20 @@ TEST_F(EqBandOpsTest, DeleteKeyActsOnlyOnASelectedEqBandHoveredWithinAQuarterSec
   // The panel's clock reads 1.0 s.
   EXPECT_FALSE(delete_hovered_eq_band(state, panel, command));  // nothing selected
 
-  state.eq_selected_band = 4;
-  state.eq_hover_time = 0.7;  // 0.3 s ago
+  EqPanelState& eq = state.panel_state<EqPanelState>();
+  eq.selected_band = 4;
+  eq.hover_time = 0.7;  // 0.3 s ago
   EXPECT_FALSE(delete_hovered_eq_band(state, panel, command));
   EXPECT_TRUE(written().empty());
 
   command.device = "tubeeq";
-  state.eq_hover_time = 0.9;
+  eq.hover_time = 0.9;
   EXPECT_FALSE(delete_hovered_eq_band(state, panel, command));
 
   command.device = "eq";
   EXPECT_TRUE(delete_hovered_eq_band(state, panel, command));
   EXPECT_EQ(written(), (std::map<std::string, double>{{"b5_bypass", 0}, {"b5_dyn_range", 0}, {"b5_on", 0}}));
-  EXPECT_FALSE(state.eq_selected_band);
+  EXPECT_FALSE(eq.selected_band);
 }
 
 TEST(EqBandAddArgs, FrequencyAndGainAreRoundedToTheirStepsAndOnlyTheTypesFieldsGo) {

@@ -150,21 +150,21 @@ TEST_F(AmpPanelTest, DrawsIdleAndFollowsTheDrive) {
   EXPECT_EQ(fx_panel_name("amp"), "amp_panel");
   frame(0, 0, false);
   EXPECT_GT(vertices, 1000);
-  EXPECT_EQ(scopes.drive_glow, 0.0f);
+  EXPECT_EQ(scopes.panel_state<AmpPanelState>().drive_glow, 0.0f);
 
   scopes.meters = running_meters();
   const float drive = scopes.meters->value(1);
   ASSERT_GT(drive, 1.0f);
   frame(0, 0, false);
-  EXPECT_EQ(scopes.drive_glow, drive);
+  EXPECT_EQ(scopes.panel_state<AmpPanelState>().drive_glow, drive);
   // The device stops: the glow falls back by 8 % of the gap per frame.
   scopes.meters.reset();
   frame(0, 0, false);
-  EXPECT_FLOAT_EQ(scopes.drive_glow, drive * 0.92f);
+  EXPECT_FLOAT_EQ(scopes.panel_state<AmpPanelState>().drive_glow, drive * 0.92f);
   // Not live: no drive at all, whatever the meters say.
   scopes.meters = running_meters();
   frame(0, 0, false, 1040.0f, false);
-  EXPECT_FLOAT_EQ(scopes.drive_glow, drive * 0.92f * 0.92f);
+  EXPECT_FLOAT_EQ(scopes.panel_state<AmpPanelState>().drive_glow, drive * 0.92f * 0.92f);
   EXPECT_TRUE(inst.drain().empty());
 }
 

@@ -1,6 +1,6 @@
 // The halftime panel: read curves, grid, the capped note at the device's real limit, and the
 // pattern cells, mode buttons and beat-length knobs driven by synthetic pointer input.
-#include "panels/fx/halftime_panel.h"
+#include "panels/fx/vocal_rhythm/halftime_panel.h"
 
 #include <gtest/gtest.h>
 
