@@ -1,7 +1,7 @@
 #pragma once
 // What the exported clap_entry of a build forwards to: the device selection with the build's
 // device id, then the descriptors and the three factories.
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 
 namespace hm {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/device_rows.h"
 
 namespace hm {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/engine_snapshot.h"
 #include "clap-plugins/gui/gui_ext.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/engine_snapshot.h"
 #include "clap-plugins/param_store.h"

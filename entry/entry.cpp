@@ -1,6 +1,6 @@
 // The build's exported CLAP entry: the only thing that differs from one build to another is the
 // device id handed to the shell.
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/entry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/gui/editor_state.h"
 #include "clap-plugins/gui/editor_window.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/gui/editor_link.h"
 
 namespace hm {

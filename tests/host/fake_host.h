@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "tools/hushmere-render/plugin_library.h"
 
 namespace hm::test {

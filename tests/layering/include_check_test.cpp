@@ -47,6 +47,9 @@ class SourceTree {
 
   // The library a file belongs to: its nearest folder with a CMakeLists.txt.
   std::string library_of(const std::string& file) const {
+    // A device's record sits in its device's folder but is built into the catalog, which
+    // gathers every record.
+    if (file.starts_with("engine/") && file.ends_with("_record.cpp")) return "engine/catalog";
     for (fs::path dir = fs::path(file).parent_path(); !dir.empty(); dir = dir.parent_path()) {
       if (libraries_.count(dir.generic_string())) return dir.generic_string();
     }
@@ -102,6 +105,7 @@ TEST(IncludeCheck, FindsTheSources) {
   EXPECT_GT(tree().file_count(), 100u);
   EXPECT_GT(tree().includes().size(), 100u);
   EXPECT_EQ(tree().library_of("engine/dsp/eq/eq.cpp"), "engine/dsp/eq");
+  EXPECT_EQ(tree().library_of("engine/dsp/eq/eq_record.cpp"), "engine/catalog");
 }
 
 TEST(IncludeCheck, EngineIncludesNeitherShellNorPanels) {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "engine/util/number_text.h"
 #include "tools/hushmere-render/plugin_library.h"
 

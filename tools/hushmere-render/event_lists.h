@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 
 namespace hm::test {
 

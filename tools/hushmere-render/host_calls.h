@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "tools/hushmere-render/event_lists.h"
 
 namespace hm::render {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 #include "tools/hushmere-render/host_calls.h"
 #include "tools/hushmere-render/plugin_library.h"
 

@@ -3,7 +3,7 @@
 // deinit and dlclose when the object goes.
 #include <string>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 
 namespace hm {
 

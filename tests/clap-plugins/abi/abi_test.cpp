@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "clap-plugins/clap_abi.h"
+#include "clap-plugins/abi/clap_abi.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ TEST(FxPanel, EveryPanelNamedForAnIdRegistersItselfOnce) {
     EXPECT_NE(entry->draw, nullptr) << entry->name;
   }
   // A panel without its HM_EFFECT_PANEL line would fall back to the generic panel unseen.
-  for (std::string_view id : kEffectPanelIds) EXPECT_NE(find_effect_panel(fx_panel_name(id)), nullptr) << id;
+  for (std::string_view id : effect_panel_ids()) EXPECT_NE(find_effect_panel(fx_panel_name(id)), nullptr) << id;
   EXPECT_EQ(find_effect_panel("eq_panel"), nullptr);  // pending: not built yet
 }
 
