@@ -69,7 +69,8 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   if (job.offline) device->set_offline(true);
 
   const std::size_t block = std::min<std::size_t>(job.block, kDeviceBlock);
-  const bool note_effect = *job.device == "harlune";
+  const DeviceRecord* record = find_device_record(*job.device);
+  const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
   out.sample_rate = rate;
   out.left.resize(in.frames());
   out.right.resize(in.frames());
