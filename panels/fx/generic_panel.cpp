@@ -64,8 +64,10 @@ void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, Command
   ui->PushClipRect(clip.min, clip.max, true);
   const std::vector<double> values = TapSet::read_values(meters.get(), true, 0, kTapValues);
   const TempoMap tempo = project_tempo_map(*env.project);
-  const PictureInputs in{[&](std::string_view name) { return ctx.param_value(name); }, values,
-                         meters != nullptr, env.live && !muted, tempo.seconds_to_beats(env.song_seconds) * 0.25};
+  // Named, so it outlives the borrowed reference in `in` until the picture is drawn.
+  const auto param_value = [&](std::string_view name) { return ctx.param_value(name); };
+  const PictureInputs in{param_value, values, meters != nullptr, env.live && !muted,
+                         tempo.seconds_to_beats(env.song_seconds) * 0.25};
   draw_generic_picture(ui, command.device, in, well, accent);
   ui->PopClipRect();
   display_well_border(ui, well);

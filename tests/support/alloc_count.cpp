@@ -3,14 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-}
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -20,9 +14,38 @@ void note() {
 }
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HM_ALLOC_COUNT_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HM_ALLOC_COUNT_HOOKS 1
+#endif
+#endif
+
+#ifdef HM_ALLOC_COUNT_HOOKS
+// AddressSanitizer owns the C allocator, so replacing malloc breaks it; its allocator calls
+// these hooks instead, for every entry point (operator new and delete included) and for every
+// library of the process.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+void on_malloc(const volatile void*, std::size_t) { note(); }
+void on_free(const volatile void*) { note(); }
+// The runtime holds only a few hooks: install once, before any test runs.
+const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+}  // namespace
+#endif
+
 namespace hm::test {
 
 void start_counting_allocations() {
+#ifdef HM_ALLOC_COUNT_HOOKS
+  if (g_hooks_installed == 0) {  // counting nothing would pass every test
+    std::fputs("alloc_count: the sanitizer's malloc hooks could not be installed\n", stderr);
+    std::abort();
+  }
+#endif
   g_calls.store(0);
   g_counting.store(true);
 }
@@ -34,7 +57,14 @@ long stop_counting_allocations() {
 
 }  // namespace hm::test
 
+#ifndef HM_ALLOC_COUNT_HOOKS
 extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
 void* malloc(std::size_t n) {
   note();
   return __libc_malloc(n);
@@ -63,3 +93,4 @@ void free(void* p) {
   __libc_free(p);
 }
 }
+#endif

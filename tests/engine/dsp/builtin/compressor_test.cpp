@@ -54,7 +54,7 @@ TEST(Compressor, KeyListenHearsTheKeyWhileTheEnvelopeRuns) {
   EXPECT_GT(rig.value(0), 3.0f);     // while the reduction still shows
 
   // With a sidechain and the filter on, what comes out is the filtered key.
-  const Signal key = noise(4096, 0.5f, 99);
+  const Signal key = noise(in.size(), 0.5f, 99);
   Rig listen("compressor", 48000.0f, params_of("compressor", {{"key_listen", 1}, {"key_hpf_hz", 800}}));
   const auto out = listen.run(in, nullptr, &key, nullptr, 256);
   Biquad f;

@@ -62,6 +62,11 @@ struct Rig {
   std::pair<Signal, Signal> run(const Signal& l, const Signal* r = nullptr, const Signal* key_l = nullptr,
                                 const Signal* key_r = nullptr, std::size_t block = 256, std::size_t key_short_by = 0) {
     Signal left = l, right = r ? *r : l;
+    if (right.size() != left.size() || (key_l && key_l->size() < left.size()) ||
+        (key_r && key_r->size() < left.size())) {
+      ADD_FAILURE() << "a signal is shorter than the left input";  // rather than reading past its end
+      return {std::move(left), std::move(right)};
+    }
     for (std::size_t at = 0; at < left.size(); at += block) {
       const std::size_t n = std::min(block, left.size() - at);
       ProcessContext ctx;

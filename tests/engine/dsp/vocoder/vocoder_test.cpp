@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -47,6 +48,14 @@ struct VocoderFixture : ::testing::Test {
     v.process(l, r, ctx);
   }
 };
+
+// Samples from..from+n of x; a test that asks past x's end fails instead of reading on.
+std::vector<float> slice(const std::vector<float>& x, std::size_t from, std::size_t n) {
+  EXPECT_LE(from + n, x.size()) << "the signal is too short";
+  from = std::min(from, x.size());
+  n = std::min(n, x.size() - from);
+  return {x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(from + n)};
+}
 
 double peak_of(const std::vector<float>& x, std::size_t from = 0) {
   double p = 0;
@@ -228,16 +237,15 @@ TEST_F(VocoderFixture, ValuesAreRoundedAndLimitedAsTaken) {
 
 TEST_F(VocoderFixture, BandCountChangeFadesOutClearsAndComesBack) {
   v.apply_params(params);
-  const auto voice = test::sung_vowel(220.0, 0.6);
-  (void)run(std::vector<float>(voice.begin(), voice.begin() + 24000));
+  // Half a second before the change, at most 0.1 s of fade and 0.1 s after it.
+  const auto voice = test::sung_vowel(220.0, 0.7);
+  (void)run(slice(voice, 0, 24000));
   ASSERT_GT(v.bands().modulator_envelope(5), 0.0f);
   set("bands", 12);
   EXPECT_EQ(v.bands().count(), 20);  // waits for the fade
   std::size_t frames = 0;
-  std::vector<float> block(16);
   while (v.bands().count() == 20 && frames < 4800) {
-    std::copy(voice.begin() + 24000 + frames, voice.begin() + 24000 + frames + 16, block.begin());
-    (void)run(block, 16);
+    (void)run(slice(voice, 24000 + frames, 16), 16);
     frames += 16;
     if (v.bands().count() == 20) {
       EXPECT_EQ(readout(0), 20.0f);
@@ -245,7 +253,7 @@ TEST_F(VocoderFixture, BandCountChangeFadesOutClearsAndComesBack) {
   }
   EXPECT_NEAR(frames / 48.0, 10.0, 1.0);  // about 10 ms to reach 0.001 at 1.5 ms
   EXPECT_LT(v.fade(), 0.25f);  // under 0.001 at the switch, fading back in since
-  (void)run(std::vector<float>(voice.begin() + 24000 + frames, voice.begin() + 24000 + frames + 4800));
+  (void)run(slice(voice, 24000 + frames, 4800));
   EXPECT_EQ(readout(0), 12.0f);
   EXPECT_NEAR(v.fade(), 1.0f, 0.01f);
 }
