@@ -4,6 +4,8 @@
 # the program with an error report, which fails its test and so the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache entries keyed by paths inside the checkout, so a fresh clone elsewhere reuses them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 bash scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUSHMERE_ASAN=ON -DHUSHMERE_BENCH=OFF
 # Also in force while the build lists each test program's tests.
