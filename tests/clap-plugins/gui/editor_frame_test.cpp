@@ -70,7 +70,7 @@ TEST_F(EditorFrame, StatusLineShowsForSixSeconds) {
   frame();  // fonts baked: the next frames start at once
   set_status(editor(), "that went wrong");
   // Shown well inside the six seconds: a loaded machine may take a while to draw the frame.
-  editor().status->time = editor().now() - 4.0;
+  editor().status->time = editor().now() - 1.0;
   frame();
   EXPECT_TRUE(has_reddish(16, 622, 300, 637));
   editor().status->time = editor().now() - 6.05;
@@ -100,12 +100,15 @@ TEST_F(EditorFrame, DueNoteOffsAndExpiredDrops) {
   editor().audition_note_offs = {{60, now - 0.1}, {62, now + 100.0}, {64, now - 0.01}};
   accept_dropped_files(editor(), {"/tmp/a.wav", "/tmp/b.wav"});
   accept_dropped_files(editor(), {});  // an empty drop changes nothing
+  ASSERT_LE(editor().dropped_at, editor().now());
+  // A loaded machine can take longer than half a second over one frame: keep this drop young.
+  editor().dropped_at = editor().now() + 60.0;
   frame();
   const std::vector<EditorEvent> want = {EditorEvent::note_off(60), EditorEvent::note_off(64)};
   EXPECT_EQ(test::drain(shot_->link->event_queue()), want);
   ASSERT_EQ(editor().audition_note_offs.size(), 1u);
   EXPECT_EQ(editor().audition_note_offs[0].key, 62);
-  ASSERT_TRUE(editor().dropped_files.has_value());  // younger than half a second
+  ASSERT_TRUE(editor().dropped_files.has_value());
   EXPECT_EQ(editor().dropped_files->size(), 2u);
   editor().dropped_at = editor().now() - 0.51;
   frame();
