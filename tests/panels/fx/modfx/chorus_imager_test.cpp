@@ -85,6 +85,26 @@ TEST(ImagerPanel, PureParts) {
   EXPECT_FLOAT_EQ(mono_fill_end(10.0f, 310.0f, 20.0), 10.0f);
 }
 
+// Each knob of the one-row knob card, in slots of min(card width / count, extra + knob size)
+// centred in the card, drags its parameter up in one gesture.
+void expect_knob_row_drags(ModFxFrames& f, std::initializer_list<std::string_view> names, float extra) {
+  ImDrawList scratch(ImGui::GetDrawListSharedData());
+  scratch._ResetForNewFrame();
+  const KnobCardLayout kl = knob_card_layout(&scratch, f.rect, 1);
+  const auto count = static_cast<float>(names.size());
+  const float k = kl.knob_size, slot = std::min(kl.card.width() / count, extra + k);
+  float x = kl.card.centre().x - slot * (count - 1.0f) / 2.0f;
+  for (std::string_view name : names) {
+    const double before = f.inst.load_param(f.pos(name));
+    const auto events = f.drag({x, kl.card.min.y + 10.0f + k / 2.0f}, -30.0f);
+    x += slot;
+    ASSERT_GE(events.size(), 3u) << name;
+    EXPECT_EQ(events.front(), E::begin(f.pos(name))) << name;
+    EXPECT_EQ(events.back(), E::end(f.pos(name))) << name;
+    EXPECT_GT(events[events.size() - 2].value, before) << name;
+  }
+}
+
 float sine(std::size_t n) {
   return 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 330.0f * static_cast<float>(n) / 48000.0f);
 }
@@ -107,7 +127,7 @@ TEST(ImagerPanel, VectorscopeScaleFollowsTheOutput) {
   f.live = true;
   f.idle();
   EXPECT_FLOAT_EQ(f.scopes.panel_state<ImagerPanelState>().display_peak, peak + (0.05f - peak) * 0.05f);
-  // Left only: the correlation reads 0 and the width text tells the side level.
+  // Left only: the side is as loud as the mid, so the width text tells the side level.
   f.scopes.meters = testing::device_meters("imager", {}, 20, sine, true);
   f.idle();
   EXPECT_GT(f.scopes.meters->value(1), -90.0f);
@@ -116,50 +136,16 @@ TEST(ImagerPanel, VectorscopeScaleFollowsTheOutput) {
 TEST(ImagerPanel, KnobsReachTheHost) {
   ModFxFrames f("imager");
   f.idle();
-  ImDrawList scratch(ImGui::GetDrawListSharedData());
-  scratch._ResetForNewFrame();
-  const KnobCardLayout kl = knob_card_layout(&scratch, f.rect, 1);
-  const float k = kl.knob_size, slot = std::min(kl.card.width() / 3.0f, 60.0f + k);
-  const float y = kl.card.min.y + 10.0f + k / 2.0f;
-  const char* names[] = {"width", "mono_below", "output_db"};
-  for (int i = 0; i < 3; ++i) {
-    const auto events = f.drag({kl.card.centre().x + (static_cast<float>(i) - 1.0f) * slot, y}, -30.0f);
-    ASSERT_GE(events.size(), 3u) << names[i];
-    EXPECT_EQ(events.front(), E::begin(f.pos(names[i])));
-    EXPECT_EQ(events.back(), E::end(f.pos(names[i])));
-    EXPECT_GT(events[events.size() - 2].value, device_info("imager")->params[f.pos(names[i])].default_value);
-  }
+  expect_knob_row_drags(f, {"width", "mono_below", "output_db"}, 60.0f);
 }
 
-TEST(ChorusPanel, MarkersFollowThePhaseReadoutAndKnobsReachTheHost) {
+TEST(ChorusPanel, KnobsReachTheHostAndTheDeviceMovesItsPhase) {
   ModFxFrames f("chorus");
-  auto meters = TapSet::make(0, 0).shared();
-  f.scopes.meters = meters;
-  f.idle();
-  const auto at_zero = f.vertices;
-  meters->set_value(0, 0.4f);
-  f.idle();
-  EXPECT_NE(f.vertices, at_zero);
-  f.live = false;
-  f.idle();
-  EXPECT_EQ(f.vertices, at_zero);  // without the live flag the rings sit at phase 0
-  f.live = true;
-  // The device's own readout moves while audio runs.
   f.scopes.meters = testing::device_meters("chorus", {}, 30, sine);
   EXPECT_GT(f.scopes.meters->value(0), 0.0f);
+  f.idle();
 
-  ImDrawList scratch(ImGui::GetDrawListSharedData());
-  scratch._ResetForNewFrame();
-  const KnobCardLayout kl = knob_card_layout(&scratch, f.rect, 1);
-  const float k = kl.knob_size, slot = std::min(kl.card.width() / 5.0f, 62.0f + k);
-  const char* names[] = {"rate_hz", "depth_ms", "delay_ms", "feedback", "mix"};
-  for (int i = 0; i < 5; ++i) {
-    const ImVec2 at{kl.card.centre().x + (static_cast<float>(i) - 2.0f) * slot, kl.card.min.y + 10.0f + k / 2.0f};
-    const auto events = f.drag(at, -30.0f);
-    ASSERT_GE(events.size(), 3u) << names[i];
-    EXPECT_EQ(events.front(), E::begin(f.pos(names[i])));
-    EXPECT_EQ(events.back(), E::end(f.pos(names[i])));
-  }
+  expect_knob_row_drags(f, {"rate_hz", "depth_ms", "delay_ms", "feedback", "mix"}, 62.0f);
 }
 
 }  // namespace

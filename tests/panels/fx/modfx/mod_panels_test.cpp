@@ -185,9 +185,10 @@ TEST(ModPanels, DrawAtEverySizeIdleAndLive) {
   }
 }
 
-// The live markers sit where the device's phase readout says, and nowhere without it.
+// The live markers sit where the device's phase readout says. Without the live flag the sweep
+// views drop them, while the chorus leaves its rings at phase 0.
 TEST(ModPanels, MarkersFollowTheLfoPhase) {
-  for (std::string_view id : {"phaser", "flanger", "tremolo"}) {
+  for (std::string_view id : {"phaser", "flanger", "tremolo", "chorus"}) {
     SCOPED_TRACE(std::string(id));
     ModFxFrames f(id);
     auto meters = TapSet::make(0, 0).shared();
@@ -207,7 +208,11 @@ TEST(ModPanels, MarkersFollowTheLfoPhase) {
     meters->set_value(0, 0.7f);
     f.idle();
     EXPECT_EQ(f.vertices, still);
-    EXPECT_LT(still.size(), at_zero.size());
+    if (id == "chorus") {
+      EXPECT_EQ(still, at_zero);
+    } else {
+      EXPECT_LT(still.size(), at_zero.size());
+    }
   }
   // A device running on a playing transport moves its readout between frames.
   auto meters = testing::device_meters("phaser", {{"sync", 1.0}}, 10, [](std::size_t) { return 0.1f; });
