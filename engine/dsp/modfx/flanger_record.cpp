@@ -25,6 +25,6 @@ HM_DEVICE_RECORD(flanger) = {
     .make = hm::make_device<hm::Flanger>,
     .catalog_position = 36,
     .plugin = {36, "Flng", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "flanger_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "flanger_panel"},
     .bench = &bench_cases,
 };

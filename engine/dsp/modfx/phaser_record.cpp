@@ -24,6 +24,6 @@ HM_DEVICE_RECORD(phaser) = {
     .make = hm::make_device<hm::Phaser>,
     .catalog_position = 35,
     .plugin = {35, "Phsr", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "phaser_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "phaser_panel"},
     .bench = &bench_cases,
 };

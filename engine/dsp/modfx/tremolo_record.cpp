@@ -24,6 +24,6 @@ HM_DEVICE_RECORD(tremolo) = {
     .make = hm::make_device<hm::Tremolo>,
     .catalog_position = 37,
     .plugin = {37, "Trem", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "tremolo_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "tremolo_panel"},
     .bench = &bench_cases,
 };

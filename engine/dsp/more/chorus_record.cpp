@@ -13,5 +13,5 @@ HM_DEVICE_RECORD(chorus) = {
     .make = hm::make_device<hm::Chorus>,
     .catalog_position = 13,
     .plugin = {34, "Chrs", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "chorus_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "chorus_panel"},
 };

@@ -13,5 +13,5 @@ HM_DEVICE_RECORD(imager) = {
     .make = hm::make_device<hm::StereoImager>,
     .catalog_position = 11,
     .plugin = {26, "Imgr", kFeatures, "Fx|Spatial", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "imager_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "imager_panel"},
 };
