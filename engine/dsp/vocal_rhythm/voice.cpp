@@ -33,13 +33,20 @@ constexpr float kSmoothingSeconds = 0.02f;
 
 }  // namespace
 
-float voice_drive_sample(float w, float g, float norm, float u, float& prev) {
+float VoiceDriveShaper::process(float w, float g, float norm, float u) {
   const float x = g * w;
   const float d = x - prev;
+  const float fx = log_cosh(x);
   // Close to the previous value the difference quotient cancels; its limit is tanh of the mean.
-  const float e = std::fabs(d) < 1e-4f ? std::tanh((prev + x) * 0.5f) : (log_cosh(x) - log_cosh(prev)) / d;
+  const float e = std::fabs(d) < 1e-4f ? std::tanh((prev + x) * 0.5f) : (fx - prev_log_cosh) / d;
   prev = x;
+  prev_log_cosh = fx;
   return w + u * (norm * e - w);
+}
+
+void VoiceDriveShaper::clear() {
+  prev = 0.0f;
+  prev_log_cosh = log_cosh(0.0f);
 }
 
 VoiceShifter::VoiceShifter() : dry_left_(8192, 0.0f), dry_right_(8192, 0.0f) {
@@ -147,6 +154,7 @@ void VoiceShifter::process(std::span<float> left, std::span<float> right, const 
 
 void VoiceShifter::post_stage(std::span<float> left, std::span<float> right, std::size_t frames) {
   const std::uint64_t length = dry_left_.size(), mask = length - 1;
+  float shaped_drive = -1.0f, g = 1.0f, u = 0.0f, norm = 1.0f;
   for (std::size_t i = 0; i < frames; ++i) {
     for (ParamSmoother* s : {&drive_, &mix_, &output_}) {
       // In 32 bits a glide stalls short of its target once a step is below half a unit in the
@@ -161,13 +169,18 @@ void VoiceShifter::post_stage(std::span<float> left, std::span<float> right, std
     const float drive = drive_.value;
     float wet_l = left[i], wet_r = right[i];
     if (drive > 1e-4f) {
-      const float g = db_to_gain(drive);
-      const float u = std::min(drive / 6.0f, 1.0f);
-      const float norm = 0.25f / std::tanh(0.25f * g);
-      wet_l = voice_drive_sample(wet_l, g, norm, u, shaper_prev_left_);
-      wet_r = voice_drive_sample(wet_r, g, norm, u, shaper_prev_right_);
+      // A settled drive keeps its gains: only a moving one pays for the power and the tanh.
+      if (drive != shaped_drive) {
+        shaped_drive = drive;
+        g = db_to_gain(drive);
+        u = std::min(drive / 6.0f, 1.0f);
+        norm = 0.25f / std::tanh(0.25f * g);
+      }
+      wet_l = shaper_left_.process(wet_l, g, norm, u);
+      wet_r = shaper_right_.process(wet_r, g, norm, u);
     } else {
-      shaper_prev_left_ = shaper_prev_right_ = 0.0f;
+      shaper_left_.clear();
+      shaper_right_.clear();
     }
     const float mix = mix_.value, gain = output_.value;
     left[i] = (dry_l + mix * (wet_l - dry_l)) * gain;
@@ -180,7 +193,8 @@ void VoiceShifter::reset() {
   std::fill(dry_left_.begin(), dry_left_.end(), 0.0f);
   std::fill(dry_right_.begin(), dry_right_.end(), 0.0f);
   write_pos_ = 0;
-  shaper_prev_left_ = shaper_prev_right_ = 0.0f;
+  shaper_left_.clear();
+  shaper_right_.clear();
   for (ParamSmoother* s : {&drive_, &mix_, &output_}) s->snap();
 }
 

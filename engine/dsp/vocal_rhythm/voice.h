@@ -20,6 +20,19 @@
 
 namespace hm {
 
+// One channel of the drive stage: the first-order anti-aliased tanh of x = g w, times
+// `norm` = 0.25 / tanh(0.25 g) so that a level of 0.25 stays 0.25, faded in from the dry
+// sample by u. It keeps the previous x and its log cosh, so each sample costs one log cosh.
+struct VoiceDriveShaper {
+  float prev = 0.0f;
+  float prev_log_cosh = 0.0f;  // of prev
+
+  // [audio-thread, no alloc]
+  float process(float w, float g, float norm, float u);
+  // [audio-thread, no alloc] back to a previous x of 0.
+  void clear();
+};
+
 class VoiceShifter final : public Device {
  public:
   // The names of the map handed to the corrector; no other name is ever added to it.
@@ -67,15 +80,10 @@ class VoiceShifter final : public Device {
   ParamSmoother drive_{0.0f, 0.0f, 0.002f, true};   // dB
   ParamSmoother mix_{1.0f, 1.0f, 0.002f, true};
   ParamSmoother output_{1.0f, 1.0f, 0.002f, true};  // linear gain
-  float shaper_prev_left_ = 0.0f;
-  float shaper_prev_right_ = 0.0f;
+  VoiceDriveShaper shaper_left_, shaper_right_;
   float sample_rate_ = 48000.0f;
   bool settle_next_map_ = false;
 };
 
-// [audio-thread, no alloc] One sample of the drive stage: the first-order anti-aliased tanh of
-// x = g w against the channel's previous x `prev` (updated), times `norm` = 0.25 / tanh(0.25 g)
-// so that a level of 0.25 stays 0.25, faded in from the dry sample by u.
-float voice_drive_sample(float w, float g, float norm, float u, float& prev);
 
 }  // namespace hm

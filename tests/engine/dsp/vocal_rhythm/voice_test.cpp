@@ -268,27 +268,30 @@ TEST(VoiceShifter, PostStageBlendsWithTheAlignedDryInput) {
 TEST(VoiceShifter, DriveShaperKeepsQuarterLevelAndSaturatesAboveIt) {
   for (double drive_db : {1.0, 6.0, 24.0, 36.0}) {
     const float g = std::pow(10.0f, static_cast<float>(drive_db) / 20.0f), norm = 0.25f / std::tanh(0.25f * g);
-    float prev = 0.0f;
-    float y = 0.0f;
-    for (int i = 0; i < 4; ++i) y = voice_drive_sample(0.25f, g, norm, 1.0f, prev);
-    EXPECT_NEAR(y, 0.25f, 1e-5f) << drive_db;
-    prev = 0.0f;
-    for (int i = 0; i < 4; ++i) y = voice_drive_sample(-0.25f, g, norm, 1.0f, prev);
-    EXPECT_NEAR(y, -0.25f, 1e-5f) << drive_db;
+    for (float level : {0.25f, -0.25f}) {
+      VoiceDriveShaper s;
+      s.clear();
+      float y = 0.0f;
+      for (int i = 0; i < 4; ++i) y = s.process(level, g, norm, 1.0f);
+      EXPECT_NEAR(y, level, 1e-5f) << drive_db;
+    }
   }
-  // Full drive flattens a loud sample towards the quarter level; u 0 passes it untouched.
+  // Full drive flattens a loud held sample towards the quarter level; u 0 passes it untouched.
   const float g = std::pow(10.0f, 24.0f / 20.0f), norm = 0.25f / std::tanh(0.25f * g);
-  float prev = 0.9f * g;
-  EXPECT_NEAR(voice_drive_sample(0.9f, g, norm, 1.0f, prev), norm, 1e-4f);
-  prev = 0.0f;
-  EXPECT_EQ(voice_drive_sample(0.9f, g, norm, 0.0f, prev), 0.9f);
+  VoiceDriveShaper s;
+  s.clear();
+  s.process(0.9f, g, norm, 1.0f);
+  EXPECT_NEAR(s.process(0.9f, g, norm, 1.0f), norm, 1e-4f);
+  s.clear();
+  EXPECT_EQ(s.process(0.9f, g, norm, 0.0f), 0.9f);
   // A large step takes the difference quotient: the mean of tanh over the step, log cosh(x) / x
-  // from 0, which lies between 0 and tanh(x).
-  prev = 0.0f;
-  const float e = voice_drive_sample(1.0f, g, 1.0f, 1.0f, prev);
+  // from 0, which lies between 0 and tanh(x); a step back down is the same mean.
+  s.clear();
+  const float e = s.process(1.0f, g, 1.0f, 1.0f);
   EXPECT_NEAR(e, std::log(std::cosh(g)) / g, 1e-5f);
   EXPECT_LT(e, std::tanh(g));
-  EXPECT_EQ(prev, g);
+  EXPECT_EQ(s.prev, g);
+  EXPECT_NEAR(s.process(0.0f, g, 1.0f, 1.0f), e, 1e-5f);
 }
 
 TEST(VoiceShifter, DriveGlidesInOverTheSmoother) {
