@@ -164,6 +164,26 @@ TEST_F(VoicePanelTest, IdleAndSingingAtWideNarrowAndOddWidths) {
   EXPECT_LT(vertices, idle + 300);
 }
 
+// Odd rects, off the origin, short and tall, idle and singing: no toolkit assertion and
+// something drawn in each.
+TEST_F(VoicePanelTest, OddSizesDrawIdleAndSinging) {
+  const Rect rects[] = {{{3.5f, 7.0f}, {436.5f, 384.0f}},  {{0, 0}, {1201, 803}}, {{11, 2}, {261, 162}},
+                        {{0, 0}, {781, 239}},              {{5, 5}, {96, 71}}};
+  for (bool singing : {false, true}) {
+    if (singing) sing();
+    for (const Rect& r : rects) {
+      int drawn = 0;
+      ui.mouse(0, 0, false);
+      ImDrawData* data = ui.frame([&] {
+        PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
+        fx_panel(ctx, ImGui::GetWindowDrawList(), r, "plugin", command, scopes, 0.0, true, project);
+      });
+      drawn = data->TotalVtxCount;
+      EXPECT_GT(drawn, 100) << r.width() << "x" << r.height() << (singing ? " singing" : "");
+    }
+  }
+}
+
 // In 1040 x 618: strip (12, 524)-(1028, 606), row centre 552; side (778, 12)-(1028, 516).
 TEST_F(VoicePanelTest, SwitchesModeAndKnobsReachTheHostAsGestures) {
   click({64, 553});  // QUANTIZE
