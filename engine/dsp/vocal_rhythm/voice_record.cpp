@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view kFeatures[] = {"pitch-shifter", "stereo"};
 
-// Beyond the defaults (a pure transpose-free pass through the corrector): the monotone robot
-// with the formants moved and the look-ahead on, and a shifted double that runs the post stage.
+// Beyond the defaults (the corrector alone, nothing shifted, no post stage): the monotone robot
+// with the formants moved and the look-ahead on, and a driven, shifted double at half mix.
 std::vector<hm::BenchCase> bench_cases() {
   const hm::ParamMap robot =
       hm::bench_params(hm::voice_info, {{"robot", 1}, {"formant", 4}, {"pitch", -5}, {"mode", 1}});
