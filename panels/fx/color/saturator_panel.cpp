@@ -34,6 +34,9 @@ float flag(bool on) { return on ? 1.0f : 0.0f; }
 void draw_transfer(ImDrawList* dl, const Rect& card, const SaturatorLook& look, float peak,
                    const CommandContext& command) {
   display_well_fill(dl, card);
+  // The grid reaches past the curve's +-1 and, on a short card, past the card itself.
+  const Rect clip = card.shrink(1, 1, 1, 1);
+  dl->PushClipRect(clip.min, clip.max, true);
   const TransferGraph g = transfer_graph(card);
   for (float v : {-0.5f, 0.5f}) {
     dl->AddLine(g.at(v, -1.2f), g.at(v, 1.2f), im(palette::grid), 1.0f);
@@ -50,7 +53,15 @@ void draw_transfer(ImDrawList* dl, const Rect& card, const SaturatorLook& look, 
                                            [&] { return saturator_identity_picture(g); });
   const auto curve = color_cache_points(color_picture_id(command, kTransfer), key,
                                         [&] { return saturator_transfer_picture(look, g); });
-  fill_between_curves(dl, identity, curve, at_alpha(kAccent, 45));
+  // The identity picture has half the curve's points; the band is filled against the identity
+  // at the curve's own x, since a fill needs two lines of equal length.
+  std::vector<ImVec2> diagonal;
+  diagonal.reserve(curve.size());
+  for (const ImVec2 p : curve) {
+    const float x = (p.x - g.centre.x) / g.half_w;
+    diagonal.push_back(g.at(x, std::clamp(x, -1.25f, 1.25f)));
+  }
+  fill_between_curves(dl, diagonal, curve, at_alpha(kAccent, 45));
   draw_polyline(dl, identity, rgb(0x3A3E45), 1.0f);
   draw_polyline(dl, curve, kAccent, 2.2f);
   if (peak > 0.003f) {
@@ -65,6 +76,7 @@ void draw_transfer(ImDrawList* dl, const Rect& card, const SaturatorLook& look, 
   if (name_right + 14.0f + text_width(FontFamily::proportional, 9.0f, kInOut) <= card.max.x - 8.0f)
     family_text(dl, FontFamily::proportional, {card.max.x - 8.0f, card.min.y + 10.0f}, kRightCentre, kInOut, 9.0f,
                 palette::label);
+  dl->PopClipRect();
   display_well_border(dl, card);
 }
 
