@@ -62,16 +62,7 @@ class BassEnhancerPanelTest : public testing::ColorPanelFrames {
 };
 
 TEST_F(BassEnhancerPanelTest, DrawsAtOddSizesAndTheMeterFollowsTheHarmonics) {
-  EXPECT_EQ(fx_panel_name("bassenh"), "bass_enhancer_panel");
-  for (const ImVec2 s : testing::kOddSizes) {
-    size = s;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 100) << s.x << "x" << s.y;
-  }
-  size = {1040, 618};
-  color_cache_clear();
-  frame(0, 0, false);
-  EXPECT_EQ(color_cache_size(), 1u);
+  EXPECT_EQ(frames_at_odd_sizes("bass_enhancer_panel"), 1u);
   EXPECT_LE(held(), -48.0f) << "an empty meter at first";
   // A 60 Hz tone below the 100 Hz crossover makes harmonics.
   scopes.meters = run_device([](std::size_t i) {

@@ -10,6 +10,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/registry/registry.h"
+#include "panels/fx/color/color_picture_cache.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/support/imgui_harness.h"
 #include "panels/widgets/cards.h"
@@ -67,6 +68,10 @@ class ColorPanelFrames : public ::testing::Test {
     frame(a.x + dx, a.y + dy, false);
     return inst.drain();
   }
+  // The panel of `panel_name` drawn at every odd size, then at the full size on an empty picture
+  // cache; answers how many pictures that frame cached.
+  std::size_t frames_at_odd_sizes(std::string_view panel_name);
+
   // The device's own meters after `blocks` blocks of 512 frames of `signal` (sample index ->
   // value) at its present parameters, the transport playing.
   template <class Signal>
@@ -107,5 +112,18 @@ class ColorPanelFrames : public ::testing::Test {
 
 // The odd sizes every colour panel is drawn at: narrow, squat, tiny and one below the knob card.
 inline const ImVec2 kOddSizes[] = {{1040, 618}, {779, 433}, {517, 389}, {333, 211}, {97, 61}, {1201, 140}};
+
+inline std::size_t ColorPanelFrames::frames_at_odd_sizes(std::string_view panel_name) {
+  EXPECT_EQ(fx_panel_name(command.device), panel_name);
+  for (const ImVec2 s : kOddSizes) {
+    size = s;
+    frame(0, 0, false);
+    EXPECT_GT(vertices, 100) << s.x << "x" << s.y;
+  }
+  size = {1040, 618};
+  color_cache_clear();
+  frame(0, 0, false);
+  return color_cache_size();
+}
 
 }  // namespace hm::testing

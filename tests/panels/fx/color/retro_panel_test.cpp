@@ -120,18 +120,9 @@ class RetroPanelTest : public testing::ColorPanelFrames {
 };
 
 TEST_F(RetroPanelTest, DrawsAtOddSizesIdleMutedAndWithAudio) {
-  EXPECT_EQ(fx_panel_name("retro"), "retro_panel");
-  for (const ImVec2 s : testing::kOddSizes) {
-    size = s;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 100) << s.x << "x" << s.y;
-  }
-  size = {1040, 618};
-  color_cache_clear();
-  frame(0, 0, false);
   // The space picture is drawn afresh each frame; the wobble card of a live panel shows the
   // device's pitch instead of its picture.
-  EXPECT_EQ(color_cache_size(), 4u);
+  EXPECT_EQ(frames_at_odd_sizes("retro_panel"), 4u);
   live = false;
   frame(0, 0, false);
   EXPECT_EQ(color_cache_size(), 5u);

@@ -122,16 +122,7 @@ class SaturatorPanelTest : public testing::ColorPanelFrames {
 };
 
 TEST_F(SaturatorPanelTest, DrawsAtOddSizesIdleAndWithAudio) {
-  EXPECT_EQ(fx_panel_name("saturator"), "saturator_panel");
-  for (const ImVec2 s : testing::kOddSizes) {
-    size = s;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 100) << s.x << "x" << s.y;
-  }
-  size = {1040, 618};
-  color_cache_clear();
-  frame(0, 0, false);
-  EXPECT_EQ(color_cache_size(), 5u);  // identity, curve, sine in, sine out, harmonics
+  EXPECT_EQ(frames_at_odd_sizes("saturator_panel"), 5u);  // identity, curve, sine in, sine out, harmonics
   scopes.meters = run_noise(0.3f);
   for (int i = 0; i < 3; ++i) frame(0, 0, false);
   const SaturatorPanelState& s = scopes.panel_state<SaturatorPanelState>();

@@ -107,16 +107,7 @@ class TubeEqPanelTest : public testing::ColorPanelFrames {
 };
 
 TEST_F(TubeEqPanelTest, DrawsAtOddSizesIdleAndWithAudio) {
-  EXPECT_EQ(fx_panel_name("tubeeq"), "tube_eq_panel");
-  for (const ImVec2 s : testing::kOddSizes) {
-    size = s;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 100) << s.x << "x" << s.y;
-  }
-  size = {1040, 618};
-  color_cache_clear();
-  frame(0, 0, false);
-  EXPECT_EQ(color_cache_size(), 4u);
+  EXPECT_EQ(frames_at_odd_sizes("tube_eq_panel"), 4u);
   const int idle = vertices;
   scopes.meters = run_noise();
   for (int i = 0; i < 3; ++i) frame(0, 0, false);
