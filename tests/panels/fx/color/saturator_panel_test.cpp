@@ -9,6 +9,7 @@
 #include "engine/util/number_text.h"
 #include "panels/fx/color/color_picture_cache.h"
 #include "panels/fx/color/saturator_view.h"
+#include "panels/widgets/cache_key.h"
 
 namespace hm {
 namespace {
@@ -133,6 +134,23 @@ TEST_F(SaturatorPanelTest, DrawsAtOddSizesIdleAndWithAudio) {
   frame(0, 0, false);
   EXPECT_FLOAT_EQ(s.peak, before * 0.92f);
   EXPECT_TRUE(inst.drain().empty()) << "a panel at rest sends nothing";
+}
+
+TEST_F(SaturatorPanelTest, AMapWithoutAutoGainDrawsAsAutoGainOff) {
+  command.params.erase("auto_gain");  // the stored value is still on
+  frame(0, 0, false);
+  const Rect card = view().transfer;
+  // The picture the panel cached is found under the key of auto gain off.
+  const float key[] = {4, 6, 0, 0, 1, 0, card.min.x, card.min.y, card.width(), card.height()};
+  bool computed = false;
+  const auto cached = color_cache_points(cache_key_id("plugin", 11), cache_key_f32(key), [&] {
+    computed = true;
+    return PicturePoints{};
+  });
+  EXPECT_FALSE(computed);
+  const auto off = saturator_transfer_picture(look_of(6, 4, 1, 0, 0, 0), transfer_graph(card));
+  ASSERT_EQ(cached.size(), off.size());
+  for (std::size_t i = 0; i < off.size(); ++i) EXPECT_EQ(cached[i].y, off[i].y) << i;
 }
 
 TEST_F(SaturatorPanelTest, PickersAndSwitchesWriteTheirValues) {
