@@ -20,14 +20,36 @@ void push_le(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
 
 }  // namespace
 
-std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const FreqAxis& axis,
-                                     std::span<const float> xs) {
+namespace {
+
+std::vector<BiquadCoeffs> design_bands(std::span<const ResponseBand> bands, float sample_rate) {
   std::vector<BiquadCoeffs> designed;
   designed.reserve(bands.size());
-  for (const ResponseBand& b : bands) {
+  for (const ResponseBand& b : bands)
     designed.push_back(biquad_design(static_cast<BiquadKind>(b.kind), sample_rate, b.freq, b.q, b.gain_db));
+  return designed;
+}
+
+// Each section's |H|^2 floored at 1e-20 (its denominator too), summed in dB; above 0.49 of the
+// rate the response is read at 0.49 of it.
+double cascade_db(std::span<const BiquadCoeffs> designed, double rate, double hz) {
+  const double w = 2.0 * std::numbers::pi * std::min(hz, 0.49 * rate) / rate;
+  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+  double sum = 0.0;
+  for (const BiquadCoeffs& k : designed) {
+    const double nr = k.b0 + k.b1 * c1 + k.b2 * c2, ni = k.b1 * s1 + k.b2 * s2;
+    const double dr = 1.0 + k.a1 * c1 + k.a2 * c2, di = k.a1 * s1 + k.a2 * s2;
+    const double h2 = (nr * nr + ni * ni) / std::max(dr * dr + di * di, 1e-20);
+    sum += 10.0 * std::log10(std::max(h2, 1e-20));
   }
-  const double rate = sample_rate;
+  return sum;
+}
+
+}  // namespace
+
+std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const FreqAxis& axis,
+                                     std::span<const float> xs) {
+  const std::vector<BiquadCoeffs> designed = design_bands(bands, sample_rate);
   const double x0 = axis.rect.min.x;
   const double span = static_cast<double>(axis.rect.max.x) - x0;
   const double min_hz = axis.min_hz, max_hz = axis.max_hz;
@@ -35,18 +57,13 @@ std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float 
   out.reserve(xs.size());
   for (float x : xs) {
     const double f = min_hz * std::pow(max_hz / min_hz, (static_cast<double>(x) - x0) / span);
-    const double w = 2.0 * std::numbers::pi * std::min(f, 0.49 * rate) / rate;
-    const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
-    double sum = 0.0;
-    for (const BiquadCoeffs& k : designed) {
-      const double nr = k.b0 + k.b1 * c1 + k.b2 * c2, ni = k.b1 * s1 + k.b2 * s2;
-      const double dr = 1.0 + k.a1 * c1 + k.a2 * c2, di = k.a1 * s1 + k.a2 * s2;
-      const double h2 = (nr * nr + ni * ni) / std::max(dr * dr + di * di, 1e-20);
-      sum += 10.0 * std::log10(std::max(h2, 1e-20));
-    }
-    out.push_back(static_cast<float>(sum));
+    out.push_back(static_cast<float>(cascade_db(designed, sample_rate, f)));
   }
   return out;
+}
+
+float response_db_at(std::span<const ResponseBand> bands, float sample_rate, double hz) {
+  return static_cast<float>(cascade_db(design_bands(bands, sample_rate), sample_rate, hz));
 }
 
 std::uint64_t cache_key_params(std::span<const double> values, const Rect& rect, std::uint64_t count) {

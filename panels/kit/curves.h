@@ -34,6 +34,9 @@ struct NoteRow {
 std::vector<float> response_curve_db(std::span<const ResponseBand> bands, float sample_rate, const FreqAxis& axis,
                                      std::span<const float> xs);
 
+// [any-thread] The same sum at one frequency.
+float response_db_at(std::span<const ResponseBand> bands, float sample_rate, double hz);
+
 // [any-thread] SipHash-1-3 (keys 0) of the values' raw bytes, the rect's four floats and the count.
 std::uint64_t cache_key_params(std::span<const double> values, const Rect& rect, std::uint64_t count);
 

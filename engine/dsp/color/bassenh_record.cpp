@@ -13,5 +13,5 @@ HM_DEVICE_RECORD(bassenh) = {
     .make = hm::make_device<hm::BassEnhancer>,
     .catalog_position = 29,
     .plugin = {28, "BsEn", kFeatures, "Fx|Restoration", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "bass_enhancer_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "bass_enhancer_panel"},
 };

@@ -36,6 +36,6 @@ HM_DEVICE_RECORD(retro) = {
     .make = hm::make_device<hm::Retro>,
     .catalog_position = 28,
     .plugin = {30, "Retr", kFeatures, "Fx|Distortion", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "retro_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "retro_panel"},
     .bench = &bench_cases,
 };

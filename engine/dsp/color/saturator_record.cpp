@@ -36,6 +36,6 @@ HM_DEVICE_RECORD(saturator) = {
     .make = hm::make_device<hm::Saturator>,
     .catalog_position = 4,
     .plugin = {29, "Satu", kFeatures, "Fx|Distortion", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "saturator_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "saturator_panel"},
     .bench = &bench_cases,
 };

@@ -13,5 +13,5 @@ HM_DEVICE_RECORD(tubeeq) = {
     .make = hm::make_device<hm::TubeEq>,
     .catalog_position = 27,
     .plugin = {27, "TbEQ", kFeatures, "Fx|EQ", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "tube_eq_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "tube_eq_panel"},
 };
