@@ -25,7 +25,7 @@ class PanelFrameTest : public ::testing::Test {
     ui.mouse(x, y, down);
     ImDrawData* data = ui.frame([&] {
       PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, 618}}, "plugin", command, scopes, 0.0, live, project);
+      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, height}}, "plugin", command, scopes, 0.0, live, project);
       if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
     });
     vertices = data->TotalVtxCount;
@@ -53,6 +53,7 @@ class PanelFrameTest : public ::testing::Test {
   EffectPanelState scopes;
   std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
   float width = 1040.0f;  // of the panel rect
+  float height = 618.0f;
   int vertices = 0;
 };
 
