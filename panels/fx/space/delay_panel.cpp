@@ -75,17 +75,14 @@ void delay_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandConte
   const bool muted = muted_look(command);
   in.accent = muted ? kLabel : rgb(0x4FB3C8);
   const Rgba c = in.accent;
-  const TapSet* taps = env.meters && env.meters->taps.size() >= 2 ? env.meters.get() : nullptr;
+  const SpaceDisplay shown = open_space_display(ui, rect, env);
+  const ModFxLayout& layout = shown.layout;
+  const Rect& d = layout.display;
+  const bool tall = shown.tall;
+  const TapSet* taps = shown.taps;
   const float duck_db = taps && env.live ? taps->value(1) : 0.0f;
   const bool ducking = duck_db > 0.2f;
-
-  const ModFxLayout layout = mod_fx_layout(ui, rect);
-  const Rect& d = layout.display;
-  const bool tall = d.height() >= 170.0f;
-  display_well_fill(ui, d);
-  const Rect clip = d.shrink(1.0f, 1.0f, 1.0f, 1.0f);
-  ui->PushClipRect(clip.min, clip.max, true);
-  const float row_bottom = style_row(ctx, d, tall ? d.min.y + 26.0f : d.min.y + 5.0f, in.style, ping_pong, c);
+  const float row_bottom = style_row(ctx, d, shown.row_top, in.style, ping_pong, c);
 
   const DelayTimeline timeline = delay_timeline(feedback, in.style, feel, in.delay, in.beat);
   in.bars = timeline.bars;
@@ -136,8 +133,7 @@ void delay_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandConte
     family_text(ui, FontFamily::monospace, {in.plot.max.x - 4.0f, in.plot.min.y + 6.0f}, kRightCentre, duck_note, 9.0f,
                 kDucking);
   }
-  ui->PopClipRect();
-  display_well_border(ui, d);
+  close_space_display(ui, shown);
 
   // Rate row: the sync picker, then TIME, FEEDBACK and MIX.
   const Rect& r = layout.rate_row;

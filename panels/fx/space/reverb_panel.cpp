@@ -62,23 +62,20 @@ void reverb_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandCont
   const double rate = env.project ? env.project->sample_rate : 48000.0;
   const bool muted = muted_look(command);
   const Rgba c = muted ? kLabel : rgb(0x9A7BD8);
-  const TapSet* taps = env.meters && env.meters->taps.size() >= 2 ? env.meters.get() : nullptr;
+  const SpaceDisplay shown = open_space_display(ui, rect, env);
+  const ModFxLayout& layout = shown.layout;
+  const Rect& d = layout.display;
+  const bool tall = shown.tall;
+  const TapSet* taps = shown.taps;
   const bool metering = taps && env.live;
   const float duck_db = metering ? taps->value(0) : 0.0f;
   const bool ducking = duck_db > 0.3f;
 
-  const ModFxLayout layout = mod_fx_layout(ui, rect);
-  const Rect& d = layout.display;
-  const bool tall = d.height() >= 170.0f;
-  display_well_fill(ui, d);
-  const Rect clip = d.shrink(1.0f, 1.0f, 1.0f, 1.0f);
-  ui->PushClipRect(clip.min, clip.max, true);
-
-  const float top = tall ? d.min.y + 26.0f : d.min.y + 5.0f;
+  const float top = shown.row_top;
   const Rect algo_row{{d.min.x + 8.0f, top}, {d.max.x - 8.0f, top + 20.0f}};
   const std::vector<std::string_view> labels = reverb_algo_labels(kAlgoOrder);
-  const std::size_t shown = algo == 0 ? 5 : static_cast<std::size_t>(algo - 1);
-  if (const auto pick = segment_picker(algo_row, widget_id("verb_algo", "plugin", "algo"), labels, shown, c))
+  const std::size_t picked = algo == 0 ? 5 : static_cast<std::size_t>(algo - 1);
+  if (const auto pick = segment_picker(algo_row, widget_id("verb_algo", "plugin", "algo"), labels, picked, c))
     ctx.set_param_value("algo", static_cast<double>(kAlgoOrder[*pick]));
 
   ReverbPictureInputs in;
@@ -133,8 +130,7 @@ void reverb_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandCont
                                 "highs " + highs, 9.0f, kHighs);
     family_text(ui, FontFamily::monospace, {hi.min.x - 10.0f, q.min.y + 6.0f}, kRightCentre, "lows " + lows, 9.0f, c);
   }
-  ui->PopClipRect();
-  display_well_border(ui, d);
+  close_space_display(ui, shown);
 
   const Rect& r = layout.rate_row;
   const float big = layout.rate_extra;

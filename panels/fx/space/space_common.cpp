@@ -8,6 +8,24 @@
 
 namespace hm {
 
+SpaceDisplay open_space_display(ImDrawList* dl, const Rect& rect, const FxPanelEnv& env) {
+  SpaceDisplay out;
+  out.layout = mod_fx_layout(dl, rect);
+  const Rect& d = out.layout.display;
+  out.tall = d.height() >= 170.0f;
+  out.row_top = out.tall ? d.min.y + 26.0f : d.min.y + 5.0f;
+  out.taps = env.meters && env.meters->taps.size() >= 2 ? env.meters.get() : nullptr;
+  display_well_fill(dl, d);
+  const Rect clip = d.shrink(1.0f, 1.0f, 1.0f, 1.0f);
+  dl->PushClipRect(clip.min, clip.max, true);
+  return out;
+}
+
+void close_space_display(ImDrawList* dl, const SpaceDisplay& display) {
+  dl->PopClipRect();
+  display_well_border(dl, display.layout.display);
+}
+
 double space_panel_bpm(const FxPanelEnv& env) {
   if (!env.project) return 120.0;
   return std::max(project_tempo_map(*env.project).bpm_at_seconds(env.song_seconds), 20.0);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/dsp/tap/tap.h"
+#include "panels/kit/cards.h"
 #include "panels/kit/curves.h"
 #include "panels/kit/effect_panel.h"
 
@@ -18,6 +19,19 @@ inline constexpr std::array<NoteRow, 6> kDelaySyncRows = {
     {{0, "Free"}, {0.25, "1/16"}, {0.5, "1/8"}, {1, "1/4"}, {2, "1/2"}, {4, "Bar"}}};
 inline constexpr std::array<NoteRow, 5> kPredelaySyncRows = {
     {{0, "Free"}, {0.0625, "1/64"}, {0.125, "1/32"}, {0.25, "1/16"}, {0.5, "1/8"}}};
+
+// The display of a space panel as `open_space_display` leaves it: filled, its contents clipped.
+struct SpaceDisplay {
+  ModFxLayout layout;
+  bool tall = false;     // room for the header above the row of choices
+  float row_top = 0.0f;  // top of the row of choices (styles, algorithms)
+  const TapSet* taps = nullptr;  // the running device's, with its two meter taps
+};
+// [gui-thread] Lays out the panel, fills its display and clips to it; `close_space_display`
+// pops the clip and draws the border.
+SpaceDisplay open_space_display(ImDrawList* dl, const Rect& rect, const FxPanelEnv& env);
+// [gui-thread]
+void close_space_display(ImDrawList* dl, const SpaceDisplay& display);
 
 // [gui-thread] The tempo at the song position, 20 at the least.
 double space_panel_bpm(const FxPanelEnv& env);

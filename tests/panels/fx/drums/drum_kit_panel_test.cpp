@@ -49,15 +49,7 @@ TEST_F(DrumKitPanelTest, KitRowAndKnobs) {
 }
 
 TEST_F(DrumKitPanelTest, PadsGlowFromTheDevicesReadouts) {
-  DeviceBox dev = create_device("drums");
-  dev->prepare(48000.0f, 1024);
-  dev->apply_params(default_param_map(device_info("drums")->params));
-  const NoteEvent hits[] = {{0, 0x90, 36, 127, 3}, {0, 0x90, 42, 100, 3}};
-  ProcessContext ctx;
-  ctx.events = hits;
-  std::vector<float> l(256), r(256);
-  dev->process(l, r, ctx);
-  scopes.meters = dev->meters();
+  scopes.meters = testing::struck("drums", 0, 36, 42);
   frame(0, 0, false);
   const DrumKitGlow* glow = scopes.find_panel_state<DrumKitGlow>();
   ASSERT_NE(glow, nullptr);
@@ -72,14 +64,10 @@ TEST_F(DrumKitPanelTest, PadsGlowFromTheDevicesReadouts) {
   EXPECT_TRUE(inst.drain().empty());
 }
 
-TEST_F(DrumKitPanelTest, OddSizes) {
-  for (const ImVec2 size : {ImVec2{517, 333}, ImVec2{301, 219}, ImVec2{1203, 631}}) {
-    width = size.x;
-    height = size.y;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 300) << size.x;
-  }
-  EXPECT_TRUE(inst.drain().empty());
+TEST_F(DrumKitPanelTest, OddSizesIdleAndPlaying) {
+  frames_at_odd_sizes();
+  scopes.meters = testing::struck("drums", 0, 38);
+  frames_at_odd_sizes();
 }
 
 }  // namespace

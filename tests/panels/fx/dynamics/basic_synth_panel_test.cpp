@@ -77,17 +77,7 @@ TEST_F(BasicSynthPanelTest, FilterHandleDragsCutoffAcrossAndResonanceUp) {
 TEST_F(BasicSynthPanelTest, LiveOscilloscopeFromTheRunningSynth) {
   frame(0, 0, false);
   const int idle = vertices;
-  DeviceBox dev = create_device("synth");
-  dev->prepare(48000.0f, 1024);
-  dev->apply_params(default_param_map(device_info("synth")->params));
-  const NoteEvent notes[] = {{0, 0x90, 57, 110, 3}, {0, 0x90, 64, 90, 3}};
-  ProcessContext ctx;
-  ctx.events = notes;
-  std::vector<float> l(1024), r(1024);
-  dev->process(l, r, ctx);
-  ctx.events = {};
-  for (int b = 0; b < 4; ++b) dev->process(l, r, ctx);
-  scopes.meters = dev->meters();
+  scopes.meters = testing::struck("synth", 4, 57, 64);
   ASSERT_EQ(scopes.meters->value(0), 2.0f);
   frame(0, 0, false);
   EXPECT_GT(vertices, idle + 500) << "a 960-point trace";
@@ -96,14 +86,10 @@ TEST_F(BasicSynthPanelTest, LiveOscilloscopeFromTheRunningSynth) {
   EXPECT_TRUE(inst.drain().empty());
 }
 
-TEST_F(BasicSynthPanelTest, OddSizes) {
-  for (const ImVec2 size : {ImVec2{517, 333}, ImVec2{301, 219}, ImVec2{1203, 631}}) {
-    width = size.x;
-    height = size.y;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 300) << size.x;
-  }
-  EXPECT_TRUE(inst.drain().empty());
+TEST_F(BasicSynthPanelTest, OddSizesIdleAndPlaying) {
+  frames_at_odd_sizes();
+  scopes.meters = testing::struck("synth", 4, 45);
+  frames_at_odd_sizes();
 }
 
 }  // namespace

@@ -111,14 +111,7 @@ TEST_F(DelayPanelTest, KnobsSendOneGesture) {
 
 TEST_F(DelayPanelTest, OddSizesIdleAndRunning) {
   inst.store_param(inst.index("style"), 3);
-  for (const ImVec2 size : {ImVec2{517, 333}, ImVec2{301, 219}, ImVec2{1203, 631}}) {
-    width = size.x;
-    height = size.y;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 300) << size.x;
-  }
-  width = 1040;
-  height = 618;
+  frames_at_odd_sizes();
   frame(0, 0, false);
   const int idle = vertices;
   scopes.meters = run_device("delay", {{"duck", 1.0}, {"feedback", 0.6}, {"style", 3}});
@@ -159,15 +152,8 @@ TEST_F(ReverbPanelTest, PredelaySyncAndBackToFreeTime) {
 TEST_F(ReverbPanelTest, OddSizesIdleAndRunning) {
   for (const double algo : {0.0, 5.0}) {
     inst.store_param(inst.index("algo"), algo);
-    for (const ImVec2 size : {ImVec2{517, 333}, ImVec2{301, 219}, ImVec2{1203, 631}}) {
-      width = size.x;
-      height = size.y;
-      frame(0, 0, false);
-      EXPECT_GT(vertices, 300) << size.x;
-    }
+    frames_at_odd_sizes();
   }
-  width = 1040;
-  height = 618;
   frame(0, 0, false);
   const int idle = vertices;
   scopes.meters = run_device("reverb", {{"algo", 5}, {"mod_depth", 1}});
