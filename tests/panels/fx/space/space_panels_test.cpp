@@ -10,6 +10,7 @@
 
 #include "engine/registry/registry.h"
 #include "panels/fx/space/space_cache.h"
+#include "panels/widgets/cache_key.h"
 #include "panels/fx/vocal_rhythm/panel_frames.h"
 #include "panels/widgets/value_format.h"
 
@@ -107,6 +108,29 @@ TEST_F(DelayPanelTest, KnobsSendOneGesture) {
   // WIDTH, the last small knob.
   const double width = testing::one_gesture_value(drag({520 + 3 * 104, 555}, {520 + 3 * 104, 585}), pos("width"));
   EXPECT_LT(width, 1.0);
+}
+
+TEST_F(DelayPanelTest, PictureIsRebuiltOnlyWhenAnInputChanges) {
+  const std::uint64_t id = cache_key_id("plugin", 0);
+  const auto mesh = [&] { return space_cache_find(id)->mesh; };
+  project->tempo = 20;
+  frame(0, 0, false);
+  const auto first = mesh();
+  frame(0, 0, false);
+  EXPECT_EQ(mesh(), first);
+  project->tempo = 7;  // below 20 counts as 20: the same picture
+  frame(0, 0, false);
+  EXPECT_EQ(mesh(), first);
+  project->tempo = 90;
+  frame(0, 0, false);
+  const auto second = mesh();
+  EXPECT_NE(second, first);
+  frame(0, 0, false);
+  EXPECT_EQ(mesh(), second);
+  inst.store_param(inst.index("wobble"), 0.5);
+  frame(0, 0, false);
+  EXPECT_NE(mesh(), second);
+  EXPECT_EQ(space_cache_size(), 1u);
 }
 
 TEST_F(DelayPanelTest, OddSizesIdleAndRunning) {
