@@ -46,7 +46,7 @@ bool DeviceEditorLink::set_param(std::string_view name, double value) {
 }
 
 bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const float> right, double tempo,
-                                  bool playing) {
+                                  bool playing, std::span<const std::uint8_t> keys) {
   constexpr std::size_t kBlock = 1024;
   if (!device) {
     device = create_device(id_);
@@ -63,9 +63,18 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
   ctx.sample_rate = 48000.0f;
   ctx.tempo = tempo;
   ctx.playing = playing;
+  const double beat = 48000.0 * 60.0 / tempo;
+  std::vector<NoteEvent> hits;
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
     ctx.position = at;
     const std::size_t n = std::min(kBlock, left.size() - at);
+    hits.clear();
+    // The first beat at or after this block's start, if it falls inside the block.
+    const double next = std::ceil(static_cast<double>(at) / beat) * beat;
+    if (next < static_cast<double>(at + n))
+      for (const std::uint8_t k : keys)
+        hits.push_back({static_cast<std::uint32_t>(next) - static_cast<std::uint32_t>(at), 0x90, k, 110, 3});
+    ctx.events = hits;
     const auto src_r = (right.empty() ? left : right).subspan(at, n);
     std::copy_n(left.begin() + at, n, l.begin());
     std::copy_n(src_r.begin(), n, r.begin());

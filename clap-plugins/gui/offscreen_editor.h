@@ -45,9 +45,10 @@ class DeviceEditorLink final : public EditorLink {
   // [main-thread] Sets a parameter by name (false: no such parameter).
   bool set_param(std::string_view name, double value);
   // [main-thread] Builds the device when needed and runs the audio through it in blocks, with
-  // the transport at a tempo, playing from the song start or stopped.
+  // the transport at a tempo, playing from the song start or stopped; `keys` are struck (note
+  // on, velocity 110, never released) on every beat.
   bool feed_audio(std::span<const float> left, std::span<const float> right, double tempo = 120.0,
-                  bool playing = false);
+                  bool playing = false, std::span<const std::uint8_t> keys = {});
   // [any-thread] name -> value of every parameter
   ParamMap param_map() const;
 

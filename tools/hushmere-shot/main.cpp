@@ -1,11 +1,13 @@
 // hushmere-shot: draws a device's editor without any display server and writes it as a PNG.
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
-//                 [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]
+//                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
+//                 [--out FILE.png]
 //
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
-// given), stopped unless --play 1 plays it from the song start.
+// given), stopped unless --play 1 plays it from the song start. --notes strikes those keys on
+// every beat (silence runs through the device when no audio is given), so instruments sound.
 #include <stb_image_write.h>
 
 #include <cmath>
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
-                 "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]\n");
+                 "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
+                 "[--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
   std::uint32_t w = def.width, h = def.height;
   double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0;
   std::string audio, out = id + ".png";
+  std::vector<std::uint8_t> keys;  // struck on every beat
   std::vector<std::pair<std::string, double>> params;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -71,6 +75,16 @@ int main(int argc, char** argv) {
       if (!parse_double(value, playing)) return fail("bad transport '" + value + "'");
     } else if (arg == "--audio") {
       audio = value;
+    } else if (arg == "--notes") {
+      std::size_t from = 0;
+      while (from <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        double k = -1;
+        if (!parse_double(value.substr(from, comma - from), k) || k < 0 || k > 127 || k != std::floor(k))
+          return fail("bad notes '" + value + "'");
+        keys.push_back(static_cast<std::uint8_t>(k));
+        from = comma + 1;
+      }
     } else if (arg == "--out") {
       out = value;
     } else if (arg == "--param") {
@@ -89,10 +103,12 @@ int main(int argc, char** argv) {
   for (auto& [name, v] : params)
     if (!shot->link->set_param(name, v)) return fail("'" + id + "' has no parameter '" + name + "'");
 
-  if (!audio.empty()) {
+  if (!audio.empty() || !keys.empty()) {
     std::vector<float> left, right;
     const auto n = static_cast<std::size_t>(seconds * 48000.0);
-    if (audio == "sine" || audio == "noise") {
+    if (audio.empty()) {
+      left.assign(n, 0.0f);
+    } else if (audio == "sine" || audio == "noise") {
       std::mt19937 rng(1);
       std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
       for (std::size_t i = 0; i < n; ++i)
@@ -107,7 +123,7 @@ int main(int argc, char** argv) {
       left = channels.front();
       right = channels.size() > 1 ? channels[1] : channels.front();
     }
-    if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5)) return fail("no device for '" + id + "'");
+    if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
   }
 
   for (int f = 0; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);

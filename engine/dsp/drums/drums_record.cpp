@@ -15,6 +15,5 @@ HM_DEVICE_RECORD(drums) = {
     .plugin = {6, "Drum", kFeatures, "Instrument|Drum", hm::DeviceKind::Instrument},
     .editor = {.kind = hm::PanelKind::effect,
                .size = hm::EditorSize{1280, 800, 900, 560},
-               .panel = "drum_kit_panel",
-               .panel_pending = true},
+               .panel = "drum_kit_panel"},
 };

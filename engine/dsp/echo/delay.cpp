@@ -92,11 +92,7 @@ Delay::Route Delay::set_up_block(double tempo) {
     crossfade_ = 0.0f;
   }
 
-  float tone = 0.0f;
-  if (style_ == kTape) tone = 5200.0f;
-  if (style_ == kSpaceEcho) tone = 4200.0f;
-  if (style_ == kAnalog)  // darker for longer times
-    tone = clamp_to(2800.0f * std::sqrt(0.25f / std::max(target_ / sample_rate_, 0.02f)), 1500.0f, 6500.0f);
+  const float tone = delay_style_tone_hz(style_, target_ / sample_rate_);
   if (std::fabs(tone - tone_hz_) > 1.0f) {
     if (tone_hz_ == 0.0f)
       for (auto& section : filters_[kTone]) section.clear();

@@ -31,6 +31,6 @@ HM_DEVICE_RECORD(delay) = {
     .make = hm::make_device<hm::Delay>,
     .catalog_position = 6,
     .plugin = {32, "Dlay", kFeatures, "Fx|Delay", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "delay_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "delay_panel"},
     .bench = &bench_cases,
 };

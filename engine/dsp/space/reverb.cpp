@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/dsp/space/damping.h"
 #include "engine/dsp/space/reverb_algos.h"
 #include "engine/util/numerics.h"
 
@@ -112,9 +113,8 @@ void Reverb::design_network() {
   const double rate = rate_;
   const double s = 0.5 + clamp_to(static_cast<double>(smooth_[kSize].target), 0.0, 1.0);
   const double longest = 0.26 * rate - 200.0;
-  const double cw = std::cos(kTwoPi * std::min(0.45 * rate, 8000.0) / rate);
-  // How many times faster the highs die: 1 / (1 - 0.85 damping), as a power of the loop gain.
-  const double p = 1.0 / (1.0 - 0.85 * nan_min(static_cast<double>(damping_), 1.0)) - 1.0;
+  const double cw = damping_corner_cos(rate);
+  const double p = damping_power(damping_);
   for (std::size_t k = 0; k < kLines; ++k) {
     const double length = std::min(row.line_ms[k] * s * 0.001 * rate, longest);
     const double extra = active_ == 5 ? row.space_allpass_ms * (0.8 + 0.05 * static_cast<double>(k)) *
@@ -123,14 +123,7 @@ void Reverb::design_network() {
     const double x = -3.0 * (length + extra) / (static_cast<double>(decay_s_) * rate);
     design_.length[k] = static_cast<float>(length);
     design_.gain[k] = static_cast<float>(std::pow(10.0, x));
-    double coef = 0.0;
-    if (!(damping_ < 0.001f)) {
-      // The one-pole low-pass whose gain at the corner is the loop gain raised to p.
-      const double t = clamp_nan_low(std::pow(10.0, x * p), 0.0001, 0.99999);
-      const double tt = t * t, a = 1.0 - cw * tt, b = 1.0 - tt;
-      coef = clamp_nan_low((a - std::sqrt(std::max(a * a - b * b, 0.0))) / b, 0.0, 0.999);
-    }
-    design_.damp[k] = static_cast<float>(coef);
+    design_.damp[k] = damping_ < 0.001f ? 0.0f : static_cast<float>(damping_coefficient(x, p, cw));
   }
   if (snap_ || use_.length[0] == 0.0f) {
     use_ = design_;

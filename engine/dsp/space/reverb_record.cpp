@@ -31,6 +31,6 @@ HM_DEVICE_RECORD(reverb) = {
     .make = hm::make_device<hm::Reverb>,
     .catalog_position = 7,
     .plugin = {33, "Rvrb", kFeatures, "Fx|Reverb", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "reverb_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "reverb_panel"},
     .bench = &bench_cases,
 };

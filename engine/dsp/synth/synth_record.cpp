@@ -15,6 +15,5 @@ HM_DEVICE_RECORD(synth) = {
     .plugin = {5, "Bsyn", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
     .editor = {.kind = hm::PanelKind::effect,
                .size = hm::EditorSize{1280, 800, 900, 560},
-               .panel = "basic_synth_panel",
-               .panel_pending = true},
+               .panel = "basic_synth_panel"},
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalog/catalog.h"
+#include "engine/registry/registry.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/support/imgui_harness.h"
 
@@ -25,10 +27,23 @@ class PanelFrameTest : public ::testing::Test {
     ui.mouse(x, y, down);
     ImDrawData* data = ui.frame([&] {
       PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, 618}}, "plugin", command, scopes, 0.0, live, project);
+      fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, height}}, "plugin", command, scopes, 0.0, live, project);
       if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
     });
     vertices = data->TotalVtxCount;
+  }
+  // Frames at a few odd sizes, each drawing something and sending nothing; then back to
+  // 1040 x 618.
+  void frames_at_odd_sizes(bool live = true) {
+    for (const ImVec2 size : {ImVec2{517, 333}, ImVec2{301, 219}, ImVec2{1203, 631}}) {
+      width = size.x;
+      height = size.y;
+      frame(0, 0, false, live);
+      EXPECT_GT(vertices, 300) << size.x << " x " << size.y;
+    }
+    width = 1040.0f;
+    height = 618.0f;
+    EXPECT_TRUE(inst.drain().empty());
   }
   void click(ImVec2 p) {
     frame(p.x, p.y, false);
@@ -53,8 +68,25 @@ class PanelFrameTest : public ::testing::Test {
   EffectPanelState scopes;
   std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
   float width = 1040.0f;  // of the panel rect
+  float height = 618.0f;
   int vertices = 0;
 };
+
+// An instrument's meters after its keys were struck in one block and `more` blocks played on.
+template <class... Keys>
+std::shared_ptr<TapSet> struck(std::string_view id, int more, Keys... keys) {
+  DeviceBox dev = create_device(id);
+  dev->prepare(48000.0f, 1024);
+  dev->apply_params(default_param_map(device_info(id)->params));
+  const NoteEvent notes[] = {NoteEvent{0, 0x90, static_cast<std::uint8_t>(keys), 110, 3}...};
+  ProcessContext ctx;
+  ctx.events = notes;
+  std::vector<float> l(1024), r(1024);
+  dev->process(l, r, ctx);
+  ctx.events = {};
+  for (int b = 0; b < more; ++b) dev->process(l, r, ctx);
+  return dev->meters();
+}
 
 // A drag's events are begin, values and end of one parameter; answers the last value sent.
 inline double final_value(const std::vector<EditorEvent>& events, std::uint32_t param) {
