@@ -1,0 +1,235 @@
+// The Vocal Tune panel drawn through the effect-panel entry, headless: idle and with a sung
+// phrase running, at the two layout classes and odd sizes, and every control's edit as the host
+// receives it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/registry/registry.h"
+#include "panels/fx/fx_panel.h"
+#include "panels/fx/tune/pitch_display.h"
+#include "panels/fx/tune/tune_view.h"
+#include "panels/support/imgui_harness.h"
+#include "panels/support/panel_edits.h"
+
+namespace hm {
+namespace {
+
+using testing::gesture_edits;
+
+class TunePanelTest : public ::testing::Test {
+ protected:
+  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
+  void set(std::string_view name, double v) { inst.store_param(inst.index(name), v); }
+
+  void frame(float x, float y, bool down) {
+    // The shell refreshes the command context's values every frame; so does this.
+    command.device = "tune";
+    command.params.clear();
+    for (std::size_t i = 0; i < inst.param_count(); ++i)
+      command.params[std::string(inst.param_name(i))] = inst.load_param(i);
+    ui.mouse(x, y, down);
+    ImDrawData* data = ui.frame([&] {
+      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
+      fx_panel(ctx, ImGui::GetWindowDrawList(), rect, "plugin", command, scopes, 0.0, true, project);
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
+    });
+    vertices = data->TotalVtxCount;
+  }
+  std::map<std::uint32_t, double> click(ImVec2 p) {
+    frame(p.x, p.y, false);
+    frame(p.x, p.y, true);
+    frame(p.x, p.y, false);
+    return gesture_edits(inst.drain());
+  }
+  // Opens a dropdown and picks the option at `index` of its list.
+  std::map<std::uint32_t, double> pick(const Rect& box, int index) {
+    click(box.centre());
+    frame(box.centre().x, box.centre().y, false);
+    const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
+    return click({box.min.x + 20.0f, box.max.y + ImGui::GetStyle().WindowPadding.y + (index + 0.5f) * row});
+  }
+  std::map<std::uint32_t, double> notes(std::initializer_list<int> states) {
+    std::map<std::uint32_t, double> out;
+    int p = 0;
+    for (int s : states) out[pos(kNoteSwitchNames[static_cast<std::size_t>(p++)])] = s;
+    return out;
+  }
+  // Runs the device over the phrase and hands its meters to the panel.
+  void run_phrase(double mode = 0) {
+    device = create_device("tune");
+    device->prepare(48000.0f, 1024);
+    ParamMap p = default_param_map(device_info("tune")->params);
+    p["mode"] = mode;
+    p["_pkey"] = -1;
+    p["_pscale"] = 2;
+    device->apply_params(p);
+    std::vector<float> voice = testing::sung_phrase(48000.0);
+    std::vector<float> left(512), right(512);
+    for (std::size_t at = 0; at + 512 <= voice.size(); at += 512) {
+      std::copy_n(voice.begin() + static_cast<std::ptrdiff_t>(at), 512, left.begin());
+      right = left;
+      device->process(left, right, {});
+    }
+    scopes.meters = device->meters();
+  }
+  TuneViewState& view() { return scopes.panel_state<TuneViewState>(); }
+
+  testing::ImGuiHarness ui{{1700, 1100}};
+  testing::FakeInstance inst{"tune"};
+  PanelEditorState editor;
+  CommandContext command;
+  EffectPanelState scopes;
+  std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
+  Rect rect{{0, 0}, {1000, 600}};
+  DeviceBox device;
+  int vertices = 0;
+};
+
+TEST_F(TunePanelTest, IdleAndSungFramesAtEverySize) {
+  const Rect rects[] = {{{0, 0}, {700, 480}}, {{0, 0}, {1000, 600}}, {{0, 0}, {779, 480}}, {{0, 0}, {780, 399}},
+                        {{13, 7}, {346, 218}}, {{0, 0}, {1651, 1043}}, {{0, 0}, {120, 90}}, {{5, 5}, {6, 6}}};
+  for (const Rect& r : rects) {
+    rect = r;
+    view() = TuneViewState();
+    frame(0, 0, false);
+    EXPECT_GT(vertices, 0);
+  }
+  run_phrase();
+  for (const Rect& r : rects) {
+    rect = r;
+    frame(0, 0, false);
+    frame(r.centre().x, r.centre().y, false);
+  }
+  EXPECT_TRUE(inst.drain().empty());  // drawing alone edits nothing
+}
+
+TEST_F(TunePanelTest, SungPhraseShowsHistoryTargetsAndReadout) {
+  for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
+    rect = r;
+    view() = TuneViewState();
+    scopes.meters.reset();
+    frame(0, 0, false);
+    const int idle = vertices;
+    EXPECT_FLOAT_EQ(view().view_center, 60.0f);  // key C, nothing sung yet
+    EXPECT_EQ(view().hold, 0.0f);
+    run_phrase();
+    frame(0, 0, false);
+    // The view moved to the sung notes (A3 .. E4) and the card reads the last one, E4.
+    EXPECT_GT(view().view_span, 11.0f);
+    EXPECT_NEAR(view().view_center, 60.7f, 1.5f);
+    EXPECT_EQ(note_text(view().shown_note), "E4");
+    EXPECT_EQ(view().hold, 0.45f);
+    EXPECT_GT(vertices, idle + 1500);  // curves, the correction band and the target blocks
+  }
+}
+
+TEST_F(TunePanelTest, NoteSwitchesTurnTheShownScaleIntoCustomStates) {
+  const TuneLayout l = tune_layout(rect);
+  // Following with no key from the host: the device's stored key and scale show, A minor here.
+  set("key", 9);
+  set("scale", 1);
+  auto want = notes({1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1});  // A minor with E clicked off
+  want[pos("follow_project")] = 0;
+  want[pos("key")] = 9;
+  want[pos("scale")] = 13;
+  EXPECT_EQ(click(l.note_switch(4).centre()), want);
+  // Custom now: E goes off -> bypass -> on, one switch per click.
+  EXPECT_EQ(click(l.note_switch(4).centre())[pos("note_e")], 2.0);
+  EXPECT_EQ(click(l.note_switch(4).centre())[pos("note_e")], 1.0);
+  EXPECT_EQ(click(l.note_switch(1).centre())[pos("note_cs")], 2.0);
+}
+
+TEST_F(TunePanelTest, AKeyFromTheHostIsFollowedUntilAPick) {
+  const TuneLayout l = tune_layout(rect);
+  project->key_from_host = true;
+  project->key = "C";
+  project->scale = "major";
+  set("key", 9);
+  set("scale", 1);
+  // Clicking E while C major is followed writes C major with E off.
+  auto want = notes({1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1});
+  want[pos("follow_project")] = 0;
+  want[pos("key")] = 0;
+  want[pos("scale")] = 13;
+  EXPECT_EQ(click(l.note_switch(4).centre()), want);
+
+  // Picking a key while following keeps the followed scale, not the stored one.
+  set("follow_project", 1);
+  set("scale", 1);
+  project->key = "D";
+  project->scale = "dorian";
+  EXPECT_EQ(pick(l.key, 5), (std::map<std::uint32_t, double>{{pos("follow_project"), 0}, {pos("key"), 5},
+                                                                 {pos("scale"), 3}}));
+  // Custom picked while D dorian is shown starts from D dorian's notes.
+  set("follow_project", 1);
+  auto custom = notes({1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1});
+  custom[pos("follow_project")] = 0;
+  custom[pos("key")] = 2;
+  custom[pos("scale")] = 13;
+  EXPECT_EQ(pick(l.scale, 13), custom);
+  // Another scale writes the key in force and the picked scale only.
+  set("follow_project", 0);
+  set("key", 7);
+  EXPECT_EQ(pick(l.scale, 5), (std::map<std::uint32_t, double>{{pos("follow_project"), 0}, {pos("key"), 7},
+                                                                  {pos("scale"), 5}}));
+}
+
+TEST_F(TunePanelTest, SwitchesSelectorsAndKnobsReachTheHost) {
+  using Edit = std::map<std::uint32_t, double>;
+  for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
+    rect = r;
+    const TuneLayout l = tune_layout(rect);
+    set("hard_tune", 0);
+    set("midi_target", 0);
+    set("mode", 0);
+    set("follow_project", 1);
+    set("voice", 1);
+    EXPECT_EQ(click(l.hard_tune.centre()), (Edit{{pos("hard_tune"), 1}}));
+    EXPECT_EQ(click(l.midi_target.centre()), (Edit{{pos("midi_target"), 1}}));
+    EXPECT_EQ(click(l.hard_tune.centre()), (Edit{{pos("hard_tune"), 0}}));
+    EXPECT_EQ(click({l.mode.min.x + 0.75f * l.mode.width(), l.mode.centre().y}), (Edit{{pos("mode"), 1}}));
+    EXPECT_TRUE(click({l.mode.min.x + 0.75f * l.mode.width(), l.mode.centre().y}).empty());  // already Mix
+    EXPECT_EQ(click(l.follow.centre()), (Edit{{pos("follow_project"), 0}}));
+    EXPECT_EQ(click(l.follow.centre()), (Edit{{pos("follow_project"), 1}}));
+    EXPECT_EQ(pick(l.voice, 2), (Edit{{pos("voice"), 2}}));
+
+    // RETUNE SPEED dragged up raises it in one gesture.
+    const ImVec2 knob{l.knob_x[0], l.knob_y};
+    frame(knob.x, knob.y, false);
+    frame(knob.x, knob.y, true);
+    for (int i = 1; i <= 4; ++i) frame(knob.x, knob.y - 10.0f * static_cast<float>(i), true);
+    frame(knob.x, knob.y - 40.0f, false);
+    const auto events = inst.drain();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), EditorEvent::begin(pos("speed_ms")));
+    EXPECT_EQ(events.back(), EditorEvent::end(pos("speed_ms")));
+    EXPECT_GT(events[events.size() - 2].value, 20.0);
+  }
+  // The wide layout's formant-follow toggle; the narrow one has none there.
+  rect = {{0, 0}, {1000, 600}};
+  EXPECT_EQ(click(tune_layout(rect).formant_follow.centre()), (Edit{{pos("formant_follow"), 1}}));
+  rect = {{0, 0}, {700, 480}};
+  EXPECT_TRUE(click(tune_layout({{0, 0}, {1000, 600}}).formant_follow.centre()).empty());
+}
+
+TEST_F(TunePanelTest, WideFieldsEditTheirParameters) {
+  const TuneLayout l = tune_layout(rect);
+  // The TRANSPOSE field (its value below its caption), dragged right.
+  const Rect f = l.field(1);
+  const ImVec2 at{f.centre().x, f.min.y + 12.0f + 9.0f};
+  frame(at.x, at.y, false);
+  frame(at.x, at.y, true);
+  for (int i = 1; i <= 6; ++i) frame(at.x + 20.0f * static_cast<float>(i), at.y, true);
+  frame(at.x + 120.0f, at.y, false);
+  frame(at.x + 120.0f, at.y, false);
+  const auto events = inst.drain();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), EditorEvent::begin(pos("transpose")));
+  EXPECT_GT(events[events.size() - 2].value, 0.0);
+}
+
+}  // namespace
+}  // namespace hm

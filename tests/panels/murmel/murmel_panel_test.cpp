@@ -1,0 +1,222 @@
+// Murmel's panel drawn headless as the editor draws it: idle and with a sung phrase running
+// through the vocoder, at its layouts and odd sizes, and every control's edit as the host
+// receives it.
+#include "panels/murmel/murmel_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/registry/registry.h"
+#include "panels/fx/tune/tune_view.h"
+#include "panels/murmel/murmel_text.h"
+#include "panels/support/imgui_harness.h"
+#include "panels/support/panel_edits.h"
+
+namespace hm {
+namespace {
+
+using Edit = std::map<std::uint32_t, double>;
+using testing::gesture_edits;
+
+class MurmelPanelTest : public ::testing::Test {
+ protected:
+  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
+  void set(std::string_view name, double v) { inst.store_param(inst.index(name), v); }
+
+  void frame(float x, float y, bool down) {
+    ui.mouse(x, y, down);
+    ImDrawData* data = ui.frame([&] {
+      PanelCtx ctx(inst, editor, meters, ImGui::GetTime());
+      vocoder_panel(ctx, ImGui::GetWindowDrawList(), rect, state);
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
+    });
+    vertices = data->TotalVtxCount;
+  }
+  Edit click(ImVec2 p) {
+    frame(p.x, p.y, false);
+    frame(p.x, p.y, true);
+    frame(p.x, p.y, false);
+    return gesture_edits(inst.drain());
+  }
+  Edit pick(const Rect& box, int index) {
+    click(box.centre());
+    frame(box.centre().x, box.centre().y, false);
+    const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
+    return click({box.min.x + 20.0f, box.max.y + ImGui::GetStyle().WindowPadding.y + (index + 0.5f) * row});
+  }
+  // The selector row's control that starts `units` of u after the carrier box, `width` u wide.
+  Rect selector(float start_u, float gaps, float width_u) const {
+    const MurmelLayout l = murmel_layout(rect);
+    const float x = l.Li + start_u * l.u + gaps * 6.0f;
+    return {{x, l.selector.min.y}, {x + width_u * l.u, l.selector.max.y}};
+  }
+  void run_phrase() {
+    device = create_device("vocoder");
+    device->prepare(48000.0f, 1024);
+    ParamMap p = default_param_map(device_info("vocoder")->params);
+    p["_pkey"] = -1;
+    p["_pscale"] = 2;
+    device->apply_params(p);
+    const std::vector<float> voice = testing::sung_phrase(48000.0);
+    std::vector<float> left(512), right(512);
+    for (std::size_t at = 0; at + 512 <= voice.size(); at += 512) {
+      std::copy_n(voice.begin() + static_cast<std::ptrdiff_t>(at), 512, left.begin());
+      right = left;
+      device->process(left, right, {});
+    }
+    meters = device->meters();
+  }
+
+  testing::ImGuiHarness ui{{1700, 1100}};
+  testing::FakeInstance inst{"vocoder"};
+  PanelEditorState editor;
+  VocoderPanelState state;
+  std::shared_ptr<TapSet> meters;
+  DeviceBox device;
+  Rect rect{{0, 0}, {1040, 618}};
+  int vertices = 0;
+};
+
+TEST_F(MurmelPanelTest, FirstFrameClaimsTheStateAndFramesDrawAtEverySize) {
+  state.key = "other";
+  state.voice_levels.fill(0.5f);
+  state.hold_left = 3.0f;
+  state.held_sung = 60.0f;
+  frame(0, 0, false);
+  EXPECT_EQ(state.key, "plugin");
+  EXPECT_EQ(state.voice_levels, BandLevels{});
+  EXPECT_EQ(state.hold_left, 0.0f);
+
+  const Rect rects[] = {{{0, 0}, {700, 480}}, {{0, 0}, {1000, 600}}, {{0, 0}, {1040, 618}}, {{0, 0}, {779, 399}},
+                        {{0, 0}, {780, 400}}, {{9, 3}, {342, 214}},  {{0, 0}, {1651, 1043}}, {{4, 4}, {5, 5}}};
+  for (const Rect& r : rects) {
+    rect = r;
+    frame(0, 0, false);
+    EXPECT_GT(vertices, 0);
+  }
+  run_phrase();
+  for (const Rect& r : rects) {
+    rect = r;
+    frame(0, 0, false);
+    frame(r.centre().x, r.centre().y, false);
+  }
+  set("carrier", 1);
+  for (const Rect& r : rects) {
+    rect = r;
+    frame(0, 0, false);
+  }
+  set("carrier", 0);
+  set("notes", 2);
+  for (const Rect& r : rects) {
+    rect = r;
+    frame(0, 0, false);
+  }
+  EXPECT_TRUE(inst.drain().empty());
+}
+
+TEST_F(MurmelPanelTest, SungPhraseMovesTheBandsAndHoldsTheSungNote) {
+  for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
+    rect = r;
+    state = VocoderPanelState();
+    meters.reset();
+    frame(0, 0, false);
+    const int idle = vertices;
+    EXPECT_EQ(state.voice_levels, BandLevels{});
+    run_phrase();
+    frame(0, 0, false);
+    float voice = 0, shaped = 0;
+    for (std::size_t i = 0; i < 20; ++i) {
+      voice = std::max(voice, state.voice_levels[i]);
+      shaped = std::max(shaped, state.shaped_levels[i]);
+    }
+    EXPECT_GT(voice, 0.3f);
+    EXPECT_GT(shaped, 0.3f);
+    EXPECT_GT(vertices, idle);
+    // The sung note (E4 at the end of the phrase) is held for half a second once the taps go.
+    EXPECT_EQ(note_text(state.held_sung), "E4");
+    EXPECT_EQ(state.hold_left, 0.5f);
+    meters.reset();
+    const BandLevels kept = state.shaped_levels;
+    for (int i = 0; i < 29; ++i) frame(0, 0, false);
+    EXPECT_GT(state.hold_left, 0.0f);
+    EXPECT_EQ(state.shaped_levels, kept);  // no taps: the levels neither update nor decay
+    for (int i = 0; i < 2; ++i) frame(0, 0, false);
+    EXPECT_EQ(state.hold_left, 0.0f);
+  }
+}
+
+TEST_F(MurmelPanelTest, SelectorRowEditsReachTheHost) {
+  const MurmelLayout l = murmel_layout(rect);
+  // Note source: Melody, Hold chord, MIDI, Harmony across 24u after the carrier box.
+  const Rect source = selector(24, 1, 24);
+  EXPECT_EQ(click({source.min.x + source.width() * 0.625f, source.centre().y}), (Edit{{pos("notes"), 2}}));
+  EXPECT_EQ(click({source.min.x + source.width() * 0.375f, source.centre().y}), (Edit{{pos("notes"), 1}}));
+  // Hold chord shows the root field between the chord and key dropdowns.
+  EXPECT_EQ(pick(selector(48, 2, 13), 3), (Edit{{pos("chord"), 3}}));
+  set("key", 9);
+  set("scale", 1);
+  EXPECT_EQ(pick(selector(69, 4, 7), 2),
+            (Edit{{pos("follow_project"), 0}, {pos("key"), 2}, {pos("scale"), 1}}));
+  EXPECT_EQ(pick(selector(76, 5, 15), 11),
+            (Edit{{pos("follow_project"), 0}, {pos("key"), 2}, {pos("scale"), 11}}));
+  // Melody: no root field, so the key dropdown starts 8u + 6 further left.
+  set("notes", 0);
+  EXPECT_EQ(pick(selector(61, 3, 7), 7), (Edit{{pos("follow_project"), 0}, {pos("key"), 7}, {pos("scale"), 11}}));
+  // The carrier dropdown; with the sidechain carrier the note source is gone.
+  EXPECT_EQ(pick({{l.Li, l.selector.min.y}, {l.Li + 24 * l.u, l.selector.max.y}}, 1), (Edit{{pos("carrier"), 1}}));
+  EXPECT_TRUE(click({source.min.x + source.width() * 0.625f, source.centre().y}).empty());
+}
+
+TEST_F(MurmelPanelTest, KnobsToggleAndDetailRowReachTheHost) {
+  const MurmelLayout l = murmel_layout(rect);
+  EXPECT_EQ(click(l.freeze.centre()), (Edit{{pos("freeze"), 1}}));
+  // BANDS dragged up: one gesture of whole band counts.
+  const ImVec2 knob{l.knob_x[1], l.yc};
+  frame(knob.x, knob.y, false);
+  frame(knob.x, knob.y, true);
+  for (int i = 1; i <= 4; ++i) frame(knob.x, knob.y - 15.0f * static_cast<float>(i), true);
+  frame(knob.x, knob.y - 60.0f, false);
+  auto events = inst.drain();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), EditorEvent::begin(pos("bands")));
+  EXPECT_GT(events[events.size() - 2].value, 20.0);
+
+  // Wave: Saw, Square, Pulse, Super over 200 px; octave -2 .. +2 over 150 px.
+  const float row = l.yr + 12.0f + (l.Bi - l.yr - 12.0f) * 0.5f;
+  set("wave", 0);
+  EXPECT_EQ(click({l.Li + 175.0f, row}), (Edit{{pos("wave"), 3}}));
+  EXPECT_EQ(click({l.Li + 125.0f, row}), (Edit{{pos("wave"), 2}}));
+  EXPECT_EQ(click({l.Li + 212.0f + 15.0f, row}), (Edit{{pos("octave"), -2}}));
+  EXPECT_EQ(click({l.Li + 212.0f + 135.0f, row}), (Edit{{pos("octave"), 2}}));
+
+  // The GATE field (its value under its caption), dragged right.
+  const Rect f = l.detail_field(8);
+  const ImVec2 at{f.centre().x, f.min.y + 12.0f + 9.0f};
+  frame(at.x, at.y, false);
+  frame(at.x, at.y, true);
+  for (int i = 1; i <= 6; ++i) frame(at.x + 20.0f * static_cast<float>(i), at.y, true);
+  frame(at.x + 120.0f, at.y, false);
+  frame(at.x + 120.0f, at.y, false);
+  events = inst.drain();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), EditorEvent::begin(pos("gate_db")));
+
+  // A panel lower than 400 px has no detail row to click.
+  rect = {{0, 0}, {1000, 399}};
+  const MurmelLayout short_layout = murmel_layout(rect);
+  EXPECT_TRUE(click({short_layout.Li + 175.0f, short_layout.Bi - 11.0f}).empty());
+}
+
+TEST(MurmelCatalogValues, OnlyNamesTheCatalogLists) {
+  testing::ImGuiHarness ui;
+  testing::FakeInstance inst{"vocoder"};
+  PanelEditorState editor;
+  PanelCtx ctx(inst, editor, nullptr, 0.0);
+  inst.store_param(inst.index("key"), 4);
+  EXPECT_EQ(catalog_param_values(ctx, {"key", "scale", "no_such_row"}), (ParamMap{{"key", 4}, {"scale", 0}}));
+}
+
+}  // namespace
+}  // namespace hm
