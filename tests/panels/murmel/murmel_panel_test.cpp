@@ -172,16 +172,20 @@ TEST_F(MurmelPanelTest, SelectorRowEditsReachTheHost) {
 TEST_F(MurmelPanelTest, KnobsToggleAndDetailRowReachTheHost) {
   const MurmelLayout l = murmel_layout(rect);
   EXPECT_EQ(click(l.freeze.centre()), (Edit{{pos("freeze"), 1}}));
-  // BANDS dragged up: one gesture of whole band counts.
-  const ImVec2 knob{l.knob_x[1], l.yc};
-  frame(knob.x, knob.y, false);
-  frame(knob.x, knob.y, true);
-  for (int i = 1; i <= 4; ++i) frame(knob.x, knob.y - 15.0f * static_cast<float>(i), true);
-  frame(knob.x, knob.y - 60.0f, false);
-  auto events = inst.drain();
-  ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front(), EditorEvent::begin(pos("bands")));
-  EXPECT_GT(events[events.size() - 2].value, 20.0);
+  // Each knob dragged down lowers its own parameter from the default, in one gesture.
+  const std::string_view knobs[] = {"formant", "bands", "clarity", "consonants", "release_ms", "mix"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const ImVec2 knob{l.knob_x[i], l.yc};
+    frame(knob.x, knob.y, false);
+    frame(knob.x, knob.y, true);
+    for (int k = 1; k <= 4; ++k) frame(knob.x, knob.y + 10.0f * static_cast<float>(k), true);
+    frame(knob.x, knob.y + 40.0f, false);
+    const auto events = inst.drain();
+    ASSERT_GE(events.size(), 3u) << knobs[i];
+    EXPECT_EQ(events.front(), EditorEvent::begin(pos(knobs[i])));
+    EXPECT_EQ(events.back(), EditorEvent::end(pos(knobs[i])));
+    EXPECT_LT(events[events.size() - 2].value, device_info("vocoder")->params[pos(knobs[i])].default_value);
+  }
 
   // Wave: Saw, Square, Pulse, Super over 200 px; octave -2 .. +2 over 150 px.
   const float row = l.yr + 12.0f + (l.Bi - l.yr - 12.0f) * 0.5f;
@@ -199,7 +203,7 @@ TEST_F(MurmelPanelTest, KnobsToggleAndDetailRowReachTheHost) {
   for (int i = 1; i <= 6; ++i) frame(at.x + 20.0f * static_cast<float>(i), at.y, true);
   frame(at.x + 120.0f, at.y, false);
   frame(at.x + 120.0f, at.y, false);
-  events = inst.drain();
+  const auto events = inst.drain();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.front(), EditorEvent::begin(pos("gate_db")));
 

@@ -51,6 +51,14 @@ class TunePanelTest : public ::testing::Test {
     const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
     return click({box.min.x + 20.0f, box.max.y + ImGui::GetStyle().WindowPadding.y + (index + 0.5f) * row});
   }
+  // Presses at `at`, moves down by dy over four frames and lets go; answers the events.
+  std::vector<EditorEvent> drag(ImVec2 at, float dy) {
+    frame(at.x, at.y, false);
+    frame(at.x, at.y, true);
+    for (int i = 1; i <= 4; ++i) frame(at.x, at.y + dy * static_cast<float>(i) / 4.0f, true);
+    frame(at.x, at.y + dy, false);
+    return inst.drain();
+  }
   std::map<std::uint32_t, double> notes(std::initializer_list<int> states) {
     std::map<std::uint32_t, double> out;
     int p = 0;
@@ -196,17 +204,16 @@ TEST_F(TunePanelTest, SwitchesSelectorsAndKnobsReachTheHost) {
     EXPECT_EQ(click(l.follow.centre()), (Edit{{pos("follow_project"), 1}}));
     EXPECT_EQ(pick(l.voice, 2), (Edit{{pos("voice"), 2}}));
 
-    // RETUNE SPEED dragged up raises it in one gesture.
-    const ImVec2 knob{l.knob_x[0], l.knob_y};
-    frame(knob.x, knob.y, false);
-    frame(knob.x, knob.y, true);
-    for (int i = 1; i <= 4; ++i) frame(knob.x, knob.y - 10.0f * static_cast<float>(i), true);
-    frame(knob.x, knob.y - 40.0f, false);
-    const auto events = inst.drain();
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front(), EditorEvent::begin(pos("speed_ms")));
-    EXPECT_EQ(events.back(), EditorEvent::end(pos("speed_ms")));
-    EXPECT_GT(events[events.size() - 2].value, 20.0);
+    // Each knob dragged down lowers its own parameter from the default, in one gesture.
+    const std::string_view knobs[] = {"speed_ms", "humanize", "vibrato", "formant", "amount"};
+    for (std::size_t i = 0; i < 5; ++i) {
+      const auto events = drag({l.knob_x[i], l.knob_y}, 40.0f);
+      ASSERT_GE(events.size(), 3u) << knobs[i];
+      EXPECT_EQ(events.front(), EditorEvent::begin(pos(knobs[i])));
+      EXPECT_EQ(events.back(), EditorEvent::end(pos(knobs[i])));
+      EXPECT_LT(events[events.size() - 2].value, device_info("tune")->params[pos(knobs[i])].default_value);
+      set(knobs[i], device_info("tune")->params[pos(knobs[i])].default_value);
+    }
   }
   // The wide layout's formant-follow toggle; the narrow one has none there.
   rect = {{0, 0}, {1000, 600}};
