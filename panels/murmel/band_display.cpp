@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
+#include "panels/fx/tune/tune_view.h"
 #include "panels/murmel/murmel_text.h"
 #include "panels/widgets/text.h"
 
@@ -17,8 +17,6 @@ constexpr Rgba kSplit = rgb(0x2A364D);
 constexpr Rgba kCaption = rgb(0x566176);
 constexpr Rgba kVoice = rgb(0xB9C4D8);
 
-// The colour premultiplied by a / 255.
-Rgba over(Rgba c, int a) { return with_alpha(c, (static_cast<float>(a) + 0.25f) / 255.0f); }
 int alpha_of(float amount) { return static_cast<int>(std::clamp(amount * 255.0f, 0.0f, 255.0f)); }
 
 float axis_t(double low, double high, double hz) {
@@ -93,7 +91,7 @@ void draw_band_display(ImDrawList* dl, const Rect& d, const BandDisplayInput& in
   for (int hz : {100, 200, 500, 1000, 2000, 5000, 10000}) {
     if (!(low * 1.05 < hz && hz < high * 0.95)) continue;
     const float x = std::round(band_axis_x(d, low, high, hz)) + 0.5f;
-    dl->AddLine({x, yt}, {x, yb}, im(over(kOutline, 204)), 1.0f);
+    dl->AddLine({x, yt}, {x, yb}, im(over_alpha(kOutline, 204)), 1.0f);
     family_text(dl, FontFamily::monospace, {x, d.max.y - 8.0f}, kCentre, grid_label(hz), 8.0f, kCaption);
   }
 
@@ -107,28 +105,28 @@ void draw_band_display(ImDrawList* dl, const Rect& d, const BandDisplayInput& in
     const Rgba colour = band_gradient(n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f);
     const float v = s.voice_levels[i];
     dl->AddRectFilled({x - hw, split - 1.0f - std::max(v * (hu - 4.0f), 1.0f)}, {x + hw, split - 1.0f},
-                      im(over(kVoice, alpha_of(0.55f * v + 0.3f))), 1.0f);
+                      im(over_alpha(kVoice, alpha_of(0.55f * v + 0.3f))), 1.0f);
     for (int k = 5; k >= 1; --k) {
       const float h = echoes[static_cast<std::size_t>(k - 1)][i] * 0.62f * hl;
       if (!(h > 1.5f)) continue;
       const float top = split + 1.0f + static_cast<float>(k) * 0.07f * hl;
       dl->AddRectFilled({xs - hw, top}, {xs + hw, top + h},
-                        im(over(colour, alpha_of(0.085f - 0.012f * static_cast<float>(k - 1)))), 1.0f);
+                        im(over_alpha(colour, alpha_of(0.085f - 0.012f * static_cast<float>(k - 1)))), 1.0f);
     }
     const float sv = s.shaped_levels[i];
     const float h = sv * 0.62f * hl;
     if (h > 0.5f) {
-      dl->AddRectFilled({xs - hw, split + 1.0f}, {xs + hw, split + 1.0f + h}, im(over(colour, alpha_of(0.45f * sv + 0.55f))),
+      dl->AddRectFilled({xs - hw, split + 1.0f}, {xs + hw, split + 1.0f + h}, im(over_alpha(colour, alpha_of(0.45f * sv + 0.55f))),
                         1.0f);
     } else {
-      dl->AddRectFilled({xs - hw, split + 1.0f}, {xs + hw, split + 3.0f}, im(over(colour, 89)));
+      dl->AddRectFilled({xs - hw, split + 1.0f}, {xs + hw, split + 3.0f}, im(over_alpha(colour, 89)));
     }
   }
 
   dl->AddLine({d.min.x, split}, {d.max.x, split}, im(kSplit), 1.0f);
-  murmel_caption(dl, x0, d.min.y + 14.0f, kLeftCentre, "VOICE", over(kVoice, 178));
+  murmel_caption(dl, x0, d.min.y + 14.0f, kLeftCentre, "VOICE", over_alpha(kVoice, 178));
   murmel_caption(dl, x0, d.max.y - 26.0f, kLeftCentre, in.sidechain ? "CARRIER INPUT, SHAPED" : "SYNTH, SHAPED",
-                 over(rgb(0xDA6CD6), 229));
+                 over_alpha(rgb(0xDA6CD6), 229));
   struct Lamp {
     const char* text;
     Rgba colour;

@@ -39,7 +39,6 @@ constexpr std::string_view kChordLabels[] = {"Unison", "Octave", "Fifth", "Triad
 constexpr std::string_view kWaveLabels[] = {"Saw", "Square", "Pulse", "Super"};
 constexpr std::string_view kOctaveLabels[] = {"-2", "-1", "0", "+1", "+2"};
 
-Rgba over(Rgba c, int a) { return with_alpha(c, (static_cast<float>(a) + 0.25f) / 255.0f); }
 
 // What one frame reads before it paints.
 struct Frame {
@@ -91,7 +90,7 @@ void notes_grid(ImDrawList* dl, const Frame& f) {
     const bool enabled = ((f.in_key >> pc) & 1u) || all;
     const bool lit = ((f.mask >> pc) & 1u) && !f.sidechain;
     const Rgba colour = band_gradient(static_cast<float>(i) / 11.0f);
-    dl->AddRectFilled(r.min, r.max, im(lit ? over(colour, 216) : enabled ? kInKeyFill : kBackground), 3.0f);
+    dl->AddRectFilled(r.min, r.max, im(lit ? over_alpha(colour, 216) : enabled ? kInKeyFill : kBackground), 3.0f);
     dl->AddRect(r.min, r.max, im(lit ? colour : enabled ? kInKeyOutline : kOutline), 3.0f, 0, 1.0f);
     family_text(dl, FontFamily::proportional, r.centre(), kCentre, kPitchClassNames[static_cast<std::size_t>(pc)], 11.0f,
                 lit ? kBackground : enabled ? kStatus : kCaption);

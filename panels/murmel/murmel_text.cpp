@@ -15,14 +15,14 @@ namespace hm {
 void murmel_mark(ImDrawList* dl, float x, float y, Rgba colour) {
   const ImVec2 c{x - 7.0f, y};
   dl->AddCircleFilled(c, 2.0f, im(colour));
-  const std::pair<float, float> arcs[] = {{5.5f, 1.0f}, {10.0f, 183.0f / 255.0f}, {14.5f, 112.0f / 255.0f}};
+  const std::pair<float, int> arcs[] = {{5.5f, 255}, {10.0f, 183}, {14.5f, 112}};
   for (const auto& [radius, alpha] : arcs) {
     ImVec2 pts[13];
     for (int i = 0; i < 13; ++i) {
       const float a = -0.85f + 1.7f * static_cast<float>(i) / 12.0f;
       pts[i] = {c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
     }
-    dl->AddPolyline(pts, 13, im(with_alpha(colour, alpha + 0.25f / 255.0f)), 0, 1.4f);
+    dl->AddPolyline(pts, 13, im(over_alpha(colour, alpha)), 0, 1.4f);
   }
 }
 

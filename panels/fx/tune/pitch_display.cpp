@@ -28,10 +28,7 @@ constexpr Rgba kSung = rgb(0x8A94A3);
 constexpr Rgba kBand = rgb(0xE06A4A);
 constexpr Rgba kLive = rgb(0x58B98A);
 
-// The colour premultiplied by a / 255.
-Rgba over(Rgba c, int a) { return with_alpha(c, (static_cast<float>(a) + 0.25f) / 255.0f); }
 
-bool black_key(int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
 
 void card_frame(ImDrawList* dl, const Rect& r) {
   dl->AddRect(r.min, r.max, im(kOutline), 4.0f, 0, 1.0f);
@@ -180,9 +177,9 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
     const float x0 = x_of(j), x1 = std::max(x_of(j) + 1.0f, x_of(e));
     const float t = s.target[j];
     const float y0 = y_of(t + 0.5f) + 1.0f, y1 = y_of(t - 0.5f) - 1.0f;
-    dl->AddRectFilled({x0, y0}, {x1, y1}, im(over(in.accent, 33)), 2.0f);
+    dl->AddRectFilled({x0, y0}, {x1, y1}, im(over_alpha(in.accent, 33)), 2.0f);
     const float ym = (y0 + y1) * 0.5f;
-    dl->AddLine({x0, ym}, {x1, ym}, im(over(in.accent, 89)), 1.0f);
+    dl->AddLine({x0, ym}, {x1, ym}, im(over_alpha(in.accent, 89)), 1.0f);
   }
 
   std::vector<ImVec2> upper, lower;
@@ -196,7 +193,7 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
           upper.push_back({x_of(i), y_of(s.sung[i])});
           lower.push_back({x_of(i), y_of(s.tuned[i])});
         }
-        fill_between_curves(dl, upper, lower, over(kBand, 56));
+        fill_between_curves(dl, upper, lower, over_alpha(kBand, 56));
       });
   auto polyline_runs = [&](const std::vector<float>& v, Rgba colour, float width) {
     for_each_run(
@@ -212,7 +209,7 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
   if (pitch_present(s.tuned[n - 1])) {
     const ImVec2 c{cr - 4.0f, y_of(s.tuned[n - 1])};
     dl->AddCircleFilled(c, 4.0f, im(rgb(0xFFFFFF)));
-    dl->AddCircle(c, 6.5f, im(over(in.accent, 178)), 0, 1.0f);
+    dl->AddCircle(c, 6.5f, im(over_alpha(in.accent, 178)), 0, 1.0f);
   }
   dl->PopClipRect();
 
@@ -221,7 +218,7 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
   dl->AddLine({cl, ct + 20.5f}, {cr, ct + 20.5f}, im(kHatch), 1.0f);
   spaced_label(dl, {cl + 8.0f, ct + 10.0f}, kLeftCentre, "PITCH", kCaption);
   const std::pair<const char*, Rgba> legend[] = {
-      {"TARGET", over(in.accent, 114)}, {"TUNED", in.accent}, {"SUNG", kSung}};
+      {"TARGET", over_alpha(in.accent, 114)}, {"TUNED", in.accent}, {"SUNG", kSung}};
   float x = cr - 8.0f;
   for (const auto& [label, colour] : legend) {
     const Rect r = spaced_label(dl, {x, ct + 10.0f}, kRightCentre, label, kLight);

@@ -32,9 +32,7 @@ constexpr std::string_view kModeLabels[] = {"Live", "Mix"};
 constexpr std::string_view kVoiceLabels[] = {"Bass / Baritone", "Alto / Tenor", "Soprano", "Instrument"};
 constexpr std::string_view kStateWords[] = {"off", "on", "bypass"};
 
-Rgba over(Rgba c, int a) { return with_alpha(c, (static_cast<float>(a) + 0.25f) / 255.0f); }
 
-bool black_key(int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; }
 
 std::array<std::string_view, 14> scale_labels() {
   std::array<std::string_view, 14> out{};
@@ -71,7 +69,7 @@ void note_switch(PanelCtx& ctx, ImDrawList* dl, const Frame& f, int p) {
     const Rect clip = r.shrink(1, 1, 1, 1);
     dl->PushClipRect(clip.min, clip.max, true);
     for (float x = r.min.x - h; x < r.max.x; x += 7.0f)
-      dl->AddLine({x, r.max.y}, {x + h, r.min.y}, im(over(kGrey, 127)), 1.0f);
+      dl->AddLine({x, r.max.y}, {x + h, r.min.y}, im(over_alpha(kGrey, 127)), 1.0f);
     dl->PopClipRect();
   }
   const bool target_here =
@@ -88,7 +86,7 @@ void note_switch(PanelCtx& ctx, ImDrawList* dl, const Frame& f, int p) {
               kPitchClassNames[static_cast<std::size_t>(p)], l.wide ? 12.5f : 10.5f, text);
   if (l.wide) {
     const char* word = state == 2 ? "BYPASS" : state == 1 ? (p == f.ks.key ? "ROOT" : "ON") : "OFF";
-    spaced_label(dl, {cx, r.max.y - 9.0f}, kCentre, word, over(text, 191));
+    spaced_label(dl, {cx, r.max.y - 9.0f}, kCentre, word, over_alpha(text, 191));
   } else if (state == 1 && p == f.ks.key) {
     dl->AddCircleFilled({cx, r.max.y - 4.5f}, 1.5f, im(text));
   }

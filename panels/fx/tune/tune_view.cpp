@@ -34,6 +34,11 @@ std::string signed_whole(float v) {
 
 }  // namespace
 
+Rgba over_alpha(Rgba c, int alpha) {
+  // A quarter step up keeps a whole alpha whole through the float factor.
+  return with_alpha(c, (static_cast<float>(alpha) + 0.25f) / 255.0f);
+}
+
 std::string note_text(double m) {
   const std::int64_t n = std::isnan(m) ? 0 : round_to<std::int32_t>(m);
   const std::int64_t pc = ((n % 12) + 12) % 12;

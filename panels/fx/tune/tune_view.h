@@ -22,6 +22,13 @@ inline constexpr std::array<std::string_view, 12> kNoteSwitchNames = {
     "note_c", "note_cs", "note_d", "note_ds", "note_e", "note_f",
     "note_fs", "note_g", "note_gs", "note_a", "note_as", "note_b"};
 
+// [any-thread] The colour premultiplied by alpha / 255, alpha a whole number 0..255.
+Rgba over_alpha(Rgba c, int alpha);
+// [any-thread] C#, D#, F#, G# and A#.
+constexpr bool black_key(int pitch_class) {
+  return pitch_class == 1 || pitch_class == 3 || pitch_class == 6 || pitch_class == 8 || pitch_class == 10;
+}
+
 struct KeyScale {
   int key = 0;    // 0..11
   int scale = 0;  // 0..13

@@ -18,65 +18,20 @@ namespace hm {
 namespace {
 
 using Edit = std::map<std::uint32_t, double>;
-using testing::gesture_edits;
 
-class MurmelPanelTest : public ::testing::Test {
+class MurmelPanelTest : public testing::PanelEditTest {
  protected:
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-  void set(std::string_view name, double v) { inst.store_param(inst.index(name), v); }
-
-  void frame(float x, float y, bool down) {
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, meters, ImGui::GetTime());
-      vocoder_panel(ctx, ImGui::GetWindowDrawList(), rect, state);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
-  }
-  Edit click(ImVec2 p) {
-    frame(p.x, p.y, false);
-    frame(p.x, p.y, true);
-    frame(p.x, p.y, false);
-    return gesture_edits(inst.drain());
-  }
-  Edit pick(const Rect& box, int index) {
-    click(box.centre());
-    frame(box.centre().x, box.centre().y, false);
-    const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
-    return click({box.min.x + 20.0f, box.max.y + ImGui::GetStyle().WindowPadding.y + (index + 0.5f) * row});
-  }
-  // The selector row's control that starts `units` of u after the carrier box, `width` u wide.
+  MurmelPanelTest() : PanelEditTest("vocoder") { rect = {{0, 0}, {1040, 618}}; }
+  void draw(PanelCtx& ctx) override { vocoder_panel(ctx, ImGui::GetWindowDrawList(), rect, state); }
+  // The selector row's control that starts `start_u` of u and `gaps` 6 px gaps from its left,
+  // `width_u` wide.
   Rect selector(float start_u, float gaps, float width_u) const {
     const MurmelLayout l = murmel_layout(rect);
     const float x = l.Li + start_u * l.u + gaps * 6.0f;
     return {{x, l.selector.min.y}, {x + width_u * l.u, l.selector.max.y}};
   }
-  void run_phrase() {
-    device = create_device("vocoder");
-    device->prepare(48000.0f, 1024);
-    ParamMap p = default_param_map(device_info("vocoder")->params);
-    p["_pkey"] = -1;
-    p["_pscale"] = 2;
-    device->apply_params(p);
-    const std::vector<float> voice = testing::sung_phrase(48000.0);
-    std::vector<float> left(512), right(512);
-    for (std::size_t at = 0; at + 512 <= voice.size(); at += 512) {
-      std::copy_n(voice.begin() + static_cast<std::ptrdiff_t>(at), 512, left.begin());
-      right = left;
-      device->process(left, right, {});
-    }
-    meters = device->meters();
-  }
 
-  testing::ImGuiHarness ui{{1700, 1100}};
-  testing::FakeInstance inst{"vocoder"};
-  PanelEditorState editor;
   VocoderPanelState state;
-  std::shared_ptr<TapSet> meters;
-  DeviceBox device;
-  Rect rect{{0, 0}, {1040, 618}};
-  int vertices = 0;
 };
 
 TEST_F(MurmelPanelTest, FirstFrameClaimsTheStateAndFramesDrawAtEverySize) {
@@ -91,28 +46,14 @@ TEST_F(MurmelPanelTest, FirstFrameClaimsTheStateAndFramesDrawAtEverySize) {
 
   const Rect rects[] = {{{0, 0}, {700, 480}}, {{0, 0}, {1000, 600}}, {{0, 0}, {1040, 618}}, {{0, 0}, {779, 399}},
                         {{0, 0}, {780, 400}}, {{9, 3}, {342, 214}},  {{0, 0}, {1651, 1043}}, {{4, 4}, {5, 5}}};
-  for (const Rect& r : rects) {
-    rect = r;
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 0);
-  }
+  frames_at(rects);
   run_phrase();
-  for (const Rect& r : rects) {
-    rect = r;
-    frame(0, 0, false);
-    frame(r.centre().x, r.centre().y, false);
-  }
+  frames_at(rects);
   set("carrier", 1);
-  for (const Rect& r : rects) {
-    rect = r;
-    frame(0, 0, false);
-  }
+  frames_at(rects);
   set("carrier", 0);
   set("notes", 2);
-  for (const Rect& r : rects) {
-    rect = r;
-    frame(0, 0, false);
-  }
+  frames_at(rects);
   EXPECT_TRUE(inst.drain().empty());
 }
 
@@ -175,16 +116,11 @@ TEST_F(MurmelPanelTest, KnobsToggleAndDetailRowReachTheHost) {
   // Each knob dragged down lowers its own parameter from the default, in one gesture.
   const std::string_view knobs[] = {"formant", "bands", "clarity", "consonants", "release_ms", "mix"};
   for (std::size_t i = 0; i < 6; ++i) {
-    const ImVec2 knob{l.knob_x[i], l.yc};
-    frame(knob.x, knob.y, false);
-    frame(knob.x, knob.y, true);
-    for (int k = 1; k <= 4; ++k) frame(knob.x, knob.y + 10.0f * static_cast<float>(k), true);
-    frame(knob.x, knob.y + 40.0f, false);
-    const auto events = inst.drain();
+    const auto events = drag({l.knob_x[i], l.yc}, 0.0f, 40.0f);
     ASSERT_GE(events.size(), 3u) << knobs[i];
     EXPECT_EQ(events.front(), EditorEvent::begin(pos(knobs[i])));
     EXPECT_EQ(events.back(), EditorEvent::end(pos(knobs[i])));
-    EXPECT_LT(events[events.size() - 2].value, device_info("vocoder")->params[pos(knobs[i])].default_value);
+    EXPECT_LT(events[events.size() - 2].value, default_of(knobs[i]));
   }
 
   // Wave: Saw, Square, Pulse, Super over 200 px; octave -2 .. +2 over 150 px.
@@ -197,13 +133,7 @@ TEST_F(MurmelPanelTest, KnobsToggleAndDetailRowReachTheHost) {
 
   // The GATE field (its value under its caption), dragged right.
   const Rect f = l.detail_field(8);
-  const ImVec2 at{f.centre().x, f.min.y + 12.0f + 9.0f};
-  frame(at.x, at.y, false);
-  frame(at.x, at.y, true);
-  for (int i = 1; i <= 6; ++i) frame(at.x + 20.0f * static_cast<float>(i), at.y, true);
-  frame(at.x + 120.0f, at.y, false);
-  frame(at.x + 120.0f, at.y, false);
-  const auto events = inst.drain();
+  const auto events = drag({f.centre().x, f.min.y + 12.0f + 9.0f}, 120.0f, 0.0f);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.front(), EditorEvent::begin(pos("gate_db")));
 

@@ -7,9 +7,12 @@
 
 #include "panels/murmel/band_display.h"
 #include "panels/murmel/murmel_text.h"
+#include "panels/support/panel_edits.h"
 
 namespace hm {
 namespace {
+
+using testing::expect_rect;
 
 TEST(MurmelStatus, SaysWhatTheCarrierPlays) {
   struct Case {
@@ -120,13 +123,6 @@ TEST(BandDisplay, LevelUpdateReadsTheNewestBlockAndTheEchoes) {
   EXPECT_EQ(s.shaped_levels, before.shaped_levels);
   for (const BandLevels& row : echoes)
     for (float v : row) EXPECT_EQ(v, 0.0f);
-}
-
-void expect_rect(const Rect& r, float x0, float y0, float x1, float y1, const char* what) {
-  EXPECT_NEAR(r.min.x, x0, 0.01) << what;
-  EXPECT_NEAR(r.min.y, y0, 0.01) << what;
-  EXPECT_NEAR(r.max.x, x1, 0.01) << what;
-  EXPECT_NEAR(r.max.y, y1, 0.01) << what;
 }
 
 TEST(MurmelLayoutTest, EditorDefaultWideAndTall) {

@@ -17,100 +17,39 @@
 namespace hm {
 namespace {
 
-using testing::gesture_edits;
+using Edit = std::map<std::uint32_t, double>;
 
-class TunePanelTest : public ::testing::Test {
+class TunePanelTest : public testing::PanelEditTest {
  protected:
-  std::uint32_t pos(std::string_view name) { return static_cast<std::uint32_t>(inst.index(name)); }
-  void set(std::string_view name, double v) { inst.store_param(inst.index(name), v); }
-
-  void frame(float x, float y, bool down) {
+  TunePanelTest() : PanelEditTest("tune") {}
+  void draw(PanelCtx& ctx) override {
     // The shell refreshes the command context's values every frame; so does this.
     command.device = "tune";
     command.params.clear();
     for (std::size_t i = 0; i < inst.param_count(); ++i)
       command.params[std::string(inst.param_name(i))] = inst.load_param(i);
-    ui.mouse(x, y, down);
-    ImDrawData* data = ui.frame([&] {
-      PanelCtx ctx(inst, editor, scopes.meters, ImGui::GetTime());
-      fx_panel(ctx, ImGui::GetWindowDrawList(), rect, "plugin", command, scopes, 0.0, true, project);
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) ctx.close_open_gestures();
-    });
-    vertices = data->TotalVtxCount;
+    scopes.meters = meters;
+    fx_panel(ctx, ImGui::GetWindowDrawList(), rect, "plugin", command, scopes, 0.0, true, project);
   }
-  std::map<std::uint32_t, double> click(ImVec2 p) {
-    frame(p.x, p.y, false);
-    frame(p.x, p.y, true);
-    frame(p.x, p.y, false);
-    return gesture_edits(inst.drain());
-  }
-  // Opens a dropdown and picks the option at `index` of its list.
-  std::map<std::uint32_t, double> pick(const Rect& box, int index) {
-    click(box.centre());
-    frame(box.centre().x, box.centre().y, false);
-    const float row = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
-    return click({box.min.x + 20.0f, box.max.y + ImGui::GetStyle().WindowPadding.y + (index + 0.5f) * row});
-  }
-  // Presses at `at`, moves down by dy over four frames and lets go; answers the events.
-  std::vector<EditorEvent> drag(ImVec2 at, float dy) {
-    frame(at.x, at.y, false);
-    frame(at.x, at.y, true);
-    for (int i = 1; i <= 4; ++i) frame(at.x, at.y + dy * static_cast<float>(i) / 4.0f, true);
-    frame(at.x, at.y + dy, false);
-    return inst.drain();
-  }
-  std::map<std::uint32_t, double> notes(std::initializer_list<int> states) {
-    std::map<std::uint32_t, double> out;
+  Edit notes(std::initializer_list<int> states) {
+    Edit out;
     int p = 0;
     for (int s : states) out[pos(kNoteSwitchNames[static_cast<std::size_t>(p++)])] = s;
     return out;
   }
-  // Runs the device over the phrase and hands its meters to the panel.
-  void run_phrase(double mode = 0) {
-    device = create_device("tune");
-    device->prepare(48000.0f, 1024);
-    ParamMap p = default_param_map(device_info("tune")->params);
-    p["mode"] = mode;
-    p["_pkey"] = -1;
-    p["_pscale"] = 2;
-    device->apply_params(p);
-    std::vector<float> voice = testing::sung_phrase(48000.0);
-    std::vector<float> left(512), right(512);
-    for (std::size_t at = 0; at + 512 <= voice.size(); at += 512) {
-      std::copy_n(voice.begin() + static_cast<std::ptrdiff_t>(at), 512, left.begin());
-      right = left;
-      device->process(left, right, {});
-    }
-    scopes.meters = device->meters();
-  }
   TuneViewState& view() { return scopes.panel_state<TuneViewState>(); }
 
-  testing::ImGuiHarness ui{{1700, 1100}};
-  testing::FakeInstance inst{"tune"};
-  PanelEditorState editor;
   CommandContext command;
   EffectPanelState scopes;
   std::shared_ptr<ProjectContext> project = plugin_project_context("plugin", 48000.0);
-  Rect rect{{0, 0}, {1000, 600}};
-  DeviceBox device;
-  int vertices = 0;
 };
 
 TEST_F(TunePanelTest, IdleAndSungFramesAtEverySize) {
   const Rect rects[] = {{{0, 0}, {700, 480}}, {{0, 0}, {1000, 600}}, {{0, 0}, {779, 480}}, {{0, 0}, {780, 399}},
                         {{13, 7}, {346, 218}}, {{0, 0}, {1651, 1043}}, {{0, 0}, {120, 90}}, {{5, 5}, {6, 6}}};
-  for (const Rect& r : rects) {
-    rect = r;
-    view() = TuneViewState();
-    frame(0, 0, false);
-    EXPECT_GT(vertices, 0);
-  }
+  frames_at(rects);
   run_phrase();
-  for (const Rect& r : rects) {
-    rect = r;
-    frame(0, 0, false);
-    frame(r.centre().x, r.centre().y, false);
-  }
+  frames_at(rects);
   EXPECT_TRUE(inst.drain().empty());  // drawing alone edits nothing
 }
 
@@ -118,7 +57,7 @@ TEST_F(TunePanelTest, SungPhraseShowsHistoryTargetsAndReadout) {
   for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
     rect = r;
     view() = TuneViewState();
-    scopes.meters.reset();
+    meters.reset();
     frame(0, 0, false);
     const int idle = vertices;
     EXPECT_FLOAT_EQ(view().view_center, 60.0f);  // key C, nothing sung yet
@@ -169,7 +108,7 @@ TEST_F(TunePanelTest, AKeyFromTheHostIsFollowedUntilAPick) {
   set("scale", 1);
   project->key = "D";
   project->scale = "dorian";
-  EXPECT_EQ(pick(l.key, 5), (std::map<std::uint32_t, double>{{pos("follow_project"), 0}, {pos("key"), 5},
+  EXPECT_EQ(pick(l.key, 5), (Edit{{pos("follow_project"), 0}, {pos("key"), 5},
                                                                  {pos("scale"), 3}}));
   // Custom picked while D dorian is shown starts from D dorian's notes.
   set("follow_project", 1);
@@ -181,12 +120,11 @@ TEST_F(TunePanelTest, AKeyFromTheHostIsFollowedUntilAPick) {
   // Another scale writes the key in force and the picked scale only.
   set("follow_project", 0);
   set("key", 7);
-  EXPECT_EQ(pick(l.scale, 5), (std::map<std::uint32_t, double>{{pos("follow_project"), 0}, {pos("key"), 7},
+  EXPECT_EQ(pick(l.scale, 5), (Edit{{pos("follow_project"), 0}, {pos("key"), 7},
                                                                   {pos("scale"), 5}}));
 }
 
 TEST_F(TunePanelTest, SwitchesSelectorsAndKnobsReachTheHost) {
-  using Edit = std::map<std::uint32_t, double>;
   for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
     rect = r;
     const TuneLayout l = tune_layout(rect);
@@ -207,12 +145,12 @@ TEST_F(TunePanelTest, SwitchesSelectorsAndKnobsReachTheHost) {
     // Each knob dragged down lowers its own parameter from the default, in one gesture.
     const std::string_view knobs[] = {"speed_ms", "humanize", "vibrato", "formant", "amount"};
     for (std::size_t i = 0; i < 5; ++i) {
-      const auto events = drag({l.knob_x[i], l.knob_y}, 40.0f);
+      const auto events = drag({l.knob_x[i], l.knob_y}, 0.0f, 40.0f);
       ASSERT_GE(events.size(), 3u) << knobs[i];
       EXPECT_EQ(events.front(), EditorEvent::begin(pos(knobs[i])));
       EXPECT_EQ(events.back(), EditorEvent::end(pos(knobs[i])));
-      EXPECT_LT(events[events.size() - 2].value, device_info("tune")->params[pos(knobs[i])].default_value);
-      set(knobs[i], device_info("tune")->params[pos(knobs[i])].default_value);
+      EXPECT_LT(events[events.size() - 2].value, default_of(knobs[i]));
+      set(knobs[i], default_of(knobs[i]));
     }
   }
   // The wide layout's formant-follow toggle; the narrow one has none there.
@@ -226,13 +164,7 @@ TEST_F(TunePanelTest, WideFieldsEditTheirParameters) {
   const TuneLayout l = tune_layout(rect);
   // The TRANSPOSE field (its value below its caption), dragged right.
   const Rect f = l.field(1);
-  const ImVec2 at{f.centre().x, f.min.y + 12.0f + 9.0f};
-  frame(at.x, at.y, false);
-  frame(at.x, at.y, true);
-  for (int i = 1; i <= 6; ++i) frame(at.x + 20.0f * static_cast<float>(i), at.y, true);
-  frame(at.x + 120.0f, at.y, false);
-  frame(at.x + 120.0f, at.y, false);
-  const auto events = inst.drain();
+  const auto events = drag({f.centre().x, f.min.y + 12.0f + 9.0f}, 120.0f, 0.0f);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.front(), EditorEvent::begin(pos("transpose")));
   EXPECT_GT(events[events.size() - 2].value, 0.0);

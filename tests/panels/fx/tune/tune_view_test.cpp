@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "panels/fx/tune/pitch_display.h"
+#include "panels/support/panel_edits.h"
 
 namespace hm {
 namespace {
+
+using testing::expect_rect;
 
 TEST(TuneView, NoteTexts) {
   const std::pair<double, const char*> cases[] = {
@@ -97,13 +100,6 @@ TEST(TuneView, KnobAndReadoutTexts) {
   EXPECT_EQ(deviation_colour(10.01f), rgb(0xD8C24A));
   EXPECT_EQ(deviation_colour(25.0f), rgb(0xD8C24A));
   EXPECT_EQ(deviation_colour(-25.5f), rgb(0xE06A4A));
-}
-
-void expect_rect(const Rect& r, float x0, float y0, float x1, float y1, const char* what) {
-  EXPECT_NEAR(r.min.x, x0, 0.01) << what;
-  EXPECT_NEAR(r.min.y, y0, 0.01) << what;
-  EXPECT_NEAR(r.max.x, x1, 0.01) << what;
-  EXPECT_NEAR(r.max.y, y1, 0.01) << what;
 }
 
 TEST(TuneLayoutTest, Narrow700x480) {
