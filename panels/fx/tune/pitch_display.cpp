@@ -142,8 +142,12 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
 
   // Note rows.
   const Rgba key_row = mix_toward(kCardFill, in.accent, 0.1f);
-  for (int m = floor_to<int>(lo); m <= static_cast<int>(std::ceil(hi)); ++m) {
-    const int p = ((m % 12) + 12) % 12;
+  // The device writes note numbers of a voice; the cap only keeps a wild value from costing a
+  // frame thousands of rows.
+  const std::int64_t first_row = floor_to<std::int32_t>(lo);
+  const std::int64_t last_row = std::min<std::int64_t>(saturating_cast<std::int32_t>(std::ceil(hi)), first_row + 256);
+  for (std::int64_t m = first_row; m <= last_row; ++m) {
+    const int p = static_cast<int>(((m % 12) + 12) % 12);
     const std::uint8_t state = in.states[static_cast<std::size_t>(p)];
     const float top = y_of(static_cast<float>(m) + 0.5f), bottom = y_of(static_cast<float>(m) - 0.5f);
     const Rgba fill = state == 2 ? kBypassRow : state == 1 ? (p == in.key ? key_row : kOnRow) : kCardFill;

@@ -53,6 +53,21 @@ TEST_F(TunePanelTest, IdleAndSungFramesAtEverySize) {
   EXPECT_TRUE(inst.drain().empty());  // drawing alone edits nothing
 }
 
+TEST_F(TunePanelTest, WildTapValuesStayCheapToDraw) {
+  // A corrupt history (one point far out, one NaN) must not turn into millions of note rows.
+  TapWriter writer = TapSet::make(4, 0);
+  meters = writer.shared();
+  for (float v : {60.0f, 3.0e7f, NAN, 61.0f})
+    for (std::size_t tap = 0; tap < 3; ++tap) meters->taps[tap].write(v);
+  meters->set_value(0, 3.0e7f);
+  meters->set_value(3, 1.0f);
+  for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
+    rect = r;
+    frame(0, 0, false);
+    EXPECT_LT(vertices, 200000);
+  }
+}
+
 TEST_F(TunePanelTest, SungPhraseShowsHistoryTargetsAndReadout) {
   for (const Rect& r : {Rect{{0, 0}, {700, 480}}, Rect{{0, 0}, {1000, 600}}}) {
     rect = r;
