@@ -8,6 +8,7 @@
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 #include "panels/fx/fx_panel.h"
+#include "panels/murmel/murmel_panel.h"
 #include "panels/theme/fonts.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/buttons.h"
@@ -33,6 +34,10 @@ CursorKind cursor_of(ImGuiMouseCursor c) {
 // The device's panel. Every panel draws inside `panel` (the window less the footer strip) and
 // edits parameters only through its panel context.
 void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImVec2 min, ImVec2 max) {
+  if (editor.kind == PanelKind::vocoder) {
+    vocoder_panel_frame(ctx, draw, {min, max});
+    return;
+  }
   // The panels of the other kinds join here as they are built; until then those frames show
   // their background and footer.
   if (editor.kind != PanelKind::effect) return;

@@ -28,6 +28,9 @@ struct ProjectContext {
   std::string track_name = "plugin";
   std::string key = "C";
   std::string scale = "major";
+  // Whether the host named the key and scale above. The plug-in's host names none, so the
+  // devices keep their own key and scale and the panels show those.
+  bool key_from_host = false;
   double sample_rate = 48000.0;
   double tempo = 120.0;
   std::pair<std::uint32_t, std::uint32_t> meter{4, 4};

@@ -41,8 +41,9 @@ std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const s
 // [gui-thread] The popup body of `dropdown`: one selectable row per option.
 void option_list(std::span<const std::string_view> labels, std::size_t selected,
                  std::optional<std::size_t>& picked);
-// [gui-thread] A drag-value field at `pos`; answers a value to send with its gesture tag.
+// [gui-thread] A drag-value field at `pos`; answers a value to send with its gesture tag. A note
+// field shows the note's name ("C4").
 std::optional<FieldSend> number_field(ImVec2 pos, ImGuiID id, double value, double min, double max,
-                                      UnitKind kind, bool proportional);
+                                      UnitKind kind, bool proportional, float width = kNumberFieldSize.x);
 
 }  // namespace hm

@@ -32,6 +32,6 @@ HM_DEVICE_RECORD(tune) = {
     .plugin = {9, "Tune", kFeatures, "Fx|Pitch Shift", hm::DeviceKind::AudioEffect},
     .takes_notes = true,
     .takes_project_key = true,
-    .editor = {.kind = hm::PanelKind::effect, .panel = "tune_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "tune_panel"},
     .bench = &bench_cases,
 };

@@ -131,6 +131,22 @@ TEST_F(EditorFrame, FilePicksAndJobRepliesLandInTheResults) {
   EXPECT_EQ(editor().job_results.at("job"), CommandResult::value(Json(2)));  // the later one stays
 }
 
+// The vocoder's editor draws Murmel in the window less the footer.
+TEST(VocoderEditor, DrawsMurmelAboveTheFooter) {
+  std::string error;
+  auto shot = OffscreenEditor::open("vocoder", error);
+  if (!shot) GTEST_SKIP() << "no offscreen OpenGL: " << error;
+  shot->frame(1040, 640, 1.0);
+  const std::vector<std::uint8_t> px = shot->pixels();
+  auto rgb_at = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * shot->pixel_width() + x) * 4;
+    return static_cast<std::uint32_t>((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  };
+  EXPECT_EQ(rgb_at(35, 120), 0x0C111Du);   // the band display's well
+  EXPECT_EQ(rgb_at(950, 400), 0x070A12u);  // the panel right of it, below the NOTES grid
+  EXPECT_EQ(rgb_at(520, 618), 0x1A2233u);  // the footer line
+}
+
 TEST(TwoEditors, EachDrawsWithItsOwnContexts) {
   std::string error;
   auto a = OffscreenEditor::open("resonance", error);

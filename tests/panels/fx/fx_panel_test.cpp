@@ -52,7 +52,7 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   const auto pending_ids = dedicated_panels_pending();
   const std::set<std::string_view> pending(pending_ids.begin(), pending_ids.end());
   EXPECT_EQ(pending, (std::set<std::string_view>{
-                         "eq", "tune"}));
+                         "eq"}));
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
   // Pictures of the generic panel that need another subsystem's curve function.
   EXPECT_EQ(std::set<std::string_view>(kMissingGenericPictures.begin(), kMissingGenericPictures.end()),
