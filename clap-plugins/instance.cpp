@@ -4,6 +4,7 @@
 
 #include "clap-plugins/device_values.h"
 #include "clap-plugins/factory.h"
+#include "engine/catalog/catalog.h"
 #include "engine/registry/registry.h"
 
 namespace hm {
@@ -26,6 +27,8 @@ bool plugin_init(const clap_plugin* plugin) {
   p->takes_chord_map =
       harlune_chord_map_message(p->row.id, p->instance_param_map(), std::nullopt) != nullptr;
   p->state_text = default_state_text(p->row.id);
+  if (const DeviceRecord* record = find_device_record(p->row.id); record && record->prepare_lookups)
+    record->prepare_lookups();
   return true;
 }
 

@@ -71,6 +71,17 @@ std::vector<std::string_view> split(std::string_view text, std::string_view seps
   return parts;
 }
 
+// Option names as the host shows them: "sample_hold" reads "sample hold".
+std::vector<std::string> option_labels(std::span<const std::string_view> options) {
+  std::vector<std::string> labels;
+  for (std::string_view option : options) {
+    std::string label(option);
+    std::replace(label.begin(), label.end(), '_', ' ');
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
 void check_range(double min, double max) {
   if (!(min <= max)) shell_fatal(kClampFault);
 }
@@ -145,9 +156,13 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
     p.unit = spec.unit;
     p.min = spec.min;
     p.max = spec.max;
-    // A device whose option tables live with its engine gets no labels until they are linked in.
+    // A device whose option tables live with its engine names them through its record.
     p.kind = param_kind(stepped_units, spec.unit);
-    if (p.kind == ParamKind::Enum && enum_labels) p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
+    if (p.kind == ParamKind::Enum && record && record->enum_options) {
+      if (auto options = record->enum_options(j)) p.enum_labels = option_labels(*options);
+    } else if (p.kind == ParamKind::Enum && enum_labels) {
+      p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
+    }
     p.display_name = param_display_name(spec.name);
     if (with_modules) p.module = param_module(spec.name);
     p.id = param_id(spec.name);

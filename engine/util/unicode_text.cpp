@@ -3,16 +3,28 @@
 #include <utf8proc.h>
 
 namespace hm {
-namespace {
 
-bool is_white_space(long c) {
+bool is_unicode_white_space(long c) {
   if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85) return true;
   if (c < 0xA0) return false;
   auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
   return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
 }
 
-}  // namespace
+bool is_unicode_alphabetic(long c) {
+  if (c < 0) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_NL:
+      return true;
+    default:
+      return false;
+  }
+}
 
 Utf8Char decode_utf8(std::string_view text, std::size_t pos) {
   utf8proc_int32_t code = -1;
@@ -26,14 +38,14 @@ std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     Utf8Char c = decode_utf8(text, begin);
-    if (!is_white_space(c.code)) break;
+    if (!is_unicode_white_space(c.code)) break;
     begin += c.length;
   }
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
     Utf8Char c = decode_utf8(text, i);
     i += c.length;
-    if (!is_white_space(c.code)) end = i;
+    if (!is_unicode_white_space(c.code)) end = i;
   }
   return text.substr(begin, end - begin);
 }
@@ -52,19 +64,9 @@ std::string to_lower_unicode(std::string_view text) {
 }
 
 bool is_unicode_alphanumeric(char32_t c) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-      return true;
-    default:
-      return false;
-  }
+  if (is_unicode_alphabetic(static_cast<long>(c))) return true;
+  const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat == UTF8PROC_CATEGORY_ND || cat == UTF8PROC_CATEGORY_NO;
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {

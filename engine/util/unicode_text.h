@@ -16,6 +16,11 @@ template <class F>
 std::string map_characters(std::string_view text, F map);
 // [any-thread] letters and digits in the Unicode sense (categories L and N)
 bool is_unicode_alphanumeric(char32_t c);
+// [any-thread] alphabetic characters: letters and letter-like numerals (categories L and Nl)
+bool is_unicode_alphabetic(long c);
+// [any-thread] the White_Space characters (tab to carriage return, space, U+0085, and the space,
+// line and paragraph separators); -1, an invalid byte, is none
+bool is_unicode_white_space(long c);
 // [any-thread] ASCII letters compared without regard to case, every other byte exactly
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 

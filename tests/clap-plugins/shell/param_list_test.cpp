@@ -187,6 +187,33 @@ TEST(SanitizeParamValue, DefaultsClampsRoundsAndSnaps) {
   }
 }
 
+// Calmyr's options live with its engine: the host sees them with blanks for underscores, and
+// its stepped units are its own ("st" steps here, where it is continuous for other devices).
+TEST(BuildParamList, CalmyrNamesItsOptions) {
+  const auto row = find_row("calmyr");
+  ASSERT_TRUE(row);
+  const DeviceParamList& list = param_lists()[*row];
+  ASSERT_EQ(list.records.size(), 195u);
+  const auto at = [&](std::string_view name) -> const HostParam& { return list.records[*list.index_of_name(name)]; };
+  EXPECT_EQ(at("lfo1_shape").enum_labels,
+            (std::vector<std::string>{"triangle", "square", "saw up", "saw down", "sine", "sample hold",
+                                      "smooth random"}));
+  EXPECT_EQ(at("osc3_wave").enum_labels->size(), 6u);
+  EXPECT_EQ(at("sub_octave").enum_labels, (std::vector<std::string>{"-1", "-2"}));
+  std::size_t enums = 0;
+  for (const HostParam& p : list.records) {
+    if (p.kind != ParamKind::Enum) continue;
+    ++enums;
+    ASSERT_TRUE(p.enum_labels) << p.name;
+    EXPECT_EQ(p.enum_labels->size(), static_cast<std::size_t>(p.max) + 1) << p.name;
+  }
+  EXPECT_EQ(enums, 36u);
+  EXPECT_EQ(at("transpose").kind, ParamKind::Stepped);
+  EXPECT_EQ(at("seq_length").kind, ParamKind::Stepped);
+  EXPECT_EQ(at("tune").kind, ParamKind::Continuous);
+  EXPECT_EQ(at("seq_s3_note").module, "seq");
+}
+
 // The real tables: whatever the catalog holds, no row can reach a fatal error in a host.
 TEST(ParamLists, EveryRowBuildsAUsableList) {
   auto lists = param_lists();

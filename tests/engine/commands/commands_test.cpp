@@ -155,6 +155,15 @@ TEST(SetDeviceParams, ClampsSnapsAndNamesUnknownParameters) {
   EXPECT_FALSE(set_device_params("voltarn", map, {}));
 }
 
+// Calmyr's edits go through its own setter: its close-name text, its rounding of stepped rows.
+TEST(SetDeviceParams, CalmyrUsesItsOwnSetter) {
+  ParamMap map;
+  EXPECT_FALSE(set_device_params("calmyr", map, {{"transpose", 2.5}, {"cutoff", 1e9}}));
+  EXPECT_EQ(map, (ParamMap{{"cutoff", 20000}, {"transpose", 3}}));
+  EXPECT_EQ(set_device_params("calmyr", map, {{"filter_cutoff", 1}}),
+            "Calmyr has no parameter 'filter_cutoff'. Close: filter_velocity");
+}
+
 TEST_F(Commands, CalmyrPresetSaveStoresThePresetAndNamesItInTheState) {
   auto ctx = context("calmyr", R"({"preset":"Old"})");
   Json args = {{"name", "My Lead/1"}, {"category", "Bass"}, {"tags", "solo"}, {"about", "bright"}};
@@ -168,7 +177,8 @@ TEST_F(Commands, CalmyrPresetSaveStoresThePresetAndNamesItInTheState) {
   EXPECT_EQ(saved->category, "bass");
   EXPECT_TRUE(saved->tags.empty());  // a single text is not a tag list
   EXPECT_EQ(saved->about, "bright");
-  EXPECT_TRUE(saved->params.empty());  // only values off their catalog defaults are kept
+  // Only values off their catalog defaults are kept: "mix" is no Calmyr row, "level_db" is -6 by default.
+  EXPECT_EQ(saved->params, (ParamMap{{"level_db", -3}}));
   EXPECT_FALSE(saved->state);
 }
 
