@@ -12,11 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/device/param_kind.h"
 #include "engine/device/params.h"
 
 namespace hm {
-
-enum class ParamKind : std::uint8_t { Continuous = 0, Stepped = 1, Bool = 2, Enum = 3 };
 
 struct HostParam {
   std::optional<std::size_t> catalog_row;  // none for `sc_external`
