@@ -145,9 +145,15 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
     p.unit = spec.unit;
     p.min = spec.min;
     p.max = spec.max;
-    // A device whose option tables live with its engine gets no labels until they are linked in.
     p.kind = param_kind(stepped_units, spec.unit);
-    if (p.kind == ParamKind::Enum && enum_labels) p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
+    if (p.kind == ParamKind::Enum && record && record->enum_labels) {
+      p.enum_labels = record->enum_labels(j);
+      // A stored value past the last option names nothing, so the host never offers one.
+      if (p.enum_labels && !p.enum_labels->empty())
+        p.max = std::min(p.max, p.min + static_cast<double>(p.enum_labels->size() - 1));
+    } else if (p.kind == ParamKind::Enum && enum_labels) {
+      p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
+    }
     p.display_name = param_display_name(spec.name);
     if (with_modules) p.module = param_module(spec.name);
     p.id = param_id(spec.name);

@@ -74,6 +74,7 @@ using CommandDomain = CommandResult (*)(std::string_view name, const nlohmann::j
 using NamedSetter = std::optional<std::string> (*)(ParamMap& params, const ParamMap& edits);
 using StepSnap = double (*)(std::string_view name, double value);
 using MainThreadRow = bool (*)(std::size_t row, std::string_view name);
+using EnumLabels = std::optional<std::vector<std::string>> (*)(std::size_t row);
 
 struct DeviceRecord {
   const DeviceInfo* info = nullptr;  // the catalog entry: id, names, parameter rows
@@ -92,6 +93,9 @@ struct DeviceRecord {
   // Units whose values the host steps by whole numbers; empty: the shell's usual set.
   std::span<const std::string_view> stepped_units;
   bool enum_labels_from_help = true;  // the host reads enum option labels from the help texts
+  // The labels of an enum row when its option table lives with its engine: one per value from
+  // the row's minimum; the host caps the row's maximum at the last label.
+  EnumLabels enum_labels = nullptr;
   std::optional<std::string> (*default_state)() = nullptr;  // the state text a new instance starts with
   EditorFacts editor;
   CommandDomain commands = nullptr;  // the device's command domain, if it has one
