@@ -156,10 +156,17 @@ DeviceParamList build_param_list(std::string_view device_id, const DeviceInfo& i
     p.unit = spec.unit;
     p.min = spec.min;
     p.max = spec.max;
-    // A device whose option tables live with its engine names them through its record.
     p.kind = param_kind(stepped_units, spec.unit);
     if (p.kind == ParamKind::Enum && record && record->enum_options) {
-      if (auto options = record->enum_options(j)) p.enum_labels = option_labels(*options);
+      // A device whose option tables live with its engine names them through its record. Values
+      // number the options from 0 and the host's labels count from the row's minimum; a value
+      // past the last option names nothing, so the host never offers one.
+      if (auto options = record->enum_options(j)) {
+        const std::size_t first = std::min(options->size(), round_to<std::size_t>(p.min));
+        p.enum_labels = option_labels(options->subspan(first));
+        if (!p.enum_labels->empty())
+          p.max = std::min(p.max, p.min + static_cast<double>(p.enum_labels->size() - 1));
+      }
     } else if (p.kind == ParamKind::Enum && enum_labels) {
       p.enum_labels = enum_option_labels(spec.help, p.min, p.max);
     }

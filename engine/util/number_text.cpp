@@ -34,6 +34,14 @@ std::string format_shortest(F v) {
 std::string format_number(double v) { return format_shortest(v); }
 std::string format_number(float v) { return format_shortest(v); }
 
+std::string format_plain(double v) {
+  if (!std::isfinite(v)) return format_number(v);
+  char buf[512];  // the widest double written out in full is 309 digits before the point
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec != std::errc{}) return format_number(v);
+  return std::string(buf, r.ptr);
+}
+
 std::string format_fixed(double v, int decimals) {
   if (!std::isfinite(v)) return format_number(v);
   char buf[512];

@@ -10,6 +10,8 @@ namespace hm {
 
 std::string format_number(double v);
 std::string format_number(float v);
+// The same shortest text, never in exponent form ("0.0001", "120000000"); "-0" keeps its sign.
+std::string format_plain(double v);
 // Fixed number of decimals, locale-independent ("6.0" for 6 with 1 decimal).
 std::string format_fixed(double v, int decimals);
 // Reads a whole decimal number text (optionally signed, with exponent); "inf"/"nan" and

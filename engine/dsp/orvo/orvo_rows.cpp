@@ -1,5 +1,7 @@
 #include "engine/dsp/orvo/rows.h"
 
+#include "engine/dsp/orvo/mod/param_table.h"
+
 namespace hm {
 
 constinit const DeviceInfo orvo_info{
@@ -10,6 +12,6 @@ constinit const DeviceInfo orvo_info{
     "it with synth_describe; synth_presets and synth_tables list what ships. Every control is also "
     "a plain parameter for fx_set (osc1_table, filter1_cutoff, env1_attack_ms, lfo1_rate, "
     "mod1_src, macro1, fx_reverb_mix ...).",
-    {}, true};
+    OrvoParamTable, true};
 
 }  // namespace hm

@@ -10,6 +10,7 @@
 
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/param_list.h"
+#include "clap-plugins/value_text.h"
 #include "engine/catalog/catalog.h"
 
 namespace hm {
@@ -143,6 +144,42 @@ TEST(BuildParamList, OrvoTableAndRackRowsAreMainThreadOnly) {
   }
   auto other = build_param_list("eq", orvo.info(), false);
   EXPECT_FALSE(other.records[0].main_thread_only);
+}
+
+// Orvo's enums carry their option words (blanks for "_"), counted from the row's minimum, and
+// stop at their last option.
+TEST(BuildParamList, OrvoEnumsShowTheirOptionWords) {
+  const DeviceInfo* info = device_info("orvo");
+  ASSERT_NE(info, nullptr);
+  const DeviceParamList list = build_param_list("orvo", *info, false);
+  ASSERT_EQ(list.records.size(), 495u);
+  auto at = [&](std::string_view name) { return *list.index_of_name(name); };
+  struct Case {
+    std::string_view name;
+    double max, value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"mod1_dst", 142, 1, "osc1 pos"},       {"mod32_dst", 142, 142, "fx pump mix"},
+      {"osc1_table", 162, 160, "User 1"},     {"osc2_warp", 9, 2, "bend plus"},
+      {"lfo1_sync", 15, 13, "1/16"},          {"fx_gate_rate", 15, 13, "1/16"},
+      {"fx_pump_rate", 15, 1, "4/1"},         {"mod3_src", 22, 21, "note pressure"},
+      {"fx_shimmer_pitch", 3, 2, "two octaves"},
+  };
+  for (const Case& c : cases) {
+    const HostParam& p = list.records[at(c.name)];
+    EXPECT_EQ(p.kind, ParamKind::Enum) << c.name;
+    EXPECT_EQ(p.max, c.max) << c.name;
+    EXPECT_EQ(param_value_text(list, at(c.name), c.value), c.text) << c.name;
+    EXPECT_EQ(param_text_value(list, at(c.name), c.text), c.value) << c.name;
+  }
+  EXPECT_EQ(list.records[at("fx_gate_rate")].enum_labels->size(), 15u);
+  EXPECT_EQ(list.records[at("osc1_octave")].kind, ParamKind::Stepped);
+  EXPECT_EQ(list.records[at("pitch")].kind, ParamKind::Continuous);
+  EXPECT_FALSE(list.records[at("level_db")].enum_labels);
+  EXPECT_TRUE(list.records[at("osc3_table")].main_thread_only);
+  EXPECT_TRUE(list.records[at("fx_reverb_width")].main_thread_only);
+  EXPECT_FALSE(list.records[at("fx_reverb_mix")].main_thread_only);
 }
 
 TEST(BuildParamListDeathTest, FatalFaults) {

@@ -73,7 +73,7 @@ constexpr std::array<Expected, 46> kExpected{{
 
 // Entries whose parameter list has not landed yet. This list only shrinks: an entry listed
 // here that turns out complete fails the test, so whoever completes one removes it.
-constexpr std::array<std::string_view, 1> kStillShort{"orvo"};
+constexpr std::array<std::string_view, 0> kStillShort{};
 
 bool still_short(std::string_view id) {
   return std::find(kStillShort.begin(), kStillShort.end(), id) != kStillShort.end();

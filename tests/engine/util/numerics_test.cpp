@@ -77,6 +77,16 @@ TEST(NumberText, ShortestRoundTripAtOwnPrecision) {
   EXPECT_EQ(format_fixed(6.0, 1), "6.0");
 }
 
+TEST(NumberText, PlainNeverWritesAnExponent) {
+  struct Case { double v; const char* text; } cases[] = {
+      {6.0, "6"}, {1e-7, "0.0000001"}, {1.2e8, "120000000"}, {-0.0, "-0"}, {7.000000000000001, "7.000000000000001"},
+      {-2000, "-2000"}, {std::numeric_limits<double>::infinity(), "inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"}};
+  for (const auto& c : cases) EXPECT_EQ(format_plain(c.v), c.text) << c.v;
+  EXPECT_EQ(format_plain(1e300).size(), 301u);
+  EXPECT_EQ(format_plain(5e-324).size(), 326u);
+}
+
 TEST(NumberText, HexDigits) {
   EXPECT_EQ(hex_digit_value('0'), 0);
   EXPECT_EQ(hex_digit_value('a'), 10);
