@@ -89,7 +89,7 @@ std::uint64_t param_segments(PanelCtx& ctx, const Rect& rect, std::string_view n
 }
 
 double param_field(PanelCtx& ctx, ImVec2& cursor, std::string_view name, std::string_view caption,
-                   UnitKind unit_kind) {
+                   UnitKind unit_kind, float width) {
   const ParamSpec* spec = ctx.spec(name);
   if (!spec) return 0.0;
   const double v = ctx.param_value(name);
@@ -99,7 +99,7 @@ double param_field(PanelCtx& ctx, ImVec2& cursor, std::string_view name, std::st
     cursor.y += 12.0f;
   }
   const auto sent = number_field(cursor, widget_id("fld", kScope, name), v, spec->min, spec->max,
-                                 unit_kind, logarithmic_field(*spec));
+                                 unit_kind, logarithmic_field(*spec), width);
   if (sent) ctx.set_param_value(name, sent->value, std::string_view(sent->tag));
   cursor.y += kNumberFieldSize.y + 4.0f;
   return v;

@@ -10,6 +10,7 @@
 #include "panels/theme/draw_list.h"
 #include "panels/widgets/drag_state.h"
 #include "panels/widgets/panel_ctx.h"
+#include "panels/widgets/pickers.h"
 #include "panels/widgets/value_format.h"
 
 namespace hm {
@@ -38,7 +39,7 @@ std::uint64_t param_segments(PanelCtx& ctx, const Rect& rect, std::string_view n
 // [gui-thread] A captioned numeric field at `cursor` (advanced past it); answers the value
 // before this frame's edit.
 double param_field(PanelCtx& ctx, ImVec2& cursor, std::string_view name, std::string_view caption,
-                   UnitKind unit_kind);
+                   UnitKind unit_kind, float width = kNumberFieldSize.x);
 // Whether a dragged value snaps to its unit kind's step (`ByUnit`), or only clamps to the
 // range (`None`, for mappings whose values are already the ones to send, such as a list).
 enum class DragSnap : std::uint8_t { ByUnit, None };

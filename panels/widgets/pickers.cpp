@@ -114,7 +114,7 @@ std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const s
 }
 
 std::optional<FieldSend> number_field(ImVec2 pos, ImGuiID id, double value, double min, double max,
-                                      UnitKind kind, bool proportional) {
+                                      UnitKind kind, bool proportional, float width) {
   const ImGuiID fid = derived_id(id, "kit_field");
   const NumberFieldEdit* open = widget_memory<NumberFieldEdit>(fid);
   std::optional<NumberFieldEdit> edit;
@@ -133,7 +133,7 @@ std::optional<FieldSend> number_field(ImVec2 pos, ImGuiID id, double value, doub
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, im(rgb(0x2A2E33)));
   ImGui::PushStyleColor(ImGuiCol_Border, im(rgb(0x0A0B0C)));
   ImGui::PushFont(theme_font(FontFamily::monospace, 10.5f));
-  ImGui::SetNextItemWidth(kNumberFieldSize.x);
+  ImGui::SetNextItemWidth(width);
   ImGui::DragScalar("##v", ImGuiDataType_Double, &v, speed, &min, &max, field_format(kind));
   const ImGuiID item = ImGui::GetItemID();
   const bool active = ImGui::IsItemActive();

@@ -43,6 +43,6 @@ void option_list(std::span<const std::string_view> labels, std::size_t selected,
                  std::optional<std::size_t>& picked);
 // [gui-thread] A drag-value field at `pos`; answers a value to send with its gesture tag.
 std::optional<FieldSend> number_field(ImVec2 pos, ImGuiID id, double value, double min, double max,
-                                      UnitKind kind, bool proportional);
+                                      UnitKind kind, bool proportional, float width = kNumberFieldSize.x);
 
 }  // namespace hm
