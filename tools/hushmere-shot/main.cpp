@@ -1,8 +1,11 @@
 // hushmere-shot: draws a device's editor without any display server and writes it as a PNG.
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
-//                 [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]
+//                 [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]...
+//                 [--click X,Y]... [--right-click X,Y]... [--out FILE.png]
 //
+// Clicks (in logical points, in the order given) reach the editor before the last frames, so
+// a selection, an open menu or a pressed button shows in the picture.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
 // given), stopped unless --play 1 plays it from the song start.
@@ -41,7 +44,8 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
-                 "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... [--out FILE.png]\n");
+                 "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--param name=value]... "
+                 "[--click X,Y]... [--right-click X,Y]... [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
   double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0;
   std::string audio, out = id + ".png";
   std::vector<std::pair<std::string, double>> params;
+  struct Click {
+    float x, y;
+    hm::PointerButton button;
+  };
+  std::vector<Click> clicks;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return fail("missing value after " + arg);
@@ -73,6 +82,10 @@ int main(int argc, char** argv) {
       audio = value;
     } else if (arg == "--out") {
       out = value;
+    } else if (arg == "--click" || arg == "--right-click") {
+      float x = 0, y = 0;
+      if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
+      clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary});
     } else if (arg == "--param") {
       const auto eq = value.find('=');
       double v = 0;
@@ -110,7 +123,14 @@ int main(int argc, char** argv) {
     if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5)) return fail("no device for '" + id + "'");
   }
 
-  for (int f = 0; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
+  shot->frame(w, h, scale);
+  for (const Click& c : clicks) {
+    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
+    shot->frame(w, h, scale);
+    shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};
+    shot->frame(w, h, scale);
+  }
+  for (int f = 1; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
   const auto pixels = shot->pixels();
   const auto pw = static_cast<int>(shot->pixel_width()), ph = static_cast<int>(shot->pixel_height());
   if (pixels.empty() || !stbi_write_png(out.c_str(), pw, ph, 4, pixels.data(), pw * 4))

@@ -158,8 +158,11 @@ void eq_graph_interaction(EqFrame& f) {
   if (secondary) ImGui::OpenPopupEx(popup);
   if (r.clicked && ImGui::IsPopupOpen(popup, 0)) ImGui::ClosePopupToLevel(0, true);
   ImGui::SetNextWindowSizeConstraints({150.0f, 0.0f}, {FLT_MAX, FLT_MAX});
-  if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {8.0f, 6.0f});
+  const bool open = ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar();
+  if (open) {
     eq_band_menu(v.menu_target, f.bands, f.ops(), f.command.track, v.menu_hz, v.menu_db);
     ImGui::EndPopup();
   }
