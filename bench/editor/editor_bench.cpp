@@ -1,6 +1,7 @@
 // Time per editor frame of Sothren and of the EQ at 1040 x 640 points, after a second of noise
 // went through the device (so spectra, cut curves and dynamic bands have something to show);
-// the EQ runs all 24 bands, a third of them dynamic and a few on one side.
+// the EQ runs all 24 bands, a third of them dynamic and a few on one side, with new audio
+// before every frame.
 // "budget_x" is how many such frames fit into the 16 ms tick (the frame's real-time factor):
 // above 1 keeps up.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "clap-plugins/gui/editor_frame.h"
@@ -33,8 +35,10 @@ void eq_bands(DeviceEditorLink& link) {
   }
 }
 
+// `live`: a frame's worth of new noise reaches the device before each frame (untimed), so the
+// spectra are analysed anew every frame as in a playing host.
 template <class F>
-void run(benchmark::State& state, const char* id, F&& one_frame) {
+void run(benchmark::State& state, const char* id, F&& one_frame, bool live = false) {
   std::string error;
   auto shot = OffscreenEditor::open(id, error);
   if (!shot) {
@@ -48,7 +52,13 @@ void run(benchmark::State& state, const char* id, F&& one_frame) {
   shot->link->feed_audio(noise, noise);
   for (int i = 0; i < 3; ++i) one_frame(*shot);  // the first frames bake and upload the fonts
   double seconds = 0.0;
+  std::size_t at = 0;
   for (auto _ : state) {
+    if (live) {
+      const std::span<const float> block(noise.data() + at, 800);
+      shot->link->feed_audio(block, block);
+      at = (at + 800) % (noise.size() - 800);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     one_frame(*shot);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -65,7 +75,7 @@ void BM_EditorFrameCpu(benchmark::State& state) {
 
 // The same for the EQ panel: 24 band curves, the summed curves and both spectra each frame.
 void BM_EqEditorFrameCpu(benchmark::State& state) {
-  run(state, "eq", [](OffscreenEditor& e) { build_editor_frame(*e.editor, 1040, 640, 1.0f); });
+  run(state, "eq", [](OffscreenEditor& e) { build_editor_frame(*e.editor, 1040, 640, 1.0f); }, true);
 }
 
 // The whole frame, drawn with OpenGL and waited for (llvmpipe where there is no GPU).

@@ -73,25 +73,34 @@ void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba c, float widt
   dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), im(c), 0, width);
 }
 
+// Dashes of 3 points with gaps of 3, measured along the curve so that they keep their size on
+// steep parts; each dash is stroked as one path.
 void dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba c, float width) {
-  // Dashes follow the length along the curve, so they keep their size on steep parts.
-  float phase = 0.0f;
+  if (pts.size() < 2) return;
+  const ImU32 col = im(c);
+  std::vector<ImVec2> dash{pts[0]};
+  bool on = true;
+  float left = 3.0f;  // of the present dash or gap
+  const auto stroke = [&] {
+    if (dash.size() >= 2) dl->AddPolyline(dash.data(), static_cast<int>(dash.size()), col, 0, width);
+    dash.clear();
+  };
   for (std::size_t i = 1; i < pts.size(); ++i) {
     const ImVec2 a = pts[i - 1], b = pts[i];
     const float len = std::hypot(b.x - a.x, b.y - a.y);
     float t = 0.0f;
-    while (t < len) {
-      const float in_period = std::fmod(phase + t, 6.0f);
-      const float run = std::min(len - t, (in_period < 3.0f ? 3.0f : 6.0f) - in_period);
-      if (in_period < 3.0f && len > 0.0f) {
-        const ImVec2 p{a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len};
-        const ImVec2 q{a.x + (b.x - a.x) * (t + run) / len, a.y + (b.y - a.y) * (t + run) / len};
-        dl->AddLine(p, q, im(c), width);
-      }
-      t += std::max(run, 1e-3f);
+    while (len - t > left) {
+      t += left;
+      const ImVec2 p{a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len};
+      dash.push_back(p);  // a dash ends or starts here
+      if (on) stroke();
+      on = !on;
+      left = 3.0f;
     }
-    phase += len;
+    left -= len - t;
+    if (on) dash.push_back(b);
   }
+  if (on) stroke();
 }
 
 void draw_gain_grid(const EqFrame& f) {

@@ -41,10 +41,17 @@ void check_track(EqFrame& f) {
 }
 
 void read_bands(EqFrame& f) {
+  // The EQ rows the context's map holds take the instance's present values (a row the instance
+  // lacks, its default): one walk over the instance's rows rather than a name search per row.
   ParamMap snapshot = f.command.params;
   for (const ParamSpec& row : eq_info.params) {
     const auto it = snapshot.find(row.name);
-    if (it != snapshot.end()) it->second = f.ctx.param_value(row.name);
+    if (it != snapshot.end()) it->second = row.default_value;
+  }
+  const PanelInstance& inst = f.ctx.instance;
+  for (std::size_t pos = 0; pos < inst.param_count(); ++pos) {
+    const auto it = snapshot.find(inst.param_name(pos));
+    if (it != snapshot.end()) it->second = inst.load_param(pos);
   }
   for (std::size_t i = 0; i < kEqBands; ++i) f.bands[i] = read_eq_band(snapshot, i);
   const auto scale = snapshot.find("scale");
