@@ -50,12 +50,11 @@ class EqPanelFrames : public ::testing::Test {
   EqLayout layout() { return eq_layout({{0, 0}, {width, height}}, view().range_db); }
   // A band that is on: 0-based index, type, frequency, gain.
   void band(std::size_t i, int type, double hz, double db, double q = 1.0) {
-    const std::string p = "b" + std::to_string(i + 1) + "_";
-    set(p + "on", 1);
-    set(p + "type", type);
-    set(p + "freq", hz);
-    set(p + "gain", db);
-    set(p + "q", q);
+    set(eq_band_spec(i, kEqOn).name, 1);
+    set(eq_band_spec(i, kEqType).name, type);
+    set(eq_band_spec(i, kEqFreq).name, hz);
+    set(eq_band_spec(i, kEqGain).name, db);
+    set(eq_band_spec(i, kEqQ).name, q);
   }
   ImVec2 handle(std::size_t i) {
     return eq_handle_point(layout(), read_eq_band(params(), i), value("scale"));
@@ -146,6 +145,7 @@ class EqPanelFrames : public ::testing::Test {
   // Moves the pointer up the open popup until the item of that label is under it; its point.
   std::optional<ImVec2> find_popup_item(std::string_view label, int option = -1) {
     ImGuiContext& g = *GImGui;
+    frame(g.IO.MousePos);  // a popup opened last frame has its size from this one
     if (g.OpenPopupStack.empty()) return std::nullopt;
     ImGuiWindow* w = g.OpenPopupStack.back().Window;
     if (!w) return std::nullopt;

@@ -232,7 +232,7 @@ TEST_F(EqPanelTest, DeleteKeyRemovesTheSelectedBandOnlyRightAfterTheGraphHadTheP
   EXPECT_EQ(value("b2_on"), 1);
 }
 
-TEST_F(EqPanelTest, StripButtonsListenBypassAndSwitchDynamics) {
+TEST_F(EqPanelTest, TheStripListensBypassesSwitchesDynamicsRetypesAndDeletes) {
   band(2, kEqBell, 1000, 3);
   click(handle(2));
   ASSERT_EQ(view().selected_band, 2u);
@@ -261,6 +261,22 @@ TEST_F(EqPanelTest, StripButtonsListenBypassAndSwitchDynamics) {
   EXPECT_EQ(value("b3_dyn_range"), -6);
   click({xd + 31.0f, mid});
   EXPECT_EQ(value("b3_dyn_range"), 0);
+  // TYPE: a bell becomes a low cut (shelf Q, 24 dB/oct), which shows SLOPE where GAIN was.
+  const float x0 = l.graph.min.x + 12.0f;
+  click({x0 + 30.0f + 50.0f, mid});
+  auto cut = find_popup_item("Low Cut", kEqLowCut);
+  ASSERT_TRUE(cut);
+  click(*cut);
+  EXPECT_EQ(value("b3_type"), kEqLowCut);
+  EXPECT_NEAR(value("b3_q"), 0.7071067811865476, 1e-12);
+  EXPECT_EQ(value("b3_slope"), 24);
+  frame({5, 5});
+  click({x0 + 30.0f + 110.0f + 90.0f + 72.0f + 48.0f, mid});
+  auto steep = find_popup_item("48 dB/oct", 5);
+  ASSERT_TRUE(steep);
+  click(*steep);
+  EXPECT_EQ(value("b3_slope"), 48);
+
   // The cross deletes the band.
   click({l.graph.max.x - 22.0f, mid});
   EXPECT_EQ(value("b3_on"), 0);
@@ -284,7 +300,7 @@ TEST_F(EqPanelTest, ANewTrackKeepsOnlyASelectionThatIsOnThere) {
 TEST_F(EqPanelTest, FramesAtOddSizesWithEveryKindOfBand) {
   for (std::size_t i = 0; i < 10; ++i) {
     band(i, static_cast<int>(i % 8), 40.0 * std::pow(1.9, static_cast<double>(i)), i % 2 ? 6.0 : -4.0);
-    set("b" + std::to_string(i + 1) + "_place", static_cast<double>(i % 5));
+    set(eq_band_spec(i, kEqPlace).name, static_cast<double>(i % 5));
   }
   set("b1_dyn_range", -9);
   set("b1_dyn_thresh", -50);
