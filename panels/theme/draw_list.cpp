@@ -43,7 +43,16 @@ void add_mesh(ImDrawList* dl, std::span<const MeshVertex> vertices,
   const ImVec2 uv = dl->_Data->TexUvWhitePixel;
   dl->PrimReserve(static_cast<int>(indices.size()), static_cast<int>(vertices.size()));
   const auto base = static_cast<std::uint32_t>(dl->_VtxCurrentIdx);
-  for (const auto& v : vertices) dl->PrimWriteVtx(v.pos, uv, im(v.color));
+  // Meshes mostly repeat a colour from vertex to vertex; convert only when it changes.
+  Rgba last = vertices.front().color;
+  ImU32 packed = im(last);
+  for (const auto& v : vertices) {
+    if (!(v.color == last)) {
+      last = v.color;
+      packed = im(last);
+    }
+    dl->PrimWriteVtx(v.pos, uv, packed);
+  }
   for (std::uint32_t i : indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
 }
 

@@ -2,8 +2,11 @@
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
+//                 [--click X,Y]... [--right-click X,Y]...
 //                 [--out FILE.png]
 //
+// Clicks (in logical points, in the order given) reach the editor before the last frames, so
+// a selection, an open menu or a pressed button shows in the picture.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
 // given), stopped unless --play 1 plays it from the song start. --notes strikes those keys on
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -54,6 +57,11 @@ int main(int argc, char** argv) {
   std::string audio, out = id + ".png";
   std::vector<std::uint8_t> keys;  // struck on every beat
   std::vector<std::pair<std::string, double>> params;
+  struct Click {
+    float x, y;
+    hm::PointerButton button;
+  };
+  std::vector<Click> clicks;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return fail("missing value after " + arg);
@@ -87,6 +95,10 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--out") {
       out = value;
+    } else if (arg == "--click" || arg == "--right-click") {
+      float x = 0, y = 0;
+      if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
+      clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary});
     } else if (arg == "--param") {
       const auto eq = value.find('=');
       double v = 0;
@@ -126,7 +138,14 @@ int main(int argc, char** argv) {
     if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
   }
 
-  for (int f = 0; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
+  shot->frame(w, h, scale);
+  for (const Click& c : clicks) {
+    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
+    shot->frame(w, h, scale);
+    shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};
+    shot->frame(w, h, scale);
+  }
+  for (int f = 1; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
   const auto pixels = shot->pixels();
   const auto pw = static_cast<int>(shot->pixel_width()), ph = static_cast<int>(shot->pixel_height());
   if (pixels.empty() || !stbi_write_png(out.c_str(), pw, ph, 4, pixels.data(), pw * 4))

@@ -48,7 +48,7 @@ HM_DEVICE_RECORD(eq) = {
     .make = hm::make_device<hm::Equalizer>,
     .catalog_position = 0,
     .plugin = {15, "Pequ", kFeatures, "Fx|EQ", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect, .panel = "eq_panel", .panel_pending = true},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "eq_panel", .panel_pending = false},
     .commands = &hm::eq_command,
     .command_order = 6,
     .set_params = &hm::set_eq_params_whole,

@@ -52,7 +52,7 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   const auto pending_ids = dedicated_panels_pending();
   const std::set<std::string_view> pending(pending_ids.begin(), pending_ids.end());
   EXPECT_EQ(pending, (std::set<std::string_view>{
-                         "eq"}));
+                         }));
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
   // Pictures of the generic panel that need another subsystem's curve function.
   EXPECT_EQ(std::set<std::string_view>(kMissingGenericPictures.begin(), kMissingGenericPictures.end()),
@@ -69,7 +69,7 @@ TEST(FxPanel, EveryPanelNamedForAnIdRegistersItselfOnce) {
   }
   // A panel without its HM_EFFECT_PANEL line would fall back to the generic panel unseen.
   for (std::string_view id : effect_panel_ids()) EXPECT_NE(find_effect_panel(fx_panel_name(id)), nullptr) << id;
-  EXPECT_EQ(find_effect_panel("eq_panel"), nullptr);  // pending: not built yet
+  EXPECT_EQ(fx_panel_name("eq"), "eq_panel");
 }
 
 // Runs frames of one device's panel in a 1040 x 618 rect (the effect editor less its footer).
