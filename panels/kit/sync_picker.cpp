@@ -36,10 +36,8 @@ double sync_option_value(std::span<const NoteRow> options, const SyncMatch& show
 
 std::optional<double> sync_modifier_value(std::span<const NoteRow> options, const SyncMatch& shown,
                                           std::size_t modifier, double max_beats) {
-  if (!shown.option || modifier >= 3) return std::nullopt;
-  const double b = options[*shown.option].beats;
-  if (b <= 0.0) return std::nullopt;
-  const double v = b * kSyncModifiers[modifier];
+  if (!shown.option || !shown.modifier || modifier >= 3) return std::nullopt;
+  const double v = options[*shown.option].beats * kSyncModifiers[modifier];
   if (v > max_beats) return std::nullopt;
   return v;
 }

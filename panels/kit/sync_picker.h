@@ -35,8 +35,9 @@ SyncMatch match_sync_value(std::span<const NoteRow> options, double value);
 // [any-thread] The length a click on option `index` writes (0 for a free option).
 double sync_option_value(std::span<const NoteRow> options, const SyncMatch& shown, std::size_t index,
                          double max_beats);
-// [any-thread] The length a click on modifier `modifier` writes; none without a matched
-// option or above the largest length.
+// [any-thread] The length a click on modifier `modifier` writes; none above the largest
+// length, and none unless the stored length matched an option (the first option shown for a
+// length of 0 or less is no match, even where that option is a note).
 std::optional<double> sync_modifier_value(std::span<const NoteRow> options, const SyncMatch& shown,
                                           std::size_t modifier, double max_beats);
 // [any-thread] Each row's height for a picker of height h.

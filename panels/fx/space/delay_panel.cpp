@@ -8,9 +8,9 @@
 #include "engine/util/numerics.h"
 #include "panels/fx/space/delay_picture.h"
 #include "panels/fx/space/space_panels.h"
-#include "panels/fx/space/sync_picker.h"
 #include "panels/kit/cards.h"
 #include "panels/kit/knob_texts.h"
+#include "panels/kit/sync_picker.h"
 #include "panels/widgets/cache_key.h"
 #include "panels/widgets/knob_widgets.h"
 #include "panels/widgets/param_widgets.h"
@@ -139,7 +139,7 @@ void delay_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandConte
   const Rect& r = layout.rate_row;
   spaced_label(ui, {r.min.x + 11.0f, r.min.y + 7.0f}, kLeftCentre, "TEMPO SYNC", kLabel);
   const float x1 = r.min.x + 10.0f + std::min(r.width() * (layout.wide ? 0.36f : 0.44f), 330.0f);
-  const ParamPair keep_time{"time_ms", std::clamp(in.delay * 1000.0, 1.0, 2000.0)};
+  const SyncCompanion keep_time{"time_ms", std::clamp(in.delay * 1000.0, 1.0, 2000.0)};
   sync_picker(ctx, {{r.min.x + 10.0f, r.min.y + 16.0f}, {x1, r.max.y - 8.0f}}, "plugin", "sync", kDelaySyncRows, 4.0, c,
               keep_time);
   const float big = layout.rate_extra;

@@ -11,9 +11,9 @@
 #include "panels/fx/space/reverb_picture.h"
 #include "panels/fx/space/space_cache.h"
 #include "panels/fx/space/space_panels.h"
-#include "panels/fx/space/sync_picker.h"
 #include "panels/kit/cards.h"
 #include "panels/kit/knob_texts.h"
+#include "panels/kit/sync_picker.h"
 #include "panels/widgets/cache_key.h"
 #include "panels/widgets/knob_widgets.h"
 #include "panels/widgets/pickers.h"
@@ -151,7 +151,7 @@ void reverb_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandCont
   }
   fx_knob(ctx, x0 + 2.5f * s, y, big, command, "mix", "MIX", c, KnobCurve::Linear, fmt_percent, true);
   spaced_label(ui, {x0 + 3.0f * s + 11.0f, r.min.y + 7.0f}, kLeftCentre, "PRE-DELAY SYNC", kLabel);
-  const ParamPair keep{"predelay_ms", std::clamp(in.predelay * 1000.0, 0.0, 500.0)};
+  const SyncCompanion keep{"predelay_ms", std::clamp(in.predelay * 1000.0, 0.0, 500.0)};
   sync_picker(ctx, {{x0 + 3.0f * s + 10.0f, r.min.y + 16.0f}, {r.max.x - 10.0f, r.max.y - 8.0f}}, "plugin",
               "predelay_sync", kPredelaySyncRows, 1.0, c, keep);
 

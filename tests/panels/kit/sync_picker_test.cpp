@@ -16,6 +16,9 @@ constexpr NoteRow kSweep[] = {{0, "Free"}, {1, "1/4"}, {2, "1/2"}, {4, "1 bar"},
 constexpr NoteRow kTremolo[] = {{0, "Free"}, {0.125, "1/32"}, {0.25, "1/16"}, {0.5, "1/8"}, {1, "1/4"}, {2, "1/2"}};
 constexpr auto kNo = std::nullopt;
 
+// A list without a free option, whose first entry is shown for a stored 0 without matching it.
+constexpr NoteRow kNoFree[] = {{0.25, "1/16"}, {0.5, "1/8"}, {1, "1/4"}};
+
 TEST(SyncPicker, StoredLengthsReadAsOptionAndModifier) {
   struct Case {
     std::span<const NoteRow> options;
@@ -23,10 +26,11 @@ TEST(SyncPicker, StoredLengthsReadAsOptionAndModifier) {
     std::optional<std::size_t> option, modifier;
   };
   const Case cases[] = {
-      {kSweep, 0.0, 0, kNo},         {kSweep, -1.0, 0, kNo},      {kSweep, 1.5, 1, 1},
-      {kSweep, 2.0 / 3.0, 1, 2},     {kSweep, 2.003, 2, 0},       {kSweep, 2.005, kNo, kNo},
-      {kSweep, 16.0, 5, 0},          {kSweep, 6.0, 3, 1},         {kTremolo, 0.3, kNo, kNo},
-      {kTremolo, 0.1875, 1, 1},      {kTremolo, 1.0 / 12.0, 1, 2}, {kTremolo, 0.75, 3, 1},
+      {kSweep, 0.0, 0, kNo},         {kSweep, -1.0, 0, kNo},       {kSweep, 1.5, 1, 1},
+      {kSweep, 2.0 / 3.0, 1, 2},     {kSweep, 2.003, 2, 0},        {kSweep, 2.005, kNo, kNo},
+      {kSweep, 1.003, 1, 0},         {kSweep, 1.005, kNo, kNo},    {kSweep, 16.0, 5, 0},
+      {kSweep, 6.0, 3, 1},           {kTremolo, 0.3, kNo, kNo},    {kTremolo, 0.1875, 1, 1},
+      {kTremolo, 1.0 / 12.0, 1, 2},  {kTremolo, 0.75, 3, 1},       {kNoFree, 0.0, 0, kNo},
   };
   for (const Case& c : cases) {
     const SyncMatch m = match_sync_value(c.options, c.value);
@@ -36,17 +40,35 @@ TEST(SyncPicker, StoredLengthsReadAsOptionAndModifier) {
 }
 
 TEST(SyncPicker, ClicksWriteTheChosenLength) {
-  const SyncMatch dotted_quarter = match_sync_value(kSweep, 1.5);
-  EXPECT_EQ(sync_option_value(kSweep, dotted_quarter, 2, 16.0), 3.0);    // dotted half
-  EXPECT_EQ(sync_option_value(kSweep, dotted_quarter, 5, 16.0), 16.0);   // 24 is too long: the plain length
-  EXPECT_EQ(sync_option_value(kSweep, dotted_quarter, 0, 16.0), 0.0);    // free
-  EXPECT_EQ(sync_modifier_value(kSweep, dotted_quarter, 2, 16.0), 2.0 / 3.0);
-  EXPECT_EQ(sync_modifier_value(kSweep, match_sync_value(kSweep, 16.0), 1, 16.0), kNo);
-  EXPECT_EQ(sync_modifier_value(kSweep, match_sync_value(kSweep, 16.0), 2, 16.0), 32.0 / 3.0);
-  const SyncMatch free = match_sync_value(kSweep, 0.0);
-  EXPECT_EQ(sync_option_value(kSweep, free, 1, 16.0), 1.0);  // straight when no modifier is shown
-  EXPECT_EQ(sync_modifier_value(kSweep, free, 1, 16.0), kNo);
-  EXPECT_EQ(sync_modifier_value(kTremolo, match_sync_value(kTremolo, 0.3), 0, 16.0), kNo);
+  enum Row { Note, Modifier };
+  struct Case {
+    std::span<const NoteRow> options;
+    double stored;
+    Row row;
+    std::size_t index;
+    std::optional<double> written;
+  };
+  const Case cases[] = {
+      {kSweep, 1.5, Note, 2, 3.0},                // dotted quarter to dotted half
+      {kSweep, 1.5, Note, 5, 16.0},               // 24 is too long: the plain length
+      {kSweep, 12.0, Note, 5, 16.0},              // from dotted 2 bars, likewise
+      {kSweep, 1.5, Note, 0, 0.0},                // free
+      {kSweep, 0.0, Note, 1, 1.0},                // straight when no modifier is shown
+      {kSweep, 1.5, Modifier, 2, 2.0 / 3.0},
+      {kSweep, 16.0, Modifier, 1, kNo},           // 24 beats passes the largest length
+      {kSweep, 16.0, Modifier, 2, 32.0 / 3.0},
+      {kSweep, 0.0, Modifier, 1, kNo},            // nothing to modify while free
+      {kTremolo, 0.3, Modifier, 0, kNo},          // no match, nothing to modify
+      {kNoFree, 0.0, Modifier, 1, kNo},           // the first note shown for 0 is no match
+      {kNoFree, 0.0, Note, 2, 1.0},
+  };
+  for (const Case& c : cases) {
+    const SyncMatch shown = match_sync_value(c.options, c.stored);
+    const std::optional<double> written = c.row == Note
+                                              ? std::optional(sync_option_value(c.options, shown, c.index, 16.0))
+                                              : sync_modifier_value(c.options, shown, c.index, 16.0);
+    EXPECT_EQ(written, c.written) << c.stored << (c.row == Note ? " note " : " modifier ") << c.index;
+  }
   // The rows share the height less the gap, at most 20 px each.
   EXPECT_EQ(sync_row_height(30.0f), 12.0f);
   EXPECT_EQ(sync_row_height(100.0f), 20.0f);
