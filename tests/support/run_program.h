@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -79,10 +80,20 @@ inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60,
     close(out_fds[0]), close(out_fds[1]);
     return {};
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of shadow address space at start, so under it the
+  // program is held to its resident size instead of an address-space cap.
+  std::string asan_options = "hard_rss_limit_mb=" + std::to_string(memory_mb);
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan_options = std::string(given) + ":" + asan_options;
+#endif
   const pid_t pid = fork();
   if (pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+#else
     const rlimit cap{static_cast<rlim_t>(memory_mb) << 20, static_cast<rlim_t>(memory_mb) << 20};
     setrlimit(RLIMIT_AS, &cap);
+#endif
     dup2(out_fds[1], 1);
     dup2(err_fds[1], 2);
     close(out_fds[0]), close(err_fds[0]);

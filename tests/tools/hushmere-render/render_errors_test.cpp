@@ -224,6 +224,9 @@ TEST(RenderArguments, RatesBlocksAndLengthsAreBounded) {
 // The last guard: an exception nothing else catches (here the built-in signal meeting an
 // address-space cap) ends in one line and a failed exit, not in an abort.
 TEST(RenderArguments, NoExceptionEscapesMain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's new ends the program when memory runs out instead of throwing";
+#endif
   const auto run = render({"--device", "eq", "--seconds", "3600"}, 512);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hushmere-render: out of memory\n");
