@@ -12,10 +12,6 @@ namespace {
 std::span<Complex> as_bins(float* out, std::size_t len) { return {reinterpret_cast<Complex*>(out), len}; }
 
 float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-float lorentz_peak(float v, float f, float w) {
-  const float r = (v - f) / w;
-  return 1.0f / (1.0f + r * r);
-}
 std::uint32_t u32(std::size_t i) { return static_cast<std::uint32_t>(i); }
 float fl(std::size_t i) { return static_cast<float>(i); }
 
@@ -31,9 +27,6 @@ void each_harmonic(std::span<Complex> bins, Amp amp, Phase phase) {
   for (std::size_t i = 1; i < end; ++i) add_partial(bins, i, amp(i, fl(i)), phase(i, fl(i)));
 }
 
-constexpr float kVowels[5][3] = {
-    {730, 1090, 2440}, {530, 1840, 2480}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
-
 struct Formants {
   float f[3];
 };
@@ -42,7 +35,7 @@ Formants vowel_at(float q) {
   const std::size_t j = std::min<std::size_t>(whole(std::floor(q)), 3);
   const float f = q - fl(j);
   Formants out{};
-  for (int m = 0; m < 3; ++m) out.f[m] = kVowels[j][m] + f * (kVowels[j + 1][m] - kVowels[j][m]);
+  for (int m = 0; m < 3; ++m) out.f[m] = VOWEL_FORMANTS[j][m] + f * (VOWEL_FORMANTS[j + 1][m] - VOWEL_FORMANTS[j][m]);
   return out;
 }
 
@@ -195,8 +188,8 @@ void talk_recipe(float x, float* out, std::size_t len) {
   const float s = f * f * (3.0f - 2.0f * f);
   Formants fm{};
   for (int m = 0; m < 3; ++m) {
-    const float a = kVowels[kOrder[j]][m];
-    fm.f[m] = a + s * (kVowels[kOrder[j + 1]][m] - a);
+    const float a = VOWEL_FORMANTS[kOrder[j]][m];
+    fm.f[m] = a + s * (VOWEL_FORMANTS[kOrder[j + 1]][m] - a);
   }
   each_harmonic(as_bins(out, len),
                 [&](std::size_t, float i) { return formant_gain(fm, 82.0f * i, 16.0f, 0.6f, 0.35f) / std::sqrt(i); });

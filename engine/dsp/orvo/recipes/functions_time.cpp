@@ -20,18 +20,11 @@ void each_sample(float* out, std::size_t len, F f) {
 
 float frac(float v) { return v - std::trunc(v); }
 
-// Folds v into [-1, 1] with a triangle of period 4.
-float triangle_fold(float v) {
-  float m = std::fmod(v, 4.0f);
-  if (m < 0.0f) m += 4.0f;
-  return m < 2.0f ? m - 1.0f : 3.0f - m;
-}
-
 }  // namespace
 
 void triangle_fold_recipe(float x, float* out, std::size_t len) {
   const float g = 1.0f + 5.0f * x;
-  each_sample(out, len, [&](float t, float) { return triangle_fold((1.0f - 4.0f * std::fabs(t - 0.5f)) * g + 1.0f); });
+  each_sample(out, len, [&](float t, float) { return triangle_fold4((1.0f - 4.0f * std::fabs(t - 0.5f)) * g + 1.0f); });
 }
 
 void saw_sync_sweep_recipe(float x, float* out, std::size_t len) {

@@ -3,6 +3,7 @@
 // generator (so a table regenerated later is bit-identical), the partial adder that fixes the
 // spectrum convention, the eight base waves and the one-cycle transform. All arithmetic is
 // single precision; frames are 1024 complex bins, bin k being harmonic k of one cycle.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,6 +41,24 @@ void base_wave_spectrum(std::uint64_t id, std::span<Complex> bins, std::uint64_t
 // 16384 samples (a sin cycle at harmonic k gives (0, -1)); bin 0 is left alone. Allocates
 // its transform buffers; the shared plan is made on first use.
 void cycle_to_bins(std::span<const float> samples, std::span<Complex> bins, std::uint64_t len);
+
+// Shared shapes of the recipes.
+inline float lorentz_peak(float v, float centre, float width) {
+  const float r = (v - centre) / width;
+  return 1.0f / (1.0f + r * r);
+}
+// min(hi, max(lo, v)) where a NaN v gives lo (as std::fmax / std::fmin do).
+inline float clamp_between(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
+// v taken modulo 4 into [0, 4) and folded by a triangle into [-1, 1].
+inline float triangle_fold4(float v) {
+  float w = std::fmod(v, 4.0f);
+  if (w < 0.0f) w += 4.0f;
+  return w < 2.0f ? w - 1.0f : 3.0f - w;
+}
+
+// Formants F1, F2, F3 in Hz of the vowels a, e, i, o, u.
+inline constexpr float VOWEL_FORMANTS[5][3] = {
+    {730, 1090, 2440}, {530, 1840, 2480}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
 
 // The process-wide plans of the recipes, made once on first use.
 const FftPlan& recipe_forward_plan(std::size_t n);  // n = 16384 or 2048

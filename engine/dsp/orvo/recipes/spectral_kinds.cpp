@@ -9,19 +9,16 @@
 namespace hm::recipes {
 namespace {
 
-constexpr float kVowelFormants[5][3] = {
-    {730, 1090, 2440}, {530, 1840, 2480}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
-
 struct VowelSequence {
   std::uint64_t length;
   std::uint64_t vowels[5];
 };
-constexpr VowelSequence kVowelSequences[10] = {
+constexpr VowelSequence VOWEL_SEQUENCES[10] = {
     {5, {0, 1, 2, 3, 4}}, {3, {0, 3, 4}}, {3, {2, 1, 0}}, {3, {4, 2, 4}},    {3, {3, 0, 1}},
     {3, {4, 0, 4}},       {4, {2, 1, 0, 3}}, {2, {0, 2}}, {4, {3, 2, 3, 0}}, {5, {1, 4, 0, 2, 3}}};
 
-constexpr std::uint64_t kDrawbarHarmonics[9] = {1, 3, 2, 4, 6, 8, 10, 12, 16};
-constexpr float kOrganRegistrations[8][9] = {
+constexpr std::uint64_t DRAWBAR_HARMONICS[9] = {1, 3, 2, 4, 6, 8, 10, 12, 16};
+constexpr float ORGAN_REGISTRATIONS[8][9] = {
     {8, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 8, 0, 0, 0, 0, 0, 0, 0}, {8, 8, 8, 0, 0, 0, 0, 0, 0},
     {8, 0, 8, 8, 0, 0, 0, 0, 4}, {8, 8, 8, 8, 8, 8, 8, 8, 8}, {0, 8, 0, 8, 0, 6, 0, 4, 2},
     {8, 4, 8, 0, 0, 0, 6, 0, 8}, {6, 8, 6, 6, 4, 3, 5, 6, 7}};
@@ -29,7 +26,6 @@ constexpr float kOrganRegistrations[8][9] = {
 // Comparisons in the order the recipes state them; a NaN bound never wins.
 float max_of(float a, float b) { return std::fmax(a, b); }
 float min_of(float a, float b) { return std::fmin(a, b); }
-float clamp_of(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
 
 std::uint32_t u32(std::uint64_t k) { return static_cast<std::uint32_t>(k); }
 
@@ -50,11 +46,6 @@ bool passes_filter(std::uint64_t filter, std::uint64_t k) {
   }
 }
 
-float lorentz(float v, float centre, float width) {
-  const float r = (v - centre) / width;
-  return 1.0f / (1.0f + r * r);
-}
-
 std::uint64_t harmonic_end(std::span<Complex> bins) { return std::min<std::uint64_t>(bins.size(), kFrameBins); }
 
 }  // namespace
@@ -71,7 +62,7 @@ void additive(const RecipeParams& p, float x, std::span<Complex> bins) {
     const float kf = static_cast<float>(k);
     float w = 0.0f;
     switch (mode) {
-      case 0: w = clamp_of(x * n - kf + 1.5f, 0.0f, 1.0f); break;
+      case 0: w = clamp_between(x * n - kf + 1.5f, 0.0f, 1.0f); break;
       case 1: {
         const float c = (n - 1.0f) * x + 1.0f;
         const float d = n / 7.0f + 1.0f;
@@ -100,24 +91,24 @@ void additive(const RecipeParams& p, float x, std::span<Complex> bins) {
 }
 
 void vocal(const RecipeParams& p, float x, std::span<Complex> bins) {
-  const VowelSequence& seq = kVowelSequences[whole(p[0]) % 10];
-  const float pos = clamp_of(x, 0.0f, 1.0f) * static_cast<float>(seq.length - 1);
+  const VowelSequence& seq = VOWEL_SEQUENCES[whole(p[0]) % 10];
+  const float pos = clamp_between(x, 0.0f, 1.0f) * static_cast<float>(seq.length - 1);
   const std::uint64_t i = std::min<std::uint64_t>(whole(std::floor(pos)), seq.length - 2);
   const float t = pos - static_cast<float>(i);
   const float s = t * t * (3.0f - 2.0f * t);
   float f[3];
   for (int m = 0; m < 3; ++m) {
-    const float a = kVowelFormants[seq.vowels[i]][m];
-    const float b = kVowelFormants[seq.vowels[i + 1]][m];
+    const float a = VOWEL_FORMANTS[seq.vowels[i]][m];
+    const float b = VOWEL_FORMANTS[seq.vowels[i + 1]][m];
     f[m] = a + (b - a) * s;
   }
-  const float f0 = clamp_of(p[1], 40.0f, 600.0f);
-  const float q = clamp_of(p[2], 2.0f, 30.0f);
+  const float f0 = clamp_between(p[1], 40.0f, 600.0f);
+  const float q = clamp_between(p[2], 2.0f, 30.0f);
   for (std::uint64_t k = 1; k < harmonic_end(bins); ++k) {
     const float kf = static_cast<float>(k);
     const float v = kf * f0;
     if (v > 12000.0f) break;
-    const float g = lorentz(v, f[0], f[0] / q) + 0.6f * lorentz(v, f[1], f[1] / q) + 0.35f * lorentz(v, f[2], f[2] / q);
+    const float g = lorentz_peak(v, f[0], f[0] / q) + 0.6f * lorentz_peak(v, f[1], f[1] / q) + 0.35f * lorentz_peak(v, f[2], f[2] / q);
     add_partial(bins, k, g / std::pow(kf, p[3]), kTwoPi * p[4] * hash01(3u * u32(k) + 11u));
   }
 }
@@ -127,6 +118,8 @@ namespace {
 float magnitude_at(const std::vector<float>& m, std::int64_t j) {
   return (j >= 1 && j <= 1023) ? m[static_cast<std::size_t>(j)] : 0.0f;
 }
+// The whole part of a fractional read position, held near 1..1023 so that f + 1 cannot overflow.
+std::int64_t read_index(float src) { return std::clamp<std::int64_t>(floor_to<std::int64_t>(src), -2, 1024); }
 Complex bin_at(const std::vector<Complex>& v, std::int64_t j) {
   return (j >= 1 && j <= 1023) ? v[static_cast<std::size_t>(j)] : Complex{};
 }
@@ -154,7 +147,7 @@ void morph(const RecipeParams& p, float x, std::span<Complex> bins) {
       const float src = kf - 24.0f * amt;
       const float fl = std::floor(src);
       const float t = src - fl;
-      const std::int64_t f = floor_to<std::int64_t>(src);
+      const std::int64_t f = read_index(src);
       out = (1.0f - t) * bin_at(a, f) + t * bin_at(a, f + 1) + 0.5f * x * b[k];
     } else if (mode == 2) {
       const float d = 12.0f * amt + 1.0f;
@@ -174,7 +167,7 @@ void morph(const RecipeParams& p, float x, std::span<Complex> bins) {
       const float src = std::pow(kf, 1.0f / (1.0f + 0.6f * amt));
       const float fl = std::floor(src);
       const float t = src - fl;
-      const std::int64_t f = floor_to<std::int64_t>(src);
+      const std::int64_t f = read_index(src);
       out = Complex(0.0f, -((1.0f - t) * magnitude_at(mag, f) + t * magnitude_at(mag, f + 1)));
     } else {
       out = (1.0f - x) * a[k] + x * b[k];
@@ -196,7 +189,7 @@ void comb(const RecipeParams& p, float x, std::span<Complex> bins) {
 
 void walk(const RecipeParams& p, float x, std::span<Complex> bins) {
   const std::uint32_t s = seed_of(p[0]);
-  const std::uint64_t count = std::min<std::uint64_t>(whole(clamp_of(p[1], 4.0f, 300.0f)), 1023);
+  const std::uint64_t count = std::min<std::uint64_t>(whole(clamp_between(p[1], 4.0f, 300.0f)), 1023);
   const float tilt = p[2];
   const float speed = 4.0f * max_of(0.2f, p[3]) * x;
   auto value = [s](std::uint32_t k, std::int32_t j) {
@@ -232,7 +225,7 @@ void band(const RecipeParams& p, float x, std::span<Complex> bins) {
 
 void metal(const RecipeParams& p, float x, std::span<Complex> bins) {
   add_partial(bins, 1, 0.8f);
-  const std::uint64_t m = whole(clamp_of(p[1], 2.0f, 60.0f));
+  const std::uint64_t m = whole(clamp_between(p[1], 2.0f, 60.0f));
   const float lo = max_of(p[2], 1.0f);
   const float hi = min_of(900.0f, max_of(p[3], p[2] + 2.0f));
   const std::uint32_t s = seed_of(p[0]);
@@ -242,7 +235,7 @@ void metal(const RecipeParams& p, float x, std::span<Complex> bins) {
     const std::uint64_t h = round_to<std::uint64_t>(lo * std::pow(hi / lo, r));
     if (h == 0 || h >= kFrameBins) continue;
     const float rank = static_cast<float>(j) / static_cast<float>(m);
-    const float level = clamp_of(x * (1.0f + g) - g * rank, 0.0f, 1.0f);
+    const float level = clamp_between(x * (1.0f + g) - g * rank, 0.0f, 1.0f);
     const float a = (0.3f + 0.7f * hash01(s + 7u * u32(j))) * std::pow(level, 0.7f) / (1.0f + 1.5f * rank);
     add_partial(bins, h, a, kTwoPi * hash01(3u + 11u * u32(j)));
   }
@@ -252,9 +245,9 @@ void organ(const RecipeParams& p, float x, std::span<Complex> bins) {
   const std::uint64_t ra = std::min<std::uint64_t>(whole(p[0]), 7);
   const std::uint64_t rb = std::min<std::uint64_t>(whole(p[1]), 7);
   for (std::size_t i = 0; i < 9; ++i) {
-    const float a = kOrganRegistrations[ra][i];
-    const float level = (a + x * (kOrganRegistrations[rb][i] - a)) * 0.125f;
-    add_partial(bins, kDrawbarHarmonics[i], level, 0.4f * static_cast<float>(i));
+    const float a = ORGAN_REGISTRATIONS[ra][i];
+    const float level = (a + x * (ORGAN_REGISTRATIONS[rb][i] - a)) * 0.125f;
+    add_partial(bins, DRAWBAR_HARMONICS[i], level, 0.4f * static_cast<float>(i));
   }
   for (std::uint64_t b = 20; b <= 59; b += 3) add_partial(bins, b, 0.03f * p[2], static_cast<float>(b));
 }
@@ -280,7 +273,7 @@ void growl(const RecipeParams& p, float x, std::span<Complex> bins) {
   const float wh = 0.06f * hi + 1.2f;
   for (std::uint64_t k = 1; k < harmonic_end(bins); ++k) {
     const float kf = static_cast<float>(k);
-    const float a = (2.2f * lorentz(kf, lo, wl) + 0.2f + 1.7f * lorentz(kf, hi, wh)) / kf;
+    const float a = (2.2f * lorentz_peak(kf, lo, wl) + 0.2f + 1.7f * lorentz_peak(kf, hi, wh)) / kf;
     add_partial(bins, k, a);
   }
   growl_fold(bins, 1.0f + p[1] * (x + 0.4f), p[1]);
@@ -301,10 +294,7 @@ void growl_fold(std::span<Complex> bins, float drive, float amount) {
   peak = std::max(peak, 1e-9f);
   const float bias = 0.15f * amount;
   for (Complex& c : cycle) {
-    const float v = c.real() / peak * drive + bias + 1.0f;
-    float w = std::fmod(v, 4.0f);
-    if (w < 0.0f) w += 4.0f;
-    c = Complex(w < 2.0f ? w - 1.0f : 3.0f - w, 0.0f);
+    c = Complex(triangle_fold4(c.real() / peak * drive + bias + 1.0f), 0.0f);
   }
   recipe_forward_plan(kN).execute(cycle, spec);
   for (std::size_t k = 1; k < end; ++k) bins[k] = k < 700 ? spec[k] * 0x1p-10f : Complex{};

@@ -9,8 +9,6 @@
 namespace hm::recipes {
 namespace {
 
-float clamp_of(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
-
 // Draws one cycle with `sample(n)` and hands it to the transform.
 template <class Sample>
 void draw_cycle(std::span<Complex> bins, Sample sample) {
@@ -53,7 +51,7 @@ void fm(const RecipeParams& p, float x, std::span<Complex> bins) {
 void sync(const RecipeParams& p, float x, std::span<Complex> bins) {
   const float r0 = std::fmax(1.0f, p[1]);
   const float ratio = r0 + x * (std::fmax(1.0f, p[2]) - r0);
-  const float window = clamp_of(p[3], 0.0f, 1.0f);
+  const float window = clamp_between(p[3], 0.0f, 1.0f);
   const std::uint64_t shape = whole(p[0]);
   draw_cycle(bins, [&](std::size_t n) {
     const float d = cycle_position(n);
@@ -72,7 +70,7 @@ void sync(const RecipeParams& p, float x, std::span<Complex> bins) {
 }
 
 void pd(const RecipeParams& p, float x, std::span<Complex> bins) {
-  const float a = clamp_of(p[1], 0.0f, 1.0f) * x;
+  const float a = clamp_between(p[1], 0.0f, 1.0f) * x;
   const std::uint64_t variant = whole(p[0]);
   const float ring = std::fmax(p[2], 1.0f);
   draw_cycle(bins, [&](std::size_t n) {
@@ -113,17 +111,13 @@ void fold(const RecipeParams& p, float x, std::span<Complex> bins) {
         if (w < 0.0f) w += 1.0f;
         return 2.0f * w - 1.0f;
       }
-      default: {
-        float w = std::fmod(v + 1.0f, 4.0f);
-        if (w < 0.0f) w += 4.0f;
-        return w < 2.0f ? w - 1.0f : 3.0f - w;
-      }
+      default: return triangle_fold4(v + 1.0f);
     }
   });
 }
 
 void crush(const RecipeParams& p, float x, std::span<Complex> bins) {
-  const float bits = clamp_of(p[1] + x * (p[2] - p[1]), 1.0f, 12.0f);
+  const float bits = clamp_between(p[1] + x * (p[2] - p[1]), 1.0f, 12.0f);
   const float steps = std::fmax(2.0f, p[3] + x * (p[4] - p[3]));
   const float q = std::exp2(bits) / 2.0f;
   const std::uint64_t wave = whole(p[0]);
