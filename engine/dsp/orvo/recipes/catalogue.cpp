@@ -33,7 +33,8 @@ constinit const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPE
     {.time_domain = false, .func = recipes::resonant_sweep_recipe, .name = "Resonant Sweep", .category = "spectral",
      .about = "saw through a resonant low-pass opening from dark to bright", .frames = 64},  // 13
     {.time_domain = false, .func = recipes::odd_build_recipe, .name = "Odd Build", .category = "spectral",
-     .about = "odd harmonics entering one by one: sine at 0 to a square-like stack at 1", .frames = 32},  // 14
+     .about = "odd harmonics entering one by one: sine at 0 to a square-like stack at 1",
+     .frames = 32},  // 14
     {.time_domain = false, .func = recipes::even_build_recipe, .name = "Even Build", .category = "spectral",
      .about = "fundamental with even harmonics entering one by one up to 40", .frames = 32},  // 15
     {.time_domain = false, .func = recipes::octaves_recipe, .name = "Octaves", .category = "spectral",
@@ -41,7 +42,8 @@ constinit const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPE
     {.time_domain = false, .func = recipes::fifths_stack_recipe, .name = "Fifths Stack", .category = "spectral",
      .about = "octaves and fifths stacking in one by one up to harmonic 24", .frames = 16},  // 17
     {.time_domain = false, .func = recipes::spectral_comb_recipe, .name = "Spectral Comb", .category = "evolving",
-     .about = "saw with notches that slide through the spectrum, like a phaser frozen in the wave", .frames = 64},  // 18
+     .about = "saw with notches that slide through the spectrum, like a phaser frozen in the wave",
+     .frames = 64},  // 18
     {.time_domain = false, .func = recipes::harmonic_build_recipe, .name = "Harmonic Build", .category = "spectral",
      .about = "harmonics entering one at a time: sine at 0, 64 harmonics at 1", .frames = 64},  // 19
     {.time_domain = false, .func = recipes::bright_tilt_recipe, .name = "Bright Tilt", .category = "spectral",
@@ -59,11 +61,13 @@ constinit const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPE
     {.time_domain = false, .func = recipes::whisper_recipe, .name = "Whisper", .category = "vocal",
      .about = "breathy vowels a to u with scattered phases", .frames = 32},  // 26
     {.time_domain = true, .func = recipes::fm_1_1_recipe, .name = "FM 1:1", .category = "fm",
-     .about = "sine modulated by itself at the same pitch, index 0 to 8: sine to a bright saw-like buzz", .frames = 64},  // 27
+     .about = "sine modulated by itself at the same pitch, index 0 to 8: sine to a bright saw-like buzz",
+     .frames = 64},  // 27
     {.time_domain = true, .func = recipes::fm_2_1_recipe, .name = "FM 2:1", .category = "fm",
      .about = "sine modulated an octave up, index 0 to 8: sine to a hollow buzz", .frames = 64},  // 28
     {.time_domain = true, .func = recipes::fm_3_1_recipe, .name = "FM 3:1", .category = "fm",
-     .about = "sine modulated at three times its pitch, index 0 to 7: sine to a reedy tone", .frames = 64},  // 29
+     .about = "sine modulated at three times its pitch, index 0 to 7: sine to a reedy tone",
+     .frames = 64},  // 29
     {.time_domain = true, .func = recipes::fm_1_2_recipe, .name = "FM 1:2", .category = "fm",
      .about = "octave carrier modulated at the fundamental, index 0 to 7", .frames = 64},  // 30
     {.time_domain = true, .func = recipes::fm_bell_recipe, .name = "FM Bell", .category = "fm",
@@ -71,7 +75,8 @@ constinit const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPE
     {.time_domain = true, .func = recipes::fm_feedback_recipe, .name = "FM Feedback", .category = "fm",
      .about = "sine feeding back into itself: sine at 0 to saw-like at 1", .frames = 64},  // 32
     {.time_domain = true, .func = recipes::fm_keys_recipe, .name = "FM Keys", .category = "fm",
-     .about = "electric-piano tine: mellow at 0, barking at 1 (map velocity to position)", .frames = 32},  // 33
+     .about = "electric-piano tine: mellow at 0, barking at 1 (map velocity to position)",
+     .frames = 32},  // 33
     {.time_domain = true, .func = recipes::fm_growl_recipe, .name = "FM Growl", .category = "growl",
      .about = "nested modulation growing from a soft buzz to a snarling growl", .frames = 64},  // 34
     {.time_domain = false, .func = recipes::drawbar_organ_recipe, .name = "Drawbar Organ", .category = "organ",
@@ -107,11 +112,13 @@ constinit const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPE
     {.time_domain = false, .func = recipes::spectral_noise_recipe, .name = "Spectral Noise", .category = "noise",
      .about = "scattered partials from a dark tilt at 0 to flat noise at 1", .frames = 32},  // 50
     {.time_domain = false, .func = recipes::metal_clusters_recipe, .name = "Metal Clusters", .category = "metallic",
-     .about = "scattered metallic partial clusters, low cut rising from harmonic 12 to 72", .frames = 32},  // 51
+     .about = "scattered metallic partial clusters, low cut rising from harmonic 12 to 72",
+     .frames = 32},  // 51
 }};
 
 constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
-    {.name = "Soft Saw Stack", .category = "analog", .about = "three saws an octave apart fading in from the bottom",
+    {.name = "Soft Saw Stack", .category = "analog",
+     .about = "three saws an octave apart fading in from the bottom",
      .kind = "additive", .frames = 16, .params = {64.0f, 1.2f, 2.0f, 0.0f, 0.0f, 0.0f}},  // 52
     {.name = "Triangle Saw", .category = "analog", .about = "triangle at 0 crossfading into a saw at 1",
      .kind = "morph", .frames = 16, .params = {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 53
@@ -119,91 +126,123 @@ constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
      .kind = "morph", .frames = 16, .params = {4.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 54
     {.name = "Square Tri", .category = "analog", .about = "square at 0 crossfading into a triangle at 1",
      .kind = "morph", .frames = 16, .params = {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 55
-    {.name = "Warm Clip", .category = "analog", .about = "sine soft-clipped, drive 1 to 9: round to nearly square",
+    {.name = "Warm Clip", .category = "analog",
+     .about = "sine soft-clipped, drive 1 to 9: round to nearly square",
      .kind = "fold", .frames = 32, .params = {0.0f, 1.0f, 9.0f, 0.0f, 2.0f, 0.0f}},  // 56
-    {.name = "Diode Saw", .category = "analog", .about = "saw through an asymmetric soft clipper, drive 1 to 5",
+    {.name = "Diode Saw", .category = "analog",
+     .about = "saw through an asymmetric soft clipper, drive 1 to 5",
      .kind = "fold", .frames = 32, .params = {2.0f, 1.0f, 5.0f, 0.5f, 2.0f, 0.0f}},  // 57
     {.name = "Bright Saw", .category = "analog", .about = "soft saw at 0 crossfading into a bright saw at 1",
      .kind = "morph", .frames = 16, .params = {6.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 58
-    {.name = "Hollow Morph", .category = "analog", .about = "80 partials from odd-heavy and hollow at 0 to even-heavy at 1",
+    {.name = "Hollow Morph", .category = "analog",
+     .about = "80 partials from odd-heavy and hollow at 0 to even-heavy at 1",
      .kind = "additive", .frames = 32, .params = {80.0f, 1.0f, 0.0f, 3.0f, 0.0f, 0.0f}},  // 59
-    {.name = "Soft Sync Saw", .category = "sync", .about = "windowed saw sync, slave ratio 1 to 9: a soft sync sweep",
+    {.name = "Soft Sync Saw", .category = "sync",
+     .about = "windowed saw sync, slave ratio 1 to 9: a soft sync sweep",
      .kind = "sync", .frames = 64, .params = {0.0f, 1.0f, 9.0f, 1.0f, 0.0f, 0.0f}},  // 60
-    {.name = "Triangle Sync", .category = "sync", .about = "triangle sync, slave ratio 1 to 10, partly windowed",
+    {.name = "Triangle Sync", .category = "sync",
+     .about = "triangle sync, slave ratio 1 to 10, partly windowed",
      .kind = "sync", .frames = 64, .params = {3.0f, 1.0f, 10.0f, 0.4f, 0.0f, 0.0f}},  // 61
     {.name = "Deep Sync", .category = "sync", .about = "hard saw sync, slave ratio 2 to 16",
      .kind = "sync", .frames = 64, .params = {0.0f, 2.0f, 16.0f, 0.0f, 0.0f, 0.0f}},  // 62
-    {.name = "Square Sync Soft", .category = "sync", .about = "square sync, slave ratio 1 to 7, mostly windowed",
+    {.name = "Square Sync Soft", .category = "sync",
+     .about = "square sync, slave ratio 1 to 7, mostly windowed",
      .kind = "sync", .frames = 64, .params = {1.0f, 1.0f, 7.0f, 0.7f, 0.0f, 0.0f}},  // 63
-    {.name = "Sine Sync Wide", .category = "sync", .about = "windowed sine sync sweeping wide, slave ratio 1 to 20",
+    {.name = "Sine Sync Wide", .category = "sync",
+     .about = "windowed sine sync sweeping wide, slave ratio 1 to 20",
      .kind = "sync", .frames = 64, .params = {2.0f, 1.0f, 20.0f, 1.0f, 0.0f, 0.0f}},  // 64
     {.name = "Half Sync", .category = "sync", .about = "saw sync over a short range, slave ratio 1 to 2.5",
      .kind = "sync", .frames = 32, .params = {0.0f, 1.0f, 2.5f, 0.0f, 0.0f, 0.0f}},  // 65
-    {.name = "Sync Formant", .category = "sync", .about = "windowed square sync, slave ratio 3 to 12: a moving formant",
+    {.name = "Sync Formant", .category = "sync",
+     .about = "windowed square sync, slave ratio 3 to 12: a moving formant",
      .kind = "sync", .frames = 64, .params = {1.0f, 3.0f, 12.0f, 1.0f, 0.0f, 0.0f}},  // 66
     {.name = "Sine Fold", .category = "digital", .about = "sine through a sine folder, drive 1 to 9",
      .kind = "fold", .frames = 64, .params = {0.0f, 1.0f, 9.0f, 0.0f, 1.0f, 0.0f}},  // 67
     {.name = "Triangle Wrap", .category = "digital", .about = "triangle wrapped around itself, drive 1 to 7",
      .kind = "fold", .frames = 64, .params = {1.0f, 1.0f, 7.0f, 0.0f, 3.0f, 0.0f}},  // 68
-    {.name = "Asym Fold", .category = "digital", .about = "sine folded with a growing offset, drive 1 to 6: asymmetric folds",
+    {.name = "Asym Fold", .category = "digital",
+     .about = "sine folded with a growing offset, drive 1 to 6: asymmetric folds",
      .kind = "fold", .frames = 64, .params = {0.0f, 1.0f, 6.0f, 0.9f, 0.0f, 0.0f}},  // 69
     {.name = "Saw Fold", .category = "digital", .about = "saw triangle-folded, drive 1 to 8",
      .kind = "fold", .frames = 64, .params = {2.0f, 1.0f, 8.0f, 0.0f, 0.0f, 0.0f}},  // 70
-    {.name = "Phase Knee", .category = "digital", .about = "phase-distorted cosine with a sliding knee: sine to saw-like",
+    {.name = "Phase Knee", .category = "digital",
+     .about = "phase-distorted cosine with a sliding knee: sine to saw-like",
      .kind = "pd", .frames = 32, .params = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 71
-    {.name = "Resonant PD", .category = "digital", .about = "phase-distortion resonance rising to 14 times the pitch, fading over the cycle",
+    {.name = "Resonant PD", .category = "digital",
+     .about = "phase-distortion resonance rising to 14 times the pitch, fading over the cycle",
      .kind = "pd", .frames = 64, .params = {1.0f, 1.0f, 14.0f, 0.0f, 0.0f, 0.0f}},  // 72
-    {.name = "Double Knee", .category = "digital", .about = "double-knee phase distortion: sine to a square-like pulse",
+    {.name = "Double Knee", .category = "digital",
+     .about = "double-knee phase distortion: sine to a square-like pulse",
      .kind = "pd", .frames = 32, .params = {2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 73
     {.name = "Crushed Saw", .category = "digital", .about = "saw from 8 bits down to 2",
      .kind = "crush", .frames = 32, .params = {0.0f, 8.0f, 2.0f, 256.0f, 256.0f, 0.0f}},  // 74
-    {.name = "Downsampled Sine", .category = "digital", .about = "sine held from 64 steps per cycle down to 4",
+    {.name = "Downsampled Sine", .category = "digital",
+     .about = "sine held from 64 steps per cycle down to 4",
      .kind = "crush", .frames = 32, .params = {3.0f, 12.0f, 12.0f, 64.0f, 4.0f, 0.0f}},  // 75
-    {.name = "Lofi Triangle", .category = "digital", .about = "triangle from 6 bits down to 2 and 48 steps down to 8",
+    {.name = "Lofi Triangle", .category = "digital",
+     .about = "triangle from 6 bits down to 2 and 48 steps down to 8",
      .kind = "crush", .frames = 32, .params = {2.0f, 6.0f, 2.0f, 48.0f, 8.0f, 0.0f}},  // 76
-    {.name = "Crushed Square", .category = "digital", .about = "sine crushed from 5 bits down to a square, 32 steps down to 6",
+    {.name = "Crushed Square", .category = "digital",
+     .about = "sine crushed from 5 bits down to a square, 32 steps down to 6",
      .kind = "crush", .frames = 16, .params = {3.0f, 5.0f, 1.5f, 32.0f, 6.0f, 0.0f}},  // 77
-    {.name = "Partial Shift", .category = "digital", .about = "saw partials shifting down by up to 24 harmonics over a rising sine",
+    {.name = "Partial Shift", .category = "digital",
+     .about = "saw partials sliding up by 24 harmonics while a sine fundamental fades in",
      .kind = "morph", .frames = 64, .params = {0.0f, 3.0f, 1.0f, 1.0f, 0.0f, 0.0f}},  // 78
-    {.name = "Stretch", .category = "digital", .about = "square partials stretched towards an inharmonic-sounding bright saw",
+    {.name = "Stretch", .category = "digital",
+     .about = "square partials stretched towards an inharmonic-sounding bright saw",
      .kind = "morph", .frames = 32, .params = {1.0f, 5.0f, 3.0f, 1.0f, 0.0f, 0.0f}},  // 79
-    {.name = "Window Sweep", .category = "spectral", .about = "a window of partials gliding up through 48 harmonics",
+    {.name = "Window Sweep", .category = "spectral",
+     .about = "a window of partials gliding up through 48 harmonics",
      .kind = "additive", .frames = 64, .params = {48.0f, 0.3f, 0.0f, 1.0f, 0.0f, 0.0f}},  // 80
-    {.name = "Rotating Partials", .category = "spectral", .about = "64 partials under a rotating ripple of strength",
+    {.name = "Rotating Partials", .category = "spectral",
+     .about = "64 partials under a rotating ripple of strength",
      .kind = "additive", .frames = 64, .params = {64.0f, 0.9f, 0.0f, 2.0f, 0.0f, 0.0f}},  // 81
     {.name = "Prime Partials", .category = "spectral", .about = "prime-numbered partials building up to 60",
      .kind = "additive", .frames = 32, .params = {60.0f, 0.8f, 3.0f, 0.0f, 0.0f, 0.0f}},  // 82
-    {.name = "Breathing Partials", .category = "spectral", .about = "32 partials breathing at their own pace over a steady fundamental",
+    {.name = "Breathing Partials", .category = "spectral",
+     .about = "32 partials breathing at their own pace over a steady fundamental",
      .kind = "additive", .frames = 64, .params = {32.0f, 0.9f, 0.0f, 4.0f, 3.0f, 0.0f}},  // 83
-    {.name = "Odd Window", .category = "spectral", .about = "a window of odd partials gliding up through 60 harmonics",
+    {.name = "Odd Window", .category = "spectral",
+     .about = "a window of odd partials gliding up through 60 harmonics",
      .kind = "additive", .frames = 64, .params = {60.0f, 0.4f, 1.0f, 1.0f, 0.0f, 0.0f}},  // 84
-    {.name = "Thirds Build", .category = "spectral", .about = "partials on multiples of 3 and 4 building up to 48",
+    {.name = "Thirds Build", .category = "spectral",
+     .about = "partials on multiples of 3 and 4 building up to 48",
      .kind = "additive", .frames = 32, .params = {48.0f, 0.7f, 4.0f, 0.0f, 0.0f, 0.0f}},  // 85
-    {.name = "Shimmer Partials", .category = "spectral", .about = "200 high partials breathing independently: airy, glittering",
+    {.name = "Shimmer Partials", .category = "spectral",
+     .about = "200 high partials breathing independently: airy, glittering",
      .kind = "additive", .frames = 64, .params = {200.0f, 0.6f, 0.0f, 4.0f, 9.0f, 0.0f}},  // 86
-    {.name = "Smear", .category = "spectral", .about = "saw smeared into scattered partials: clear to blurred",
+    {.name = "Smear", .category = "spectral",
+     .about = "saw smeared into scattered partials: clear to blurred",
      .kind = "morph", .frames = 32, .params = {0.0f, 7.0f, 2.0f, 1.0f, 0.0f, 0.0f}},  // 87
-    {.name = "Square Smear", .category = "spectral", .about = "square smeared towards a scattered saw, most blurred at 1",
+    {.name = "Square Smear", .category = "spectral",
+     .about = "square smeared towards a scattered saw, most blurred at 1",
      .kind = "morph", .frames = 32, .params = {1.0f, 7.0f, 2.0f, 1.5f, 0.0f, 0.0f}},  // 88
-    {.name = "Comb Sweep", .category = "spectral", .about = "saw under a cosine comb tightening from period 24 to 3",
+    {.name = "Comb Sweep", .category = "spectral",
+     .about = "saw under a cosine comb tightening from period 24 to 3",
      .kind = "comb", .frames = 64, .params = {0.0f, 24.0f, 3.0f, 2.0f, 0.0f, 0.0f}},  // 89
-    {.name = "Sharp Comb", .category = "spectral", .about = "bright saw under a sharp comb, period 40 down to 4",
+    {.name = "Sharp Comb", .category = "spectral",
+     .about = "bright saw under a sharp comb, period 40 down to 4",
      .kind = "comb", .frames = 64, .params = {5.0f, 40.0f, 4.0f, 8.0f, 0.0f, 0.0f}},  // 90
-    {.name = "Hollow Comb", .category = "spectral", .about = "square under a soft comb widening from period 6 to 30",
+    {.name = "Hollow Comb", .category = "spectral",
+     .about = "square under a soft comb widening from period 6 to 30",
      .kind = "comb", .frames = 64, .params = {1.0f, 6.0f, 30.0f, 1.5f, 0.0f, 0.0f}},  // 91
-    {.name = "Octave Window", .category = "spectral", .about = "octave partials with a window gliding up to harmonic 128",
+    {.name = "Octave Window", .category = "spectral",
+     .about = "octave partials with a window gliding up to harmonic 128",
      .kind = "additive", .frames = 32, .params = {128.0f, 0.2f, 2.0f, 1.0f, 0.0f, 0.0f}},  // 92
-    {.name = "Drift A", .category = "evolving", .about = "slow random walk through 24 warm partials: a pad that never sits still",
+    {.name = "Drift A", .category = "evolving",
+     .about = "slow random walk through 24 warm partials: a pad that never sits still",
      .kind = "walk", .frames = 64, .params = {1.0f, 24.0f, 1.3f, 1.0f, 0.0f, 0.0f}},  // 93
     {.name = "Drift B", .category = "evolving", .about = "random walk through 60 partials at a quicker pace",
      .kind = "walk", .frames = 64, .params = {7.0f, 60.0f, 1.0f, 1.6f, 0.0f, 0.0f}},  // 94
     {.name = "Drift C", .category = "evolving", .about = "slow random walk through 12 dark partials",
      .kind = "walk", .frames = 64, .params = {13.0f, 12.0f, 1.5f, 0.8f, 0.0f, 0.0f}},  // 95
-    {.name = "Glass Drift", .category = "evolving", .about = "120 bright partials drifting quickly: a glassy shimmer",
+    {.name = "Glass Drift", .category = "evolving",
+     .about = "120 bright partials drifting quickly: a glassy shimmer",
      .kind = "walk", .frames = 64, .params = {21.0f, 120.0f, 0.6f, 2.0f, 0.0f, 0.0f}},  // 96
     {.name = "Slow Orvo", .category = "evolving", .about = "24 partials under a slowly turning ripple",
      .kind = "additive", .frames = 64, .params = {24.0f, 1.4f, 0.0f, 2.0f, 0.0f, 0.0f}},  // 97
-    {.name = "Aurora", .category = "evolving", .about = "a band of jittered partials rising from harmonic 4 to 60",
+    {.name = "Aurora", .category = "evolving",
+     .about = "a band of jittered partials rising from harmonic 4 to 60",
      .kind = "band", .frames = 64, .params = {4.0f, 60.0f, 14.0f, 5.0f, 0.3f, 0.0f}},  // 98
     {.name = "Halo", .category = "evolving", .about = "octave partials breathing with scattered phases",
      .kind = "additive", .frames = 64, .params = {96.0f, 0.5f, 2.0f, 4.0f, 5.0f, 0.0f}},  // 99
@@ -211,7 +250,8 @@ constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
      .kind = "morph", .frames = 64, .params = {6.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 100
     {.name = "Deep Drift", .category = "evolving", .about = "slow random walk through 40 dark partials",
      .kind = "walk", .frames = 64, .params = {33.0f, 40.0f, 1.8f, 0.5f, 0.0f, 0.0f}},  // 101
-    {.name = "Cloud Comb", .category = "evolving", .about = "scattered saw under a comb widening from period 9 to 31",
+    {.name = "Cloud Comb", .category = "evolving",
+     .about = "scattered saw under a comb widening from period 9 to 31",
      .kind = "comb", .frames = 64, .params = {7.0f, 9.0f, 31.0f, 1.2f, 0.0f, 0.0f}},  // 102
     {.name = "Bass Vowels", .category = "vocal", .about = "a-e-i-o-u from a deep voice",
      .kind = "vocal", .frames = 64, .params = {0.0f, 82.0f, 10.0f, 0.5f, 0.0f, 0.0f}},  // 103
@@ -235,37 +275,49 @@ constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
      .kind = "vocal", .frames = 64, .params = {9.0f, 105.0f, 13.0f, 0.5f, 0.0f, 0.0f}},  // 112
     {.name = "Soprano", .category = "vocal", .about = "o-a-e from a high soprano voice",
      .kind = "vocal", .frames = 48, .params = {4.0f, 300.0f, 8.0f, 0.8f, 0.1f, 0.0f}},  // 113
-    {.name = "Whisper Vowels", .category = "vocal", .about = "a-e-i-o-u whispered: soft formants, scattered phases",
+    {.name = "Whisper Vowels", .category = "vocal",
+     .about = "a-e-i-o-u whispered: soft formants, scattered phases",
      .kind = "vocal", .frames = 48, .params = {0.0f, 140.0f, 4.0f, 0.3f, 1.0f, 0.0f}},  // 114
-    {.name = "FM 1:3 Stack", .category = "fm", .about = "three-operator stack, index 0 to 5 over a fixed 1:3 inner modulator",
+    {.name = "FM 1:3 Stack", .category = "fm",
+     .about = "three-operator stack, index 0 to 5 over a fixed 1:3 inner modulator",
      .kind = "fm", .frames = 64, .params = {1.0f, 1.0f, 5.0f, 3.0f, 1.5f, 0.0f}},  // 115
     {.name = "FM 4:1", .category = "fm", .about = "sine modulated at four times the pitch, index 0 to 7",
      .kind = "fm", .frames = 64, .params = {1.0f, 4.0f, 7.0f, 0.0f, 0.0f, 0.0f}},  // 116
     {.name = "FM 5:1", .category = "fm", .about = "sine modulated at five times the pitch, index 0 to 6",
      .kind = "fm", .frames = 64, .params = {1.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f}},  // 117
-    {.name = "FM 3:2", .category = "fm", .about = "carrier at 3 modulated at 2, index 0 to 6: a hollow nasal tone",
+    {.name = "FM 3:2", .category = "fm",
+     .about = "carrier at 3 modulated at 2, index 0 to 6: a hollow nasal tone",
      .kind = "fm", .frames = 64, .params = {3.0f, 2.0f, 6.0f, 0.0f, 0.0f, 0.0f}},  // 118
-    {.name = "FM Brass", .category = "fm", .about = "sine modulated at its own pitch with feedback growing: a brassy swell",
+    {.name = "FM Brass", .category = "fm",
+     .about = "sine modulated at its own pitch with feedback growing: a brassy swell",
      .kind = "fm", .frames = 32, .params = {1.0f, 1.0f, 4.0f, 0.0f, 0.0f, 0.8f}},  // 119
     {.name = "FM Clang", .category = "fm", .about = "three-operator 3:7:11 stack, index 0 to 4: clangorous",
      .kind = "fm", .frames = 64, .params = {3.0f, 7.0f, 4.0f, 11.0f, 1.2f, 0.0f}},  // 120
-    {.name = "FM Sub Buzz", .category = "fm", .about = "carrier at 4 modulated at the fundamental, index 0 to 9: a buzzy sub",
+    {.name = "FM Sub Buzz", .category = "fm",
+     .about = "carrier at 4 modulated at the fundamental, index 0 to 9: a buzzy sub",
      .kind = "fm", .frames = 64, .params = {4.0f, 1.0f, 9.0f, 0.0f, 0.0f, 0.0f}},  // 121
-    {.name = "FM Inner Sweep", .category = "fm", .about = "fixed outer index 2.5 with the inner modulator sweeping from 0 to 3",
+    {.name = "FM Inner Sweep", .category = "fm",
+     .about = "fixed outer index 2.5 with the inner modulator sweeping from 0 to 3",
      .kind = "fm", .frames = 64, .params = {1.0f, 2.0f, -2.5f, 5.0f, 3.0f, 0.0f}},  // 122
-    {.name = "FM Feedback Saw", .category = "fm", .about = "sine with feedback and self-modulation: sine towards a saw",
+    {.name = "FM Feedback Saw", .category = "fm",
+     .about = "sine with feedback and self-modulation: sine towards a saw",
      .kind = "fm", .frames = 64, .params = {1.0f, 1.0f, 1.5f, 0.0f, 0.0f, 1.6f}},  // 123
-    {.name = "FM Glass", .category = "fm", .about = "sine modulated at nine times the pitch, index 0 to 3: glassy",
+    {.name = "FM Glass", .category = "fm",
+     .about = "sine modulated at nine times the pitch, index 0 to 3: glassy",
      .kind = "fm", .frames = 64, .params = {1.0f, 9.0f, 3.0f, 0.0f, 0.0f, 0.0f}},  // 124
-    {.name = "FM Wood", .category = "fm", .about = "carrier at 2 modulated at 7, index 0 to 1.6: a woody knock",
+    {.name = "FM Wood", .category = "fm",
+     .about = "carrier at 2 modulated at 7, index 0 to 1.6: a woody knock",
      .kind = "fm", .frames = 32, .params = {2.0f, 7.0f, 1.6f, 0.0f, 0.0f, 0.0f}},  // 125
     {.name = "FM Roar", .category = "fm", .about = "three operators with feedback, index 0 to 6: roaring",
      .kind = "fm", .frames = 64, .params = {1.0f, 2.0f, 6.0f, 3.0f, 2.5f, 0.6f}},  // 126
-    {.name = "Growl A", .category = "growl", .about = "two formants crossing, folded: the standard talking growl",
+    {.name = "Growl A", .category = "growl",
+     .about = "two formants crossing, folded: the standard talking growl",
      .kind = "growl", .frames = 64, .params = {0.0f, 1.5f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 127
-    {.name = "Growl B", .category = "growl", .about = "a low formant bowing up while the high one climbs, folded",
+    {.name = "Growl B", .category = "growl",
+     .about = "a low formant bowing up while the high one climbs, folded",
      .kind = "growl", .frames = 64, .params = {1.0f, 2.0f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 128
-    {.name = "Growl C", .category = "growl", .about = "a low formant rising past a wobbling high one, folded hard",
+    {.name = "Growl C", .category = "growl",
+     .about = "a low formant rising past a wobbling high one, folded hard",
      .kind = "growl", .frames = 64, .params = {2.0f, 2.5f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 129
     {.name = "Growl D", .category = "growl", .about = "formants closing in from the edges, gently folded",
      .kind = "growl", .frames = 64, .params = {3.0f, 1.2f, 0.4f, 0.0f, 0.0f, 0.0f}},  // 130
@@ -275,39 +327,53 @@ constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
      .kind = "growl", .frames = 64, .params = {5.0f, 3.0f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 132
     {.name = "Growl G", .category = "growl", .about = "formants spreading apart from the middle, folded",
      .kind = "growl", .frames = 64, .params = {6.0f, 1.8f, 0.4f, 0.0f, 0.0f, 0.0f}},  // 133
-    {.name = "Growl H", .category = "growl", .about = "a low formant swelling while the high one falls, folded",
+    {.name = "Growl H", .category = "growl",
+     .about = "a low formant swelling while the high one falls, folded",
      .kind = "growl", .frames = 64, .params = {7.0f, 2.6f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 134
-    {.name = "Sub Growl", .category = "growl", .about = "crossing formants, lightly folded over a strong fundamental",
+    {.name = "Sub Growl", .category = "growl",
+     .about = "crossing formants, lightly folded over a strong fundamental",
      .kind = "growl", .frames = 32, .params = {0.0f, 0.6f, 0.9f, 0.0f, 0.0f, 0.0f}},  // 135
-    {.name = "Shred", .category = "growl", .about = "formants climbing together through a very hard fold: shredding",
+    {.name = "Shred", .category = "growl",
+     .about = "formants climbing together through a very hard fold: shredding",
      .kind = "growl", .frames = 64, .params = {5.0f, 5.0f, 0.2f, 0.0f, 0.0f, 0.0f}},  // 136
-    {.name = "Reese Spectrum", .category = "growl", .about = "saw lightly smeared towards a scattered saw: a detuned reese",
+    {.name = "Reese Spectrum", .category = "growl",
+     .about = "saw lightly smeared towards a scattered saw: a detuned reese",
      .kind = "morph", .frames = 32, .params = {0.0f, 7.0f, 2.0f, 0.4f, 0.0f, 0.0f}},  // 137
-    {.name = "Hard Sub", .category = "growl", .about = "sine clipped harder and harder, drive 1 to 14: sub to square",
+    {.name = "Hard Sub", .category = "growl",
+     .about = "sine clipped harder and harder, drive 1 to 14: sub to square",
      .kind = "fold", .frames = 32, .params = {0.0f, 1.0f, 14.0f, 0.0f, 2.0f, 0.0f}},  // 138
-    {.name = "Bronze", .category = "metallic", .about = "12 partials between harmonics 2 and 40 fading in by rank: bronze",
+    {.name = "Bronze", .category = "metallic",
+     .about = "12 partials between harmonics 2 and 40 fading in by rank: bronze",
      .kind = "metal", .frames = 32, .params = {3.0f, 12.0f, 2.0f, 40.0f, 2.0f, 0.0f}},  // 139
     {.name = "Chime", .category = "metallic", .about = "9 partials between harmonics 6 and 90: a chime",
      .kind = "metal", .frames = 32, .params = {9.0f, 9.0f, 6.0f, 90.0f, 1.5f, 0.0f}},  // 140
-    {.name = "Gong", .category = "metallic", .about = "30 partials between harmonics 2 and 60 fading in slowly: a gong",
+    {.name = "Gong", .category = "metallic",
+     .about = "30 partials between harmonics 2 and 60 fading in slowly: a gong",
      .kind = "metal", .frames = 48, .params = {17.0f, 30.0f, 2.0f, 60.0f, 3.0f, 0.0f}},  // 141
-    {.name = "Cymbal Wash", .category = "metallic", .about = "60 partials high in the series: cymbal wash when played high",
+    {.name = "Cymbal Wash", .category = "metallic",
+     .about = "60 partials high in the series: cymbal wash when played high",
      .kind = "metal", .frames = 48, .params = {23.0f, 60.0f, 20.0f, 600.0f, 2.0f, 0.0f}},  // 142
-    {.name = "Anvil", .category = "metallic", .about = "7 partials between harmonics 3 and 30: an anvil strike",
+    {.name = "Anvil", .category = "metallic",
+     .about = "7 partials between harmonics 3 and 30: an anvil strike",
      .kind = "metal", .frames = 32, .params = {31.0f, 7.0f, 3.0f, 30.0f, 1.0f, 0.0f}},  // 143
     {.name = "Tin", .category = "metallic", .about = "20 partials between harmonics 12 and 200: thin tin",
      .kind = "metal", .frames = 32, .params = {41.0f, 20.0f, 12.0f, 200.0f, 2.5f, 0.0f}},  // 144
-    {.name = "Singing Bowl", .category = "metallic", .about = "4 low partials over a fundamental: a singing bowl",
+    {.name = "Singing Bowl", .category = "metallic",
+     .about = "4 low partials over a fundamental: a singing bowl",
      .kind = "metal", .frames = 32, .params = {55.0f, 4.0f, 2.0f, 14.0f, 0.5f, 0.0f}},  // 145
-    {.name = "Steel Plate", .category = "metallic", .about = "45 partials up to harmonic 300 entering gradually: a steel plate",
+    {.name = "Steel Plate", .category = "metallic",
+     .about = "45 partials up to harmonic 300 entering gradually: a steel plate",
      .kind = "metal", .frames = 48, .params = {63.0f, 45.0f, 2.0f, 300.0f, 4.0f, 0.0f}},  // 146
     {.name = "Flute to Full", .category = "organ", .about = "flute drawbar at 0 to every drawbar out at 1",
      .kind = "organ", .frames = 16, .params = {0.0f, 4.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 147
-    {.name = "Jazz Organ", .category = "organ", .about = "first three drawbars into the classic jazz registration with click",
+    {.name = "Jazz Organ", .category = "organ",
+     .about = "first three drawbars into the classic jazz registration with click",
      .kind = "organ", .frames = 16, .params = {2.0f, 3.0f, 0.6f, 0.0f, 0.0f, 0.0f}},  // 148
-    {.name = "Hollow Organ", .category = "organ", .about = "two drawbars into a hollow upper-harmonic registration",
+    {.name = "Hollow Organ", .category = "organ",
+     .about = "two drawbars into a hollow upper-harmonic registration",
      .kind = "organ", .frames = 16, .params = {1.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 149
-    {.name = "Gospel Organ", .category = "organ", .about = "bass and fifth drawbars into a gospel registration with click",
+    {.name = "Gospel Organ", .category = "organ",
+     .about = "gospel registration opening to every drawbar out, with click",
      .kind = "organ", .frames = 16, .params = {6.0f, 4.0f, 0.3f, 0.0f, 0.0f, 0.0f}},  // 150
     {.name = "Theatre Organ", .category = "organ", .about = "every drawbar out into a theatre registration",
      .kind = "organ", .frames = 16, .params = {4.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 151
@@ -319,13 +385,16 @@ constinit const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES{{
      .kind = "band", .frames = 32, .params = {150.0f, 300.0f, 120.0f, 4.0f, 0.2f, 0.0f}},  // 154
     {.name = "Rumble", .category = "noise", .about = "a low rumbling band from harmonic 2 to 10",
      .kind = "band", .frames = 32, .params = {2.0f, 10.0f, 6.0f, 6.0f, 0.5f, 0.0f}},  // 155
-    {.name = "Duty Steps", .category = "chiptune", .about = "pulse duty 50, 25, 12.5, 6.25 %: the four console pulse widths",
+    {.name = "Duty Steps", .category = "chiptune",
+     .about = "pulse duty 50, 25, 12.5, 6.25 %: the four console pulse widths",
      .kind = "chip", .frames = 16, .params = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 156
     {.name = "Stepped Triangle", .category = "chiptune", .about = "console triangle from 17 levels down to 5",
      .kind = "chip", .frames = 16, .params = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 157
-    {.name = "Octave Pulse", .category = "chiptune", .about = "square gaining an octave pulse and a double-octave square towards 1",
+    {.name = "Octave Pulse", .category = "chiptune",
+     .about = "square gaining an octave pulse and a double-octave square towards 1",
      .kind = "chip", .frames = 32, .params = {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 158
-    {.name = "Shift Register", .category = "chiptune", .about = "periodic shift-register patterns: tonal noise channel",
+    {.name = "Shift Register", .category = "chiptune",
+     .about = "periodic shift-register patterns: tonal noise channel",
      .kind = "chip", .frames = 16, .params = {3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 159
 }};
 
