@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/dsp/orvo/recipes/catalogue.h"
 #include "engine/dsp/orvo/recipes/recipe_frames.h"
@@ -15,8 +16,14 @@ using testing::Frame;
 TEST(FactoryCatalogue, RowsAreComplete) {
   EXPECT_EQ(factory_table_facts(52).name, "Soft Saw Stack");
   EXPECT_EQ(factory_table_facts(159).name, "Shift Register");
-  EXPECT_EQ(factory_table_facts(18).about,
-            "saw with notches that slide through the spectrum, like a phaser frozen in the wave");
+  const std::pair<std::size_t, std::string_view> fixed_about[] = {
+      {0, "sine, triangle, saw, square at positions 0, 1/3, 2/3, 1"},
+      {18, "saw with notches that slide through the spectrum, like a phaser frozen in the wave"},
+      {33, "electric-piano tine: mellow at 0, barking at 1 (map velocity to position)"},
+      {86, "200 high partials breathing independently: airy, glittering"},
+      {156, "pulse duty 50, 25, 12.5, 6.25 %: the four console pulse widths"},
+  };
+  for (const auto& [index, about] : fixed_about) EXPECT_EQ(factory_table_facts(index).about, about) << index;
   const std::set<std::string_view> categories{"analog", "sync",     "digital", "spectral", "evolving", "vocal",
                                                "fm",     "growl",    "metallic", "organ",   "chiptune", "noise"};
   const std::set<std::uint64_t> frame_counts{4, 16, 32, 48, 64};
