@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/dsp/orvo/recipes/functions.h"
+
 namespace hm {
 
 inline constexpr std::size_t kFactoryTableCount = 160;
@@ -16,8 +18,11 @@ inline constexpr std::size_t kParamRecipeCount = kFactoryTableCount - kFunctionR
 
 // Factory index i below 52.
 struct FunctionRecipe {
+  bool time_domain = false;  // func draws 16384 samples of one cycle, else it fills 1024 bins
+  recipes::RecipeFunction func = nullptr;
   std::string_view name;
   std::string_view category;  // analog, sync, digital, spectral, evolving, vocal, fm, growl, ...
+  std::string_view about;     // one lower-case line: what the table is and how it moves
   std::uint64_t frames = 0;   // 4, 16, 32, 48 or 64
 };
 
@@ -25,7 +30,10 @@ struct FunctionRecipe {
 struct ParamRecipe {
   std::string_view name;
   std::string_view category;
+  std::string_view about;
+  std::string_view kind;  // the family run_param_recipe dispatches to
   std::uint64_t frames = 0;
+  std::array<float, 6> params{};  // p0..p5, meaning per kind; p5 is read only by "fm"
 };
 
 extern const std::array<FunctionRecipe, kFunctionRecipeCount> FUNCTION_RECIPES;
@@ -35,6 +43,7 @@ extern const std::array<ParamRecipe, kParamRecipeCount> PARAM_RECIPES;
 struct FactoryTableFacts {
   std::string_view name;
   std::string_view category;
+  std::string_view about;
   std::uint64_t frames = 0;
 };
 
