@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 # Compiler cache entries keyed by paths inside the checkout, so a fresh clone elsewhere reuses them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 bash scripts/setup.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUSHMERE_ASAN=ON -DHUSHMERE_BENCH=OFF
+# -O1 with line tables only: reports still name file and line, and the build takes half the time.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DHUSHMERE_ASAN=ON -DHUSHMERE_BENCH=OFF
 # Also in force while the build lists each test program's tests.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
