@@ -1,6 +1,7 @@
 #include "engine/device/device_record.h"
 #include "engine/commands/calmyr.h"
 #include "engine/dsp/calmyr/calmyr_params.h"
+#include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/rows.h"
 
 namespace {
@@ -18,6 +19,7 @@ std::optional<std::span<const std::string_view>> calmyr_row_options(std::size_t 
 
 HM_DEVICE_RECORD(calmyr) = {
     .info = &hm::calmyr_info,
+    .make = &hm::make_device<hm::CalmyrSynth>,
     .alias = "galdren",
     .catalog_position = 21,
     .plugin = {1, "Clmy", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
