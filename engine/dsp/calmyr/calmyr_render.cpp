@@ -56,14 +56,6 @@ float increment_of(float note, float r4) {
   return std::min(std::exp2((note - 69.0f) / 12.0f) * 440.0f / r4, 0.45f);
 }
 
-// Above -3 dBFS the level eases into full scale instead of clipping.
-float knee(float y) {
-  const float m = std::fabs(y);
-  if (m <= 0.708f) return y;
-  const float k = 0.708f + 0.292f * soft_clip((m - 0.708f) / 0.292f);
-  return y < 0.0f ? -k : k;
-}
-
 }  // namespace
 
 void CalmyrSynth::compute_targets(std::array<float, kSmCount>& t) const {
@@ -394,8 +386,8 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
       left = out.left;
       right = out.right;
     }
-    left = knee(left * sm[kSmLevel]);
-    right = knee(right * sm[kSmLevel]);
+    left = output_knee(left * sm[kSmLevel]);
+    right = output_knee(right * sm[kSmLevel]);
     out_l[i] = left;
     out_r[i] = right;
     peak = nan_max(peak, nan_max(std::fabs(left), std::fabs(right)));

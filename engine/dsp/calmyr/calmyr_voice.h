@@ -18,6 +18,14 @@ inline float soft_clip(float x) {
   return y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
 }
 
+// Above -3 dBFS the output eases into full scale instead of clipping.
+inline float output_knee(float y) {
+  const float m = std::fabs(y);
+  if (m <= 0.708f) return y;
+  const float k = 0.708f + 0.292f * soft_clip((m - 0.708f) / 0.292f);
+  return y < 0.0f ? -k : k;
+}
+
 // 32-bit xorshift (13, 17, 5); values are uniform in -1..1.
 inline float xorshift_value(std::uint32_t& x) {
   x ^= x << 13;
