@@ -1,6 +1,7 @@
 // The Calmyr voice, its output effects and its sleep, rendered for one stretch between events.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/row_ids.h"
@@ -55,6 +56,22 @@ WaveMix wave_mix(int wave, float s, float pwm, bool variable) {
 float increment_of(float note, float r4) {
   return std::min(std::exp2((note - 69.0f) / 12.0f) * 440.0f / r4, 0.45f);
 }
+
+// The last argument and result of a costly function of one value: pitches, drive amounts and
+// cutoffs hold still for long stretches, so most samples reuse the last result as it was.
+template <class T, class R>
+struct Memo {
+  T arg = std::numeric_limits<T>::quiet_NaN();
+  R result{};
+  template <class F>
+  const R& operator()(T x, F&& f) {
+    if (!(x == arg)) {
+      arg = x;
+      result = f(x);
+    }
+    return result;
+  }
+};
 
 }  // namespace
 
@@ -157,6 +174,20 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
   const float spring_damp = 1.0f - ((1.0f - clamp_to(v(r::spring_tone), 0.0f, 1.0f)) * 0.7f + 0.15f);
   const float spring_fb = clamp_to(v(r::spring_decay), 0.0f, 1.0f) * 0.42f + 0.55f;
 
+  Memo<float, float> inc_memo[4];
+  struct DriveGains {
+    float g_d, comp;
+  };
+  Memo<float, DriveGains> drive_memo;
+  struct OutGains {
+    float gain, makeup, blend;
+  };
+  Memo<float, OutGains> out_memo;
+  struct Ladder {
+    double G, inv, G2, G3, G4;
+  };
+  Memo<double, Ladder> ladder_memo;
+  Memo<float, float> cutoff_memo;
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
@@ -238,14 +269,16 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     const float p_common = bend_st + base + glides_[0].value + m_pitch;
     const float p1 = drift_[0].stage2 * age * 0.09f + osc_offset[0] + p_common;
     const float p2 = drift_[1].stage2 * age * 0.09f + bend_st + base + glides_[1].value + m_pitch + osc_offset[1] + m_pitch2;
-    const float inc1 = increment_of(p1, R4);
-    const float inc2 = increment_of(p2, R4);
-    const float inc_sub = increment_of(p1 - (sub_two_octaves ? 24.0f : 12.0f), R4);
+    auto pitch_to_inc = [R4](float p) { return increment_of(p, R4); };
+    const float inc1 = inc_memo[0](p1, pitch_to_inc);
+    const float inc2 = inc_memo[1](p2, pitch_to_inc);
+    const float inc_sub = inc_memo[2](p1 - (sub_two_octaves ? 24.0f : 12.0f), pitch_to_inc);
     float inc3;
     if (osc3_low) {
       inc3 = 2.0f * std::exp2(low_offset3 + (osc3_keytrack ? (glides_[0].value - 60.0f) / 12.0f : 0.0f)) / R4;
     } else {
-      inc3 = increment_of(drift_[2].stage2 * age * 0.09f + (osc3_keytrack ? p_common : 60.0f + base) + osc_offset[2], R4);
+      inc3 = inc_memo[3](drift_[2].stage2 * age * 0.09f + (osc3_keytrack ? p_common : 60.0f + base) + osc_offset[2],
+                         pitch_to_inc);
     }
     const WaveMix mix1 = wave_mix(wave[0], clamp_to(sm[kSmShape1] + m_wave, 0.0f, 1.0f), m_pwm, true);
     const WaveMix mix2 = wave_mix(wave[1], clamp_to(sm[kSmShape2] + m_wave, 0.0f, 1.0f), m_pwm, true);
@@ -262,13 +295,19 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     const float k = 4.5f * res_now;
     const float input_gain = 1.0f + sm[kSmBassComp] * k;
     drive_now = clamp_to(sm[kSmDrive] + m_drive, 0.0f, 1.0f);
-    const float g_d = 0.5f * std::exp2(2.9f * drive_now);
-    const float drive_comp = 1.0f / std::sqrt(g_d);
+    const DriveGains dg = drive_memo(drive_now, [](float dv) {
+      const float g = 0.5f * std::exp2(2.9f * dv);
+      return DriveGains{g, 1.0f / std::sqrt(g)};
+    });
+    const float g_d = dg.g_d;
+    const float drive_comp = dg.comp;
     const float fb_gain = 2.2f * sm[kSmFeedback] * sm[kSmFeedback];
     const float od = sm[kSmOutDrive];
-    const float od_gain = 1.0f + 7.0f * od * od;
-    const float od_makeup = 1.0f / std::pow(od_gain, 0.6f);
-    const float od_blend = std::min(8.0f * od, 1.0f);
+    const OutGains og = out_memo(od, [](float o) {
+      const float gain = 1.0f + 7.0f * o * o;
+      return OutGains{gain, 1.0f / std::pow(gain, 0.6f), std::min(8.0f * o, 1.0f)};
+    });
+    const float od_gain = og.gain, od_makeup = og.makeup, od_blend = og.blend;
     const float sync_jump = mix2.pulse * (1.0f - (2.0f * mix2.width - 1.0f)) - mix2.saw - mix2.triangle;
     const float env_depth = sm[kSmEnvAmount] * 6.0f * fenv_scale;
 
@@ -329,13 +368,18 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
       filter_env_.step();
       amp_env_.step();
 
-      cutoff_hz = clamp_to(kMiddleC * std::exp2(filter_env_.level * env_depth + cutoff_base), 8.0f, 0.45f * R4);
+      cutoff_hz = cutoff_memo(filter_env_.level * env_depth + cutoff_base, [&](float octaves) {
+        return clamp_to(kMiddleC * std::exp2(octaves), 8.0f, 0.45f * R4);
+      });
       // Zero-delay-feedback ladder: four trapezoidal one-poles solved together with the feedback.
-      const double g = static_cast<float>(std::tan(M_PI * clamp_to(double(cutoff_hz) / double(R4), 1e-6, 0.49)));
-      const double G = g / (1.0 + g);
-      const double S = (G * G * G * s1_ + G * G * s2_ + G * s3_ + s4_) / (1.0 + g);
-      const double G4 = G * G * G * G;
-      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) / (1.0 + double(k) * G4)));
+      const Ladder& lad = ladder_memo(double(cutoff_hz), [&](double fc) {
+        const double g = static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49)));
+        const double G = g / (1.0 + g);
+        return Ladder{G, 1.0 / (1.0 + g), G * G, G * G * G, G * G * G * G};
+      });
+      const double G = lad.G;
+      const double S = (lad.G3 * s1_ + lad.G2 * s2_ + G * s3_ + s4_) * lad.inv;
+      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) / (1.0 + double(k) * lad.G4)));
       double y[4];
       double in = u;
       double* states[4] = {&s1_, &s2_, &s3_, &s4_};
@@ -368,9 +412,12 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
         const double dd = std::min(std::max(double(delay), 1.0), double(N - 3));
         const double pos = double(N) + double(d.write_index) - dd;
         const double fl = std::floor(pos);
-        const std::size_t i = static_cast<std::size_t>(fl);
-        const float a0 = d.buffer[i % N];
-        return a0 + (d.buffer[(i + 1) % N] - a0) * static_cast<float>(pos - fl);
+        // pos lies in [write_index + 3, N + write_index - 1]: one subtraction wraps it.
+        std::size_t i = static_cast<std::size_t>(fl);
+        if (i >= N) i -= N;
+        const std::size_t next = i + 1 == N ? 0 : i + 1;
+        const float a0 = d.buffer[i];
+        return a0 + (d.buffer[next] - a0) * static_cast<float>(pos - fl);
       };
       const float tl = tap(d.time + wow);
       const float tr = tap(R * 0.0007f + 0.8f * wow + 1.012f * d.time);

@@ -7,33 +7,9 @@
 
 namespace hm {
 
-namespace {
-float fractional(float x) { return x - std::floor(x); }
-}  // namespace
-
 float naive_wave_value(float p, const WaveMix& mix) {
   return mix.saw * (2.0f * p - 1.0f) + mix.pulse * ((p < mix.width ? 1.0f : -1.0f) - (2.0f * mix.width - 1.0f)) +
          mix.triangle * (1.0f - 4.0f * std::fabs(p - 0.5f));
-}
-
-float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
-  const float a = osc.phase;
-  float value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
-  if (mix.pulse > 0.0f) {
-    const float m = std::min(dt, 0.49f);
-    const float w = clamp_to(mix.width, m, 1.0f - m);
-    value += mix.pulse * ((a < w ? 1.0f : -1.0f) + 2.0f * blep(a, dt) - 2.0f * blep(fractional(1.0f + a - w), dt) -
-                          (2.0f * w - 1.0f));
-  }
-  if (mix.triangle > 0.0f) {
-    value += mix.triangle *
-             (1.0f - 4.0f * std::fabs(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(fractional(a + 0.5f), dt)));
-  }
-  if (osc.sync_pending) {
-    const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
-    value -= 0.5f * osc.sync_step * rest * rest;
-  }
-  return value;
 }
 
 void CalmyrEnvelope::set_times(float attack_time, float decay_time, float release_time, float oversampled_rate) {

@@ -3,6 +3,7 @@
 // oscillators, looping envelopes, LFOs, drift, glides, the half-band decimators and the delay
 // that follows the voice. The render itself is a member of the device (calmyr_synth.h).
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -69,8 +70,29 @@ inline float blamp(float t, float dt) {
   return 0.0f;
 }
 
+inline float wrap01(float x) { return x - std::floor(x); }
+
 // [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
-float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix);
+inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
+  const float a = osc.phase;
+  float value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
+  if (mix.pulse > 0.0f) {
+    const float m = std::min(dt, 0.49f);
+    const float w = std::clamp(mix.width, m, 1.0f - m);
+    value += mix.pulse * ((a < w ? 1.0f : -1.0f) + 2.0f * blep(a, dt) - 2.0f * blep(wrap01(1.0f + a - w), dt) -
+                          (2.0f * w - 1.0f));
+  }
+  if (mix.triangle > 0.0f) {
+    value += mix.triangle *
+             (1.0f - 4.0f * std::fabs(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
+  }
+  if (osc.sync_pending) {
+    const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
+    value -= 0.5f * osc.sync_step * rest * rest;
+  }
+  return value;
+}
+
 // [audio-thread, no alloc] the same waveform without band-limiting, at phase p.
 float naive_wave_value(float p, const WaveMix& mix);
 
