@@ -1,6 +1,8 @@
 #include "engine/dsp/calmyr/calmyr_synth.h"
 
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@ namespace r = calmyr_row;
 namespace {
 
 // Flush-to-zero and denormals-are-zero for the block, the caller's mode restored on any exit.
+#if defined(__SSE__)
 class DenormalGuard {
  public:
   DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
@@ -30,6 +33,9 @@ class DenormalGuard {
  private:
   unsigned saved_;
 };
+#else
+struct DenormalGuard {};  // elsewhere the states are small enough that subnormals stay rare
+#endif
 
 // Step lengths in beats: 1/4, 1/8d, 1/8, 1/8t, 1/16, 1/16t, 1/32.
 constexpr double kStepBeats[7] = {1, 0.75, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};

@@ -1,5 +1,8 @@
 // The Calmyr device driven as the shell drives it: prepare, parameters, blocks of events.
 #include <gtest/gtest.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -333,6 +336,14 @@ TEST_F(Calmyr, ReadoutsAndScopeWhilePlaying) {
   EXPECT_NEAR(readout(kReadResonance), 0.15f, 1e-4f);
   EXPECT_EQ(taps->taps.at(0).count(), 4800u);
 }
+
+#if defined(__SSE__)
+TEST_F(Calmyr, TheCallersFloatingPointModeComesBack) {
+  const unsigned before = _mm_getcsr();
+  run(256, {on(60)});
+  EXPECT_EQ(_mm_getcsr(), before);
+}
+#endif
 
 TEST_F(Calmyr, ProcessAllocatesNothing) {
   for (auto [row, v] : {std::pair{r::voicing, 1.0}, {r::delay_on, 1.0}, {r::spring_on, 1.0}, {r::arp_on, 1.0},
