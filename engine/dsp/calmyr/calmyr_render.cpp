@@ -188,6 +188,7 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
   };
   Memo<double, Ladder> ladder_memo;
   Memo<float, float> cutoff_memo;
+  Memo<double, double> loop_memo;  // 1 / (1 + k G^4), the feedback loop's solution
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
@@ -379,7 +380,8 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
       });
       const double G = lad.G;
       const double S = (lad.G3 * s1_ + lad.G2 * s2_ + G * s3_ + s4_) * lad.inv;
-      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) / (1.0 + double(k) * lad.G4)));
+      const double loop_gain = loop_memo(double(k) * lad.G4, [](double q) { return 1.0 / (1.0 + q); });
+      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) * loop_gain));
       double y[4];
       double in = u;
       double* states[4] = {&s1_, &s2_, &s3_, &s4_};
