@@ -24,6 +24,19 @@ namespace {
 
 std::optional<double> number(std::string_view s) { return parse_number(s); }
 
+// Four numbers separated by commas, as --note and --midi take them.
+bool split_numbers(std::string_view text, double (&f)[4]) {
+  std::string_view rest = text;
+  for (int k = 0; k < 4; ++k) {
+    const auto comma = k < 3 ? rest.find(',') : rest.size();
+    auto n = comma == std::string_view::npos ? std::nullopt : number(rest.substr(0, comma));
+    if (!n) return false;
+    f[k] = *n;
+    rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
+  }
+  return true;
+}
+
 // "name=value" or "name@seconds=value"
 bool split_assignment(std::string_view arg, char at, std::string& name, std::string_view& rest) {
   const auto eq = arg.find(at);
@@ -36,7 +49,7 @@ bool split_assignment(std::string_view arg, char at, std::string& name, std::str
 // The options that take a value, so that an unknown last option is not taken for one missing it.
 constexpr std::string_view kValueOptions[] = {
     "--plugin", "--device",  "--in",  "--sidechain", "--out",  "--state", "--save-state", "--rate",
-    "--block",  "--seconds", "--set", "--auto",      "--note", "--tempo", "--locate"};
+    "--block",  "--seconds", "--set", "--auto",      "--note", "--tempo", "--locate", "--midi"};
 
 // A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
 // "is a directory".
@@ -106,6 +119,7 @@ const char* const kUsage =
     "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
     "  --auto NAME@SEC=VALUE  automation point\n"
     "  --note SEC,KEY,VEL,LEN note: start and length in seconds, key and velocity 0..127\n"
+    "  --midi SEC,STATUS,DATA1,DATA2  a raw MIDI message at SEC seconds; bytes 0..255\n"
     "  --tempo BPM            transport tempo (default 120)\n"
     "  --play                 transport playing\n"
     "  --locate SEC=TO        song position jumps to TO seconds at output second SEC\n"
@@ -179,17 +193,18 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       job.locates.push_back({*at, *to});
     } else if (a == "--note") {
       double f[4];
-      std::string_view rest = *v;
-      for (int k = 0; k < 4; ++k) {
-        const auto comma = k < 3 ? rest.find(',') : rest.size();
-        auto n = comma == std::string_view::npos ? std::nullopt : number(rest.substr(0, comma));
-        if (!n) return "bad --note '" + std::string(*v) + "'";
-        f[k] = *n;
-        rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
-      }
+      if (!split_numbers(*v, f)) return "bad --note '" + std::string(*v) + "'";
       if (f[0] < 0 || f[1] < 0 || f[1] > 127 || f[2] < 0 || f[2] > 127 || f[3] < 0)
         return "bad --note '" + std::string(*v) + "'";
       job.notes.push_back({f[0], static_cast<int>(f[1]), static_cast<int>(f[2]), f[3]});
+    } else if (a == "--midi") {
+      double f[4];
+      if (!split_numbers(*v, f)) return "bad --midi '" + std::string(*v) + "'";
+      if (f[0] < 0) return "bad --midi '" + std::string(*v) + "'";
+      for (int k = 1; k < 4; ++k)
+        if (f[k] < 0 || f[k] > 255 || f[k] != std::floor(f[k])) return "bad --midi '" + std::string(*v) + "'";
+      job.midi.push_back({f[0], static_cast<std::uint8_t>(f[1]), static_cast<std::uint8_t>(f[2]),
+                          static_cast<std::uint8_t>(f[3])});
     }
   }
   if (!job.input) {

@@ -30,6 +30,13 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
     if (off >= start && off < start + n)
       out.push_back({static_cast<std::uint32_t>(off - start), 0x80, key, 0, 3});
   }
+  for (const auto& m : job.midi) {
+    const auto at = frame_of(m.seconds, rate);
+    // Program change and channel pressure carry one data byte.
+    const std::uint8_t length = (m.status & 0xE0) == 0xC0 ? 2 : 3;
+    if (at >= start && at < start + n)
+      out.push_back({static_cast<std::uint32_t>(at - start), m.status, m.data1, m.data2, length});
+  }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
 }
 

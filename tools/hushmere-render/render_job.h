@@ -26,6 +26,12 @@ struct Note {
   double length_s;
 };
 
+// One raw MIDI message at a time: status and two data bytes, each 0..255.
+struct Midi {
+  double seconds;
+  std::uint8_t status, data1, data2;
+};
+
 // What a render may ask for: the rates hosts run at, a host's block, and an hour at 48 kHz
 // (the input, the output and the built-in signal each hold that many frames in memory).
 inline constexpr double kMinRate = 8000.0;
@@ -47,6 +53,7 @@ struct RenderJob {
   std::vector<std::pair<std::string, double>> values;  // set before rendering
   std::vector<Automation> automation;
   std::vector<Note> notes;
+  std::vector<Midi> midi;
   double tempo = 120.0;
   std::vector<Locate> locates;
   bool playing = false;

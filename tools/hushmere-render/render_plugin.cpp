@@ -35,6 +35,11 @@ void block_events(const RenderJob& job, std::uint64_t start, std::uint32_t n, do
       out.push_back(test::note_event(CLAP_EVENT_NOTE_OFF, static_cast<std::uint32_t>(off - start),
                                      nt.key, 0.0));
   }
+  for (const auto& m : job.midi) {
+    const auto at = frame_of(m.seconds, rate);
+    if (at >= start && at < start + n)
+      out.push_back(test::midi_event(static_cast<std::uint32_t>(at - start), m.status, m.data1, m.data2));
+  }
   std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
     return x.header.time < y.header.time;
   });

@@ -1,6 +1,10 @@
+#include <string>
+#include <vector>
+
 #include "engine/device/device_record.h"
 #include "engine/commands/calmyr.h"
 #include "engine/dsp/calmyr/calmyr_params.h"
+#include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/rows.h"
 
 namespace {
@@ -14,10 +18,28 @@ std::optional<std::span<const std::string_view>> calmyr_row_options(std::size_t 
   return hm::calmyr_enum_options(row);
 }
 
+// Duo with two held notes through the drive, the output drive, the delay and the spring: the
+// whole oversampled voice and both effects every sample.
+std::vector<hm::BenchCase> bench_cases() {
+  const hm::ParamMap p = hm::bench_params(hm::calmyr_info, {{"voicing", 1},
+                                                            {"drive", 0.6},
+                                                            {"out_drive", 0.5},
+                                                            {"delay_on", 1},
+                                                            {"spring_on", 1},
+                                                            {"mix_osc3", 0.5},
+                                                            {"mix_sub", 0.4},
+                                                            {"mix_noise", 0.1}});
+  std::vector<hm::BenchCase> out;
+  hm::add_bench_blocks(out, "device/calmyr/duo-two-notes-fx", hm::calmyr_info, p);
+  for (hm::BenchCase& c : out) c.notes = {{0, 0x90, 48, 100, 3}, {0, 0x90, 55, 100, 3}};
+  return out;
+}
+
 }  // namespace
 
 HM_DEVICE_RECORD(calmyr) = {
     .info = &hm::calmyr_info,
+    .make = &hm::make_device<hm::CalmyrSynth>,
     .alias = "galdren",
     .catalog_position = 21,
     .plugin = {1, "Clmy", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
@@ -29,4 +51,5 @@ HM_DEVICE_RECORD(calmyr) = {
     .commands = &hm::calmyr_command,
     .command_order = 4,
     .set_params = &hm::calmyr_set_named_params,
+    .bench = &bench_cases,
 };

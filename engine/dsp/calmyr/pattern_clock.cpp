@@ -150,8 +150,10 @@ ClockEvent PatternClock::arp_step(std::uint64_t at) {
   if (chord_.count == 0) return {};
   std::array<Key, 16> order = chord_.keys;
   const std::uint64_t n = chord_.count;
+  // A stable insertion sort: std::stable_sort takes a heap buffer, and sixteen keys need none.
   if (config.mode != 3)
-    std::stable_sort(order.begin(), order.begin() + n, [](Key a, Key b) { return a.note < b.note; });
+    for (std::uint64_t i = 1; i < n; ++i)
+      for (std::uint64_t j = i; j > 0 && order[j].note < order[j - 1].note; --j) std::swap(order[j], order[j - 1]);
   const std::uint64_t total = n * std::clamp<std::uint64_t>(config.octaves, 1, 4);
   std::uint64_t position = 0;
   switch (config.mode) {

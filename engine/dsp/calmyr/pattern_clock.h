@@ -70,6 +70,9 @@ class PatternClock {
   bool running() const { return running_; }
   int step_index() const { return step_index_; }  // the step shown; -1 when stopped
   double samples_per_step() const { return samples_per_step_; }
+  double base() const { return base_; }  // the position of step 0
+  bool sounding() const { return sounding_; }
+  std::uint8_t sounding_note() const { return sounding_note_; }
 
  private:
   struct Key {

@@ -73,6 +73,32 @@ TEST(RenderTool, RendersADeviceDirectlyWithNotes) {
   EXPECT_GT(b["meters"]["peak_db"][0].get<double>(), -60.0);
 }
 
+// Raw MIDI reaches the device at its second: Calmyr's readouts say whether a key is still held.
+TEST(RenderTool, SendsRawMidiToADevice) {
+  struct Case {
+    std::vector<std::string> midi;
+    double held;
+  };
+  const Case cases[] = {
+      {{}, 1.0},
+      {{"--midi", "0.1,176,123,0"}, 0.0},  // all notes off
+      {{"--midi", "0.1,144,60,0"}, 0.0},   // a note-on of velocity 0 is a release
+      {{"--midi", "0,176,64,127", "--midi", "0.2,128,60,0"}, 0.0},  // the pedal holds nothing
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--device", "calmyr", "--seconds", "0.3", "--note", "0,60,100,1"};
+    args.insert(args.end(), c.midi.begin(), c.midi.end());
+    auto run = render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json j = report(run);
+    EXPECT_EQ(j["latency"], 24);
+    EXPECT_EQ(j["values"][8], c.held) << (c.midi.empty() ? "" : c.midi[1]);
+    EXPECT_EQ(j["values"][6], 1.0);
+  }
+  for (const char* bad : {"0,256,1,1", "0,144,1", "-1,144,60,0", "0,144.5,60,1"})
+    EXPECT_EQ(render({"--device", "calmyr", "--midi", bad}).status, 2) << bad;
+}
+
 TEST(RenderTool, DrivesTheTransportWithTempoAndSongPositionJumps) {
   // Halftime's readouts tell the beat grid it saw: windows of one beat at 120 bpm.
   const std::vector<std::string> base = {"--device", "halftime", "--seconds", "1", "--tempo", "120", "--play",

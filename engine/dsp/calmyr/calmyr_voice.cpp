@@ -1,0 +1,105 @@
+#include "engine/dsp/calmyr/calmyr_voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+float naive_wave_value(float p, const WaveMix& mix) {
+  return mix.saw * (2.0f * p - 1.0f) + mix.pulse * ((p < mix.width ? 1.0f : -1.0f) - (2.0f * mix.width - 1.0f)) +
+         mix.triangle * (1.0f - 4.0f * std::fabs(p - 0.5f));
+}
+
+void CalmyrEnvelope::set_times(float attack_time, float decay_time, float release_time, float oversampled_rate) {
+  // Compared as bit patterns so that the NaN of a fresh envelope always differs.
+  auto same = [](float a, float b) { return a == b; };
+  if (same(attack_time, attack_ms) && same(decay_time, decay_ms) && same(release_time, release_ms) &&
+      same(oversampled_rate, rate))
+    return;
+  attack_ms = attack_time;
+  decay_ms = decay_time;
+  release_ms = release_time;
+  rate = oversampled_rate;
+  // An RC charge toward 1.3 reaches 1.0 after the attack time (ln(1.3 / 0.3) = 1.4663372).
+  attack_coef = 1.0f - std::exp(-1.0f / (std::max(std::max(attack_time, 0.25f) * 0.001f * rate, 1.0f) / 1.4663372f));
+  // Decay and release fall by 40 dB (ln 100) in their times.
+  auto fall = [&](float ms) { return std::exp(-4.6051702f / std::max(std::max(ms, 0.5f) * 0.001f * rate, 1.0f)); };
+  decay_coef = fall(decay_time);
+  release_coef = fall(release_time);
+}
+
+void CalmyrEnvelope::step() {
+  switch (stage) {
+    case attack:
+      level += (1.3f - level) * attack_coef;
+      if (level >= 1.0f) {
+        level = 1.0f;
+        stage = decay;
+      }
+      break;
+    case decay:
+      level = (level - sustain) * decay_coef + sustain;
+      if (std::fabs(level - sustain) <= std::max(1.0f - sustain, 0.001f) * 0.01f) stage = loop ? attack : sustain_stage;
+      break;
+    case sustain_stage:
+      level += (sustain - level) * 0.002f;
+      break;
+    case release:
+      level *= release_coef;
+      if (level < 1e-5f) {
+        level = 0.0f;
+        stage = idle;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+// The modified Bessel function of order 0 by its series.
+double bessel_i0(double x) {
+  const double q = (x / 2.0) * (x / 2.0);
+  double sum = 1.0, term = 1.0;
+  for (int j = 1; j < 50; ++j) {
+    term *= q / (double(j) * double(j));
+    sum += term;
+    if (term < 1e-12 * sum) break;
+  }
+  return sum;
+}
+}  // namespace
+
+HalfbandDecimator::HalfbandDecimator() {
+  // A 65-point Kaiser-windowed half-band: only the odd taps and the centre are non-zero.
+  double sum = 0.0;
+  std::array<double, 16> taps{};
+  for (std::size_t d = 0; d < 16; ++d) {
+    const double n = 2.0 * double(d) + 1.0;
+    const double r = n / 32.0;
+    const double window = bessel_i0(8.6 * std::sqrt(std::max(1.0 - r * r, 0.0))) / bessel_i0(8.6);
+    const double x = n * M_PI / 2.0;
+    taps[d] = window * std::sin(x) / x * 0.5;
+    sum += static_cast<double>(static_cast<float>(taps[d]));
+  }
+  // Unity gain at DC with the centre kept at 0.5.
+  const double norm = 2.0 * sum + 0.5;
+  for (std::size_t d = 0; d < 16; ++d) taps_[d] = static_cast<float>(static_cast<double>(static_cast<float>(taps[d])) / norm);
+}
+
+void CalmyrDelay::prepare(float sample_rate) {
+  rate = sample_rate;
+  buffer.assign(saturating_cast<std::size_t>(std::floor(2.2 * double(sample_rate))) + 8, 0.0f);
+  write_index = 0;
+  time = lowpass = highpass = 0.0f;
+}
+
+void CalmyrDelay::clear() {
+  std::fill(buffer.begin(), buffer.end(), 0.0f);
+  write_index = 0;
+  time = lowpass = highpass = 0.0f;
+}
+
+}  // namespace hm

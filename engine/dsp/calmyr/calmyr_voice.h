@@ -1,0 +1,207 @@
+#pragma once
+// The parts of the Calmyr voice, each a plain record the device holds: band-limited
+// oscillators, looping envelopes, LFOs, drift, glides, the half-band decimators and the delay
+// that follows the voice. The render itself is a member of the device (calmyr_synth.h).
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace hm {
+
+// The rational saturator of the voice and its effects: odd, 1 at 3, flat beyond.
+inline float soft_clip(float x) {
+  if (std::fabs(x) > 4.97f) return x > 0.0f ? 1.0f : -1.0f;
+  const float x2 = x * x;
+  const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+  return y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
+}
+
+// Above -3 dBFS the output eases into full scale instead of clipping.
+inline float output_knee(float y) {
+  const float m = std::fabs(y);
+  if (m <= 0.708f) return y;
+  const float k = 0.708f + 0.292f * soft_clip((m - 0.708f) / 0.292f);
+  return y < 0.0f ? -k : k;
+}
+
+// 32-bit xorshift (13, 17, 5); values are uniform in -1..1.
+inline float xorshift_value(std::uint32_t& x) {
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0) * 2.0 - 1.0);
+}
+
+struct WaveMix {
+  float triangle = 0.0f, saw = 0.0f, pulse = 0.0f, width = 0.5f;
+};
+
+struct BlepOscillator {
+  bool sync_pending = false;
+  float sync_step = 0.0f;
+  float sync_fraction = 0.0f;
+  float phase = 0.0f;
+};
+
+// The polynomial step and ramp corrections at a discontinuity of a phase in 0..1.
+inline float blep(float t, float dt) {
+  if (t < dt) {
+    const float u = 1.0f - t / dt;
+    return -0.5f * u * u;
+  }
+  if (t > 1.0f - dt) {
+    const float u = (t - 1.0f) / dt + 1.0f;
+    return 0.5f * u * u;
+  }
+  return 0.0f;
+}
+inline float blamp(float t, float dt) {
+  if (t < dt) {
+    const float u = 1.0f - t / dt;
+    return u * u * u / 6.0f;
+  }
+  if (t > 1.0f - dt) {
+    const float u = (t - 1.0f) / dt + 1.0f;
+    return u * u * u / 6.0f;
+  }
+  return 0.0f;
+}
+
+inline float wrap01(float x) { return x - std::floor(x); }
+
+// [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
+inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
+  const float a = osc.phase;
+  float value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
+  if (mix.pulse > 0.0f) {
+    const float m = std::min(dt, 0.49f);
+    const float w = std::clamp(mix.width, m, 1.0f - m);
+    value += mix.pulse * ((a < w ? 1.0f : -1.0f) + 2.0f * blep(a, dt) - 2.0f * blep(wrap01(1.0f + a - w), dt) -
+                          (2.0f * w - 1.0f));
+  }
+  if (mix.triangle > 0.0f) {
+    value += mix.triangle *
+             (1.0f - 4.0f * std::fabs(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
+  }
+  if (osc.sync_pending) {
+    const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
+    value -= 0.5f * osc.sync_step * rest * rest;
+  }
+  return value;
+}
+
+// [audio-thread, no alloc] the same waveform without band-limiting, at phase p.
+float naive_wave_value(float p, const WaveMix& mix);
+
+struct CalmyrEnvelope {
+  enum Stage : std::uint8_t { idle = 0, attack = 1, decay = 2, sustain_stage = 3, release = 4 };
+  float attack_ms = std::numeric_limits<float>::quiet_NaN();
+  float decay_ms = std::numeric_limits<float>::quiet_NaN();
+  float release_ms = std::numeric_limits<float>::quiet_NaN();
+  float rate = std::numeric_limits<float>::quiet_NaN();
+  float level = 0.0f;
+  float attack_coef = 1.0f;
+  float decay_coef = 0.0f;
+  float release_coef = 0.0f;
+  float sustain = 1.0f;
+  std::uint8_t stage = idle;
+  bool loop = false;
+
+  // [audio-thread, no alloc] coefficients, recomputed only when a time or the rate changed.
+  void set_times(float attack, float decay, float release, float oversampled_rate);
+  // [audio-thread, no alloc] one oversampled tick.
+  void step();
+  void trigger() { stage = attack; }
+  void release_key() {
+    if (stage != idle) stage = release;
+  }
+  bool active() const { return stage != idle; }
+};
+
+struct DriftSource {
+  std::uint32_t state = 0;
+  float target = 0.0f, stage1 = 0.0f, stage2 = 0.0f;
+  std::uint32_t hold = 0;
+};
+
+struct CalmyrLfo {
+  std::uint32_t state = 0;
+  double phase = 0.0;
+  float next_random = 0.0f, previous_random = 0.0f, output = 0.0f;
+};
+
+struct GlideState {
+  float value = 0.0f, target = 0.0f, start = 0.0f;
+  std::uint32_t remaining = 0, total = 0;
+  float coef = 0.0f;
+  bool exponential = false;
+
+  void jump(float note) {
+    value = target = note;
+    remaining = 0;
+  }
+  // [audio-thread, no alloc] one output sample.
+  void step() {
+    if (value == target) return;
+    if (exponential) {
+      value = (value - target) * coef + target;
+      if (std::fabs(value - target) <= 1e-4f) value = target;
+    } else if (remaining < 2) {
+      remaining = 0;
+      value = target;
+    } else {
+      --remaining;
+      value = target + static_cast<float>(remaining) / static_cast<float>(total) * (start - target);
+    }
+  }
+};
+
+class HalfbandDecimator {
+ public:
+  HalfbandDecimator();
+  // [audio-thread, no alloc] two input samples, older first; one output sample.
+  float process(float older, float newer) {
+    push(older);
+    push(newer);
+    const float* h = history_.data() + write_index_;
+    float acc = 0.5f * h[32];
+    for (std::size_t d = 0; d < 16; ++d) acc += taps_[d] * (h[31 - 2 * d] + h[33 + 2 * d]);
+    return acc;
+  }
+  void clear() {
+    history_.fill(0.0f);
+    write_index_ = 0;
+  }
+  const std::array<float, 16>& taps() const { return taps_; }
+
+ private:
+  void push(float v) {
+    history_[write_index_] = v;
+    history_[write_index_ + 65] = v;
+    write_index_ = write_index_ == 64 ? 0 : write_index_ + 1;
+  }
+  std::array<float, 16> taps_{};
+  std::array<float, 130> history_{};  // a ring of 65 stored twice: any 65 in a row are contiguous
+  std::size_t write_index_ = 0;
+};
+
+// The stereo tape delay: two wobbling taps of one line with a filtered, saturated loop.
+struct CalmyrDelay {
+  std::vector<float> buffer;
+  std::size_t write_index = 0;
+  double wow_phase = 0.0;
+  float rate = 48000.0f;
+  float time = 0.0f;  // smoothed delay in samples; 0 until first set
+  float lowpass = 0.0f;
+  float highpass = 0.0f;
+
+  // [main-thread] the 2.2 s line for the rate, zeroed; the wow keeps its phase.
+  void prepare(float sample_rate);
+  // [audio-thread, no alloc] zeroes the line and its filters in place.
+  void clear();
+};
+
+}  // namespace hm
