@@ -1,6 +1,8 @@
 #include "engine/dsp/orvo/filter/orvo_filter.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <bit>
 #include <cmath>
 
@@ -39,6 +41,115 @@ inline SvfOut svf(float in, float g, float k, float* s) {
   return {l, b, in};
 }
 inline float high(const SvfOut& o, float k) { return o.in - k * o.band - o.low; }
+
+using Glide = OrvoFilterGlide;
+
+// What one block's samples need, worked out once per block.
+struct BlockPlan {
+  Glide start, step;
+  float formant_g[3];
+  float d0, d_step, damping;
+  std::size_t n, comb_len;
+};
+
+// One channel's memories while a block runs over it.
+struct Channel {
+  float* x;
+  float* sections;
+  float* ladder;
+  float* comb;
+  std::size_t w;
+  float z;
+};
+
+// The sample loop per type and drive state: the type is fixed for the whole block, so each
+// type gets a loop of its own rather than a branch per sample. The two channels step side by
+// side, so their two recursions overlap in the processor instead of waiting on each other.
+template <OrvoFilterKind K, bool kDriven>
+void run_block(const BlockPlan& b, Channel (&c)[2]) {
+  using enum OrvoFilterKind;
+  const Glide& start = b.start;
+  const Glide& step = b.step;
+  [[maybe_unused]] const std::size_t mask = b.comb_len - 1;
+  std::size_t w = c[0].w;
+  float z[2] = {c[0].z, c[1].z};
+  for (std::size_t i = 0; i < b.n; ++i) {
+    const float t = static_cast<float>(i + 1);
+    const float g = start.g + t * step.g;
+    const float kk = start.k + t * step.k;
+    const float mix = start.mix + t * step.mix;
+    const float drive = start.drive + t * step.drive;
+    [[maybe_unused]] const float d = b.d0 + t * b.d_step;
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      [[maybe_unused]] float* const st = c[ch].sections;
+      [[maybe_unused]] float* const lad = c[ch].ladder;
+      [[maybe_unused]] float* const buf = c[ch].comb;
+      const float dry = c[ch].x[i];
+      float in = dry;
+      if constexpr (kDriven) in = drive_input(dry, drive);
+      float wet;
+      if constexpr (K == lp12) {
+        wet = svf(in, g, kk, st).low;
+      } else if constexpr (K == hp12) {
+        wet = high(svf(in, g, kk, st), kk);
+      } else if constexpr (K == bp) {
+        wet = kk * svf(in, g, kk, st).band;
+      } else if constexpr (K == notch) {
+        wet = in - kk * svf(in, g, kk, st).band;
+      } else if constexpr (K == peak) {
+        const SvfOut o = svf(in, g, kk, st);
+        wet = 2.0f * o.low - in + kk * o.band;
+      } else if constexpr (K == lp24) {
+        const float first = svf(in, g, kk, st).low;
+        wet = svf(first, g, kSqrt2, st + 2).low;
+      } else if constexpr (K == hp24) {
+        const float first = high(svf(in, g, kk, st), kk);
+        wet = high(svf(first, g, kSqrt2, st + 2), kSqrt2);
+      } else if constexpr (K == ladder) {
+        const float G = g / (1.0f + g);
+        const float G2 = G * G;
+        const float S = (G2 * G * lad[0] + G2 * lad[1] + G * lad[2] + lad[3]) / (1.0f + g);
+        const float u =
+            std::clamp(((1.0f + 0.5f * kk) * in - kk * S) / (1.0f + kk * G2 * G2), -3.0f, 3.0f);
+        float y = soft_clip(u);
+        for (std::size_t j = 0; j < 4; ++j) {
+          const float v = (y - lad[j]) * G;
+          y = lad[j] + v;
+          lad[j] = y + v;
+        }
+        wet = y;
+      } else if constexpr (K == comb) {
+        const float pos = static_cast<float>(w + b.comb_len) - d;
+        const auto ip = static_cast<std::size_t>(pos);
+        const float f = pos - static_cast<float>(ip);
+        const float a = buf[ip & mask];
+        const float tap = a + f * (buf[(ip + 1) & mask] - a);
+        z[ch] = tap + b.damping * (z[ch] - tap);
+        // The tiny offset keeps the feedback path out of denormal numbers.
+        const float y = in + kk * z[ch] + 1e-20f;
+        buf[w] = y;
+        wet = (1.0f - 0.5f * kk) * y;
+      } else {
+        const float b1 = svf(in, b.formant_g[0], kk, st).band;
+        const float b2 = svf(in, b.formant_g[1], kk, st + 2).band;
+        const float b3 = svf(in, b.formant_g[2], kk, st + 4).band;
+        wet = 2.0f * kk * (b1 + 0.6f * b2 + 0.35f * b3);
+      }
+      c[ch].x[i] = dry + mix * (wet - dry);
+    }
+    if constexpr (K == comb) w = (w + 1) & mask;
+  }
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    c[ch].w = w;
+    c[ch].z = z[ch];
+  }
+}
+
+using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
+template <bool kDriven, std::size_t... I>
+constexpr std::array<Runner, sizeof...(I)> runners(std::index_sequence<I...>) {
+  return {&run_block<static_cast<OrvoFilterKind>(I), kDriven>...};
+}
 
 }  // namespace
 
@@ -105,100 +216,27 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
     }
   }
   const float comb_max = static_cast<float>(comb_len_) - 2.0f;
-  const float d0 = std::fmin(comb_max, std::fmax(2.0f, rate_ / start_cutoff));
+  BlockPlan plan;
+  plan.start = start;
+  plan.step = step;
+  std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
+  plan.d0 = std::fmin(comb_max, std::fmax(2.0f, rate_ / start_cutoff));
   const float d1 = std::fmin(comb_max, std::fmax(2.0f, rate_ / fc));
-  const float d_step = (d1 - d0) * inv_n;
-  const float damping = 0.9f * morph;
-  const std::size_t mask = comb_len_ - 1;
-  std::size_t write_end = comb_write_;
+  plan.d_step = (d1 - plan.d0) * inv_n;
+  plan.damping = 0.9f * morph;
+  plan.n = n;
+  plan.comb_len = comb_len_;
 
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    float* x = ch == 0 ? left.data() : right.data();
-    float* st = sections_[ch];
-    float* lad = ladder_[ch];
-    float* buf = comb_.data() + ch * comb_len_;
-    std::size_t w = comb_write_;
-    float z = damp_[ch];
-    for (std::size_t i = 0; i < n; ++i) {
-      const float t = static_cast<float>(i + 1);
-      const float g = start.g + t * step.g;
-      const float kk = start.k + t * step.k;
-      const float mix = start.mix + t * step.mix;
-      const float dry = x[i];
-      const float in = driven ? drive_input(dry, start.drive + t * step.drive) : dry;
-      float wet;
-      switch (kind) {
-        case OrvoFilterKind::lp12: wet = svf(in, g, kk, st).low; break;
-        case OrvoFilterKind::hp12: {
-          const SvfOut o = svf(in, g, kk, st);
-          wet = high(o, kk);
-          break;
-        }
-        case OrvoFilterKind::bp: wet = kk * svf(in, g, kk, st).band; break;
-        case OrvoFilterKind::notch: {
-          const SvfOut o = svf(in, g, kk, st);
-          wet = in - kk * o.band;
-          break;
-        }
-        case OrvoFilterKind::peak: {
-          const SvfOut o = svf(in, g, kk, st);
-          wet = 2.0f * o.low - in + kk * o.band;
-          break;
-        }
-        case OrvoFilterKind::lp24: {
-          const float first = svf(in, g, kk, st).low;
-          wet = svf(first, g, kSqrt2, st + 2).low;
-          break;
-        }
-        case OrvoFilterKind::hp24: {
-          const float first = high(svf(in, g, kk, st), kk);
-          wet = high(svf(first, g, kSqrt2, st + 2), kSqrt2);
-          break;
-        }
-        case OrvoFilterKind::ladder: {
-          const float G = g / (1.0f + g);
-          const float G2 = G * G;
-          const float S = (G2 * G * lad[0] + G2 * lad[1] + G * lad[2] + lad[3]) / (1.0f + g);
-          const float u = std::clamp(((1.0f + 0.5f * kk) * in - kk * S) / (1.0f + kk * G2 * G2),
-                                     -3.0f, 3.0f);
-          float y = soft_clip(u);
-          for (std::size_t j = 0; j < 4; ++j) {
-            const float v = (y - lad[j]) * G;
-            y = lad[j] + v;
-            lad[j] = y + v;
-          }
-          wet = y;
-          break;
-        }
-        case OrvoFilterKind::comb: {
-          const float d = d0 + t * d_step;
-          const float pos = static_cast<float>(w + comb_len_) - d;
-          const auto ip = static_cast<std::size_t>(pos);
-          const float f = pos - static_cast<float>(ip);
-          const float a = buf[ip & mask];
-          const float tap = a + f * (buf[(ip + 1) & mask] - a);
-          z = tap + damping * (z - tap);
-          // The tiny offset keeps the feedback path out of denormal numbers.
-          const float y = in + kk * z + 1e-20f;
-          buf[w] = y;
-          w = (w + 1) & mask;
-          wet = (1.0f - 0.5f * kk) * y;
-          break;
-        }
-        case OrvoFilterKind::formant: {
-          const float b1 = svf(in, formant_g[0], kk, st).band;
-          const float b2 = svf(in, formant_g[1], kk, st + 2).band;
-          const float b3 = svf(in, formant_g[2], kk, st + 4).band;
-          wet = 2.0f * kk * (b1 + 0.6f * b2 + 0.35f * b3);
-          break;
-        }
-      }
-      x[i] = dry + mix * (wet - dry);
-    }
-    damp_[ch] = z;
-    write_end = w;
-  }
-  comb_write_ = write_end;
+  static constexpr auto kPlain = runners<false>(std::make_index_sequence<kOrvoFilterKinds>{});
+  static constexpr auto kDriven = runners<true>(std::make_index_sequence<kOrvoFilterKinds>{});
+  const Runner run = (driven ? kDriven : kPlain)[static_cast<std::size_t>(kind)];
+  Channel channels[2];
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    channels[ch] = Channel{ch == 0 ? left.data() : right.data(), sections_[ch], ladder_[ch],
+                           comb_.data() + ch * comb_len_, comb_write_, damp_[ch]};
+  run(plan, channels);
+  for (std::size_t ch = 0; ch < 2; ++ch) damp_[ch] = channels[ch].z;
+  comb_write_ = channels[1].w;
 }
 
 }  // namespace hm

@@ -24,6 +24,11 @@ struct OrvoFilterSettings {
   float mix = 1.0f;         // 0..1, dry/wet
 };
 
+// The four values that glide across a block: coefficient g, damping or feedback k, drive, mix.
+struct OrvoFilterGlide {
+  float g, k, drive, mix;
+};
+
 class OrvoFilter {
  public:
   // [main-thread] stores the rate (at least 67 Hz) and sizes the comb memory for a 25 Hz
@@ -34,8 +39,9 @@ class OrvoFilter {
   // starts on its targets. Keeps the rate and the comb memory.
   void reset();
 
-  // [audio-thread, no alloc] filters both channels in place over min(len(left), len(right))
-  // samples; an empty block changes nothing, stored glide values included.
+  // [audio-thread, no alloc] filters both channels (two distinct buffers) in place over
+  // min(len(left), len(right)) samples; an empty block changes nothing, stored glide values
+  // included.
   void process(const OrvoFilterSettings& s, std::span<float> left, std::span<float> right);
 
   // Samples of comb memory per channel.
@@ -43,10 +49,6 @@ class OrvoFilter {
   float sample_rate() const { return rate_; }
 
  private:
-  struct Glide {
-    float g, k, drive, mix;
-  };
-
   std::vector<float> comb_;  // channel 0 in [0, L), channel 1 in [L, 2L)
   std::size_t comb_len_ = 0;
   std::size_t comb_write_ = 0;
@@ -54,7 +56,7 @@ class OrvoFilter {
   float ladder_[2][4] = {};
   float damp_[2] = {};
   float rate_ = 48000.0f;
-  Glide prev_{};
+  OrvoFilterGlide prev_{};
   float prev_cutoff_ = 0.0f;
   bool primed_ = false;
 };
