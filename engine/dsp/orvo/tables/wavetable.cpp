@@ -41,8 +41,11 @@ std::size_t level_harmonics(std::size_t level) {
 }
 
 void band_limited_cycle(std::span<const Complex> spectrum, std::size_t h, std::span<float> out) {
+  // A harmonic the spectrum does not hold, or one at or above half the cycle, is not built.
+  const std::size_t held = spectrum.empty() ? 0 : spectrum.size() - 1;
+  const std::size_t top = std::min({h, kCycleLength / 2 - 1, held});
   CycleSynth synth;
-  synth.run(spectrum, std::min(h, kCycleLength / 2 - 1), out.data());
+  synth.run(spectrum, top, out.data());
 }
 
 Spectrum frame_from_spectrum(std::span<const Complex> spectrum) {

@@ -91,9 +91,13 @@ TEST(WavetableBank, ConcurrentCallersShareOneBuildAndTheAudioSideNeverWaits) {
       got[t] = WavetableBank::table(index);
     });
   // Another table requested meanwhile is not held up by the build above.
+  std::atomic<bool> other_first{false};
+  callers.emplace_back([&] {
+    while (!go.load()) std::this_thread::yield();
+    const auto other = WavetableBank::table(0);
+    other_first.store(other != nullptr && WavetableBank::build_count(index) == builds);
+  });
   go.store(true);
-  const auto other = WavetableBank::table(0);
-  EXPECT_NE(other, nullptr);
 
   // The audio side keeps getting "not yet" answers while the build runs, then the table.
   std::uint64_t misses = 0;
@@ -104,6 +108,7 @@ TEST(WavetableBank, ConcurrentCallersShareOneBuildAndTheAudioSideNeverWaits) {
   }
   for (auto& t : callers) t.join();
   EXPECT_GT(misses, 10u);
+  EXPECT_TRUE(other_first.load());
   EXPECT_EQ(WavetableBank::build_count(index), builds + 1);
   for (const auto& t : got) EXPECT_EQ(t, got[0]);
   EXPECT_EQ(seen, got[0]);
