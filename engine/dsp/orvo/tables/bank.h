@@ -24,6 +24,8 @@ class WavetableBank {
 
   // [audio-thread, no alloc] the factory table `index` (clamped to 159) when it is built and
   // held elsewhere and the store is not busy at this instant; otherwise empty. Never waits.
+  // The caller must not end up holding the last reference (freeing a table is the main
+  // thread's business): the shell keeps every table its parameters select.
   static std::shared_ptr<const Wavetable> find(std::size_t index);
 
   // [editor-thread] the picture of factory table `index` (clamped to 159): up to 48 frames
