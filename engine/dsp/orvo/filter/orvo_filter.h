@@ -1,0 +1,64 @@
+#pragma once
+// The stereo multimode filter of the Orvo voices (two each) and of the rack's filter and
+// auto-wah units. Coefficients are computed once per block and glide linearly across it, so
+// cutoff and resonance can move at control rate without zipper noise; the per-sample work is
+// additions and multiplications only.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace hm {
+
+enum class OrvoFilterKind : std::uint64_t {
+  lp12 = 0, lp24, hp12, hp24, bp, notch, peak, ladder, comb, formant
+};
+inline constexpr std::uint64_t kOrvoFilterKinds = 10;
+
+struct OrvoFilterSettings {
+  std::uint64_t kind = 0;   // OrvoFilterKind; values above 9 filter as lp12
+  float cutoff = 1000.0f;   // Hz; comb: its pitch; formant: mouth size, 1000 = natural vowel
+  float resonance = 0.0f;   // 0..1; comb: feedback; formant: sharpness
+  float drive = 0.0f;       // 0..1, saturation before the filter
+  float morph = 0.0f;       // 0..1; formant: vowel a-e-i-o-u; comb: damping
+  float mix = 1.0f;         // 0..1, dry/wet
+};
+
+// The four values that glide across a block: coefficient g, damping or feedback k, drive, mix.
+struct OrvoFilterGlide {
+  float g, k, drive, mix;
+};
+
+class OrvoFilter {
+ public:
+  // [main-thread] stores the rate (at least 67 Hz) and sizes the comb memory for a 25 Hz
+  // pitch: 2 x the next power of two of (floor(rate / 25) + 8) samples; clears all state.
+  void prepare(float sample_rate);
+
+  // [audio-thread, no alloc] clears the filter memories as a note start does; the next block
+  // starts on its targets. Keeps the rate and the comb memory.
+  void reset();
+
+  // [audio-thread, no alloc] filters both channels (two distinct buffers) in place over
+  // min(len(left), len(right)) samples; an empty block changes nothing, stored glide values
+  // included.
+  void process(const OrvoFilterSettings& s, std::span<float> left, std::span<float> right);
+
+  // Samples of comb memory per channel.
+  std::size_t comb_length() const { return comb_len_; }
+  float sample_rate() const { return rate_; }
+
+ private:
+  std::vector<float> comb_;  // channel 0 in [0, L), channel 1 in [L, 2L)
+  std::size_t comb_len_ = 0;
+  std::size_t comb_write_ = 0;
+  float sections_[2][6] = {};
+  float ladder_[2][4] = {};
+  float damp_[2] = {};
+  float rate_ = 48000.0f;
+  OrvoFilterGlide prev_{};
+  float prev_cutoff_ = 0.0f;
+  bool primed_ = false;
+};
+
+}  // namespace hm
