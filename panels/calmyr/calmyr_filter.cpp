@@ -80,7 +80,7 @@ void draw_curve(ImDrawList* ui, const GraphAxes& ax, const FilterGraphCache& cac
 }
 
 void slope_button(PanelCtx& ctx, ImDrawList* ui, const Rect& r, const CommandContext& cmd) {
-  const Response resp = interact(r.min, r.max, widget_id("gd_slope", {}, cmd.track));
+  const Response resp = interact(r.min, r.max, widget_id("gd_slope", kCalmyrScope, cmd.track));
   ui->AddRectFilled(r.min, r.max, im(resp.hovered ? calmyr_color::hover : calmyr_color::well), 4.0f);
   ui->AddRect({r.min.x + 0.5f, r.min.y + 0.5f}, {r.max.x - 0.5f, r.max.y - 0.5f}, im(rgb(0xC14C2F)), 4.0f, 0, 1.0f);
   const float cy = r.centre().y;
@@ -171,7 +171,7 @@ void calmyr_filter_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, cons
   }
   ui->PopClipRect();
 
-  const Response graph = interact({x0, y0}, {x1, b}, widget_id("gd_graph", {}, cmd.track));
+  const Response graph = interact({x0, y0}, {x1, b}, widget_id("gd_graph", kCalmyrScope, cmd.track));
   if (const ParamSpec* row = ctx.spec("cutoff"))
     calmyr_knob_drag(ctx, graph, "cutoff", [row, W](double v, float dx, float, bool fine) {
       return calmyr_law::curve(*row, v, dx / (fine ? 4.0 * W : W));

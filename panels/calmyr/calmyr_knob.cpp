@@ -62,6 +62,10 @@ void draw_calmyr_knob(ImDrawList* dl, float cx, float cy, float d, float positio
   dl->AddCircleFilled(tip, clamp_to(0.045f * d, 1.5f, 2.8f), im(accent));
 }
 
+float calmyr_knob_origin(const ParamSpec& row) {
+  return row.min < 0.0 ? static_cast<float>(to_norm_ms_curve(row, 0.0)) : 0.0f;
+}
+
 double calmyr_knob_drag(PanelCtx& ctx, const Response& response, std::string_view name, DragMapping law) {
   Response keyed = response;
   keyed.id = derived_id(response.id, name);
@@ -75,14 +79,14 @@ std::optional<Response> calmyr_knob(PanelCtx& ctx, ImDrawList* ui, float cx, flo
   const ParamSpec* row = ctx.spec(name);
   if (!row) return std::nullopt;
   const Response resp = interact({cx - d * 0.5f, cy - d * 0.5f}, {cx + d * 0.5f, cy + d * 0.5f},
-                                 widget_id("gk", {}, name));
+                                 widget_id("gk", kCalmyrScope, name));
   const double present = calmyr_present_value(cmd, *row);
   const double shown = calmyr_knob_drag(ctx, resp, name, [row](double v, float, float dy, bool fine) {
     return calmyr_law::curve(*row, v, -dy / (fine ? 900.0 : 170.0));
   });
   if (resp.double_clicked && std::fabs(present - row->default_value) > 1e-9)
     calmyr_send_param(ctx, name, row->default_value);
-  const float origin = row->min < 0.0 ? static_cast<float>(to_norm_ms_curve(*row, 0.0)) : 0.0f;
+  const float origin = calmyr_knob_origin(*row);
   const float position = static_cast<float>(to_norm_ms_curve(*row, shown));
   const bool hot = resp.hot();
   draw_calmyr_knob(ui, cx, cy, d, position, origin, accent, hot, mark_on, mark_position);

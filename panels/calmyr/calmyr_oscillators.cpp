@@ -56,7 +56,7 @@ void calmyr_oscillators_page(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, co
     ui->AddRect({box.min.x + 0.5f, box.min.y + 0.5f}, {box.max.x - 0.5f, box.max.y - 0.5f}, im(calmyr_color::outline),
                 5.0f, 0, 1.0f);
 
-    const Response click = interact(box.min, box.max, widget_id("gd_wave", {}, std::to_string(n - 1)));
+    const Response click = interact(box.min, box.max, widget_id("gd_wave", kCalmyrScope, std::to_string(n - 1)));
     const int w = round_to<int>(nan_max(wave, 0.0));
     const int m = n < 3 ? 7 : 6;
     if (click.clicked) calmyr_send_param(ctx, wave_name, (w + 1) % m);

@@ -140,20 +140,20 @@ void calmyr_send_param(PanelCtx& ctx, std::string_view name, double value) {
 void calmyr_param_segments(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext&,
                            std::string_view name, std::span<const std::string_view> labels, Rgba accent) {
   const auto selected = round_to<std::size_t>(nan_max(ctx.param_value(name), 0.0));
-  const auto picked = segment_cells(ui, rect, widget_id("gseg", {}, name), labels, selected, segment_look(accent));
+  const auto picked = segment_cells(ui, rect, widget_id("gseg", kCalmyrScope, name), labels, selected, segment_look(accent));
   if (picked) calmyr_send_param(ctx, name, static_cast<double>(*picked));
 }
 
 std::optional<std::size_t> calmyr_tab_strip(ImDrawList* ui, const Rect& rect, std::string_view salt,
                                             std::span<const std::string_view> labels, std::size_t selected) {
-  return segment_cells(ui, rect, widget_id(salt, {}, {}), labels, selected,
+  return segment_cells(ui, rect, widget_id(salt, kCalmyrScope, salt), labels, selected,
                        {rgb(0x67512E), rgb(0xBB9049), rgb(0xFADBA4)});
 }
 
 Response calmyr_param_lamp(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext&,
                            std::string_view name, std::string_view label, Rgba accent) {
   const bool on = ctx.param_value(name) > 0.5;
-  const Response resp = lamp_box(ui, rect, widget_id("glamp", {}, name), label, on, accent);
+  const Response resp = lamp_box(ui, rect, widget_id("glamp", kCalmyrScope, name), label, on, accent);
   if (resp.clicked) calmyr_send_param(ctx, name, on ? 0.0 : 1.0);
   if (calmyr_param_index(name)) {
     if (const ParamSpec* row = ctx.spec(name)) hover_text(resp, row->help);
@@ -163,7 +163,7 @@ Response calmyr_param_lamp(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, cons
 
 Response calmyr_chip(ImDrawList* ui, const Rect& rect, std::string_view salt, std::string_view label, bool on,
                      Rgba accent) {
-  return lamp_box(ui, rect, widget_id(salt, {}, {}), label, on, accent);
+  return lamp_box(ui, rect, widget_id(salt, kCalmyrScope, salt), label, on, accent);
 }
 
 Rect calmyr_section_card(ImDrawList* dl, const Rect& r, std::string_view title, Rgba accent) {

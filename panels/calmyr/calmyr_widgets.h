@@ -35,6 +35,9 @@ inline constexpr Rgba white = rgb(0xFFFFFF);
 inline constexpr std::array<Rgba, 3> osc = {rgb(0xFF8F3F), rgb(0xF6BD5A), rgb(0xD93B4A)};
 }  // namespace calmyr_color
 
+// The id scope of every Calmyr widget; salts and names tell them apart inside it.
+inline constexpr std::string_view kCalmyrScope = "calmyr";
+
 // [any-thread] The premultiplied colour c at alpha n of 255.
 Rgba calmyr_alpha(Rgba c, int n);
 
@@ -47,6 +50,10 @@ std::string calmyr_value_text(const ParamSpec& row, double v);
 
 // [any-thread] Knob angle of a position 0..1: 270 degrees clockwise from lower left.
 float calmyr_knob_angle(float t);
+
+// [any-thread] Where a knob's arc starts: the position of 0 on a row reaching below 0, else the
+// start of the track.
+float calmyr_knob_origin(const ParamSpec& row);
 
 // [gui-thread] Paints a knob; positions are 0..1.
 void draw_calmyr_knob(ImDrawList* dl, float cx, float cy, float diameter, float position, float origin, Rgba accent,
