@@ -235,6 +235,35 @@ TEST_F(CalmyrSectionTest, CompactSlopeButtonCyclesBelow570Wide) {
   EXPECT_EQ(click({10.0f + 4.0f * 550.0f / 5.0f + 4.0f + 5.0f, 183.0f}), (Edit{{pos("slope"), 0.0}}));
 }
 
+TEST_F(CalmyrSectionTest, LargeFilterSegmentsAndLampClickAsOneGesture) {
+  section = Section::filter_large;
+  rect = {{0, 0}, {700, 420}};
+  const float X = 10.0f + 0.68f * 680.0f + 8.0f, cell = (690.0f - X) / 4.0f, b = 300.0f;
+  const auto at = [&](int i, float y) { return ImVec2{X + (i + 0.5f) * cell, y}; };
+  const struct {
+    const char* name;
+    double from;
+    ImVec2 where;
+    std::optional<double> to;
+  } cases[] = {
+      {"slope", 3, at(3, b + 28), std::nullopt},  // the selected segment
+      {"slope", 3, at(0, b + 28), 0.0},
+      {"keytrack", 1, at(2, b + 66), 2.0},
+      {"keytrack", 1, at(1, b + 66), std::nullopt},
+      {"bass_comp", 0.5, at(1, b + 92), 1.0},  // exactly 0.5 counts as off
+      {"bass_comp", 1, at(1, b + 92), 0.0},
+  };
+  for (const auto& c : cases) {
+    set(c.name, c.from);
+    frame(0, 0, false);
+    const Edit edit = click(c.where);
+    if (c.to)
+      EXPECT_EQ(edit, (Edit{{pos(c.name), *c.to}})) << c.name << " from " << c.from;
+    else
+      EXPECT_TRUE(edit.empty()) << c.name << " from " << c.from;
+  }
+}
+
 TEST_F(CalmyrSectionTest, EnvelopeHandlesReachTheirLimits) {
   section = Section::envelopes;
   rect = {{0, 0}, {611, 377}};
