@@ -31,20 +31,6 @@ std::string param(std::string_view prefix, std::string_view suffix) {
 
 double stage(double ms) { return std::cbrt(std::fmax(ms, 0.0) / kTimeRange); }
 
-void draw_fill(ImDrawList* ui, std::span<const ImVec2> pts, float base, Rgba colour, float level) {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  const Rgba upper = calmyr_alpha(colour, envelope_fill_opacity(level)), lower = calmyr_alpha(colour, 5);
-  for (std::size_t k = 0; k < pts.size(); ++k) {
-    vertices.push_back({pts[k], upper});
-    vertices.push_back({{pts[k].x, base}, lower});
-    if (k == 0) continue;
-    const auto i = static_cast<std::uint32_t>(2 * k);
-    indices.insert(indices.end(), {i - 2, i - 1, i, i - 1, i, i + 1});
-  }
-  add_mesh(ui, vertices, indices);
-}
-
 void envelope_row(PanelCtx& ctx, ImDrawList* ui, const Rect& in, float top, float r, const EnvelopeRow& row,
                   const CommandContext& cmd, const TapSet* taps) {
   const float x0 = in.min.x, x1 = in.max.x;
@@ -62,7 +48,8 @@ void envelope_row(PanelCtx& ctx, ImDrawList* ui, const Rect& in, float top, floa
   const auto X = [&](double u) { return left + static_cast<float>(u / spans.total) * W; };
   const auto Y = [&](double l) { return base - static_cast<float>(l) * H; };
 
-  draw_fill(ui, pts, base, row.colour, level);
+  const Rgba upper = calmyr_alpha(row.colour, envelope_fill_opacity(level));
+  fill_to_base(ui, pts, base, [upper](std::size_t) { return upper; }, calmyr_alpha(row.colour, 5));
   ui->AddPolyline(pts.data(), static_cast<int>(pts.size()), im(row.colour), 0, 1.8f);
   if (level > 0.001f) ui->AddLine({x0 + 2.0f, Y(level)}, {x0 + 6.0f, Y(level)}, im(row.colour), 3.0f);
   spaced_label(ui, {left, top + 9.0f}, kLeftCentre, row.title, calmyr_color::dim);

@@ -63,17 +63,12 @@ void draw_curve(ImDrawList* ui, const GraphAxes& ax, const FilterGraphCache& cac
   for (std::size_t i = 0; i < cached.size(); ++i) pts[i] = {ax.x(cached[i].first), ax.y(cached[i].second)};
   const float act = std::fmin(activity, 1.0f);
   const int fill_alpha = saturating_cast<int>(255.0f * clamp_to(0.5f * act + 0.22f, 0.0f, 1.0f));
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  for (std::size_t k = 0; k < pts.size(); ++k) {
-    const float t = 0.6f * static_cast<float>(k) / 161.0f;
-    vertices.push_back({pts[k], calmyr_alpha(ramp(t, 92, 53, 97, 37), fill_alpha)});
-    vertices.push_back({{pts[k].x, b - 2.0f}, Rgba{}});
-    if (k == 0) continue;
-    const auto i = static_cast<std::uint32_t>(2 * k);
-    indices.insert(indices.end(), {i - 2, i - 1, i, i - 1, i, i + 1});
-  }
-  add_mesh(ui, vertices, indices);
+  fill_to_base(
+      ui, pts, b - 2.0f,
+      [fill_alpha](std::size_t k) {
+        return calmyr_alpha(ramp(0.6f * static_cast<float>(k) / 161.0f, 92, 53, 97, 37), fill_alpha);
+      },
+      Rgba{});
   const int glow = saturating_cast<int>(255.0f * clamp_to(0.2f * act + 0.12f, 0.0f, 1.0f));
   if (glow > 0) ui->AddPolyline(pts.data(), static_cast<int>(pts.size()), im(calmyr_alpha(calmyr_color::orange, glow)), 0, 6.0f);
   ui->AddPolyline(pts.data(), static_cast<int>(pts.size()), im(ramp(0.4f * act + 0.25f, 143, 63, 46, 27)), 0, 2.0f);

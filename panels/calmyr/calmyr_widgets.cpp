@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/dsp/calmyr/calmyr_params.h"
 #include "engine/util/numerics.h"
@@ -176,6 +177,21 @@ Rect calmyr_section_card(ImDrawList* dl, const Rect& r, std::string_view title, 
   dl->AddRectFilled({r.min.x + 10.0f, r.min.y + 9.0f}, {r.min.x + 13.0f, r.min.y + 18.0f}, im(accent), 1.0f);
   spaced_label(dl, {r.min.x + 19.0f, r.min.y + 13.5f}, kLeftCentre, title, calmyr_color::dim);
   return {{r.min.x + 10.0f, r.min.y + 28.0f}, {r.max.x - 10.0f, r.max.y - 8.0f}};
+}
+
+void fill_to_base(ImDrawList* dl, std::span<const ImVec2> points, float base, FunctionRef<Rgba(std::size_t)> upper,
+                  Rgba lower) {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  vertices.reserve(2 * points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    vertices.push_back({points[k], upper(k)});
+    vertices.push_back({{points[k].x, base}, lower});
+    if (k == 0) continue;
+    const auto i = static_cast<std::uint32_t>(2 * k);
+    indices.insert(indices.end(), {i - 2, i - 1, i, i - 1, i, i + 1});
+  }
+  add_mesh(dl, vertices, indices);
 }
 
 std::array<ImVec2, 97> wave_picture_points(const Rect& r, const WaveMix& m) {

@@ -86,6 +86,11 @@ std::optional<std::size_t> calmyr_tab_strip(ImDrawList* ui, const Rect& rect, st
 // [gui-thread] Paints a titled card; answers its content rectangle.
 Rect calmyr_section_card(ImDrawList* dl, const Rect& rect, std::string_view title, Rgba accent);
 
+// [gui-thread] Fills between a polyline and the base line below it: two vertices per point, the
+// upper one coloured by the point's index, the lower one `lower`.
+void fill_to_base(ImDrawList* dl, std::span<const ImVec2> points, float base, FunctionRef<Rgba(std::size_t)> upper,
+                  Rgba lower);
+
 // [any-thread] The 97 points of the wave picture in rect.
 std::array<ImVec2, 97> wave_picture_points(const Rect& rect, const WaveMix& mix);
 
