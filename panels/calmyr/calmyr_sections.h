@@ -1,0 +1,92 @@
+#pragma once
+// Calmyr's oscillator, filter and envelope sections, their pure pictures (the ladder filter's
+// response curve and the envelope graph's geometry) and the editor state they keep across frames.
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "engine/commands/command.h"
+#include "panels/theme/draw_list.h"
+#include "panels/widgets/panel_ctx.h"
+
+namespace hm {
+
+class TapSet;
+
+inline constexpr std::size_t kFilterCurvePoints = 161;
+
+// What the filter curve was computed for. Cutoff and resonance keep their float bit patterns
+// without the 8 lowest mantissa bits, so changes under about 1 part in 32768 reuse the curve.
+struct FilterCurveKey {
+  std::uint32_t cutoff_bits = 0;
+  std::uint32_t resonance_bits = 0;
+  std::uint32_t slope = 0;
+  float bass_comp = 0.0f;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const FilterCurveKey&, const FilterCurveKey&) = default;
+};
+
+struct FilterGraphCache {
+  FilterCurveKey key;
+  // (frequency in Hz, level in dB); none until the first frame.
+  std::optional<std::array<std::pair<float, float>, kFilterCurvePoints>> points;
+};
+
+// One per open editor, never saved.
+struct CalmyrPanelState {
+  bool presets_open = false;
+  bool pattern_tab_sequencer = false;
+  FilterGraphCache filter_graph;
+  float display_cutoff = 0.0f;  // Hz; 0 until the first frame
+  float activity = 0.0f;
+};
+
+// [any-thread] The level in dB of the linear ladder model (four one-pole stages with global
+// feedback k, at 192 kHz) at one frequency; the output tapped after slope + 1 stages.
+double ladder_response_db(double hz, double cutoff, double k, bool bass_comp, std::uint32_t slope);
+
+// [any-thread]
+FilterCurveKey filter_curve_key(float cutoff, float resonance, std::uint32_t slope, float bass_comp, float width,
+                                float height);
+
+// [any-thread] Recomputes the cached curve when the key differs (or none is kept); answers
+// whether it did.
+bool refresh_filter_curve(FilterGraphCache& cache, const FilterCurveKey& key, float cutoff, float resonance,
+                          std::uint32_t slope, float bass_comp);
+
+// The envelope graph's time axis: each stage takes the cube root of its share of 10 s, and a
+// fixed 0.35 stands for the sustain plateau.
+struct EnvelopeSpans {
+  double attack = 0.0, decay = 0.0, release = 0.0, total = 0.35;
+};
+inline constexpr double kEnvelopePlateau = 0.35;
+inline constexpr std::size_t kEnvelopeCurvePoints = 58;
+
+// [any-thread]
+EnvelopeSpans envelope_spans(double attack_ms, double decay_ms, double release_ms);
+
+// [any-thread] The 58 curve points of one envelope in a plot from `left`, `width` wide, whose
+// base line is at `base` and whose full level is `height` above it.
+std::array<ImVec2, kEnvelopeCurvePoints> envelope_curve(const EnvelopeSpans& spans, double sustain, float left,
+                                                        float width, float base, float height);
+
+// [any-thread] Opacity (of 255) of the upper edge of an envelope's fill at a level readout.
+int envelope_fill_opacity(float level);
+
+// [gui-thread] The "OSCILLATORS" section.
+void calmyr_oscillators_page(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& cmd,
+                             const TapSet* taps, bool awake);
+
+// [gui-thread] The "LADDER FILTER" section, large or compact.
+void calmyr_filter_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& cmd,
+                           CalmyrPanelState& state, const TapSet* taps, bool awake, bool large);
+
+// [gui-thread] The "ENVELOPES" section.
+void calmyr_envelopes_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& cmd,
+                              const TapSet* taps);
+
+}  // namespace hm
