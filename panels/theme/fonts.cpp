@@ -29,11 +29,12 @@ constexpr std::string_view kNumFiles[] = {"dejavu/DejaVuSansMono.ttf"};
 constexpr std::string_view kSymFiles[] = {"dejavu/DejaVuSans.ttf"};
 
 // Latin-1 (µ, °, ·), Latin Extended-A, Greek capitals and small letters, General Punctuation
-// (—, …), the euro sign, arrows (→), a few mathematical operators and geometric shapes: what the
-// panels draw. Every further range costs baking time at each editor start.
+// (—, …), the euro sign, the thirds (⅓, ⅔), arrows (→), a few mathematical operators, geometric
+// shapes and the stars (★, ☆): what the panels draw. Every further range costs baking time at
+// each editor start.
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x0391, 0x03C9, 0x2010, 0x2044, 0x20AC, 0x20AC,
-                                    0x2190, 0x21FF, 0x2212, 0x2212, 0x221E, 0x221E, 0x2248, 0x2248,
-                                    0x2260, 0x2265, 0x25A0, 0x25CF, 0};
+                                    0x2153, 0x2154, 0x2190, 0x21FF, 0x2212, 0x2212, 0x221E, 0x221E,
+                                    0x2248, 0x2248, 0x2260, 0x2265, 0x25A0, 0x25CF, 0x2605, 0x2606, 0};
 
 // A font file read once per process; the atlas borrows its bytes.
 struct FontFile {

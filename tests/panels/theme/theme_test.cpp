@@ -77,7 +77,7 @@ TEST_F(ThemeContext, FontsHaveThePanelGlyphs) {
     ImFont* f = text_style_font(style);
     ASSERT_NE(f, nullptr);
     EXPECT_FLOAT_EQ(f->FontSize * f->Scale, text_style_spec(style).size);
-    for (ImWchar c : {0x2014, 0x2026, 0x00B7, 0x2192, 0x00B5, 0x00B0})
+    for (ImWchar c : {0x2014, 0x2026, 0x00B7, 0x2192, 0x00B5, 0x00B0, 0x2153, 0x2154, 0x2605, 0x2606})
       EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << std::hex << c;
   }
 }
