@@ -16,13 +16,23 @@ std::unordered_map<ImGuiContext*, Memory>& memories() {
 
 }  // namespace
 
-ImGuiID widget_id(std::string_view salt, std::string_view scope, std::string_view name) {
-  ImGuiID id = ImGui::GetCurrentWindow()->GetID(salt.data(), salt.data() + salt.size());
-  id = ImHashStr(scope.data(), scope.size(), id);
-  return ImHashStr(name.data(), name.size(), id);
+namespace {
+
+// The toolkit hashes a zero length as a NUL-terminated string: an empty view would be read past
+// its end, or through a null pointer. An empty text leaves the seed as an empty string would.
+ImGuiID hash_text(std::string_view text, ImGuiID seed) {
+  return text.empty() ? seed : ImHashStr(text.data(), text.size(), seed);
 }
 
-ImGuiID derived_id(ImGuiID id, std::string_view salt) { return ImHashStr(salt.data(), salt.size(), id); }
+}  // namespace
+
+ImGuiID widget_id(std::string_view salt, std::string_view scope, std::string_view name) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiID id = salt.empty() ? window->IDStack.back() : window->GetID(salt.data(), salt.data() + salt.size());
+  return hash_text(name, hash_text(scope, id));
+}
+
+ImGuiID derived_id(ImGuiID id, std::string_view salt) { return hash_text(salt, id); }
 
 std::any* widget_memory_slot(ImGuiID id, bool create) {
   ImGuiContext* ctx = ImGui::GetCurrentContext();

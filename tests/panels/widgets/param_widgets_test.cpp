@@ -322,3 +322,24 @@ TEST_F(ToggleSegmentsTest, DropdownOpensPicksAndClosesOnASecondClick) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// An empty text in an id is hashed as nothing, whatever its view points at: not through a null
+// pointer, not on into the text an empty piece was cut from.
+TEST(WidgetIds, EmptyPiecesHashAsNothing) {
+  testing::ImGuiHarness ui;
+  ui.frame([] {
+    const std::string_view rest = std::string_view("knobs").substr(5);
+    EXPECT_EQ(widget_id("", "", "x"), widget_id({}, {}, "x"));
+    EXPECT_EQ(widget_id("s", "", "x"), widget_id("s", rest, "x"));
+    EXPECT_EQ(widget_id("s", "scope", ""), widget_id("s", "scope", {}));
+    const std::string_view tail = std::string_view("popupXYZ").substr(5, 0);
+    EXPECT_EQ(derived_id(7, tail), derived_id(7, ""));
+    EXPECT_EQ(derived_id(7, ""), 7u);
+  });
+}
+
+}  // namespace
+}  // namespace hm
