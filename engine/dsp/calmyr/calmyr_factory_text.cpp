@@ -399,8 +399,8 @@ osc1_wave=triangle mix_osc2=0 mix_sub=0.5 sub_wave=sine cutoff=400 resonance=0.1
 = Punch Kick | perc | Punchy, short kick with a clicky attack and drive | kick,punch,click,drive | -5.2
 osc1_wave=triangle mix_osc2=0 cutoff=800 resonance=0.2 keytrack=off drive=0.6 env_amount=0.3 fenv=0,30,0,30 aenv=0,220,0,80 mod=filter_env>pitch:0.8 mod1_amount=0
 
-= Filter Kick | perc | Kick made from the ladder ringing at full resonance | kick,resonant,sine,tuned | 7.1
-mix_osc1=0.1 mix_osc2=0 cutoff=60 resonance=0.95 keytrack=full env_amount=0.6 fenv=0,50,0,40 aenv=0,400,0,150 mod1_amount=0
+= Filter Kick | perc | Kick made from the ladder ringing at full resonance | kick,resonant,sine,tuned | -3.1
+osc1_wave=triangle mix_osc1=0.5 mix_osc2=0 cutoff=110 resonance=0.9 keytrack=two_thirds env_amount=0.55 fenv=0,60,0,40 aenv=0,400,0,150 mod1_amount=0
 
 = Deep Tom | perc | Tuned tom with a long, falling pitch | tom,tuned,deep,drum | -4.7
 osc1_wave=triangle mix_osc2=0 mix_noise=0.05 cutoff=700 resonance=0.2 env_amount=0.2 fenv=0,150,0,100 aenv=0,500,0,200 mod=filter_env>pitch:0.2 mod1_amount=0
