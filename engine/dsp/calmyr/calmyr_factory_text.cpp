@@ -368,14 +368,14 @@ osc1_wave=square mix_osc2=0 cutoff=5000 resonance=0.2 env_amount=0 fenv=0,150,0,
 = Photon Blaster | fx | Rapid-fire blaster shots with sync and a pitch dive | blaster,shot,sci-fi,sync | -1.5
 osc2_sync=1 osc2_semi=24 mix_osc1=0.2 mix_osc2=0.9 cutoff=4000 resonance=0.3 env_amount=0 fenv=0,100,0,60 aenv=0,200,0,100 mod=filter_env>pitch:0.8 delay_on=1 delay_sync=1/16 delay_mix=0.25 delay_feedback=0.4
 
-= Desert Wind | fx | Howling wind: filtered noise with a wandering resonant peak | wind,noise,howl,desert | 9
-mix_osc1=0 mix_osc2=0 mix_noise=0.9 cutoff=900 resonance=0.75 keytrack=off env_amount=0 aenv=900,1000,1,1500 lfo2_shape=smooth_random lfo2_rate=0.3 mod=lfo2>cutoff:0.3 mod1_amount=0
+= Desert Wind | fx | Howling wind: filtered noise with a wandering resonant peak | wind,noise,howl,desert | 6.7
+mix_osc1=0 mix_osc2=0 mix_noise=1 cutoff=900 resonance=0.75 drive=0.4 keytrack=off env_amount=0 aenv=900,1000,1,1500 lfo2_shape=smooth_random lfo2_rate=0.3 mod=lfo2>cutoff:0.3 mod1_amount=0
 
 = Storm Front | fx | Rumbling storm of pink noise and low saws with a long spring | storm,thunder,rumble,noise | -9.2
 osc1_wave=saw osc1_octave=32 mix_osc2=0 mix_noise=0.7 noise_type=pink cutoff=400 resonance=0.4 env_amount=0 aenv=400,1000,1,2000 spring_on=1 spring_mix=0.5 spring_decay=0.9 lfo2_shape=smooth_random lfo2_rate=0.8 mod=lfo2>amp:0.3
 
-= Noise Riser | fx | White-noise riser: the filter climbs over four seconds | riser,noise,build,sweep | 9.6
-mix_osc1=0 mix_osc2=0 mix_noise=0.8 cutoff=200 resonance=0.5 keytrack=off env_amount=0.8 fenv=4000,1000,1,500 aenv=1000,1000,1,500 mod1_amount=0
+= Noise Riser | fx | White-noise riser: the filter climbs over four seconds | riser,noise,build,sweep | 3.4
+mix_osc1=0 mix_osc2=0 mix_noise=1 cutoff=400 resonance=0.55 drive=0.4 keytrack=off env_amount=0.8 fenv=4000,1000,1,500 aenv=1000,1000,1,500 mod1_amount=0
 
 = Pitch Riser | fx | Saws pulled up an octave by a slow envelope | riser,pitch,build,tension | -10.6
 osc1_wave=saw osc2_wave=saw osc2_fine=12 mix_osc2=0.7 cutoff=1800 resonance=0.3 env_amount=0 fenv=3000,1000,1,800 aenv=500,1000,1,600 mod=filter_env>pitch:0.5
