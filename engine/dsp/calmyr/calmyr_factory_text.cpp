@@ -105,7 +105,7 @@ voicing=duo osc1_wave=saw osc2_wave=saw osc2_fine=9 mix_osc2=0.7 mix_sub=0.3 cut
 osc1_wave=saw osc2_wave=saw osc2_fine=-10 osc3_wave=saw osc3_fine=12 mix_osc2=0.75 mix_osc3=0.6 cutoff=900 resonance=0.35 drive=0.65 feedback=0.2 env_amount=0.45 fenv=0,200,0.25,80 aenv=0,350,0.85,70 out_drive=0.3
 
 # ---------------------------------------------------------------- lead
-= Long Solo | lead | Singing saw lead with delayed vibrato on the mod wheel and a touch of glide | solo,singing,vibrato,glide | -9.9
+= Long Solo | lead | Singing saw lead with vibrato on the mod wheel and a touch of glide | solo,singing,vibrato,glide | -9.9
 osc1_wave=saw osc2_wave=saw osc2_fine=7 mix_osc2=0.7 cutoff=1800 resonance=0.3 env_amount=0.35 fenv=5,500,0.45,300 aenv=5,400,0.9,250 glide_ms=60 glide_mode=legato lfo1_rate=5.2 delay_on=1 delay_sync=1/4 delay_mix=0.18 delay_feedback=0.3
 
 = Cathedral Solo | lead | The singing solo in a big spring and a long echo, for slow melodies | solo,spacious,echo,slow | -11.2
@@ -133,7 +133,7 @@ osc1_wave=narrow_pulse mix_osc2=0 mix_noise=0.1 noise_type=pink cutoff=1500 reso
 = Hollow Pipe | lead | Hollow square pipe with a soft attack, like a stopped organ pipe | hollow,pipe,square,gentle | -14.2
 osc1_wave=square osc2_wave=square osc2_octave=4 mix_osc2=0.25 cutoff=1300 resonance=0.1 env_amount=0.1 aenv=25,300,0.95,200
 
-= Ocarina Mist | lead | Pure triangle ocarina with a slow vibrato and a misty echo | ocarina,pure,vibrato,misty | -10.8
+= Ocarina Mist | lead | Pure triangle ocarina with a gentle vibrato and a misty echo | ocarina,pure,vibrato,misty | -10.8
 osc1_wave=triangle mix_osc2=0 mix_noise=0.04 cutoff=2500 resonance=0.05 env_amount=0 aenv=30,300,0.9,250 lfo1_rate=5 mod1_amount=0.006 mod1_wheel=0 lfo1_shape=sine delay_on=1 delay_sync=1/4d delay_mix=0.2 delay_feedback=0.35
 
 = Tin Horn Lead | lead | Nasal, brassy little horn lead with a quick swell | nasal,horn,brassy,bright | -10.7
@@ -228,7 +228,7 @@ osc1_wave=saw osc2_wave=square osc2_fine=-8 mix_osc2=0.7 cutoff=600 resonance=0.
 = Night Drone | pad | Dark, unmoving drone with a low sub and a whisper of noise | drone,dark,night,low | -10
 osc1_wave=saw osc1_octave=16 osc2_wave=saw osc2_octave=16 osc2_fine=-4 mix_osc2=0.7 mix_sub=0.5 mix_noise=0.05 noise_type=pink cutoff=350 resonance=0.3 env_amount=0 aenv=1500,1000,1,3000 age=0.4
 
-= Pulse Width Choir | pad | Choir-like pad of two pulses with their widths moving against each other | choir,pwm,vocal,lush | -15.6
+= Pulse Width Choir | pad | Choir-like pad of two pulses whose widths breathe with a slow LFO | choir,pwm,vocal,lush | -15.6
 osc1_wave=variable osc2_wave=variable osc2_fine=9 cutoff=1100 resonance=0.2 env_amount=0.15 fenv=600,1000,0.7,1200 aenv=500,800,0.9,1500 lfo2_rate=0.4 lfo2_shape=triangle mod=lfo2>pwm:0.45
 
 = Cold Fifths Pad | pad | Cold, hollow fifths: squares a fifth apart with a slow attack | cold,fifths,hollow,icy | -13.6
@@ -414,7 +414,7 @@ osc1_wave=square mix_osc2=0 cutoff=3000 resonance=0.4 env_amount=0.2 fenv=0,40,0
 = Noise Tick | perc | Crisp hat-like tick of filtered white noise | tick,hat,noise,crisp | 6.9
 mix_osc1=0 mix_osc2=0 mix_noise=1 cutoff=7000 resonance=0.3 keytrack=off slope=12 env_amount=0 drive=0.5 aenv=0,110,0,50 mod1_amount=0
 
-= Cowbell Clank | perc | Clanky cowbell from two squares a tritone and a half apart | cowbell,clank,metal,drum | -5.9
+= Cowbell Clank | perc | Clanky cowbell from two detuned squares about a sixth apart | cowbell,clank,metal,drum | -5.9
 osc1_wave=square osc2_wave=square osc2_semi=8 osc2_fine=-20 mix_osc2=0.8 cutoff=2500 resonance=0.5 slope=12 env_amount=0.3 fenv=0,100,0,80 aenv=0,250,0,120 mod1_amount=0
 
 # ---------------------------------------------------------------- modern
