@@ -215,6 +215,8 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
                           static_cast<std::uint8_t>(f[3])});
     }
   }
+  // A plug-in's commands run in its editor, which an offline render does not open.
+  if (!job.commands.empty() && !job.device) return "--command needs --device";
   if (!job.input) {
     const double frames = std::round(job.seconds * job.sample_rate);
     if (frames < 1)

@@ -52,6 +52,9 @@ TEST(RenderTool, APatchCommandLoadsASequenceThatPlaysInTime) {
                                      R"({"preset": "nope"})", "--out", wav});
   EXPECT_NE(bad.status, 0);
   EXPECT_NE(bad.err.find("no Calmyr preset 'nope'"), std::string::npos) << bad.err;
+  auto plugin = testing::run_guarded({HUSHMERE_RENDER_PATH, "--command", "calmyr_patch", "{}", "--out", wav});
+  EXPECT_NE(plugin.status, 0);
+  EXPECT_NE(plugin.err.find("--command needs --device"), std::string::npos) << plugin.err;
   std::filesystem::remove_all(dir);
 }
 
