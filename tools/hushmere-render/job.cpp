@@ -117,6 +117,8 @@ const char* const kUsage =
     "  --block FRAMES         host block size, 1 to 65536 (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"
     "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
+    "  --command NAME JSON    with --device: run a device command after the values and apply its\n"
+    "                         answer's parameters and state as the editor does\n"
     "  --auto NAME@SEC=VALUE  automation point\n"
     "  --note SEC,KEY,VEL,LEN note: start and length in seconds, key and velocity 0..127\n"
     "  --midi SEC,STATUS,DATA1,DATA2  a raw MIDI message at SEC seconds; bytes 0..255\n"
@@ -141,6 +143,12 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
     }
     if (a == "--play") { job.playing = true; continue; }
     if (a == "--offline") { job.offline = true; continue; }
+    if (a == "--command") {
+      if (i + 2 >= argc) return "--command needs a NAME and a JSON argument";
+      job.commands.emplace_back(argv[i + 1], argv[i + 2]);
+      i += 2;
+      continue;
+    }
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) == std::end(kValueOptions))
       return "unknown option " + std::string(a);
     auto v = value();
@@ -207,6 +215,8 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
                           static_cast<std::uint8_t>(f[3])});
     }
   }
+  // A plug-in's commands run in its editor, which an offline render does not open.
+  if (!job.commands.empty() && !job.device) return "--command needs --device";
   if (!job.input) {
     const double frames = std::round(job.seconds * job.sample_rate);
     if (frames < 1)

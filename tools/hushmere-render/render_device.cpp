@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/catalog/catalog.h"
+#include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
@@ -42,6 +43,26 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
 
 float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// As the editor's command bridge does: the answer's parameter values and state text are taken
+// only when the command succeeds; names the device does not have are left out.
+std::optional<std::string> run_device_command(const std::string& device, const DeviceInfo& info,
+                                              const std::string& name, const std::string& text, ParamMap& map,
+                                              std::optional<std::string>& state) {
+  JsonReadResult args = read_json_strict(text);
+  if (!args.ok()) return "bad JSON for --command " + name + ": " + args.error;
+  CommandContext ctx;
+  ctx.device = ctx.device_label = device;
+  ctx.params = map;
+  ctx.state = state;
+  CommandResult result = run_command(name, args.value, ctx);
+  if (result.is_not_handled()) return "the device '" + device + "' has no command '" + name + "'";
+  if (result.is_error()) return name + ": " + result.error_text();
+  for (const ParamSpec& row : info.params)
+    if (auto it = ctx.params.find(row.name); it != ctx.params.end()) map.insert_or_assign(it->first, it->second);
+  state = ctx.state;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> render_device(const RenderJob& job, const Stereo& in, const Stereo* side,
@@ -69,9 +90,11 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     state.emplace();
     if (auto err = read_text(*job.state_in, *state)) return err;
   }
-  device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   ParamMap map = default_param_map(info->params);
   for (const auto& [name, v] : job.values) map.insert_or_assign(name, usable(name, v));
+  for (const auto& [name, text] : job.commands)
+    if (auto err = run_device_command(*job.device, *info, name, text, map, state)) return err;
+  device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   device->apply_params(map);
   if (job.offline) device->set_offline(true);
 

@@ -51,6 +51,8 @@ struct RenderJob {
   std::uint32_t block = 512;
   double seconds = 2.0;  // length of the built-in signal
   std::vector<std::pair<std::string, double>> values;  // set before rendering
+  // Device commands run after the values, each answer applied as the editor applies one.
+  std::vector<std::pair<std::string, std::string>> commands;
   std::vector<Automation> automation;
   std::vector<Note> notes;
   std::vector<Midi> midi;

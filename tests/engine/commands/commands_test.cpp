@@ -51,7 +51,7 @@ class Commands : public ::testing::Test {
 TEST_F(Commands, DomainsClaimOnlyTheirNamesAndDevices) {
   struct Case { const char* name; const char* device; bool handled; } cases[] = {
       {"calmyr_patch", "orvo", false},
-      {"calmyr_patch", "calmyr", false},  // its domain answers once Calmyr is built
+      {"calmyr_patch", "calmyr", true},
       {"calmyr_preset_save", "orvo", false},
       {"eq_band_add", "compressor", false},
       {"sound_list", "eq", true},
@@ -192,6 +192,27 @@ TEST_F(Commands, CalmyrPresetSaveFailuresLeaveTheContext) {
                                   ? "the preset needs a name" : "missing 'name'");
     EXPECT_EQ(ctx, copy);
   }
+}
+
+// A user preset wins over the factory preset of its name, and cannot be reset away by "init".
+TEST_F(Commands, CalmyrPatchLoadsUserPresets) {
+  auto ctx = context("calmyr");
+  ctx.params["cutoff"] = 640;
+  ASSERT_TRUE(run_command("calmyr_preset_save", Json{{"name", "Dark Acid"}}, ctx).is_value());
+  auto load = context("calmyr", R"({"preset":"Other"})");
+  auto r = run_command("calmyr_patch", Json{{"preset", " dark acid "}, {"params", {{"resonance", 0.7}}}}, load);
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  EXPECT_EQ(load.params["cutoff"], 640);
+  EXPECT_EQ(load.params["resonance"], 0.7);
+  EXPECT_EQ(load.params["age"], 0.2);
+  EXPECT_EQ(load.state, R"({"preset":"Dark Acid"})");
+
+  auto init = context("calmyr", R"({"preset":"Other"})");
+  auto copy = init;
+  r = run_command("calmyr_patch", Json{{"preset", "Dark Acid"}, {"init", true}}, init);
+  ASSERT_TRUE(r.is_error());
+  EXPECT_EQ(r.error_text(), "init cannot be combined with the user preset 'Dark Acid'");
+  EXPECT_EQ(init, copy);
 }
 
 TEST(RunningInstances, FindsTheLiveEntryOfAState) {
