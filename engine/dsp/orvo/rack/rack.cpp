@@ -43,7 +43,7 @@ OrvoRack::OrvoRack() {
             std::make_unique<EqUnit>(),
             std::make_unique<CompUnit>(),
             std::make_unique<DelayUnit>(),
-            std::make_unique<PassUnit>(),               // reverb
+            std::make_unique<ReverbUnit>(),
             std::make_unique<PassUnit>(),               // shimmer
             std::make_unique<DelayLinesUnit>(2, 0.06),  // dimension
             std::make_unique<PassUnit>(),               // shifter

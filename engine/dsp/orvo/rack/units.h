@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/dsp/builtin/freeverb.h"
 #include "engine/dsp/filters/biquad.h"
 #include "engine/dsp/orvo/filter/orvo_filter.h"
 #include "engine/dsp/orvo/rack/fx_unit.h"
@@ -123,6 +124,21 @@ class CompUnit final : public FxUnit {
  private:
   float rate_ = 48000.0f;
   std::uint32_t decimation_ = 1;
+};
+
+// The reverb's room network, sized by prepare and cleared in place by reset; its sound is
+// still to come, so audio passes through.
+class ReverbUnit final : public FxUnit {
+ public:
+  ReverbUnit() : room_(TapSet::make(2, 0)) {}
+  void prepare(float sample_rate) override { room_.prepare(sample_rate); }
+  void reset() override { room_.reset(); }
+  void process(std::span<const float>, std::span<float>, std::span<float>,
+               const FxUnitContext&) override {}
+  const Freeverb& room() const { return room_; }
+
+ private:
+  Freeverb room_;
 };
 
 // Units with no memory of their own yet: audio passes through.

@@ -55,6 +55,7 @@ TEST(RackPreparation, MemoriesAndMeterDecimationFollowTheRate) {
     EXPECT_EQ(unit_of<CompUnit>(rack, 6).meter_decimation(), c.decimation);
     EXPECT_EQ(unit_of<FilterUnit>(rack, 1).filter().sample_rate(), c.rate);
     EXPECT_EQ(rack.sample_rate(), c.rate);
+    EXPECT_GT(unit_of<ReverbUnit>(rack, 8).room().predelay_length(), 0u);
   }
 }
 
