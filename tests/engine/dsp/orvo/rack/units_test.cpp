@@ -155,6 +155,23 @@ TEST(DistUnit, DynamicsGainIsHeldBetweenTwentiethAndEightfold) {
   }
 }
 
+TEST(DistUnit, PrepareAtANewRateRedesignsTheFilters) {
+  // A unit that ran at 48 kHz and is prepared for 96 kHz must sound exactly like a fresh one.
+  DistUnit used, fresh;
+  used.prepare(48000.0f);
+  const std::vector<float> values = {0, 12, 5000, 1, 300, 0};
+  std::vector<float> l(64, 0.3f), r(64, -0.2f);
+  used.process(values, l, r, {g_ctx, 48000.0f, 220.0f});
+  used.prepare(96000.0f);
+  fresh.prepare(96000.0f);
+  std::vector<float> a(64), b(64);
+  for (std::size_t j = 0; j < a.size(); ++j) a[j] = b[j] = std::sin(0.05f * j);
+  auto a2 = a, b2 = b;
+  used.process(values, a, a2, {g_ctx, 96000.0f, 220.0f});
+  fresh.process(values, b, b2, {g_ctx, 96000.0f, 220.0f});
+  EXPECT_EQ(a, b);
+}
+
 TEST(DistUnit, MemorylessShapersMatchThePanelCurve) {
   for (unsigned type : {0u, 1u, 2u, 3u, 4u, 6u, 7u, 9u}) {
     for (float drive : {0.0f, 7.5f, 18.0f, 36.0f}) {
