@@ -1,0 +1,165 @@
+#include "engine/dsp/orvo/rack/rack.h"
+
+#include <algorithm>
+
+#include "engine/dsp/orvo/rack/units.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+// A fade advances by n / (duration x rate) a block; in f32 those steps rarely sum to exactly 0
+// or 1, which would add a whole block to every fade. Ends within a rounding error count as reached.
+float settle_fade(float v) {
+  constexpr float kEps = 1e-5f;
+  return v < kEps ? 0.0f : (v > 1.0f - kEps ? 1.0f : v);
+}
+
+}  // namespace
+
+RackOrder orvo_rack_order(std::span<const float> rack_values) {
+  RackOrder order{};
+  for (std::size_t i = 0; i < kRackUnits; ++i) order[i] = i;
+  const auto pos = [&](std::uint64_t u) { return rack_values[kRackOffsets[u] + 1]; };
+  // Insertion sort keeps equal positions in index order.
+  for (std::size_t i = 1; i < kRackUnits; ++i) {
+    const std::uint64_t u = order[i];
+    std::size_t j = i;
+    while (j > 0 && pos(order[j - 1]) > pos(u)) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = u;
+  }
+  return order;
+}
+
+OrvoRack::OrvoRack() {
+  units_ = {std::make_unique<DistUnit>(),
+            std::make_unique<FilterUnit>(),
+            std::make_unique<DelayLinesUnit>(2, 0.07),  // chorus
+            std::make_unique<PassUnit>(),               // phaser
+            std::make_unique<DelayLinesUnit>(2, 0.07),  // flanger
+            std::make_unique<EqUnit>(),
+            std::make_unique<CompUnit>(),
+            std::make_unique<DelayUnit>(),
+            std::make_unique<ReverbUnit>(),
+            std::make_unique<PassUnit>(),               // shimmer
+            std::make_unique<DelayLinesUnit>(2, 0.06),  // dimension
+            std::make_unique<PassUnit>(),               // shifter
+            std::make_unique<DelayLinesUnit>(5, 0.05),  // resonator strings
+            std::make_unique<PassUnit>(),               // gate
+            std::make_unique<DelayLinesUnit>(2, 5.0),   // tape
+            std::make_unique<WahUnit>(),
+            std::make_unique<PassUnit>()};              // pump
+  for (std::size_t i = 0; i < kRackUnits; ++i) order_[i] = i;
+}
+
+void OrvoRack::restart_fades() {
+  fade_.fill(0.0f);
+  order_fade_ = 1.0f;
+  if (pending_) order_ = pending_order_;
+  pending_ = false;
+}
+
+void OrvoRack::prepare(float sample_rate) {
+  sample_rate_ = sample_rate;
+  for (auto& u : units_) {
+    u->prepare(sample_rate);
+    u->reset();
+  }
+  restart_fades();
+}
+
+void OrvoRack::reset() {
+  for (auto& u : units_) u->reset();
+  restart_fades();
+}
+
+void OrvoRack::set_order(const RackOrder& order, bool fade) {
+  if (order == order_) return;
+  if (!fade) {
+    order_ = order;
+    pending_ = false;
+    return;
+  }
+  pending_order_ = order;
+  pending_ = true;
+}
+
+void OrvoRack::set_unit_params(std::span<const float> rack_values) {
+  for (std::size_t i = 0; i < kRackUnits; ++i) {
+    units_[i]->set_params(
+        rack_values.subspan(kRackOffsets[i] + 2, kRackOffsets[i + 1] - kRackOffsets[i] - 2));
+  }
+}
+
+void OrvoRack::process(std::span<const float> rack_values, std::span<float> left,
+                       std::span<float> right, const ProcessContext& ctx, float note_hz) {
+  const std::size_t total = std::min(left.size(), right.size());
+  for (std::size_t at = 0; at < total; at += kRackBlock) {
+    const std::size_t n = std::min(kRackBlock, total - at);
+    ProcessContext sub = ctx;
+    sub.position = ctx.position + at;
+    if (ctx.sidechain) {
+      const auto cut = [&](std::span<const float> s) {
+        return at < s.size() ? s.subspan(at, std::min(n, s.size() - at)) : std::span<const float>{};
+      };
+      sub.sidechain = Sidechain{cut(ctx.sidechain->left), cut(ctx.sidechain->right)};
+    }
+    process_chunk(rack_values, left.subspan(at, n), right.subspan(at, n), sub, note_hz);
+  }
+}
+
+void OrvoRack::process_chunk(std::span<const float> rack_values, std::span<float> left,
+                             std::span<float> right, const ProcessContext& ctx, float note_hz) {
+  const std::size_t n = left.size();
+  const float nf = static_cast<float>(n);
+  const float step = nf / (0.008f * sample_rate_);
+  const FxUnitContext unit_ctx{ctx, sample_rate_, note_hz};
+  for (const std::uint64_t i : order_) {
+    const std::span<const float> rows =
+        rack_values.subspan(kRackOffsets[i], kRackOffsets[i + 1] - kRackOffsets[i]);
+    const float l = fade_[i];
+    float m;
+    if (rows[0] > 0.5f) {
+      if (l <= 0.0f) units_[i]->reset();  // switched on from silence: start clean
+      m = step;
+    } else {
+      if (l <= 0.0f) continue;
+      m = -step;
+    }
+    const float o = settle_fade(l + m);
+    fade_[i] = o;
+    const std::span<const float> own = rows.subspan(2);
+    if (l >= 1.0f && o >= 1.0f) {
+      units_[i]->process(own, left, right, unit_ctx);
+      continue;
+    }
+    float dry_l[kRackBlock], dry_r[kRackBlock];
+    std::copy(left.begin(), left.end(), dry_l);
+    std::copy(right.begin(), right.end(), dry_r);
+    units_[i]->process(own, left, right, unit_ctx);
+    for (std::size_t j = 0; j < n; ++j) {
+      const float w = l + static_cast<float>(j + 1) * (o - l) / nf;
+      left[j] = dry_l[j] + (left[j] - dry_l[j]) * w;
+      right[j] = dry_r[j] + (right[j] - dry_r[j]) * w;
+    }
+  }
+  if (pending_ || order_fade_ < 1.0f) {
+    const float start = order_fade_;
+    const float t = settle_fade(start + (pending_ ? -nf : nf) / (0.004f * sample_rate_));
+    for (std::size_t j = 0; j < n; ++j) {
+      const float g = start + static_cast<float>(j + 1) * (t - start) / nf;
+      left[j] *= g;
+      right[j] *= g;
+    }
+    order_fade_ = t;
+    if (t <= 0.0f) {
+      if (pending_) order_ = pending_order_;
+      pending_ = false;
+    }
+  }
+}
+
+}  // namespace hm

@@ -1,0 +1,151 @@
+#pragma once
+// The unit kinds of the Orvo rack. Kinds whose sound is not written yet pass their audio
+// through untouched, but already own the memories they are prepared with.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/dsp/builtin/freeverb.h"
+#include "engine/dsp/filters/biquad.h"
+#include "engine/dsp/orvo/filter/orvo_filter.h"
+#include "engine/dsp/orvo/rack/fx_unit.h"
+
+namespace hm {
+
+// Samples for a delay of `seconds`: the power of two at least floor(seconds x rate) + 8.
+std::size_t rack_delay_length(double seconds, float sample_rate);
+
+// Unit 0 and the stand-alone distortion: ten shapers behind a pre high-pass whose low band
+// bypasses them, a tone low-pass, a DC blocker, a level follower and a dry/wet mix.
+class DistUnit final : public FxUnit {
+ public:
+  void prepare(float sample_rate) override;
+  void reset() override;
+  void process(std::span<const float> values, std::span<float> left, std::span<float> right,
+               const FxUnitContext& ctx) override;
+  void meters(std::array<float, 8>& out) override;
+
+  // [any-thread, no alloc] the memoryless shapers (not bitcrush or downsample) at drive G.
+  static float shape(unsigned type, float v, float drive_db);
+
+ private:
+  Biquad tone_[2], pre_[2];
+  float tone_hz_ = 0.0f, pre_hz_ = 0.0f;
+  float held_[2] = {}, dc_[2] = {};
+  float rate_ = 48000.0f;
+  float counter_ = 0.0f;
+  float in_level_ = 0.0f, out_level_ = 0.0f;
+};
+
+class FilterUnit final : public FxUnit {
+ public:
+  void prepare(float sample_rate) override { filter_.prepare(sample_rate); }
+  void reset() override { filter_.reset(); }
+  void process(std::span<const float> values, std::span<float> left, std::span<float> right,
+               const FxUnitContext& ctx) override;
+  const OrvoFilter& filter() const { return filter_; }
+
+ private:
+  OrvoFilter filter_;
+};
+
+class EqUnit final : public FxUnit {
+ public:
+  EqUnit();
+  void prepare(float sample_rate) override;
+  void reset() override;
+  void process(std::span<const float> values, std::span<float> left, std::span<float> right,
+               const FxUnitContext& ctx) override;
+  const Biquad& section(std::size_t i) const { return bands_[i]; }
+
+ private:
+  std::array<Biquad, 6> bands_{};  // left low, bell, high; right low, bell, high
+  float rate_ = 48000.0f;
+  std::array<float, 7> designed_{};
+};
+
+class WahUnit final : public FxUnit {
+ public:
+  void prepare(float sample_rate) override;
+  void reset() override;
+  void process(std::span<const float> values, std::span<float> left, std::span<float> right,
+               const FxUnitContext& ctx) override;
+  void meters(std::array<float, 8>& out) override;
+  float cutoff() const { return cutoff_; }
+  float envelope() const { return envelope_; }
+
+ private:
+  OrvoFilter filter_;
+  float rate_ = 48000.0f;
+  float envelope_ = 0.0f;
+  float cutoff_ = 0.0f;
+};
+
+// A unit with delay memories whose sound is still to come: prepare sizes `lines` zeroed
+// memories of rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
+class DelayLinesUnit : public FxUnit {
+ public:
+  DelayLinesUnit(std::size_t lines, double seconds) : memory_(lines), seconds_(seconds) {}
+  void prepare(float sample_rate) override;
+  void reset() override;
+  void process(std::span<const float>, std::span<float>, std::span<float>,
+               const FxUnitContext&) override {}
+  const std::vector<float>& memory(std::size_t i) const { return memory_[i]; }
+  std::size_t write_position() const { return write_; }
+
+ protected:
+  std::vector<std::vector<float>> memory_;
+  double seconds_;
+  float rate_ = 48000.0f;
+  std::size_t write_ = 0;
+};
+
+// The delay also owns four diffusion memories sized in samples at 48 kHz, scaled to the rate.
+class DelayUnit final : public DelayLinesUnit {
+ public:
+  DelayUnit() : DelayLinesUnit(2, 4.1) {}
+  void prepare(float sample_rate) override;
+  void reset() override;
+  const std::vector<float>& diffusion(std::size_t i) const { return diffusion_[i]; }
+
+ private:
+  std::array<std::vector<float>, 4> diffusion_;
+};
+
+// The compressor's readouts are decimated to about 120 a second.
+class CompUnit final : public FxUnit {
+ public:
+  void prepare(float sample_rate) override;
+  void process(std::span<const float>, std::span<float>, std::span<float>,
+               const FxUnitContext&) override {}
+  std::uint32_t meter_decimation() const { return decimation_; }
+
+ private:
+  float rate_ = 48000.0f;
+  std::uint32_t decimation_ = 1;
+};
+
+// The reverb's room network, sized by prepare and cleared in place by reset; its sound is
+// still to come, so audio passes through.
+class ReverbUnit final : public FxUnit {
+ public:
+  ReverbUnit() : room_(TapSet::make(2, 0)) {}
+  void prepare(float sample_rate) override { room_.prepare(sample_rate); }
+  void reset() override { room_.reset(); }
+  void process(std::span<const float>, std::span<float>, std::span<float>,
+               const FxUnitContext&) override {}
+  const Freeverb& room() const { return room_; }
+
+ private:
+  Freeverb room_;
+};
+
+// Units with no memory of their own yet: audio passes through.
+class PassUnit final : public FxUnit {
+ public:
+  void process(std::span<const float>, std::span<float>, std::span<float>,
+               const FxUnitContext&) override {}
+};
+
+}  // namespace hm
