@@ -40,6 +40,10 @@ struct FilterGraphCache {
 struct CalmyrPanelState {
   bool presets_open = false;
   bool pattern_tab_sequencer = false;
+  bool wide_pattern = false;
+  bool step_recording = false;
+  unsigned recorded_steps = 0;   // 0..16
+  float last_note_count = -1.0f;  // the device's note-on count; below 0 while armed
   FilterGraphCache filter_graph;
   float display_cutoff = 0.0f;  // Hz; 0 until the first frame
   float activity = 0.0f;
@@ -88,5 +92,37 @@ void calmyr_filter_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, cons
 // [gui-thread] The "ENVELOPES" section.
 void calmyr_envelopes_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& cmd,
                               const TapSet* taps);
+
+// One recorded step: the parameters to write in one object.
+struct RecordedStep {
+  unsigned step = 0;  // 1..16
+  int note = 0;       // semitones from the root, -24..24
+  int length = 0;     // the pattern length after it
+  int root = 0;       // the recording's root key
+};
+
+// [any-thread] Advances step recording by one frame's readouts: the device's note-on count, its
+// latest key, the pattern length and the root kept from the first step. A count that went down
+// (a device rebuilt by a preset load starts again at 0) re-arms without writing.
+std::optional<RecordedStep> advance_step_recording(CalmyrPanelState& state, float note_count, int key, int length,
+                                                   std::optional<int> root);
+
+// The full layout's rectangles; no MODULATION card while the pattern is widened.
+struct CalmyrBands {
+  Rect control, oscillators, mixer, filter, output, envelopes, pattern;
+  std::optional<Rect> modulation;
+};
+
+// [any-thread]
+CalmyrBands calmyr_full_bands(const Rect& body, bool wide);
+
+// [gui-thread] The whole instrument on one screen: five cards above, envelopes, modulation and
+// pattern below.
+void calmyr_full_layout(PanelCtx& ctx, ImDrawList* ui, const Rect& body, const CommandContext& cmd,
+                        CalmyrPanelState& state, const TapSet* taps, bool awake);
+
+// [gui-thread] The "PATTERN" section: arpeggiator and sequencer, step grid and step recording.
+void calmyr_pattern_section(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const CommandContext& cmd,
+                            CalmyrPanelState& state, const TapSet* taps);
 
 }  // namespace hm
