@@ -7,6 +7,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <variant>
 #include <vector>
 
 #include "engine/dsp/calmyr/calmyr_presets.h"
@@ -204,6 +205,32 @@ TEST_F(CalmyrPanelTest, CardClickLoadsAndAuditionsAndColumnsFollowTheWidth) {
   state.browser.audition = 0;
   const std::vector<EditorEvent> quiet = press(card(rect, 0, 0, 247.0f));
   EXPECT_EQ(std::find(quiet.begin(), quiet.end(), EditorEvent::note_on(60, 110)), quiet.end());
+}
+
+TEST_F(CalmyrPanelTest, CategoryRowsAndTagChipsNarrowTheGrid) {
+  browser_only = true;
+  rect = {{0, 0}, {681, 500}};
+  // Rows of 28 (the content is 464 tall): "bass" is the fourth.
+  state.browser.scroll = 30.0f;
+  click({40.0f, 28.0f + 3 * 28.0f + 12.5f});
+  EXPECT_EQ(state.browser.category, 3u);
+  EXPECT_EQ(state.browser.scroll, 0.0f);
+  press(card(rect, 0, 0, 493.0f));
+  const auto first = calmyr_find_preset(loaded());
+  ASSERT_TRUE(std::holds_alternative<const CalmyrPreset*>(first));
+  EXPECT_EQ(std::get<const CalmyrPreset*>(first)->category, "bass");
+
+  click({180.0f, 38.0f});  // the most common tag of the bass presets
+  ASSERT_TRUE(state.browser.tag.has_value());
+  const std::string tag = *state.browser.tag;
+  press(card(rect, 0, 0, 493.0f));
+  const CalmyrPreset* tagged = std::get<const CalmyrPreset*>(calmyr_find_preset(loaded()));
+  EXPECT_EQ(tagged->category, "bass");
+  EXPECT_EQ(std::ranges::count(tagged->tags, tag), 1);
+  click({180.0f, 38.0f});  // the active tag's chip clears it
+  EXPECT_FALSE(state.browser.tag.has_value());
+  click({40.0f, 28.0f + 0 * 28.0f + 12.5f});
+  EXPECT_EQ(state.browser.category, 0u);
 }
 
 TEST_F(CalmyrPanelTest, StarsRewriteTheFavouritesFile) {
