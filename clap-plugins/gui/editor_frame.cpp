@@ -7,6 +7,7 @@
 
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
+#include "panels/calmyr/calmyr_panel.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/murmel/murmel_panel.h"
 #include "panels/theme/fonts.h"
@@ -36,6 +37,10 @@ CursorKind cursor_of(ImGuiMouseCursor c) {
 void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImVec2 min, ImVec2 max) {
   if (editor.kind == PanelKind::vocoder) {
     vocoder_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::calmyr) {
+    calmyr_panel_frame(ctx, draw, {min, max});
     return;
   }
   // The panels of the other kinds join here as they are built; until then those frames show
