@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/catalog/catalog.h"
-#include "panels/fx/eq/band_ops.h"
-#include "panels/fx/eq/eq_panel_state.h"
 #include "panels/widgets/response.h"
 
 namespace hm {
@@ -34,30 +32,38 @@ std::string_view fx_panel_name(std::string_view id) {
   return r->editor.panel.empty() || r->editor.panel_pending ? "generic_fx_panel" : r->editor.panel;
 }
 
+namespace {
+
+// The panel a device's editor draws; a name whose panel is not registered takes the generic
+// panel, as a pending one does. None for a device without an effect panel.
+const EffectPanelEntry* device_panel(std::string_view device) {
+  const std::string_view panel = fx_panel_name(device);
+  if (panel.empty()) return nullptr;
+  const EffectPanelEntry* entry = find_effect_panel(panel);
+  return entry ? entry : find_effect_panel("generic_fx_panel");
+}
+
+}  // namespace
+
 bool fx_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view track, CommandContext& command,
               EffectPanelState& scopes, double song_seconds, bool live, std::shared_ptr<ProjectContext> project) {
   (void)track;  // "plugin"; only panels of other families name their track
-  const std::string_view panel = fx_panel_name(command.device);
-  if (panel.empty()) return false;
+  const EffectPanelEntry* entry = device_panel(command.device);
+  if (!entry) return false;
   FxPanelEnv env{ctx.now, ctx, std::move(project), scopes, song_seconds, live, scopes.meters, scopes.analyzers};
-  // A name whose panel is not registered takes the generic panel, as a pending one does.
-  const EffectPanelEntry* entry = find_effect_panel(panel);
-  if (!entry) entry = find_effect_panel("generic_fx_panel");
   entry->draw(env, ui, rect, command);
   return true;
+}
+
+bool fx_panel_delete_key(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command) {
+  const EffectPanelEntry* entry = device_panel(command.device);
+  return entry && entry->delete_key && entry->delete_key(state, ctx, command);
 }
 
 const EffectPanelEntry* find_effect_panel(std::string_view name) {
   for (const EffectPanelEntry* entry : effect_panels())
     if (entry->name == name) return entry;
   return nullptr;
-}
-
-bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command) {
-  EqPanelState* eq = state.find_panel_state<EqPanelState>();
-  if (command.device != "eq" || !eq || !eq->selected_band || ctx.now - eq->hover_time > 0.25) return false;
-  delete_eq_band(EqBandOpCtx{ctx, eq->selected_band}, *eq->selected_band);
-  return true;
 }
 
 void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const EffectHostFacts& facts) {
@@ -81,7 +87,7 @@ void effect_panel_frame(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, const E
   CachedCommandContext lent = std::move(*ctx.editor.command_context);
   ctx.editor.command_context.reset();
   fx_panel(ctx, ui, rect, "plugin", lent.context, *state, facts.song_seconds, true, state->project);
-  if (facts.delete_key_pressed) delete_hovered_eq_band(*state, ctx, lent.context);
+  if (facts.delete_key_pressed) fx_panel_delete_key(*state, ctx, lent.context);
   // A panel that caused a new context to be cached meanwhile wins over the lent one.
   if (!ctx.editor.command_context) ctx.editor.command_context = std::move(lent);
 }

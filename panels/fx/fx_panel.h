@@ -44,10 +44,9 @@ struct EffectHostFacts {
   bool delete_key_pressed = false;  // Delete or Backspace this frame, with no text field focused
 };
 
-// [gui-thread] The EQ panel's Delete key: turns the selected band of its `EqPanelState` off
-// when the graph had the pointer or a band drag within the last 0.25 s and the device is the
-// EQ; true when it did.
-bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
+// [gui-thread] Hands Delete or Backspace (no text field focused) to the panel of the command's
+// device, if that panel answers the key; true when it acted.
+bool fx_panel_delete_key(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
 
 // [gui-thread] The editor's effect-kind frame step: keeps the effect panels' state in the
 // toolkit context (one per open editor), refreshes its project context and meters, lends the

@@ -120,17 +120,23 @@ struct FxPanelEnv {
 // device into rect.
 using EffectPanelFn = void (*)(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command);
 
+// [gui-thread] A panel's answer to Delete or Backspace (no text field focused), after it drew
+// this frame; true when it acted.
+using EffectPanelDeleteFn = bool (*)(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
+
 // One effect panel as the effect-panel entry finds it: by the name of its function.
 struct EffectPanelEntry {
   std::string_view name;
   EffectPanelFn draw;
+  EffectPanelDeleteFn delete_key = nullptr;
 };
 
 }  // namespace hm
 
 // Registers an effect panel from its own file: a line `HM_EFFECT_PANEL(sothren_panel)` at the
-// start of a line, inside namespace hm, after the function. The build lists these lines and
-// generates the entry's table from them (panels/fx/CMakeLists.txt).
-#define HM_EFFECT_PANEL(fn)                        \
+// start of a line, inside namespace hm, after the function; a panel that answers the Delete key
+// names that function second. The build lists these lines and generates the entry's table from
+// them (panels/fx/CMakeLists.txt).
+#define HM_EFFECT_PANEL(fn, ...)                   \
   extern const ::hm::EffectPanelEntry fn##_entry; \
-  const ::hm::EffectPanelEntry fn##_entry{#fn, &fn}
+  const ::hm::EffectPanelEntry fn##_entry{#fn, &fn __VA_OPT__(, ) __VA_ARGS__}

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/catalog/catalog.h"
 #include "engine/util/numerics.h"
+#include "panels/fx/eq/eq_panel_state.h"
 #include "panels/widgets/value_format.h"
 
 namespace hm {
@@ -67,6 +69,15 @@ Json eq_band_add_args(std::string_view target, std::string_view plugin, std::uin
 void request_eq_band_add(EqBandOpCtx ctx, std::string_view target, std::string_view plugin, std::uint8_t type,
                          double freq_hz, double gain_db) {
   ctx.panel.run_command_async(kEqBandAddJob, "eq_band_add", eq_band_add_args(target, plugin, type, freq_hz, gain_db));
+}
+
+bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command) {
+  EqPanelState* eq = state.find_panel_state<EqPanelState>();
+  const DeviceRecord* record = find_device_record(command.device);
+  if (!record || record->editor.panel != "eq_panel" || !eq || !eq->selected_band || ctx.now - eq->hover_time > 0.25)
+    return false;
+  delete_eq_band(EqBandOpCtx{ctx, eq->selected_band}, *eq->selected_band);
+  return true;
 }
 
 }  // namespace hm

@@ -11,6 +11,7 @@
 
 #include "engine/dsp/eq/eq_band.h"
 #include "engine/util/json_strict.h"
+#include "panels/kit/effect_panel.h"
 #include "panels/widgets/panel_ctx.h"
 
 namespace hm {
@@ -45,6 +46,11 @@ void set_eq_band_type(EqBandOpCtx ctx, std::size_t band, const EqBandParams& now
 // [gui-thread] Turns band i off and clears what would keep it audible or soloed; the other
 // values stay for the next band added there.
 void delete_eq_band(EqBandOpCtx ctx, std::size_t band);
+
+// [gui-thread] The EQ panel's Delete key: turns the selected band of its `EqPanelState` off
+// when the graph had the pointer or a band drag within the last 0.25 s and the command's device
+// draws the EQ panel; true when it did.
+bool delete_hovered_eq_band(EffectPanelState& state, PanelCtx& ctx, const CommandContext& command);
 
 // [any-thread] The arguments of the band-add command: the frequency limited and rounded to the
 // step of its size, the gain (for the types that have one) to 0.1 dB, cuts at 24 dB/oct.

@@ -5,6 +5,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/dsp/eq/rows.h"
+#include "panels/fx/eq/band_ops.h"
 #include "panels/fx/eq/eq_frame.h"
 
 namespace hm {
@@ -90,6 +91,6 @@ void eq_panel(FxPanelEnv& env, ImDrawList* dl, const Rect& rect, CommandContext&
   draw_eq_strip(f);
 }
 
-HM_EFFECT_PANEL(eq_panel);
+HM_EFFECT_PANEL(eq_panel, &delete_hovered_eq_band);
 
 }  // namespace hm

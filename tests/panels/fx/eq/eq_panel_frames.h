@@ -79,7 +79,7 @@ class EqPanelFrames : public ::testing::Test {
       ctx.accept_job_replies();
       fx_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {width, height}}, "plugin", command, scopes, 0.0, true,
                project);
-      if (in.delete_key) delete_hovered_eq_band(scopes, ctx, command);
+      if (in.delete_key) fx_panel_delete_key(scopes, ctx, command);
       if (!ImGui::IsAnyMouseDown()) ctx.close_open_gestures();
     });
     vertices = data->TotalVtxCount;
