@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_noise.h"
 #include "engine/dsp/orvo/filter/orvo_filter.h"
 
 namespace {
@@ -13,12 +14,7 @@ void filter_type(benchmark::State& state) {
   constexpr std::size_t kBlock = 64;
   hm::OrvoFilter filter;
   filter.prepare(48000.0f);
-  std::vector<float> noise(kBlock * 16);
-  std::uint32_t s = 1;
-  for (auto& v : noise) {
-    s = s * 1664525u + 1013904223u;
-    v = static_cast<float>(s >> 8) * 0x1p-23f - 1.0f;
-  }
+  const std::vector<float> noise = hm::bench_noise(kBlock * 16);
   std::vector<float> left(kBlock), right(kBlock);
   hm::OrvoFilterSettings settings;
   settings.kind = static_cast<std::uint64_t>(state.range(0));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_noise.h"
 #include "engine/dsp/orvo/rack/rack.h"
 
 namespace {
@@ -25,12 +26,7 @@ void rack_dist_filter_eq(benchmark::State& state) {
   std::copy(std::begin(filter), std::end(filter), values.begin() + hm::kRackOffsets[1]);
   std::copy(std::begin(eq), std::end(eq), values.begin() + hm::kRackOffsets[5]);
   rack.set_order(hm::orvo_rack_order(values), false);
-  std::vector<float> noise(kBlock * 16);
-  std::uint32_t s = 1;
-  for (auto& v : noise) {
-    s = s * 1664525u + 1013904223u;
-    v = static_cast<float>(s >> 8) * 0x1p-23f - 1.0f;
-  }
+  const std::vector<float> noise = hm::bench_noise(kBlock * 16);
   std::vector<float> left(kBlock), right(kBlock);
   hm::ProcessContext ctx;
   std::size_t block = 0;
