@@ -5,6 +5,7 @@
 
 #include "engine/tempo/tempo_map.h"
 #include "engine/util/numerics.h"
+#include "panels/fx/space/space_cache.h"
 #include "panels/kit/knob_texts.h"
 #include "panels/kit/sync_picker.h"
 #include "panels/widgets/cache_key.h"
@@ -103,7 +104,12 @@ Rect sweep_view(ImDrawList* dl, const SweepView& view) {
   display_well_fill(dl, d);
   const Rect clip = d.shrink(1, 1, 1, 1);
   dl->PushClipRect(clip.min, clip.max, true);
-  draw_sweep_picture(dl, plot, view);
+  // The static part follows the settings, the size and dimming only: drawn once per change.
+  const std::string_view track =
+      view.command && !view.command->track.empty() ? std::string_view(view.command->track) : std::string_view("plugin");
+  const bool dim = view.command && muted_look(*view.command);
+  cached_space_picture(dl, sweep_picture_id(track, view.picture_kind), sweep_picture_key(view.values, d, dim),
+                       [&](PictureBuild& b) { draw_sweep_picture(b.shapes, plot, view); });
 
   std::vector<float> ys;
   for (double mark : view.marks) ys.push_back(sweep_y(view.axis, plot, mark));

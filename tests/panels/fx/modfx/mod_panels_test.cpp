@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "panels/fx/modfx/modfx_frames.h"
+#include "panels/fx/space/space_cache.h"
 #include "panels/kit/sync_picker.h"
 
 namespace hm {
@@ -72,6 +73,24 @@ TEST(SweepView, PictureFollowsSettingsSizeAndDimmingOnly) {
   EXPECT_NE(key, sweep_picture_key(values, kDisplay, true));
   EXPECT_NE(sweep_picture_id("plugin", 2), sweep_picture_id("plugin", 3));
   EXPECT_NE(sweep_picture_id("plugin", 2), sweep_picture_id("bass", 2));
+}
+
+// The sweep's static picture is built once while its settings stay, again after a change.
+TEST(SweepView, StaticPictureIsCachedUntilASettingChanges) {
+  space_cache_clear();
+  ModFxFrames f("phaser");
+  f.idle();
+  const std::uint64_t id = sweep_picture_id("plugin", 2);
+  EXPECT_EQ(space_cache_size(), 1u);
+  const SpacePicture* first = space_cache_find(id);
+  ASSERT_NE(first, nullptr);
+  const auto mesh = first->mesh;
+  f.idle();
+  f.idle();
+  EXPECT_EQ(space_cache_find(id)->mesh, mesh);
+  f.set("center_hz", 1200);
+  f.idle();
+  EXPECT_NE(space_cache_find(id)->mesh, mesh);
 }
 
 TEST(SweepView, LivePhaseIsTheWrappedReadout) {
