@@ -82,8 +82,9 @@ class WahUnit final : public FxUnit {
   float cutoff_ = 0.0f;
 };
 
-// A unit with delay memories whose sound is still to come: prepare sizes `lines` zeroed
-// memories of rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
+// A unit built on delay memories: prepare sizes `lines` zeroed memories of
+// rack_delay_length(seconds) each; reset zeroes them and keeps the write position. On its own
+// (a kind whose sound is still to come) audio passes through.
 class DelayLinesUnit : public FxUnit {
  public:
   DelayLinesUnit(std::size_t lines, double seconds) : memory_(lines), seconds_(seconds) {}

@@ -1,0 +1,19 @@
+#pragma once
+// The fractional read every delay-line unit of the rack shares.
+#include <cstddef>
+#include <vector>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+// [audio-thread, no alloc] the line read d samples behind write index w, linearly
+// interpolated; the line's length is a power of two and mask = length - 1.
+inline float read_line(const std::vector<float>& line, std::size_t mask, std::size_t w, float d) {
+  const float p = static_cast<float>(line.size() + w) - d;
+  const std::size_t k = saturating_cast<std::size_t>(p);
+  const float a = line[k & mask];
+  return a + (line[(k + 1) & mask] - a) * (p - static_cast<float>(k));
+}
+
+}  // namespace hm
