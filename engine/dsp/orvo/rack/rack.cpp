@@ -38,7 +38,7 @@ OrvoRack::OrvoRack() {
   units_ = {std::make_unique<DistUnit>(),
             std::make_unique<FilterUnit>(),
             std::make_unique<DelayLinesUnit>(2, 0.07),  // chorus
-            std::make_unique<PassUnit>(),               // phaser
+            std::make_unique<PhaserUnit>(),
             std::make_unique<DelayLinesUnit>(2, 0.07),  // flanger
             std::make_unique<EqUnit>(),
             std::make_unique<CompUnit>(),
