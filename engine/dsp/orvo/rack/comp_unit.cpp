@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/builtin/dynamics.h"
+#include "engine/dsp/filters/biquad_lanes.h"
+#include "engine/util/decibels.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -46,6 +49,83 @@ void CompUnit::set_params(std::span<const float> values) {
   ++reconfigurations_;
 }
 
-void CompUnit::process(std::span<const float>, std::span<float>, std::span<float>, const FxUnitContext&) {}
+void CompUnit::process(std::span<const float> values, std::span<float> left, std::span<float> right,
+                       const FxUnitContext& ctx) {
+  const float mix = values[7];
+  const std::size_t n = std::min(left.size(), right.size());
+  if (values[0] >= 0.5f) {
+    bands_.process(values[1], values[4], values[5], db_to_gain(values[6]), mix, left.first(n), right.first(n));
+    return;
+  }
+  // The compressor runs on copies so that the unit's own mix can blend it with the dry signal.
+  float wet_l[Compressor::kChunk], wet_r[Compressor::kChunk];
+  for (std::size_t at = 0; at < n; at += Compressor::kChunk) {
+    const std::size_t m = std::min(Compressor::kChunk, n - at);
+    float* l = left.data() + at;
+    float* r = right.data() + at;
+    std::copy_n(l, m, wet_l);
+    std::copy_n(r, m, wet_r);
+    compressor_.process(std::span<float>(wet_l, m), std::span<float>(wet_r, m), chunk_context(ctx.ctx, at, m));
+    for (std::size_t j = 0; j < m; ++j) {
+      l[j] += (wet_l[j] - l[j]) * mix;
+      r[j] += (wet_r[j] - r[j]) * mix;
+    }
+  }
+}
+
+float OttBands::gain_change_db(float level_db, float amount) {
+  const float up = std::min(std::max(-34.0f - level_db, 0.0f) * 0.6f, 18.0f);
+  const float gate = clamp_to((level_db + 80.0f) / 20.0f, 0.0f, 1.0f);
+  const float down = std::max(level_db + 16.0f, 0.0f) * -0.75f;
+  return (gate * up + down) * amount;
+}
+
+void OttBands::meters(std::array<float, 8>& out) const {
+  for (std::size_t b = 0; b < 3; ++b) {
+    out[b] = levels_[b];
+    out[3 + b] = gain_change_db(levels_[b], amount_);
+  }
+}
+
+void OttBands::process(float amount, float attack_ms, float release_ms, float makeup, float mix,
+                       std::span<float> left, std::span<float> right) {
+  amount_ = amount;
+  // The low band moves three times slower than the mid, the high band 2.5 times faster.
+  constexpr float kSpeed[3] = {3.0f, 1.0f, 0.4f};
+  float attack[3], release[3];
+  for (std::size_t b = 0; b < 3; ++b) {
+    attack[b] = dynamics_time_coef(kSpeed[b] * attack_ms, rate_);
+    release[b] = dynamics_time_coef(kSpeed[b] * release_ms, rate_);
+  }
+  auto& x = crossover_.sections;
+  BiquadLanes f[8];
+  for (std::size_t k = 0; k < 8; ++k) f[k] = BiquadLanes::load(x[k], x[8 + k]);
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t j = 0; j < n; ++j) {
+    const StereoLanes in = {left[j], right[j], 0.0f, 0.0f};
+    const StereoLanes rest = f[3].process(f[2].process(in));
+    const StereoLanes band[3] = {f[1].process(f[0].process(in)), f[5].process(f[4].process(rest)),
+                                 f[7].process(f[6].process(rest))};
+    StereoLanes wet = {};
+    for (std::size_t b = 0; b < 3; ++b) {
+      const float now = level_db(linked_peak(band[b][0], band[b][1]));
+      const float keep = now > levels_[b] ? attack[b] : release[b];
+      levels_[b] = now + (levels_[b] - now) * keep;
+      wet += band[b] * gain_from_db_approx(gain_change_db(levels_[b], amount));
+    }
+    wet *= makeup;
+    left[j] += (wet[0] - left[j]) * mix;
+    right[j] += (wet[1] - right[j]) * mix;
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    f[k].flush_tiny();
+    f[k].store(x[k], x[8 + k]);
+  }
+}
+
+void OttUnit::process(std::span<const float> values, std::span<float> left, std::span<float> right,
+                      const FxUnitContext&) {
+  bands_.process(values[0], values[1], values[2], db_to_gain(values[3]), values[4], left, right);
+}
 
 }  // namespace hm

@@ -30,6 +30,24 @@ void ReverbUnit::set_params(std::span<const float> values) {
   room_.apply_params(settings_);
 }
 
-void ReverbUnit::process(std::span<const float>, std::span<float>, std::span<float>, const FxUnitContext&) {}
+void ReverbUnit::process(std::span<const float> values, std::span<float> left, std::span<float> right,
+                         const FxUnitContext&) {
+  constexpr std::size_t kChunk = 64;
+  const float mix = values[5];
+  float wet_l[kChunk], wet_r[kChunk];
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    float* l = left.data() + at;
+    float* r = right.data() + at;
+    std::copy_n(l, m, wet_l);
+    std::copy_n(r, m, wet_r);
+    room_.process(std::span<float>(wet_l, m), std::span<float>(wet_r, m));
+    for (std::size_t j = 0; j < m; ++j) {
+      l[j] = wet_l[j] * mix + l[j] * (1.0f - mix);
+      r[j] = wet_r[j] * mix + r[j] * (1.0f - mix);
+    }
+  }
+}
 
 }  // namespace hm

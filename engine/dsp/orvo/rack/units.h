@@ -11,7 +11,11 @@
 #include "engine/dsp/orvo/rack/comp_unit.h"
 #include "engine/dsp/orvo/rack/delay_unit.h"
 #include "engine/dsp/orvo/rack/fx_unit.h"
+#include "engine/dsp/orvo/rack/gate_unit.h"
+#include "engine/dsp/orvo/rack/pump_unit.h"
 #include "engine/dsp/orvo/rack/reverb_unit.h"
+#include "engine/dsp/orvo/rack/shimmer_unit.h"
+#include "engine/dsp/orvo/rack/tape_unit.h"
 
 namespace hm {
 

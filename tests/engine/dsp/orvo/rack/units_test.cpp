@@ -51,7 +51,7 @@ TEST(RackPreparation, MemoriesAndMeterDecimationFollowTheRate) {
     auto& delay = unit_of<DelayUnit>(rack, 7);
     EXPECT_EQ(delay.memory(0).size(), c.delay);
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(delay.diffusion(k).size(), c.diffusion[k]);
-    EXPECT_EQ(unit_of<DelayLinesUnit>(rack, 14).memory(1).size(), c.tape);
+    EXPECT_EQ(unit_of<TapeStopUnit>(rack, 14).memory(1).size(), c.tape);
     EXPECT_EQ(unit_of<CompUnit>(rack, 6).meter_decimation(), c.decimation);
     EXPECT_EQ(unit_of<FilterUnit>(rack, 1).filter().sample_rate(), c.rate);
     EXPECT_EQ(rack.sample_rate(), c.rate);
