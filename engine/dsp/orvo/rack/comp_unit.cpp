@@ -93,6 +93,9 @@ void OttBands::process(float amount, float attack_ms, float release_ms, float ma
   // The low band moves three times slower than the mid, the high band 2.5 times faster.
   constexpr float kSpeed[3] = {3.0f, 1.0f, 0.4f};
   float attack[3], release[3];
+  // A time of 0 ms means the shortest, 0.01 ms, for every band alike.
+  attack_ms = nan_max(attack_ms, 0.01f);
+  release_ms = nan_max(release_ms, 0.01f);
   for (std::size_t b = 0; b < 3; ++b) {
     attack[b] = dynamics_time_coef(kSpeed[b] * attack_ms, rate_);
     release[b] = dynamics_time_coef(kSpeed[b] * release_ms, rate_);
