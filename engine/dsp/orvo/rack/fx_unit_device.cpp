@@ -50,16 +50,9 @@ void FxUnitDevice::process(std::span<float> left, std::span<float> right, const 
   for (std::size_t at = 0; at < n; at += kSubBlock) {
     const std::size_t len = std::min(kSubBlock, n - at);
     const std::span<float> l = left.subspan(at, len), r = right.subspan(at, len);
-    ProcessContext sub = ctx;
+    // A key shorter than the block is the caller's fault; the unit then sees what there is.
+    ProcessContext sub = chunk_context(ctx, at, len);
     sub.events = {};
-    sub.position = ctx.position + at;
-    if (ctx.sidechain) {
-      // A key shorter than the block is the caller's fault; the unit then sees what there is.
-      const auto cut = [&](std::span<const float> s) {
-        return at < s.size() ? s.subspan(at, std::min(len, s.size() - at)) : std::span<const float>{};
-      };
-      sub.sidechain = Sidechain{cut(ctx.sidechain->left), cut(ctx.sidechain->right)};
-    }
     write_scope(set.taps[kInputScope], l, r);
     unit_->process(values_, l, r, FxUnitContext{sub, sample_rate_, kNoteHz});
     write_scope(set.taps[kOutputScope], l, r);

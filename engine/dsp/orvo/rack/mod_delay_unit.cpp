@@ -22,8 +22,8 @@ void ModDelayUnit::process(std::span<const float> values, std::span<float> left,
   const float feedback = values[3], mix = values[4];
   const std::size_t mask = bl.size() - 1;
   const float inc = rate_hz / rate_;
-  const float base = delay_ms * 0.001f * rate_;
-  const float sweep = depth_ms * 0.001f * rate_;
+  const float base = delay_ms * rate_ / 1000.0f;
+  const float sweep = depth_ms * rate_ / 1000.0f;
   const float maxd = static_cast<float>(bl.size() - 4);
   const float per_voice = 1.0f / static_cast<float>(voices_);
   constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
@@ -37,8 +37,8 @@ void ModDelayUnit::process(std::span<const float> values, std::span<float> left,
     float wet_l = 0.0f, wet_r = 0.0f;
     for (unsigned v = 0; v < voices_; ++v) {
       const float offset = 0.5f * static_cast<float>(v);
-      wet_l += read_line(bl, mask, write_, delay_at(phase_ + offset));
-      wet_r += read_line(br, mask, write_, delay_at(phase_ + 0.25f + offset));
+      wet_l += read_line(bl.data(), mask, write_, delay_at(phase_ + offset));
+      wet_r += read_line(br.data(), mask, write_, delay_at(phase_ + 0.25f + offset));
     }
     wet_l *= per_voice;
     wet_r *= per_voice;

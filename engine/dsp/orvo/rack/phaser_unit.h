@@ -15,6 +15,7 @@ class PhaserUnit final : public FxUnit {
   void process(std::span<const float> values, std::span<float> left, std::span<float> right,
                const FxUnitContext& ctx) override;
   float phase() const { return phase_; }
+  float sample_rate() const { return rate_; }
   // [any-thread] the all-pass coefficient the sweep gives at phase phi.
   static float coefficient(float centre_hz, float depth, float phi, float sample_rate);
 

@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/dsp/builtin/freeverb.h"
 #include "engine/dsp/filters/biquad.h"
 #include "engine/dsp/orvo/filter/orvo_filter.h"
+#include "engine/dsp/orvo/rack/comp_unit.h"
+#include "engine/dsp/orvo/rack/delay_unit.h"
 #include "engine/dsp/orvo/rack/fx_unit.h"
+#include "engine/dsp/orvo/rack/gate_unit.h"
+#include "engine/dsp/orvo/rack/pump_unit.h"
+#include "engine/dsp/orvo/rack/reverb_unit.h"
+#include "engine/dsp/orvo/rack/shimmer_unit.h"
+#include "engine/dsp/orvo/rack/tape_unit.h"
 
 namespace hm {
 
@@ -100,46 +106,6 @@ class DelayLinesUnit : public FxUnit {
   double seconds_;
   float rate_ = 48000.0f;
   std::size_t write_ = 0;
-};
-
-// The delay also owns four diffusion memories sized in samples at 48 kHz, scaled to the rate.
-class DelayUnit final : public DelayLinesUnit {
- public:
-  DelayUnit() : DelayLinesUnit(2, 4.1) {}
-  void prepare(float sample_rate) override;
-  void reset() override;
-  const std::vector<float>& diffusion(std::size_t i) const { return diffusion_[i]; }
-
- private:
-  std::array<std::vector<float>, 4> diffusion_;
-};
-
-// The compressor's readouts are decimated to about 120 a second.
-class CompUnit final : public FxUnit {
- public:
-  void prepare(float sample_rate) override;
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
-  std::uint32_t meter_decimation() const { return decimation_; }
-
- private:
-  float rate_ = 48000.0f;
-  std::uint32_t decimation_ = 1;
-};
-
-// The reverb's room network, sized by prepare and cleared in place by reset; its sound is
-// still to come, so audio passes through.
-class ReverbUnit final : public FxUnit {
- public:
-  ReverbUnit() : room_(TapSet::make(2, 0)) {}
-  void prepare(float sample_rate) override { room_.prepare(sample_rate); }
-  void reset() override { room_.reset(); }
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
-  const Freeverb& room() const { return room_; }
-
- private:
-  Freeverb room_;
 };
 
 // Units with no memory of their own yet: audio passes through.
