@@ -1,6 +1,7 @@
 // The stand-alone rack devices as create_device builds them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/catalog/catalog.h"
@@ -11,7 +12,7 @@
 namespace hm {
 namespace {
 
-constexpr const char* kRackDevices[] = {"distortion", "shifter", "autowah"};
+constexpr const char* kRackDevices[] = {"distortion", "ott", "pump", "gater", "shimmer", "shifter", "autowah"};
 
 TEST(RackDevices, BuiltAsUnitDevicesAtTheirCatalogDefaults) {
   for (const char* id : kRackDevices) {
@@ -62,6 +63,30 @@ TEST(RackDevices, AutoWahRestsAtItsLowFrequency) {
   for (float& v : l) v = 0.5f;
   d->process(l, r, {});
   EXPECT_GT(d->meters()->value(0), 350.0f);  // a signal opens the filter upwards
+}
+
+TEST(RackDevices, OttAsTheSnibInstrumentBuildsIt) {
+  // Snib's squash: amount = squash, 6 ms attack, 90 ms release, 2 dB of makeup cut per unit.
+  for (double squash : {0.0, 0.4, 1.0}) {
+    DeviceBox ott = create_device("ott");
+    ASSERT_NE(ott, nullptr);
+    ott->prepare(44100.0f, 1024);
+    ott->apply_params({{"amount", squash}, {"attack_ms", 6}, {"release_ms", 90}, {"makeup_db", -2 * squash}, {"mix", 1}});
+    EXPECT_EQ(dynamic_cast<FxUnitDevice&>(*ott).values()[3], static_cast<float>(-2 * squash));
+    std::vector<float> l(512), r(512);
+    for (int b = 0; b < 40; ++b) {
+      for (std::size_t i = 0; i < l.size(); ++i) l[i] = r[i] = 0.01f * std::sin(0.07f * float(i + 512 * b));
+      ott->process(l, r, {});
+    }
+    const auto taps = ott->meters();
+    EXPECT_GT(taps->value(1), -60.0f) << squash;  // the tone sits in the mid band
+    // A quiet band is lifted in proportion to the squash.
+    if (squash == 0.0) {
+      EXPECT_EQ(taps->value(4), 0.0f);
+    } else {
+      EXPECT_GT(taps->value(4), 0.0f) << squash;
+    }
+  }
 }
 
 }  // namespace
