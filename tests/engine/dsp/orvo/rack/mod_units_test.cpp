@@ -8,24 +8,16 @@
 #include "engine/dsp/orvo/rack/dimension_unit.h"
 #include "engine/dsp/orvo/rack/mod_delay_unit.h"
 #include "engine/dsp/orvo/rack/phaser_unit.h"
+#include "tests/engine/dsp/orvo/rack/unit_harness.h"
 
 namespace hm {
 namespace {
 
 constexpr float kRate = 48000.0f;
-ProcessContext g_ctx;
+using test::Stereo;
 
-struct Stereo {
-  std::vector<float> l, r;
-};
-
-// Runs l and r through the unit in 64-sample blocks.
 Stereo run(FxUnit& u, const std::vector<float>& values, Stereo in, std::size_t block = 64) {
-  for (std::size_t at = 0; at < in.l.size(); at += block) {
-    const std::size_t n = std::min(block, in.l.size() - at);
-    u.process(values, std::span(in.l).subspan(at, n), std::span(in.r).subspan(at, n), {g_ctx, kRate, 220.0f});
-  }
-  return in;
+  return test::run_unit(u, values, std::move(in), {}, block, kRate);
 }
 
 Stereo impulse(std::size_t n) {

@@ -8,24 +8,17 @@
 
 #include "engine/dsp/orvo/rack/resonator_unit.h"
 #include "engine/dsp/orvo/rack/shifter_unit.h"
+#include "tests/engine/dsp/orvo/rack/unit_harness.h"
 
 namespace hm {
 namespace {
 
 constexpr float kRate = 48000.0f;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-ProcessContext g_ctx;
-
-struct Stereo {
-  std::vector<float> l, r;
-};
+using test::Stereo;
 
 Stereo run(FxUnit& u, const std::vector<float>& values, Stereo in, float note_hz = 220.0f) {
-  for (std::size_t at = 0; at < in.l.size(); at += 64) {
-    const std::size_t n = std::min<std::size_t>(64, in.l.size() - at);
-    u.process(values, std::span(in.l).subspan(at, n), std::span(in.r).subspan(at, n), {g_ctx, kRate, note_hz});
-  }
-  return in;
+  return test::run_unit(u, values, std::move(in), {}, 64, kRate, note_hz);
 }
 
 Stereo noise(std::size_t n) {

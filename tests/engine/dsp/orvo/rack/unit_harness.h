@@ -14,14 +14,14 @@ struct Stereo {
 
 // Runs left/right through the unit in blocks of `block` samples, advancing the song position.
 inline Stereo run_unit(FxUnit& u, const std::vector<float>& values, Stereo in, ProcessContext ctx = {},
-                       std::size_t block = 64, float rate = 48000.0f) {
+                       std::size_t block = 64, float rate = 48000.0f, float note_hz = 220.0f) {
   ctx.sample_rate = rate;
   const std::size_t n = std::min(in.l.size(), in.r.size());
   for (std::size_t at = 0; at < n; at += block) {
     const std::size_t m = std::min(block, n - at);
     const ProcessContext sub = chunk_context(ctx, at, m);
     u.process(values, std::span<float>(in.l).subspan(at, m), std::span<float>(in.r).subspan(at, m),
-              FxUnitContext{sub, rate, 220.0f});
+              FxUnitContext{sub, rate, note_hz});
   }
   return in;
 }
