@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/dsp/orvo/rack/dimension_unit.h"
+#include "engine/dsp/orvo/rack/mod_delay_unit.h"
+#include "engine/dsp/orvo/rack/phaser_unit.h"
+#include "engine/dsp/orvo/rack/resonator_unit.h"
+#include "engine/dsp/orvo/rack/shifter_unit.h"
 #include "engine/dsp/orvo/rack/units.h"
 #include "engine/util/numerics.h"
 
@@ -37,17 +42,17 @@ RackOrder orvo_rack_order(std::span<const float> rack_values) {
 OrvoRack::OrvoRack() {
   units_ = {std::make_unique<DistUnit>(),
             std::make_unique<FilterUnit>(),
-            std::make_unique<DelayLinesUnit>(2, 0.07),  // chorus
+            std::make_unique<ModDelayUnit>(2),  // chorus
             std::make_unique<PhaserUnit>(),
-            std::make_unique<DelayLinesUnit>(2, 0.07),  // flanger
+            std::make_unique<ModDelayUnit>(1),  // flanger
             std::make_unique<EqUnit>(),
             std::make_unique<CompUnit>(),
             std::make_unique<DelayUnit>(),
             std::make_unique<ReverbUnit>(),
             std::make_unique<ShimmerUnit>(),
-            std::make_unique<DelayLinesUnit>(2, 0.06),  // dimension
-            std::make_unique<PassUnit>(),               // shifter
-            std::make_unique<DelayLinesUnit>(5, 0.05),  // resonator strings
+            std::make_unique<DimensionUnit>(),
+            std::make_unique<ShifterUnit>(),
+            std::make_unique<ResonatorUnit>(),
             std::make_unique<GateUnit>(),
             std::make_unique<TapeStopUnit>(),
             std::make_unique<WahUnit>(),

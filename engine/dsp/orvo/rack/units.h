@@ -88,8 +88,9 @@ class WahUnit final : public FxUnit {
   float cutoff_ = 0.0f;
 };
 
-// A unit with delay memories whose sound is still to come: prepare sizes `lines` zeroed
-// memories of rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
+// A unit built on delay memories: prepare sizes `lines` zeroed memories of
+// rack_delay_length(seconds) each; reset zeroes them and keeps the write position. On its own
+// (a kind whose sound is still to come) audio passes through.
 class DelayLinesUnit : public FxUnit {
  public:
   DelayLinesUnit(std::size_t lines, double seconds) : memory_(lines), seconds_(seconds) {}
@@ -105,26 +106,6 @@ class DelayLinesUnit : public FxUnit {
   double seconds_;
   float rate_ = 48000.0f;
   std::size_t write_ = 0;
-};
-
-// The phaser's sound is still to come; it already keeps the state its reset clears.
-class PhaserUnit final : public FxUnit {
- public:
-  void prepare(float sample_rate) override { rate_ = sample_rate; }
-  void reset() override {
-    memory_ = {};
-    last_ = {};
-    phase_ = 0.0f;
-  }
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
-  float sample_rate() const { return rate_; }
-
- private:
-  std::array<std::array<float, 8>, 2> memory_{};  // all-pass memories, left and right
-  std::array<float, 2> last_{};                   // last outputs, fed back
-  float rate_ = 48000.0f;
-  float phase_ = 0.0f;
 };
 
 // Units with no memory of their own yet: audio passes through.

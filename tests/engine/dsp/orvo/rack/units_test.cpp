@@ -30,6 +30,7 @@ TEST(RackPreparation, MemoriesAndMeterDecimationFollowTheRate) {
     std::uint32_t decimation;
   };
   const Case cases[] = {
+      {48000, 4096, 4096, 4096, 262144, 262144, {347, 389, 113, 131}, 400},
       {44100, 4096, 4096, 4096, 262144, 262144, {318, 357, 103, 120}, 368},
       {96000, 8192, 8192, 8192, 524288, 524288, {694, 778, 226, 262}, 800},
       {24000, 2048, 2048, 2048, 131072, 131072, {173, 194, 56, 65}, 200},
@@ -89,7 +90,6 @@ TEST(RackPreparation, UnitsStartAtRestAndPrepareDesignsTheirSections) {
   EXPECT_FLOAT_EQ(comp.meter_set().points_per_second.load(), 44100.0f / 368.0f);
   // The delay's repeat filters pass until the first block designs them.
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(same_coeffs(delay.filter(i).coeffs, BiquadCoeffs{}));
-  EXPECT_EQ(unit_of<PhaserUnit>(rack, 3).sample_rate(), 44100.0f);
 
   // After prepare the first settings always reconfigure, equal ones later do not.
   const std::vector<float> comp_values = {0, 1, -18, 3, 10, 120, 0, 1};
