@@ -7,41 +7,23 @@
 #include <initializer_list>
 #include <vector>
 
-#include "bench/bench_noise.h"
-#include "engine/dsp/orvo/rack/rack.h"
+#include "bench/orvo_rack_run.h"
 
 namespace {
-
-constexpr std::size_t kBlock = 64;
-constexpr float kRate = 48000.0f;
 
 // Runs the rack with unit `index` on and its own values set to `own`.
 void run_unit_alone(benchmark::State& state, std::size_t index, std::initializer_list<float> own, bool playing = false) {
   hm::OrvoRack rack;
-  rack.prepare(kRate);
+  rack.prepare(hm::kRackBenchRate);
   std::vector<float> values(hm::kRackRows, 0.0f);
   for (std::size_t i = 0; i < hm::kRackUnits; ++i) values[hm::kRackOffsets[i] + 1] = float(i + 1);
   values[hm::kRackOffsets[index]] = 1.0f;
   std::copy(own.begin(), own.end(), values.begin() + hm::kRackOffsets[index] + 2);
   rack.set_unit_params(values);
-  const std::vector<float> noise = hm::bench_noise(kBlock * 16);
-  std::vector<float> left(kBlock), right(kBlock);
   hm::ProcessContext ctx;
   ctx.tempo = 124.0;
   ctx.playing = playing;
-  std::size_t block = 0;
-  for (auto _ : state) {
-    const float* src = noise.data() + (block % 16) * kBlock;
-    std::copy(src, src + kBlock, left.begin());
-    std::copy(src, src + kBlock, right.begin());
-    rack.process(values, left, right, ctx, 440.0f);
-    benchmark::DoNotOptimize(left.data());
-    benchmark::DoNotOptimize(right.data());
-    ctx.position += kBlock;
-    ++block;
-  }
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kBlock) / kRate, benchmark::Counter::kIsRate);
+  hm::run_rack_bench(state, rack, values, ctx);
 }
 
 // mode, amount, threshold_db, ratio, attack_ms, release_ms, makeup_db, mix
