@@ -103,22 +103,43 @@ void OttBands::process(float amount, float attack_ms, float release_ms, float ma
   auto& x = crossover_.sections;
   BiquadLanes f[8];
   for (std::size_t k = 0; k < 8; ++k) f[k] = BiquadLanes::load(x[k], x[8 + k]);
+  // In stages over runs of 64 samples: the split, the band levels (three independent serial
+  // chains side by side), the gains as plain loops, and the sum.
+  constexpr std::size_t kRun = 64;
+  StereoLanes split[3][kRun];
+  float level[3][kRun];
   const std::size_t n = std::min(left.size(), right.size());
-  for (std::size_t j = 0; j < n; ++j) {
-    const StereoLanes in = {left[j], right[j], 0.0f, 0.0f};
-    const StereoLanes rest = f[3].process(f[2].process(in));
-    const StereoLanes band[3] = {f[1].process(f[0].process(in)), f[5].process(f[4].process(rest)),
-                                 f[7].process(f[6].process(rest))};
-    StereoLanes wet = {};
-    for (std::size_t b = 0; b < 3; ++b) {
-      const float now = level_db(linked_peak(band[b][0], band[b][1]));
-      const float keep = now > levels_[b] ? attack[b] : release[b];
-      levels_[b] = now + (levels_[b] - now) * keep;
-      wet += band[b] * gain_from_db_approx(gain_change_db(levels_[b], amount));
+  for (std::size_t at = 0; at < n; at += kRun) {
+    const std::size_t m = std::min(kRun, n - at);
+    float* l = left.data() + at;
+    float* r = right.data() + at;
+    for (std::size_t j = 0; j < m; ++j) {
+      const StereoLanes in = {l[j], r[j], 0.0f, 0.0f};
+      const StereoLanes rest = f[3].process(f[2].process(in));
+      split[0][j] = f[1].process(f[0].process(in));
+      split[1][j] = f[5].process(f[4].process(rest));
+      split[2][j] = f[7].process(f[6].process(rest));
     }
-    wet *= makeup;
-    left[j] += (wet[0] - left[j]) * mix;
-    right[j] += (wet[1] - right[j]) * mix;
+    for (std::size_t b = 0; b < 3; ++b) {
+      for (std::size_t j = 0; j < m; ++j) level[b][j] = level_db(linked_peak(split[b][j][0], split[b][j][1]));
+    }
+    float lv[3] = {levels_[0], levels_[1], levels_[2]};
+    for (std::size_t j = 0; j < m; ++j) {
+      for (std::size_t b = 0; b < 3; ++b) {
+        const float now = level[b][j];
+        lv[b] = now + (lv[b] - now) * blend(now > lv[b], attack[b], release[b]);
+        level[b][j] = lv[b];
+      }
+    }
+    for (std::size_t b = 0; b < 3; ++b) {
+      levels_[b] = lv[b];
+      for (std::size_t j = 0; j < m; ++j) level[b][j] = gain_from_db_approx(gain_change_db(level[b][j], amount));
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      const StereoLanes wet = (split[0][j] * level[0][j] + split[1][j] * level[1][j] + split[2][j] * level[2][j]) * makeup;
+      l[j] += (wet[0] - l[j]) * mix;
+      r[j] += (wet[1] - r[j]) * mix;
+    }
   }
   for (std::size_t k = 0; k < 8; ++k) {
     f[k].flush_tiny();

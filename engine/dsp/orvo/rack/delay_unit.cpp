@@ -73,8 +73,8 @@ void DelayUnit::process(std::span<const float> values, std::span<float> left, st
   for (std::size_t j = 0; j < n; ++j) {
     delay_ += (target - delay_) * glide;
     const float xl = left[j], xr = right[j];
-    const float rl = read_line(line_l, mask, write_, delay_);
-    const float rr = read_line(line_r, mask, write_, delay_);
+    const float rl = read_long_line(line_l, mask, write_, delay_);
+    const float rr = read_long_line(line_r, mask, write_, delay_);
     float fl = feedback * filters_[2].process(filters_[0].process(rl)) + 1e-20f;
     float fr = feedback * filters_[3].process(filters_[1].process(rr)) + 1e-20f;
     if (diffuse) {

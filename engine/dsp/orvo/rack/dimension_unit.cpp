@@ -28,8 +28,8 @@ void DimensionUnit::process(std::span<const float> values, std::span<float> left
     const float d2 = (depth * std::sin(kTwoPi * (1.37f * phase_ + 0.25f)) + 0.010f) * rate_;
     const float d3 = (depth * std::sin(kTwoPi * (0.71f * phase_ + 0.5f)) + 0.014f) * rate_;
     const float d4 = (depth * std::sin(kTwoPi * (1.93f * phase_ + 0.75f)) + 0.018f) * rate_;
-    const auto l = [&](float d) { return read_line(bl.data(), mask, write_, d); };
-    const auto r = [&](float d) { return read_line(br.data(), mask, write_, d); };
+    const auto l = [&](float d) { return read_line(bl, mask, write_, d); };
+    const auto r = [&](float d) { return read_line(br, mask, write_, d); };
     left[j] = xl + wet * (l(d1) - 0.6f * l(d2) + l(d3) - 0.6f * l(d4));
     right[j] = xr + wet * (-0.6f * r(d1) + r(d2) - 0.6f * r(d3) + r(d4));
     write_ = (write_ + 1) & mask;

@@ -37,8 +37,8 @@ void ModDelayUnit::process(std::span<const float> values, std::span<float> left,
     float wet_l = 0.0f, wet_r = 0.0f;
     for (unsigned v = 0; v < voices_; ++v) {
       const float offset = 0.5f * static_cast<float>(v);
-      wet_l += read_line(bl.data(), mask, write_, delay_at(phase_ + offset));
-      wet_r += read_line(br.data(), mask, write_, delay_at(phase_ + 0.25f + offset));
+      wet_l += read_line(bl, mask, write_, delay_at(phase_ + offset));
+      wet_r += read_line(br, mask, write_, delay_at(phase_ + 0.25f + offset));
     }
     wet_l *= per_voice;
     wet_r *= per_voice;

@@ -60,7 +60,7 @@ void ResonatorUnit::process(std::span<const float> values, std::span<float> left
       float& d = delay_[k];
       d = d == 0.0f ? target[k] : d + (target[k] - d) * glide;
       std::vector<float>& line = memory_[k];
-      const float r = read_line(line.data(), mask, write_, d);
+      const float r = read_line(line, mask, write_, d);
       damping_[k] = r + (damping_[k] - r) * damp;
       line[write_] = std::exp(loss_per_sample * d) * damping_[k] + ex + 1e-20f;
       const float kf = static_cast<float>(k);

@@ -109,15 +109,15 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
     const float open = 1.0f - freeze_;
     const std::size_t w_pre = counter_ & pre_mask;
     predelay_[w_pre] = (xl + xr) * 0.5f;
-    const float pre = read_line(predelay_.data(), pre_mask, w_pre, predelay_samples_);
+    const float pre = read_long_line(predelay_.data(), pre_mask, w_pre, predelay_samples_);
 
     // Two crossfaded read heads half a sweep apart hide the jump where each head wraps.
     shifter_phase_ = fraction(shifter_phase_ + shifter_step_);
     const float head0 = shifter_phase_, head1 = fraction(shifter_phase_ + 0.5f);
     const float sw = std::sin(std::numbers::pi_v<float> * head0);
     const float w0 = sw * sw;
-    const float sh = read_line(shifter_.data(), shift_mask, shifter_at_, window * head0 + 2.0f) * w0 +
-                     read_line(shifter_.data(), shift_mask, shifter_at_, window * head1 + 2.0f) * (1.0f - w0);
+    const float sh = read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head0 + 2.0f) * w0 +
+                     read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head1 + 2.0f) * (1.0f - w0);
     shifter_lp_ += (sh - shifter_lp_) * 0.35f;
 
     const float v = clamp_to(0.5f * (pre * open + shifter_lp_ * feedback * open), -3.0f, 3.0f);
@@ -141,7 +141,7 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
     std::array<float, 8> y;
     for (std::size_t k = 0; k < 8; ++k) {
       const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
-      const float rd = read_line(lines_[k].data(), line_mask, w, d);
+      const float rd = read_long_line(lines_[k].data(), line_mask, w, d);
       damping_[k] = rd + (damping_[k] - rd) * open * damp;
       y[k] = damping_[k];
     }

@@ -41,13 +41,13 @@ void TapeStopUnit::process(std::span<const float> values, std::span<float> left,
       engagement_ = std::min(engagement_ + step, 1.0f);
       lag_ = std::min(lag_ + 1.0f - speed, max_lag);
       const float tape = level * engagement_;
-      left[j] = read_line(line_l, mask, write_, lag_ + 1.0f) * tape + xl * (1.0f - engagement_);
-      right[j] = read_line(line_r, mask, write_, lag_ + 1.0f) * tape + xr * (1.0f - engagement_);
+      left[j] = read_long_line(line_l, mask, write_, lag_ + 1.0f) * tape + xl * (1.0f - engagement_);
+      right[j] = read_long_line(line_r, mask, write_, lag_ + 1.0f) * tape + xr * (1.0f - engagement_);
     } else {
       engagement_ = std::max(engagement_ - step, 0.0f);
       if (engagement_ > 0.0f) {
-        left[j] = read_line(line_l, mask, write_, lag_ + 1.0f) * engagement_ + xl * (1.0f - engagement_);
-        right[j] = read_line(line_r, mask, write_, lag_ + 1.0f) * engagement_ + xr * (1.0f - engagement_);
+        left[j] = read_long_line(line_l, mask, write_, lag_ + 1.0f) * engagement_ + xl * (1.0f - engagement_);
+        right[j] = read_long_line(line_r, mask, write_, lag_ + 1.0f) * engagement_ + xr * (1.0f - engagement_);
       } else {
         lag_ = 0.0f;
       }

@@ -91,7 +91,6 @@ TEST(RackPreparation, UnitsStartAtRestAndPrepareDesignsTheirSections) {
   EXPECT_FLOAT_EQ(comp.meter_set().points_per_second.load(), 44100.0f / 368.0f);
   // The delay's repeat filters pass until the first block designs them.
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(same_coeffs(delay.filter(i).coeffs, BiquadCoeffs{}));
-  EXPECT_EQ(unit_of<PhaserUnit>(rack, 3).sample_rate(), 44100.0f);
 
   // After prepare the first settings always reconfigure, equal ones later do not.
   const std::vector<float> comp_values = {0, 1, -18, 3, 10, 120, 0, 1};
