@@ -42,6 +42,24 @@ void tape(benchmark::State& s) { run_unit_alone(s, 14, {0.5f}); }
 // rate, shape, depth, smooth, mix, trigger
 void pump(benchmark::State& s) { run_unit_alone(s, 16, {7, 0, 0.8f, 0.2f, 1, 0}, true); }
 
+// rate_hz, depth_ms, delay_ms, feedback, mix
+void chorus(benchmark::State& s) { run_unit_alone(s, 2, {0.8f, 3, 12, 0.2f, 0.5f}); }
+void flanger(benchmark::State& s) { run_unit_alone(s, 4, {0.3f, 2, 1, -0.6f, 0.5f}); }
+// rate_hz, depth, centre_hz, feedback, mix, stages
+void phaser(benchmark::State& s) { run_unit_alone(s, 3, {0.5f, 0.7f, 900, 0.5f, 1, 8}); }
+// amount, rate_hz, mix
+void dimension(benchmark::State& s) { run_unit_alone(s, 10, {0.7f, 0.4f, 0.5f}); }
+// shift_hz, mode, feedback, spread, mix
+void shifter(benchmark::State& s) { run_unit_alone(s, 11, {120, 0, 0.4f, 0.5f, 0.5f}); }
+// tune_st, chord, decay, damping, mix
+void resonator(benchmark::State& s) { run_unit_alone(s, 12, {0, 3, 0.6f, 0.4f, 0.5f}); }
+
+BENCHMARK(chorus);
+BENCHMARK(flanger);
+BENCHMARK(phaser);
+BENCHMARK(dimension);
+BENCHMARK(shifter);
+BENCHMARK(resonator);
 BENCHMARK(comp);
 BENCHMARK(comp_three_band);
 BENCHMARK(delay);
