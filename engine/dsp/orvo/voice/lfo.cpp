@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/dsp/orvo/voice/random.h"
+#include "engine/dsp/orvo/voice/voice_context.h"
 
 namespace hm {
 

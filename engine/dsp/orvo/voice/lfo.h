@@ -4,20 +4,12 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/dsp/orvo/voice/voice_context.h"
+
 namespace hm {
 
 enum class OrvoLfoShape : std::uint64_t {
   sine = 0, triangle, saw_up, saw_down, square, sample_hold, smooth_random, steps
-};
-
-// One LFO's settings as the voices read them, refreshed every control block.
-struct LfoSettings {
-  std::uint64_t shape = 0;  // OrvoLfoShape; 7 and above draw the steps
-  std::uint64_t steps = 8;  // how many step values make one cycle
-  float rate = 2.0f;        // Hz, already the tempo-synced rate when synced
-  float phase = 0.0f;       // start phase
-  float fade = 0.0f;        // fade-in, ms
-  float smooth = 0.0f;      // steps shape: 0 hard steps, 1 straight lines
 };
 
 // [any-thread, no alloc] the waveform at phase p. `held` and `next` are the LFO's random pair

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/dsp/orvo/voice/random.h"
+#include "engine/dsp/orvo/voice/voice_context.h"
 #include "engine/util/numerics.h"
 
 namespace hm {

@@ -5,7 +5,7 @@
 
 #include "engine/dsp/orvo/voice/envelope.h"
 #include "engine/dsp/orvo/voice/lfo.h"
-#include "engine/dsp/orvo/voice/random.h"
+#include "engine/dsp/orvo/voice/voice_context.h"
 
 namespace hm {
 namespace {
