@@ -32,17 +32,14 @@ float OrvoEnvelope::step(float dt, const OrvoEnvelopeParams& p) {
         return level;
       }
       carried = (position - 1.0f) * t;
-      if (p.hold_ms > kMinStageMs) {
-        const float h = stage_time(p.hold_ms);
-        stage = std::uint8_t(S::hold);
-        position = carried / h;
-        level = 1.0f;
-        if (position < 1.0f) return level;
-        carried = (position - 1.0f) * h;
-      }
-      stage = std::uint8_t(S::decay);
       position = 0.0f;
-      break;
+      if (!(p.hold_ms > kMinStageMs)) {
+        stage = std::uint8_t(S::decay);
+        break;
+      }
+      stage = std::uint8_t(S::hold);
+      dt = carried;
+      [[fallthrough]];
     }
     case S::hold: {
       const float h = stage_time(p.hold_ms);
