@@ -2,7 +2,6 @@
 // init, the readable answer, saving, and what other devices and commands get.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/dispatch/dispatcher.h"
@@ -10,24 +9,18 @@
 #include "engine/dsp/orvo/presets/patch_json.h"
 #include "engine/dsp/orvo/rows.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
+#include "engine/presets/temp_settings_dir.h"
 #include "engine/presets/user_presets.h"
 
 namespace hm {
 namespace {
 
-class OrvoCommands : public ::testing::Test {
+class OrvoCommands : public testing::TempSettingsDir {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("hm_orvo_commands_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    setenv("QUORVANE_SETTINGS_DIR", dir_.c_str(), 1);
+    TempSettingsDir::SetUp();
     ctx.device = ctx.device_label = "orvo";
     ctx.params = default_param_map(orvo_info.params);
-  }
-  void TearDown() override {
-    unsetenv("QUORVANE_SETTINGS_DIR");
-    std::filesystem::remove_all(dir_);
   }
 
   CommandResult patch(const Json& args) { return run_command("synth_patch", args, ctx); }
@@ -37,7 +30,6 @@ class OrvoCommands : public ::testing::Test {
     return std::get<OrvoState>(OrvoState::from_json(*ctx.state)).preset;
   }
 
-  std::filesystem::path dir_;
   CommandContext ctx;
 };
 

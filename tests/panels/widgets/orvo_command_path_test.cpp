@@ -1,27 +1,16 @@
 // Orvo programmed through the editor's command path: what the instance holds after a command.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "engine/presets/temp_settings_dir.h"
 #include "panels/support/imgui_harness.h"
 #include "panels/widgets/panel_ctx.h"
 
 namespace hm {
 namespace {
 
-class OrvoCommandPath : public ::testing::Test {
+// User presets are looked up first: a settings folder of the test's own keeps them out.
+class OrvoCommandPath : public testing::TempSettingsDir {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("hm_orvo_command_path_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("QUORVANE_SETTINGS_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("QUORVANE_SETTINGS_DIR");
-    std::filesystem::remove_all(dir_);
-  }
-
   // Parameters whose value is not their catalog default.
   std::vector<std::string> changed() {
     std::vector<std::string> out;
@@ -33,7 +22,6 @@ class OrvoCommandPath : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
   testing::FakeInstance inst{"orvo"};
   PanelEditorState editor;
   PanelCtx ctx{inst, editor, nullptr, 1.0};
