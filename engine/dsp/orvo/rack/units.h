@@ -1,6 +1,5 @@
 #pragma once
-// The unit kinds of the Orvo rack. Kinds whose sound is not written yet pass their audio
-// through untouched, but already own the memories they are prepared with.
+// The unit kinds of the Orvo rack; the larger kinds have headers of their own.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -88,16 +87,13 @@ class WahUnit final : public FxUnit {
   float cutoff_ = 0.0f;
 };
 
-// A unit built on delay memories: prepare sizes `lines` zeroed memories of
-// rack_delay_length(seconds) each; reset zeroes them and keeps the write position. On its own
-// (a kind whose sound is still to come) audio passes through.
+// The base of the units built on delay memories: prepare sizes `lines` zeroed memories of
+// rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
 class DelayLinesUnit : public FxUnit {
  public:
   DelayLinesUnit(std::size_t lines, double seconds) : memory_(lines), seconds_(seconds) {}
   void prepare(float sample_rate) override;
   void reset() override;
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
   const std::vector<float>& memory(std::size_t i) const { return memory_[i]; }
   std::size_t write_position() const { return write_; }
 
@@ -106,13 +102,6 @@ class DelayLinesUnit : public FxUnit {
   double seconds_;
   float rate_ = 48000.0f;
   std::size_t write_ = 0;
-};
-
-// Units with no memory of their own yet: audio passes through.
-class PassUnit final : public FxUnit {
- public:
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
 };
 
 }  // namespace hm
