@@ -3,6 +3,7 @@
 #include "engine/dsp/orvo/mod/options.h"
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/rows.h"
+#include "engine/dsp/orvo/synth/orvo_device.h"
 #include "engine/util/numerics.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool orvo_main_thread_only(std::size_t row, std::string_view name) {
 
 HM_DEVICE_RECORD(orvo) = {
     .info = &hm::orvo_info,
+    .make = &hm::make_orvo_synth,
     .catalog_position = 16,
     .plugin = {0, "Orvo", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
     .main_thread_only = &orvo_main_thread_only,

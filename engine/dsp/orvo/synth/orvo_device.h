@@ -1,0 +1,15 @@
+#pragma once
+// The Orvo synthesizer as the registry builds it.
+#include "engine/dsp/orvo/synth/orvo_synth.h"
+#include "engine/dsp/orvo/synth/stand_in_voice.h"
+
+namespace hm {
+
+using OrvoVoice = StandInVoice;
+using OrvoSynth = OrvoSynthT<OrvoVoice>;
+extern template class OrvoSynthT<OrvoVoice>;
+
+// [main-thread]
+DeviceBox make_orvo_synth();
+
+}  // namespace hm
