@@ -30,7 +30,7 @@ struct ProbeVoice {
   bool last_change_restarted = false;
   std::vector<std::size_t> renders;
 
-  // What a sounding voice adds to each sample; a releasing voice is done after one render.
+  // What a sounding voice adds to each sample; a releasing voice is done after four renders.
   static inline float dc = 0.0f;
 
   void prepare(float) {}
@@ -77,11 +77,13 @@ struct ProbeVoice {
       right[i] += dc;
     }
     sources[orvo_source::velocity] = velocity;
+    for (std::size_t i = 0; i < ctx.macros.size(); ++i) sources[orvo_source::macro1 + i] = ctx.macros[i];
     if (state == OrvoVoiceState::fading) {
       fade_gain = std::max(0.0f, fade_gain - 0.25f * static_cast<float>(n) * 1000.0f / ctx.sample_rate);
       if (fade_gain == 0.0f) set_free();
     } else if (state == OrvoVoiceState::releasing) {
-      set_free();
+      level = std::max(0.0f, level - 0.25f);
+      if (level == 0.0f) set_free();
     }
   }
 };
