@@ -1,11 +1,10 @@
 #pragma once
 // The Orvo synthesizer as the registry builds it.
 #include "engine/dsp/orvo/synth/orvo_synth.h"
-#include "engine/dsp/orvo/synth/stand_in_voice.h"
+#include "engine/dsp/orvo/voice/voice.h"
 
 namespace hm {
 
-using OrvoVoice = StandInVoice;
 using OrvoSynth = OrvoSynthT<OrvoVoice>;
 extern template class OrvoSynthT<OrvoVoice>;
 

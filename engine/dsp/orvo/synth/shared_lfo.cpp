@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "engine/dsp/orvo/synth/lfo_value_stand_in.h"
+#include "engine/dsp/orvo/voice/lfo.h"
 #include "engine/tempo/tempo_map.h"
 #include "engine/util/numerics.h"
 
@@ -16,12 +16,6 @@ constexpr std::size_t kShape = 0, kRate = 1, kSync = 2, kRetrig = 3, kPoly = 4, 
                       kSmooth = 7, kSteps = 8, kFirstStep = 9;
 
 std::size_t first_row(std::size_t n) { return kOrvoLfoFirstRow + n * kOrvoLfoRows; }
-
-float wrap_phase(float p) {
-  float w = std::fmod(p, 1.0f);
-  if (w < 0.0f) w += 1.0f;
-  return w != w ? 0.0f : w;
-}
 
 void next_cycle(LfoState& s) {
   s.held = s.next;
@@ -55,7 +49,7 @@ void retrigger_lfos(OrvoVoiceContext& ctx, LfoStates& lfos, std::uint32_t& note_
     const std::uint32_t a = orvo_xorshift(note_generator | 1u);
     const std::uint32_t b = orvo_xorshift(a);
     LfoState& s = lfos[n];
-    s.phase = wrap_phase(ctx.lfo_settings[n].phase);
+    s.phase = orvo_lfo_start_phase(ctx.lfo_settings[n].phase);
     s.fade_clock = 0.0f;
     s.held = orvo_random_unit(a);
     s.next = orvo_random_unit(b);
