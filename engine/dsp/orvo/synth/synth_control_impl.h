@@ -268,7 +268,10 @@ void OrvoSynthT<Voice>::control_block(std::span<float> left, std::span<float> ri
     update_live_sources(follower);
     const float gain = apply_global_rows();
 
+    // The rack sees this control block alone: its own song position, no notes, no second input.
     ProcessContext sub = ctx;
+    sub.events = {};
+    sub.sidechain.reset();
     sub.position = song_position + from;
     rack_.process(rack_values_, l, r, sub, last_note_hz_);
     mono_bass_.process(ctx_.values[orvo_row::mono_below], rate, l, r);
