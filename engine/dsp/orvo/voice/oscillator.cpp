@@ -288,6 +288,10 @@ std::size_t orvo_nearest_frame(const Wavetable& table, float pos) {
 std::uint32_t orvo_modulator_read(const Wavetable& table, std::size_t frame, float freq,
                                   float sample_rate, std::uint32_t phase, std::size_t n, float* out) {
   const std::uint32_t inc = orvo_phase_increment(freq, sample_rate);
+  if (table.frames == 0) {  // an empty table modulates nothing
+    std::fill(out, out + n, 0.0f);
+    return phase + static_cast<std::uint32_t>(n) * inc;
+  }
   const std::size_t level = orvo_mip_level(static_cast<float>(inc) * kPhaseScale);
   const float* f = table.frame(level, std::min<std::size_t>(frame, table.frames - 1));
   for (std::size_t k = 0; k < n; ++k) {

@@ -244,6 +244,9 @@ TEST(OrvoOscillator, FmAndRingTakeTheModulator) {
   const std::uint32_t inc = orvo_phase_increment(750.0, kRate);
   EXPECT_EQ(orvo_modulator_read(ramp_table(), 0, 750.0f, kRate, 0u, 64, out), inc * 64u);
   EXPECT_NEAR(out[1], static_cast<float>(inc) * 0x1p-32f, 1e-4);
+  const Wavetable empty;
+  EXPECT_EQ(orvo_modulator_read(empty, 0, 750.0f, kRate, 5u, 64, out), 5u + inc * 64u);
+  EXPECT_EQ(out[7], 0.0f);
   EXPECT_EQ(orvo_nearest_frame(level_table(), 0.5f), 2u);  // 1.5 rounds away from zero
   EXPECT_EQ(orvo_nearest_frame(level_table(), 0.49f), 1u);
 }
