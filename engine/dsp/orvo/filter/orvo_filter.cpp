@@ -73,6 +73,13 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
   [[maybe_unused]] const std::size_t mask = b.comb_len - 1;
   std::size_t w = c[0].w;
   float z[2] = {c[0].z, c[1].z};
+  // The memories live in locals for the block, so the recursions run in registers rather than
+  // through a store and a reload every sample.
+  float sec[2][6], lads[2][4];
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::copy_n(c[ch].sections, 6, sec[ch]);
+    std::copy_n(c[ch].ladder, 4, lads[ch]);
+  }
   for (std::size_t i = 0; i < b.n; ++i) {
     const float t = static_cast<float>(i + 1);
     const float g = start.g + t * step.g;
@@ -81,8 +88,8 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
     const float drive = start.drive + t * step.drive;
     [[maybe_unused]] const float d = b.d0 + t * b.d_step;
     for (std::size_t ch = 0; ch < 2; ++ch) {
-      [[maybe_unused]] float* const st = c[ch].sections;
-      [[maybe_unused]] float* const lad = c[ch].ladder;
+      [[maybe_unused]] float* const st = sec[ch];
+      [[maybe_unused]] float* const lad = lads[ch];
       [[maybe_unused]] float* const buf = c[ch].comb;
       const float dry = c[ch].x[i];
       float in = dry;
@@ -142,6 +149,8 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
   for (std::size_t ch = 0; ch < 2; ++ch) {
     c[ch].w = w;
     c[ch].z = z[ch];
+    std::copy_n(sec[ch], 6, c[ch].sections);
+    std::copy_n(lads[ch], 4, c[ch].ladder);
   }
 }
 
@@ -158,6 +167,7 @@ void OrvoFilter::prepare(float sample_rate) {
   const auto need = static_cast<std::size_t>(std::floor(sample_rate / 25.0f)) + 8;
   comb_len_ = std::bit_ceil(need);
   comb_.assign(2 * comb_len_, 0.0f);
+  tan_fc_ = -1.0f;  // the tangent depends on the rate
   reset();
 }
 
@@ -182,14 +192,23 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   // Block set-up: every transcendental function of the block is here.
   const float fc = std::fmin(std::fmax(s.cutoff, 16.0f), 0.46f * rate_);
   const float r = clamp01(s.resonance);
-  float k;
-  switch (kind) {
-    case OrvoFilterKind::ladder: k = 3.9f * r; break;
-    case OrvoFilterKind::comb: k = 0.985f * r; break;
-    case OrvoFilterKind::formant: k = 1.0f / (16.0f * r + 4.0f); break;
-    default: k = 1.0f / (0.707f * std::pow(40.0f, r)); break;
+  // The laws group the types: all state-variable types share one, so the key is the group.
+  const std::uint64_t law = kind >= OrvoFilterKind::ladder ? static_cast<std::uint64_t>(kind) : 0;
+  if (law != law_kind_ || r != law_r_) {
+    switch (kind) {
+      case OrvoFilterKind::ladder: law_k_ = 3.9f * r; break;
+      case OrvoFilterKind::comb: law_k_ = 0.985f * r; break;
+      case OrvoFilterKind::formant: law_k_ = 1.0f / (16.0f * r + 4.0f); break;
+      default: law_k_ = 1.0f / (0.707f * std::pow(40.0f, r)); break;
+    }
+    law_kind_ = law;
+    law_r_ = r;
   }
-  const Glide target{std::tan(kPi * fc / rate_), k, clamp01(s.drive), clamp01(s.mix)};
+  if (fc != tan_fc_) {
+    tan_g_ = std::tan(kPi * fc / rate_);
+    tan_fc_ = fc;
+  }
+  const Glide target{tan_g_, law_k_, clamp01(s.drive), clamp01(s.mix)};
   const float morph = clamp01(s.morph);
   Glide start = target;
   float start_cutoff = fc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/util/numerics.h"
@@ -127,16 +128,67 @@ inline std::uint32_t advance(const Copy& c, std::size_t k) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(c.start) + static_cast<std::int64_t>(k + 1) * c.step);
 }
 
-std::uint32_t plain_copy(const Frames& f, Copy c, std::size_t n, float* l, float* r) {
-  std::uint32_t ph = c.phase;
-  for (std::size_t k = 0; k < n; ++k) {
+// k(k + 1) / 2 for k = 0..64: the phase before sample k is the start phase plus k starts and
+// k(k + 1) / 2 steps, modulo 2^32, so the phase of any sample can be had without walking to it.
+constexpr auto kTriangular = [] {
+  std::array<std::uint32_t, kOrvoMaxBlock + 1> t{};
+  for (std::uint32_t k = 0; k <= kOrvoMaxBlock; ++k) t[k] = k * (k + 1) / 2;
+  return t;
+}();
+
+// Four neighbouring samples of one copy at a time. The phases of the four lanes move by
+// 4 starts + (4k + 10) steps from one group to the next, a distance that itself grows by 16
+// steps, so the whole walk is additions on wrapping 32-bit lanes.
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
+
+inline F32x4 load4(const float* p) {
+  F32x4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store4(float* p, F32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+// orvo_read on four phases at once.
+inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
+  const F32x4 s0{frame[idx[0]], frame[idx[1]], frame[idx[2]], frame[idx[3]]};
+  const F32x4 s1{frame[idx[0] + 1], frame[idx[1] + 1], frame[idx[2] + 1], frame[idx[3] + 1]};
+  return s0 + (s1 - s0) * t;
+}
+
+template <bool kMorph>
+std::uint32_t plain_copy(const Frames& f, const Copy& c, std::size_t n, float* __restrict l,
+                         float* __restrict r) {
+  const std::uint32_t ph0 = c.phase;
+  const std::uint32_t start = c.start;
+  const auto step = static_cast<std::uint32_t>(c.step);
+  const auto count = static_cast<std::uint32_t>(n);
+  std::uint32_t k = 0;
+  if (count >= 4) {
+    const U32x4 lane{0, 1, 2, 3};
+    U32x4 ph = ph0 + lane * start + U32x4{0, 1, 3, 6} * step;
+    U32x4 delta = 4 * start + (lane * 4 + 10) * step;
+    const U32x4 growth = U32x4{} + 16 * step;
+    for (; k + 4 <= count; k += 4) {
+      const U32x4 idx = ph >> 21;
+      const F32x4 t = __builtin_convertvector(__builtin_convertvector(ph & 0x1FFFFFu, I32x4), F32x4) * 0x1p-21f;
+      F32x4 s = read4(f.a, idx, t);
+      if constexpr (kMorph) s += (read4(f.b, idx, t) - s) * load4(f.morph + k);
+      store4(l + k, load4(l + k) + c.gl * s);
+      store4(r + k, load4(r + k) + c.gr * s);
+      ph += delta;
+      delta += growth;
+    }
+  }
+  for (; k < count; ++k) {
+    const std::uint32_t ph = ph0 + k * start + kTriangular[k] * step;
     float s = orvo_read(f.a, ph);
-    if (f.morph) s += (orvo_read(f.b, ph) - s) * f.morph[k];
+    if constexpr (kMorph) s += (orvo_read(f.b, ph) - s) * f.morph[k];
     l[k] += c.gl * s;
     r[k] += c.gr * s;
-    ph += advance(c, k);
   }
-  return ph;
+  return ph0 + count * start + kTriangular[count] * step;
 }
 
 template <OrvoWarp W>
@@ -168,7 +220,8 @@ std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, co
     case OrvoWarp::fm: return warped_copy<OrvoWarp::fm>(f, w, c, n, l, r);
     case OrvoWarp::phase_dist: return warped_copy<OrvoWarp::phase_dist>(f, w, c, n, l, r);
     case OrvoWarp::quantize: return warped_copy<OrvoWarp::quantize>(f, w, c, n, l, r);
-    default: return plain_copy(f, c, n, l, r);  // off, ring and unknown modes
+    default:  // off, ring and unknown modes
+      return f.morph ? plain_copy<true>(f, c, n, l, r) : plain_copy<false>(f, c, n, l, r);
   }
 }
 
@@ -216,11 +269,42 @@ std::array<float, 2> orvo_unison_pan(std::size_t unison, float blend, float widt
   return {std::cos(angle) * g, std::sin(angle) * g};
 }
 
+namespace {
+
+// Recomputes the kept pans and increments whose inputs moved since the last block.
+void refresh_unison(OrvoUnisonCache& c, std::size_t unison, const OrvoOscSettings& s, float rate) {
+  if (c.pan_unison != unison || c.blend != s.blend || c.width != s.width) {
+    for (std::size_t copy = 0; copy < unison; ++copy) {
+      const auto [gl, gr] = orvo_unison_pan(unison, s.blend, s.width, copy);
+      c.gain_left[copy] = gl;
+      c.gain_right[copy] = gr;
+    }
+    c.pan_unison = unison;
+    c.blend = s.blend;
+    c.width = s.width;
+  }
+  if (c.inc_unison != unison || c.detune != s.detune || c.freq != s.freq || c.rate != rate) {
+    for (std::size_t copy = 0; copy < unison; ++copy) {
+      const float p = orvo_unison_position(unison, copy);
+      const double e = static_cast<double>(s.detune) * p * std::numbers::ln2 / 12.0;
+      const double ratio = 1.0 + e + e * e * 0.5;
+      c.increments[copy] = orvo_phase_increment(ratio * s.freq, rate);
+    }
+    c.inc_unison = unison;
+    c.detune = s.detune;
+    c.freq = s.freq;
+    c.rate = rate;
+  }
+}
+
+}  // namespace
+
 void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSettings& s,
                      float sample_rate, std::size_t n, OrvoMixBuses& buses) {
   n = std::min(n, kOrvoMaxBlock);
   if (n == 0 || table.frames == 0) return;
-  float left[kOrvoMaxBlock] = {}, right[kOrvoMaxBlock] = {};
+  float left[kOrvoMaxBlock], right[kOrvoMaxBlock];
+  for (std::size_t k = 0; k < n; ++k) left[k] = right[k] = 0.0f;
   const std::size_t unison = std::clamp<std::size_t>(s.unison, 1, kOrvoMaxUnison);
   const float a = s.warp_amt;
   const bool first = st.first_block != 0;
@@ -228,7 +312,11 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   // The detune term covers the highest copy, about a semitone above f at full detune.
   const float q = std::min((s.detune * 0.06f + 1.0f) * s.freq / sample_rate, 0.49f) *
                   std::min(warp_bandwidth(s.warp, a, s.freq, s.mod_freq), 16.0f);
-  const std::size_t level = orvo_mip_level(q);
+  if (q != st.cache.level_q) {
+    st.cache.level_q = q;
+    st.cache.level = orvo_mip_level(q);
+  }
+  const std::size_t level = st.cache.level;
 
   const auto last = static_cast<std::size_t>(table.frames - 1);
   const float c = std::clamp(s.pos, 0.0f, 1.0f) * static_cast<float>(last);
@@ -251,16 +339,14 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   }
   const Warp warp = warp_constants(s.warp, a, s.mod);
 
+  OrvoUnisonCache& cache = st.cache;
+  refresh_unison(cache, unison, s, sample_rate);
   for (std::size_t copy = 0; copy < unison; ++copy) {
-    const float p = orvo_unison_position(unison, copy);
-    const double e = static_cast<double>(s.detune) * p * std::numbers::ln2 / 12.0;
-    const double ratio = 1.0 + e + e * e * 0.5;
-    const std::uint32_t inc = orvo_phase_increment(ratio * s.freq, sample_rate);
+    const std::uint32_t inc = cache.increments[copy];
     const std::uint32_t start = first ? inc : st.increments[copy];
-    const auto [gl, gr] = orvo_unison_pan(unison, s.blend, s.width, copy);
     const Copy cp{st.phases[copy], start,
                   (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
-                  gl, gr};
+                  cache.gain_left[copy], cache.gain_right[copy]};
     st.phases[copy] = render_copy(s.warp, frames, warp, cp, n, left, right);
     st.increments[copy] = inc;
   }

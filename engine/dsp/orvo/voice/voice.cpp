@@ -146,7 +146,10 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   freq[3] = note_hz(ctx.values[row::sub_octave] * 12.0f + base);
 
   // Modulator signals for the fm and ring warps, read before anything advances this block.
-  float modulators[4][kOrvoMaxBlock] = {};
+  // A signal nobody reads stays unwritten; one an fm or ring warp reads without its source being
+  // marked is silence, written when that oscillator comes to it.
+  float modulators[4][kOrvoMaxBlock];
+  std::array<bool, 4> modulator_written{};
   const Wavetable* sub_table = ctx.wavetables[3];
   for (std::size_t m = 0; m < 4; ++m) {
     if (!ctx.warp_source_needed[m]) continue;
@@ -154,10 +157,12 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
       if (const Wavetable* tab = ctx.wavetables[m]) {
         const std::size_t frame = orvo_nearest_frame(*tab, resolve(ctx, row::osc(m) + row::osc_off::pos));
         oscs[m].modulator_phase = orvo_modulator_read(*tab, frame, freq[m], rate, oscs[m].modulator_phase, n, modulators[m]);
+        modulator_written[m] = true;
       }
     } else if (sub_table) {
       orvo_modulator_read(*sub_table, orvo_sub_frame(ctx.values[row::sub_shape], *sub_table), freq[3], rate, sub.phase,
                           n, modulators[3]);
+      modulator_written[3] = true;
     }
   }
 
@@ -181,6 +186,11 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
     s.warp_amt = resolve(ctx, r + k::warp_amt);
     s.route = raw_index(ctx, r + k::route);
     const std::size_t src = std::min<std::uint64_t>(raw_index(ctx, r + k::warp_src), 3);
+    const bool reads_mod = s.warp == std::uint64_t(OrvoWarp::fm) || s.warp == std::uint64_t(OrvoWarp::ring);
+    if (reads_mod && !modulator_written[src]) {
+      std::fill(modulators[src], modulators[src] + n, 0.0f);
+      modulator_written[src] = true;
+    }
     s.mod = modulators[src];
     s.mod_freq = freq[src];
     orvo_osc_render(oscs[o], *tab, s, rate, n, buses);
