@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/util/numerics.h"
@@ -9,6 +10,11 @@
 namespace hm {
 
 void OrvoMixBuses::clear(std::size_t n) {
+  // One sweep over the whole bus memory costs less than six short ones.
+  if (n >= kOrvoMaxBlock) {
+    std::memset(lane, 0, sizeof lane);
+    return;
+  }
   for (auto& bus : lane)
     for (auto& ch : bus) std::fill(ch, ch + n, 0.0f);
 }
@@ -19,19 +25,20 @@ void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left,
   const bool to1 = r == OrvoRoute::filter1 || r == OrvoRoute::both;
   const bool to2 = r == OrvoRoute::filter2 || r == OrvoRoute::both;
   const bool direct = r == OrvoRoute::direct;
+  n = std::min(n, kOrvoMaxBlock);
   const float inv = 1.0f / static_cast<float>(n);
   const float* src[2] = {left, right};
+  float v[kOrvoMaxBlock];
   for (std::size_t c = 0; c < 2; ++c) {
     const float step = (g[c] - g0[c]) * inv;
-    float* d1 = buses.lane[0][c];
-    float* d2 = buses.lane[1][c];
-    float* dd = buses.lane[2][c];
-    for (std::size_t k = 0; k < n; ++k) {
-      const float v = src[c][k] * (g0[c] + static_cast<float>(k + 1) * step);
-      if (to1) d1[k] += v;
-      if (to2) d2[k] += v;
-      if (direct) dd[k] += v;
-    }
+    for (std::size_t k = 0; k < n; ++k) v[k] = src[c][k] * (g0[c] + static_cast<float>(k + 1) * step);
+    // Whole-lane passes, one per bus the route feeds, rather than a test per sample.
+    auto add = [&](float* d) {
+      for (std::size_t k = 0; k < n; ++k) d[k] += v[k];
+    };
+    if (to1) add(buses.lane[0][c]);
+    if (to2) add(buses.lane[1][c]);
+    if (direct) add(buses.lane[2][c]);
   }
 }
 

@@ -359,7 +359,13 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
     }
   }
 
-  const auto g = orvo_pan_gains(s.level, s.pan);
+  if (!cache.out_kept || cache.out_level != s.level || cache.out_pan != s.pan) {
+    cache.out_gains = orvo_pan_gains(s.level, s.pan);
+    cache.out_kept = true;
+    cache.out_level = s.level;
+    cache.out_pan = s.pan;
+  }
+  const auto g = cache.out_gains;
   const auto g0 = first ? g : st.gains;
   orvo_route_add(buses, s.route, left, right, n, g0, g);
   st.gains = g;

@@ -31,6 +31,9 @@ struct OrvoUnisonCache {
   std::array<std::uint32_t, kOrvoMaxUnison> increments{};
   float level_q = -1.0f;  // the level for this ratio is 0, so the pair starts out true
   std::size_t level = 0;
+  bool out_kept = false;  // output gains for out_level and out_pan
+  float out_level = 0.0f, out_pan = 0.0f;
+  std::array<float, 2> out_gains{};
 };
 
 struct OrvoOscState {

@@ -137,13 +137,19 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   const std::size_t ch = channel & 0x0F;
   const float channel_bend = ch == 0 ? 0.0f : ctx.channel_bend[ch] * ctx.values[row::mpe_bend_range];
   const float base = pitch + resolve(ctx, row::pitch) + resolve(ctx, row::fine) * 0.01f + bend + channel_bend;
-  std::array<float, 4> freq{};
+  std::array<float, 4> semis{};
   for (std::size_t o = 0; o < 3; ++o) {
     const std::size_t r = row::osc(o);
-    freq[o] = note_hz(ctx.values[r + row::osc_off::octave] * 12.0f + base + resolve(ctx, r + row::osc_off::semi) +
-                      resolve(ctx, r + row::osc_off::fine) * 0.01f);
+    semis[o] = ctx.values[r + row::osc_off::octave] * 12.0f + base + resolve(ctx, r + row::osc_off::semi) +
+               resolve(ctx, r + row::osc_off::fine) * 0.01f;
   }
-  freq[3] = note_hz(ctx.values[row::sub_octave] * 12.0f + base);
+  semis[3] = ctx.values[row::sub_octave] * 12.0f + base;
+  for (std::size_t o = 0; o < 4; ++o) {
+    if (semis[o] == freq_pitch[o]) continue;
+    freq_pitch[o] = semis[o];
+    freq_hz[o] = note_hz(semis[o]);
+  }
+  const std::array<float, 4>& freq = freq_hz;
 
   // Modulator signals for the fm and ring warps, read before anything advances this block.
   // A signal nobody reads stays unwritten; one an fm or ring warp reads without its source being
