@@ -30,8 +30,8 @@ void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left,
   const float* src[2] = {left, right};
   float v[kOrvoMaxBlock];
   for (std::size_t c = 0; c < 2; ++c) {
-    const float step = (g[c] - g0[c]) * inv;
-    for (std::size_t k = 0; k < n; ++k) v[k] = src[c][k] * (g0[c] + static_cast<float>(k + 1) * step);
+    orvo_ramp(g0[c], (g[c] - g0[c]) * inv, n, v);
+    for (std::size_t k = 0; k < n; ++k) v[k] *= src[c][k];
     // Whole-lane passes, one per bus the route feeds, rather than a test per sample.
     auto add = [&](float* d) {
       for (std::size_t k = 0; k < n; ++k) d[k] += v[k];

@@ -334,7 +334,7 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   float morph[kOrvoMaxBlock];
   if (is_plain(s.warp) && (u0 > 0.0f || u > 0.0f)) {
     const float step = (u - u0) / static_cast<float>(n);
-    for (std::size_t k = 0; k < n; ++k) morph[k] = u0 + static_cast<float>(k + 1) * step;
+    orvo_ramp(u0, step, n, morph);
     frames.morph = morph;
   }
   const Warp warp = warp_constants(s.warp, a, s.mod);

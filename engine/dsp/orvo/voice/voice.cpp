@@ -258,12 +258,14 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   const float g0 = output_gain;
   const float step = (g - g0) / static_cast<float>(n);
   float* out[2] = {left.data(), right.data()};
+  float gain[kOrvoMaxBlock];
+  orvo_ramp(g0, step, n, gain);
   for (std::size_t c = 0; c < 2; ++c) {
     const float* b1 = buses.lane[0][c];
     const float* b2 = buses.lane[1][c];
     const float* d = buses.lane[2][c];
-    for (std::size_t k = 0; k < n; ++k)
-      out[c][k] += (b1[k] * w1 + b2[k] * w2 + d[k]) * (g0 + static_cast<float>(k + 1) * step);
+    float* __restrict o = out[c];
+    for (std::size_t k = 0; k < n; ++k) o[k] += (b1[k] * w1 + b2[k] * w2 + d[k]) * gain[k];
   }
   output_gain = g;
   first_block = 0;
