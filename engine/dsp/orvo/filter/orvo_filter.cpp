@@ -154,10 +154,115 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
   }
 }
 
+// The state-variable types, with the two channels side by side in the lanes of one vector: both
+// run the same coefficients, so every step is one instruction for the pair. The gliding values
+// and the section coefficients of up to 64 samples are worked out in a pass of their own ahead of
+// the recursion, four samples to an instruction. The arithmetic is the scalar path's, step for step.
+using F32x4 = float __attribute__((vector_size(16)));
+
+struct Svf4 {
+  F32x4 low, band;
+};
+inline Svf4 svf4(F32x4 in, float a1, float a2, float a3, F32x4& s0, F32x4& s1) {
+  const F32x4 p = in - s1;
+  const F32x4 b = a1 * s0 + a2 * p;
+  const F32x4 l = s1 + a2 * s0 + a3 * p;
+  s0 = 2.0f * b - s0;
+  s1 = 2.0f * l - s1;
+  return {l, b};
+}
+
+inline F32x4 drive_input4(F32x4 x, float drive) {
+  const float a = 1.0f + 7.0f * drive;
+  const F32x4 lo = F32x4{} - 3.0f, hi = F32x4{} + 3.0f;
+  F32x4 u = a * x;
+  u = u < lo ? lo : u;
+  u = hi < u ? hi : u;
+  return u * (u * u + 27.0f) / (9.0f * u * u + 27.0f) / std::sqrt(a);
+}
+
+inline constexpr bool is_svf(OrvoFilterKind k) {
+  using enum OrvoFilterKind;
+  return k == lp12 || k == lp24 || k == hp12 || k == hp24 || k == bp || k == notch || k == peak;
+}
+
+template <OrvoFilterKind K, bool kDriven>
+void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
+  using enum OrvoFilterKind;
+  constexpr bool kTwo = K == lp24 || K == hp24;
+  constexpr std::size_t kChunk = 64;
+  F32x4 st[4];
+  for (std::size_t j = 0; j < 4; ++j) st[j] = F32x4{c[0].sections[j], c[1].sections[j], 0.0f, 0.0f};
+  float* const x0 = c[0].x;
+  float* const x1 = c[1].x;
+  for (std::size_t base = 0; base < b.n; base += kChunk) {
+    const auto m = static_cast<std::int32_t>(std::min(kChunk, b.n - base));
+    const auto first = static_cast<std::int32_t>(base);
+    float kk[kChunk], mix[kChunk], drive[kChunk], a1[kChunk], a2[kChunk], a3[kChunk];
+    [[maybe_unused]] float c1[kChunk], c2[kChunk], c3[kChunk];
+    for (std::int32_t i = 0; i < m; ++i) {
+      const float t = static_cast<float>(first + i + 1);
+      const float g = b.start.g + t * b.step.g;
+      kk[i] = b.start.k + t * b.step.k;
+      mix[i] = b.start.mix + t * b.step.mix;
+      drive[i] = b.start.drive + t * b.step.drive;
+      a1[i] = 1.0f / (1.0f + g * (g + kk[i]));
+      a2[i] = g * a1[i];
+      a3[i] = g * a2[i];
+      if constexpr (kTwo) {
+        c1[i] = 1.0f / (1.0f + g * (g + kSqrt2));
+        c2[i] = g * c1[i];
+        c3[i] = g * c2[i];
+      }
+    }
+    for (std::int32_t i = 0; i < m; ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(i);
+      const F32x4 dry{x0[at], x1[at], 0.0f, 0.0f};
+      F32x4 in = dry;
+      if constexpr (kDriven) in = drive_input4(dry, drive[i]);
+      const float k = kk[i];
+      const Svf4 o = svf4(in, a1[i], a2[i], a3[i], st[0], st[1]);
+      F32x4 wet;
+      if constexpr (K == lp12) {
+        wet = o.low;
+      } else if constexpr (K == hp12) {
+        wet = in - k * o.band - o.low;
+      } else if constexpr (K == bp) {
+        wet = k * o.band;
+      } else if constexpr (K == notch) {
+        wet = in - k * o.band;
+      } else if constexpr (K == peak) {
+        wet = 2.0f * o.low - in + k * o.band;
+      } else if constexpr (K == lp24) {
+        wet = svf4(o.low, c1[i], c2[i], c3[i], st[2], st[3]).low;
+      } else {
+        static_assert(K == hp24);
+        const F32x4 first_high = in - k * o.band - o.low;
+        const Svf4 o2 = svf4(first_high, c1[i], c2[i], c3[i], st[2], st[3]);
+        wet = first_high - kSqrt2 * o2.band - o2.low;
+      }
+      const F32x4 out = dry + mix[i] * (wet - dry);
+      x0[at] = out[0];
+      x1[at] = out[1];
+    }
+  }
+  for (std::size_t j = 0; j < 4; ++j) {
+    c[0].sections[j] = st[j][0];
+    c[1].sections[j] = st[j][1];
+  }
+}
+
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
+template <OrvoFilterKind K, bool kDriven>
+constexpr Runner runner() {
+  if constexpr (is_svf(K))
+    return &run_svf_block<K, kDriven>;
+  else
+    return &run_block<K, kDriven>;
+}
 template <bool kDriven, std::size_t... I>
 constexpr std::array<Runner, sizeof...(I)> runners(std::index_sequence<I...>) {
-  return {&run_block<static_cast<OrvoFilterKind>(I), kDriven>...};
+  return {runner<static_cast<OrvoFilterKind>(I), kDriven>()...};
 }
 
 }  // namespace
