@@ -150,45 +150,77 @@ inline F32x4 load4(const float* p) {
 }
 inline void store4(float* p, F32x4 v) { std::memcpy(p, &v, sizeof v); }
 
-// orvo_read on four phases at once.
+// orvo_read on four phases at once. The indices are widened first so that each neighbour is
+// an address offset rather than a wrapping 32-bit sum of its own.
 inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
-  const F32x4 s0{frame[idx[0]], frame[idx[1]], frame[idx[2]], frame[idx[3]]};
-  const F32x4 s1{frame[idx[0] + 1], frame[idx[1] + 1], frame[idx[2] + 1], frame[idx[3] + 1]};
+  const std::size_t i[4] = {idx[0], idx[1], idx[2], idx[3]};
+  const F32x4 s0{frame[i[0]], frame[i[1]], frame[i[2]], frame[i[3]]};
+  const F32x4 s1{frame[i[0] + 1], frame[i[1] + 1], frame[i[2] + 1], frame[i[3] + 1]};
   return s0 + (s1 - s0) * t;
 }
 
-template <bool kMorph>
-std::uint32_t plain_copy(const Frames& f, const Copy& c, std::size_t n, float* __restrict l,
-                         float* __restrict r) {
-  const std::uint32_t ph0 = c.phase;
-  const std::uint32_t start = c.start;
-  const auto step = static_cast<std::uint32_t>(c.step);
+// kCopies copies (one or two) in one pass over the block, so the stack's running sums are
+// loaded and stored once per pair; within a sample the copies still add in copy order. kFresh
+// starts the sums from zero instead of reading them, which spares clearing the scratch first.
+// Each copy's phase after the block goes back into its Copy.
+template <bool kMorph, std::size_t kCopies, bool kFresh>
+void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
+  std::uint32_t step[kCopies];
+  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c[j].step);
   std::uint32_t k = 0;
   if (count >= 4) {
     const U32x4 lane{0, 1, 2, 3};
-    U32x4 ph = ph0 + lane * start + U32x4{0, 1, 3, 6} * step;
-    U32x4 delta = 4 * start + (lane * 4 + 10) * step;
-    const U32x4 growth = U32x4{} + 16 * step;
+    U32x4 ph[kCopies], delta[kCopies], growth[kCopies];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      ph[j] = c[j].phase + lane * c[j].start + U32x4{0, 1, 3, 6} * step[j];
+      delta[j] = 4 * c[j].start + (lane * 4 + 10) * step[j];
+      growth[j] = U32x4{} + 16 * step[j];
+    }
     for (; k + 4 <= count; k += 4) {
-      const U32x4 idx = ph >> 21;
-      const F32x4 t = __builtin_convertvector(__builtin_convertvector(ph & 0x1FFFFFu, I32x4), F32x4) * 0x1p-21f;
-      F32x4 s = read4(f.a, idx, t);
-      if constexpr (kMorph) s += (read4(f.b, idx, t) - s) * load4(f.morph + k);
-      store4(l + k, load4(l + k) + c.gl * s);
-      store4(r + k, load4(r + k) + c.gr * s);
-      ph += delta;
-      delta += growth;
+      F32x4 lv = kFresh ? F32x4{} : load4(l + k);
+      F32x4 rv = kFresh ? F32x4{} : load4(r + k);
+      for (std::size_t j = 0; j < kCopies; ++j) {
+        const U32x4 idx = ph[j] >> 21;
+        const F32x4 t =
+            __builtin_convertvector(__builtin_convertvector(ph[j] & 0x1FFFFFu, I32x4), F32x4) * 0x1p-21f;
+        F32x4 v = read4(f.a, idx, t);
+        if constexpr (kMorph) v += (read4(f.b, idx, t) - v) * load4(f.morph + k);
+        lv += c[j].gl * v;
+        rv += c[j].gr * v;
+        ph[j] += delta[j];
+        delta[j] += growth[j];
+      }
+      store4(l + k, lv);
+      store4(r + k, rv);
     }
   }
   for (; k < count; ++k) {
-    const std::uint32_t ph = ph0 + k * start + kTriangular[k] * step;
-    float s = orvo_read(f.a, ph);
-    if constexpr (kMorph) s += (orvo_read(f.b, ph) - s) * f.morph[k];
-    l[k] += c.gl * s;
-    r[k] += c.gr * s;
+    float lk = kFresh ? 0.0f : l[k];
+    float rk = kFresh ? 0.0f : r[k];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      const std::uint32_t ph = c[j].phase + k * c[j].start + kTriangular[k] * step[j];
+      float v = orvo_read(f.a, ph);
+      if constexpr (kMorph) v += (orvo_read(f.b, ph) - v) * f.morph[k];
+      lk += c[j].gl * v;
+      rk += c[j].gr * v;
+    }
+    l[k] = lk;
+    r[k] = rk;
   }
-  return ph0 + count * start + kTriangular[count] * step;
+  for (std::size_t j = 0; j < kCopies; ++j)
+    c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
+}
+
+// The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
+// writes the scratch, the others add to it.
+template <bool kMorph>
+void plain_stack(const Frames& f, Copy* c, std::size_t copies, std::size_t n, float* l, float* r) {
+  if (copies == 1) return plain_copies<kMorph, 1, true>(f, c, n, l, r);
+  plain_copies<kMorph, 2, true>(f, c, n, l, r);
+  std::size_t j = 2;
+  for (; j + 2 <= copies; j += 2) plain_copies<kMorph, 2, false>(f, c + j, n, l, r);
+  if (j < copies) plain_copies<kMorph, 1, false>(f, c + j, n, l, r);
 }
 
 template <OrvoWarp W>
@@ -209,8 +241,8 @@ std::uint32_t warped_copy(const Frames& f, const Warp& w, Copy c, std::size_t n,
   return ph;
 }
 
-std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
-                          std::size_t n, float* l, float* r) {
+std::uint32_t warped_render(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
+                            std::size_t n, float* l, float* r) {
   switch (static_cast<OrvoWarp>(mode)) {
     case OrvoWarp::sync: return warped_copy<OrvoWarp::sync>(f, w, c, n, l, r);
     case OrvoWarp::bend_plus: return warped_copy<OrvoWarp::bend_plus>(f, w, c, n, l, r);
@@ -220,8 +252,14 @@ std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, co
     case OrvoWarp::fm: return warped_copy<OrvoWarp::fm>(f, w, c, n, l, r);
     case OrvoWarp::phase_dist: return warped_copy<OrvoWarp::phase_dist>(f, w, c, n, l, r);
     case OrvoWarp::quantize: return warped_copy<OrvoWarp::quantize>(f, w, c, n, l, r);
-    default:  // off, ring and unknown modes
-      return f.morph ? plain_copy<true>(f, c, n, l, r) : plain_copy<false>(f, c, n, l, r);
+    default: {  // off, ring and unknown modes; a whole stack of them goes through plain_stack
+      Copy one = c;
+      if (f.morph)
+        plain_copies<true, 1, false>(f, &one, n, l, r);
+      else
+        plain_copies<false, 1, false>(f, &one, n, l, r);
+      return one.phase;
+    }
   }
 }
 
@@ -303,8 +341,8 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
                      float sample_rate, std::size_t n, OrvoMixBuses& buses) {
   n = std::min(n, kOrvoMaxBlock);
   if (n == 0 || table.frames == 0) return;
+  // The plain stack writes its scratch in its first pass; the warped reads add into a cleared one.
   float left[kOrvoMaxBlock], right[kOrvoMaxBlock];
-  for (std::size_t k = 0; k < n; ++k) left[k] = right[k] = 0.0f;
   const std::size_t unison = std::clamp<std::size_t>(s.unison, 1, kOrvoMaxUnison);
   const float a = s.warp_amt;
   const bool first = st.first_block != 0;
@@ -341,14 +379,26 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
 
   OrvoUnisonCache& cache = st.cache;
   refresh_unison(cache, unison, s, sample_rate);
+  Copy copies[kOrvoMaxUnison];
   for (std::size_t copy = 0; copy < unison; ++copy) {
     const std::uint32_t inc = cache.increments[copy];
     const std::uint32_t start = first ? inc : st.increments[copy];
-    const Copy cp{st.phases[copy], start,
-                  (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
-                  cache.gain_left[copy], cache.gain_right[copy]};
-    st.phases[copy] = render_copy(s.warp, frames, warp, cp, n, left, right);
+    copies[copy] = Copy{st.phases[copy], start,
+                        (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
+                        cache.gain_left[copy], cache.gain_right[copy]};
     st.increments[copy] = inc;
+  }
+  if (is_plain(s.warp)) {
+    if (frames.morph)
+      plain_stack<true>(frames, copies, unison, n, left, right);
+    else
+      plain_stack<false>(frames, copies, unison, n, left, right);
+    for (std::size_t copy = 0; copy < unison; ++copy) st.phases[copy] = copies[copy].phase;
+  } else {
+    std::fill(left, left + n, 0.0f);
+    std::fill(right, right + n, 0.0f);
+    for (std::size_t copy = 0; copy < unison; ++copy)
+      st.phases[copy] = warped_render(s.warp, frames, warp, copies[copy], n, left, right);
   }
 
   if (s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod) {
