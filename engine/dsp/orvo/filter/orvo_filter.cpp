@@ -163,13 +163,16 @@ using F32x4 = float __attribute__((vector_size(16)));
 struct Svf4 {
   F32x4 low, band;
 };
-inline Svf4 svf4(F32x4 in, float a1, float a2, float a3, F32x4& s0, F32x4& s1) {
+// The section with its coefficients doubled (d1 = 2 a1, d2 = 2 a2, d3 = 2 a3): doubling is exact
+// in floating point, so 2b and 2l come out bit for bit as twice the band and low values, and
+// the state update loses its separate doubling step, which sat on the recursion's critical path.
+inline Svf4 svf4(F32x4 in, float d1, float d2, float d3, F32x4& s0, F32x4& s1) {
   const F32x4 p = in - s1;
-  const F32x4 b = a1 * s0 + a2 * p;
-  const F32x4 l = s1 + a2 * s0 + a3 * p;
-  s0 = 2.0f * b - s0;
-  s1 = 2.0f * l - s1;
-  return {l, b};
+  const F32x4 b2 = d1 * s0 + d2 * p;
+  const F32x4 l2 = (s1 + s1) + d2 * s0 + d3 * p;
+  s0 = b2 - s0;
+  s1 = l2 - s1;
+  return {0.5f * l2, 0.5f * b2};
 }
 
 inline F32x4 drive_input4(F32x4 x, float drive) {
@@ -198,6 +201,7 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
   for (std::size_t base = 0; base < b.n; base += kChunk) {
     const auto m = static_cast<std::int32_t>(std::min(kChunk, b.n - base));
     const auto first = static_cast<std::int32_t>(base);
+    // Section coefficients, doubled (see svf4).
     float kk[kChunk], mix[kChunk], drive[kChunk], a1[kChunk], a2[kChunk], a3[kChunk];
     [[maybe_unused]] float c1[kChunk], c2[kChunk], c3[kChunk];
     for (std::int32_t i = 0; i < m; ++i) {
@@ -206,13 +210,15 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
       kk[i] = b.start.k + t * b.step.k;
       mix[i] = b.start.mix + t * b.step.mix;
       drive[i] = b.start.drive + t * b.step.drive;
-      a1[i] = 1.0f / (1.0f + g * (g + kk[i]));
-      a2[i] = g * a1[i];
-      a3[i] = g * a2[i];
+      const float a = 1.0f / (1.0f + g * (g + kk[i]));
+      a1[i] = 2.0f * a;
+      a2[i] = 2.0f * (g * a);
+      a3[i] = 2.0f * (g * (g * a));
       if constexpr (kTwo) {
-        c1[i] = 1.0f / (1.0f + g * (g + kSqrt2));
-        c2[i] = g * c1[i];
-        c3[i] = g * c2[i];
+        const float c = 1.0f / (1.0f + g * (g + kSqrt2));
+        c1[i] = 2.0f * c;
+        c2[i] = 2.0f * (g * c);
+        c3[i] = 2.0f * (g * (g * c));
       }
     }
     for (std::int32_t i = 0; i < m; ++i) {
