@@ -309,6 +309,15 @@ std::array<float, 2> orvo_unison_pan(std::size_t unison, float blend, float widt
 
 namespace {
 
+// The per-sample change of an increment ramp, truncated towards zero. A held pitch needs no
+// division, and a full block divides by a constant, which the compiler turns into shifts.
+std::int64_t ramp_step(std::uint32_t inc, std::uint32_t start, std::size_t n) {
+  const std::int64_t diff = static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start);
+  if (diff == 0) return 0;
+  if (n == kOrvoMaxBlock) return diff / static_cast<std::int64_t>(kOrvoMaxBlock);
+  return diff / static_cast<std::int64_t>(n);
+}
+
 // Recomputes the kept pans and increments whose inputs moved since the last block.
 void refresh_unison(OrvoUnisonCache& c, std::size_t unison, const OrvoOscSettings& s, float rate) {
   if (c.pan_unison != unison || c.blend != s.blend || c.width != s.width) {
@@ -383,9 +392,8 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   for (std::size_t copy = 0; copy < unison; ++copy) {
     const std::uint32_t inc = cache.increments[copy];
     const std::uint32_t start = first ? inc : st.increments[copy];
-    copies[copy] = Copy{st.phases[copy], start,
-                        (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
-                        cache.gain_left[copy], cache.gain_right[copy]};
+    copies[copy] = Copy{st.phases[copy], start, ramp_step(inc, start, n), cache.gain_left[copy],
+                        cache.gain_right[copy]};
     st.increments[copy] = inc;
   }
   if (is_plain(s.warp)) {
