@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/util/numerics.h"
+
 namespace hm {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr float kSqrt2 = 1.4142135f;
 constexpr float kVowels[5][3] = {
     {730, 1090, 2440}, {530, 1840, 2480}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
 
-float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+float clamp01(float v) { return nan_min(nan_max(v, 0.0f), 1.0f); }
 
 // A rational tanh reaching exactly +-1 at +-3; the argument is already within [-3, 3].
 inline float soft_clip(float u) { return u * (u * u + 27.0f) / (9.0f * u * u + 27.0f); }
@@ -301,7 +303,7 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   const auto kind = static_cast<OrvoFilterKind>(std::min(s.kind, kOrvoFilterKinds - 1));
 
   // Block set-up: every transcendental function of the block is here.
-  const float fc = std::fmin(std::fmax(s.cutoff, 16.0f), 0.46f * rate_);
+  const float fc = nan_min(nan_max(s.cutoff, 16.0f), 0.46f * rate_);
   const float r = clamp01(s.resonance);
   // The laws group the types: all state-variable types share one, so the key is the group.
   const std::uint64_t law = kind >= OrvoFilterKind::ladder ? static_cast<std::uint64_t>(kind) : 0;
@@ -343,7 +345,7 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
     const float f = p - static_cast<float>(j);
     for (std::size_t m = 0; m < 3; ++m) {
       const float hz = (kVowels[j][m] + f * (kVowels[j + 1][m] - kVowels[j][m])) * fc / 1000.0f;
-      formant_g[m] = std::tan(kPi * std::fmin(std::fmax(hz, 30.0f), 0.45f * rate_) / rate_);
+      formant_g[m] = std::tan(kPi * nan_min(nan_max(hz, 30.0f), 0.45f * rate_) / rate_);
     }
   }
   const float comb_max = static_cast<float>(comb_len_) - 2.0f;
@@ -351,8 +353,8 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   plan.start = start;
   plan.step = step;
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
-  plan.d0 = std::fmin(comb_max, std::fmax(2.0f, rate_ / start_cutoff));
-  const float d1 = std::fmin(comb_max, std::fmax(2.0f, rate_ / fc));
+  plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
+  const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
   plan.d_step = (d1 - plan.d0) * inv_n;
   plan.damping = 0.9f * morph;
   plan.n = n;
