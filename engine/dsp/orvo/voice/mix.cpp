@@ -22,23 +22,28 @@ void OrvoMixBuses::clear(std::size_t n) {
 void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
                     std::size_t n, std::array<float, 2> g0, std::array<float, 2> g) {
   const auto r = static_cast<OrvoRoute>(std::min<std::uint64_t>(route, 3));
-  const bool to1 = r == OrvoRoute::filter1 || r == OrvoRoute::both;
-  const bool to2 = r == OrvoRoute::filter2 || r == OrvoRoute::both;
-  const bool direct = r == OrvoRoute::direct;
-  n = std::min(n, kOrvoMaxBlock);
+  const bool both = r == OrvoRoute::both;
+  const std::size_t bus = r == OrvoRoute::filter2 ? 1 : (r == OrvoRoute::direct ? 2 : 0);
+  const auto count = static_cast<std::int32_t>(std::min(n, kOrvoMaxBlock));
   const float inv = 1.0f / static_cast<float>(n);
   const float* src[2] = {left, right};
-  float v[kOrvoMaxBlock];
   for (std::size_t c = 0; c < 2; ++c) {
-    orvo_ramp(g0[c], (g[c] - g0[c]) * inv, n, v);
-    for (std::size_t k = 0; k < n; ++k) v[k] *= src[c][k];
-    // Whole-lane passes, one per bus the route feeds, rather than a test per sample.
-    auto add = [&](float* d) {
-      for (std::size_t k = 0; k < n; ++k) d[k] += v[k];
-    };
-    if (to1) add(buses.lane[0][c]);
-    if (to2) add(buses.lane[1][c]);
-    if (direct) add(buses.lane[2][c]);
+    const float from = g0[c];
+    const float step = (g[c] - g0[c]) * inv;
+    const float* __restrict x = src[c];
+    float* __restrict d = buses.lane[bus][c];
+    if (!both) {
+      // One bus: ramp, scale and add in a single pass.
+      for (std::int32_t k = 0; k < count; ++k) d[k] += x[k] * (from + static_cast<float>(k + 1) * step);
+      continue;
+    }
+    float v[kOrvoMaxBlock];
+    for (std::int32_t k = 0; k < count; ++k) v[k] = x[k] * (from + static_cast<float>(k + 1) * step);
+    float* __restrict d2 = buses.lane[1][c];
+    for (std::int32_t k = 0; k < count; ++k) {
+      d[k] += v[k];
+      d2[k] += v[k];
+    }
   }
 }
 
