@@ -1,0 +1,70 @@
+#include "panels/orvo/modview/source_texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dsp/orvo/mod/mod_targets.h"
+#include "engine/dsp/orvo/patch/mod_rows.h"
+#include "engine/dsp/orvo/patch/mod_text.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+std::string orvo_source_label(std::size_t source) {
+  switch (source) {
+    case 1: return "AMP ENV";
+    case 2:
+    case 3:
+    case 4: return "ENV " + std::to_string(source);
+    case 5:
+    case 6:
+    case 7:
+    case 8: return "LFO " + std::to_string(source - 4);
+    case 9: return "VELOCITY";
+    case 10: return "KEY";
+    case 11: return "TOUCH";
+    case 12: return "WHEEL";
+    case 13: return "BEND";
+    case 14: return "RANDOM";
+    case 15:
+    case 16:
+    case 17:
+    case 18: return "MACRO " + std::to_string(source - 14);
+    case 19: return "CHAOS";
+    case 20: return "FOLLOW";
+    case 21: return "PRESSURE";
+    case 22: return "SLIDE";
+    default: break;
+  }
+  return std::string(kOrvoModSources[std::min<std::size_t>(source, kOrvoSourceCount - 1)]);
+}
+
+Rgba orvo_source_colour(std::size_t source) {
+  if (source >= 1 && source <= 4) return rgb(0x9EF0D2);
+  if (source >= 5 && source <= 8) return rgb(0x5CB0FF);
+  if (source >= 15 && source <= 18) return rgb(0xE6DFC4);
+  return rgb(0x8AABB1);
+}
+
+ChipGrid orvo_chip_grid(float width, std::size_t n) {
+  ChipGrid g;
+  g.columns = std::max<std::size_t>(saturating_cast<std::size_t>(std::floor((width + kChipGap) / 75.0f)), 1);
+  g.rows = std::max<std::size_t>((n + g.columns - 1) / g.columns, 1);
+  g.columns = std::max<std::size_t>((n + g.rows - 1) / g.rows, 1);
+  g.chip_width = (width - static_cast<float>(g.columns - 1) * kChipGap) / static_cast<float>(g.columns);
+  return g;
+}
+
+std::string orvo_macro_targets_text(const ParamMap& params, std::size_t macro) {
+  const std::vector<ModRow> rows = orvo_mod_rows(params, 0, 32);
+  MacroTargetCursor cursor{rows, 0, macro};
+  std::vector<std::string> names;
+  while (names.size() < 2) {
+    std::optional<std::string> next = orvo_macro_target_next(cursor);
+    if (!next) break;
+    if (std::find(names.begin(), names.end(), *next) == names.end()) names.push_back(std::move(*next));
+  }
+  return names.size() == 2 ? names[0] + " + " + names[1] : names.empty() ? std::string() : names[0];
+}
+
+}  // namespace hm

@@ -1,0 +1,37 @@
+#pragma once
+// The words of Orvo's modulation sources as the editor shows them, the colour of each kind,
+// where the chips of a strip go, and what a macro drives.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/device/params.h"
+#include "panels/theme/draw_list.h"
+
+namespace hm {
+
+// [any-thread] "AMP ENV", "LFO 2", "MACRO 1" ...; past the table, the lower-case name of
+// min(source, 22).
+std::string orvo_source_label(std::size_t source);
+
+// [any-thread] envelopes, LFOs and macros have colours of their own; the rest share one.
+Rgba orvo_source_colour(std::size_t source);
+
+// Where chip k of a strip goes: column k mod columns, row k div columns.
+struct ChipGrid {
+  std::size_t columns = 1, rows = 1;
+  float chip_width = 0.0f;
+};
+inline constexpr float kChipGap = 5.0f;
+inline constexpr float kChipPitch = 29.0f;  // row to row
+inline constexpr float kChipHeight = 24.0f;
+
+// [any-thread] n chips spread evenly over the rows a strip of `width` needs.
+ChipGrid orvo_chip_grid(float width, std::size_t n);
+
+// [any-thread] up to two distinct captions of what macro 0..3 drives, joined with " + ";
+// empty when it drives nothing.
+std::string orvo_macro_targets_text(const ParamMap& params, std::size_t macro);
+
+}  // namespace hm
