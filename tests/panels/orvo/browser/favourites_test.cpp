@@ -72,7 +72,7 @@ TEST_F(OrvoRecents, RecordsEachNewPresetButNotTheFirstOrInit) {
 
 TEST_F(OrvoRecents, KeepsThirtyAndReadsTheFileOnce) {
   std::vector<std::string> thirty;
-  for (int i = 0; i < 30; ++i) thirty.push_back(std::to_string(i).insert(0, "P"));
+  for (char c = 'a'; c < 'a' + 30; ++c) thirty.push_back({'P', c});
   { std::ofstream(dir / "orvo-recent.json") << orvo_recents_text(thirty); }
   frame("Init");
   EXPECT_EQ(state.list.recents, thirty);
@@ -80,10 +80,10 @@ TEST_F(OrvoRecents, KeepsThirtyAndReadsTheFileOnce) {
   frame("New");
   ASSERT_EQ(state.list.recents.size(), 30u);
   EXPECT_EQ(state.list.recents.front(), "New");
-  EXPECT_EQ(state.list.recents.back(), "P28");
-  frame("P5");  // already listed: only moves up
+  EXPECT_EQ(state.list.recents.back(), std::string({'P', 'a' + 28}));
+  frame("Pf");  // already listed: only moves up
   EXPECT_EQ(state.list.recents.size(), 30u);
-  EXPECT_EQ(state.list.recents[0], "P5");
+  EXPECT_EQ(state.list.recents[0], "Pf");
   EXPECT_EQ(state.list.recents[1], "New");
 }
 
