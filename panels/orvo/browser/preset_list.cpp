@@ -68,21 +68,20 @@ std::vector<std::string> orvo_query_words(std::string_view query) {
   return out;
 }
 
-void orvo_build_preset_list(OrvoBrowserState& state, std::span<const OrvoFactoryListing> factory,
+void orvo_build_preset_list(OrvoBrowserState& state, std::span<const FactoryPreset> factory,
                             std::span<const UserPreset> user) {
   std::vector<PresetEntry>& entries = state.list.entries;
   entries.clear();
   entries.reserve(factory.size() + user.size());
-  for (const OrvoFactoryListing& f : factory) {
+  for (const FactoryPreset& f : factory) {
     PresetEntry e;
     e.name = f.name;
     e.description = f.description;
     e.category = f.category;
     e.tags = joined(f.tags, " ");
     e.search_text = to_lower_unicode(joined(std::array<std::string_view, 4>{f.name, f.category, e.tags, f.description}, " "));
-    if (f.params)
-      if (const auto it = f.params->find("osc1_table"); it != f.params->end())
-        e.osc1_table = saturating_cast<std::uint32_t>(it->second);
+    if (const auto it = f.params.find("osc1_table"); it != f.params.end())
+      e.osc1_table = saturating_cast<std::uint32_t>(it->second);
     entries.push_back(std::move(e));
   }
   for (const UserPreset& p : user) {
@@ -103,9 +102,8 @@ void orvo_build_preset_list(OrvoBrowserState& state, std::span<const OrvoFactory
 }
 
 void orvo_build_preset_list(OrvoBrowserState& state) {
-  const std::vector<OrvoFactoryListing> factory = orvo_factory_listing();
   const std::vector<UserPreset> user = list_user_presets("orvo");
-  orvo_build_preset_list(state, factory, user);
+  orvo_build_preset_list(state, factory_presets(), user);
 }
 
 bool orvo_preset_matches(const PresetList& list, std::span<const std::string> words, std::size_t index) {
@@ -183,7 +181,5 @@ std::string orvo_category_label(std::string_view category) {
   if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
   return out;
 }
-
-std::vector<OrvoFactoryListing> orvo_factory_listing() { return {}; }
 
 }  // namespace hm

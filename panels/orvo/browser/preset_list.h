@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/device/params.h"
+#include "engine/dsp/orvo/presets/factory_presets.h"
 #include "engine/presets/user_presets.h"
 
 namespace hm {
@@ -20,13 +20,6 @@ namespace hm {
 inline constexpr std::array<std::string_view, 23> kOrvoPresetCategories = {
     "bass", "lead", "supersaw", "pluck", "keys",    "pad",     "strings", "brass", "bell", "arp",  "fx",       "drums",
     "vocal", "texture", "huge", "funk", "house", "electro", "dubstep", "dnb", "drone", "edm", "synthwave"};
-
-// One factory preset as the list reads it; the texts outlive the list.
-struct OrvoFactoryListing {
-  std::string_view name, category, description;
-  std::vector<std::string_view> tags;
-  const ParamMap* params = nullptr;  // none: every value at its default
-};
 
 struct PresetEntry {
   std::string name;
@@ -93,11 +86,8 @@ struct OrvoBrowserState {
   std::optional<std::string> last_seen_preset;  // none until the first frame
 };
 
-// [gui-thread] the factory presets in list order (empty until the preset text is built in).
-std::vector<OrvoFactoryListing> orvo_factory_listing();
-
 // [gui-thread] entries from the given factory presets and user presets; built set, key cleared.
-void orvo_build_preset_list(OrvoBrowserState& state, std::span<const OrvoFactoryListing> factory,
+void orvo_build_preset_list(OrvoBrowserState& state, std::span<const FactoryPreset> factory,
                             std::span<const UserPreset> user);
 // [gui-thread] the same from the factory list and the store's Orvo presets.
 void orvo_build_preset_list(OrvoBrowserState& state);

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "engine/dsp/orvo/mod/mod_targets.h"
-#include "engine/dsp/orvo/patch/mod_rows.h"
-#include "engine/dsp/orvo/patch/mod_text.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -53,18 +51,6 @@ ChipGrid orvo_chip_grid(float width, std::size_t n) {
   g.columns = std::max<std::size_t>((n + g.rows - 1) / g.rows, 1);
   g.chip_width = (width - static_cast<float>(g.columns - 1) * kChipGap) / static_cast<float>(g.columns);
   return g;
-}
-
-std::string orvo_macro_targets_text(const ParamMap& params, std::size_t macro) {
-  const std::vector<ModRow> rows = orvo_mod_rows(params, 0, 32);
-  MacroTargetCursor cursor{rows, 0, macro};
-  std::vector<std::string> names;
-  while (names.size() < 2) {
-    std::optional<std::string> next = orvo_macro_target_next(cursor);
-    if (!next) break;
-    if (std::find(names.begin(), names.end(), *next) == names.end()) names.push_back(std::move(*next));
-  }
-  return names.size() == 2 ? names[0] + " + " + names[1] : names.empty() ? std::string() : names[0];
 }
 
 }  // namespace hm

@@ -1,12 +1,11 @@
 #pragma once
-// The words of Orvo's modulation sources as the editor shows them, the colour of each kind,
-// where the chips of a strip go, and what a macro drives.
+// The words of Orvo's modulation sources as the editor shows them, the colour of each kind and
+// where the chips of a strip go.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/device/params.h"
 #include "panels/theme/draw_list.h"
 
 namespace hm {
@@ -29,9 +28,5 @@ inline constexpr float kChipHeight = 24.0f;
 
 // [any-thread] n chips spread evenly over the rows a strip of `width` needs.
 ChipGrid orvo_chip_grid(float width, std::size_t n);
-
-// [any-thread] up to two distinct captions of what macro 0..3 drives, joined with " + ";
-// empty when it drives nothing.
-std::string orvo_macro_targets_text(const ParamMap& params, std::size_t macro);
 
 }  // namespace hm

@@ -13,12 +13,11 @@ namespace hm {
 namespace {
 
 struct Fixture {
-  ParamMap table161{{"osc1_table", 161.0}};
-  std::vector<OrvoFactoryListing> factory = {
-      {"Dark Pad", "pad", "slow and deep", {"dark", "wide"}, &table161},
-      {"Warm Pad", "pad", "soft", {"warm", "wide"}, nullptr},
-      {"Dark Bass", "bass", "gritty", {"dark"}, nullptr},
-      {"Pad Pluck", "pluck", "a dark little thing", {}, nullptr},
+  std::vector<FactoryPreset> factory = {
+      {"Dark Pad", "pad", "slow and deep", {"dark", "wide"}, {{"osc1_table", 161.0}}},
+      {"Warm Pad", "pad", "soft", {"warm", "wide"}, {}},
+      {"Dark Bass", "bass", "gritty", {"dark"}, {}},
+      {"Pad Pluck", "pluck", "a dark little thing", {}, {}},
   };
   std::vector<UserPreset> user = {
       {"Mine", "orvo", "", "", {"dark"}, {{"osc1_table", -3.0}}, std::nullopt},
@@ -100,11 +99,10 @@ TEST(OrvoPresetList, CountsTagsAndLeavesOutTheQueryWords) {
   EXPECT_EQ(f.state.list.tag_counts, (Counts{{"wide", 1}}));
 
   OrvoBrowserState many;
-  std::vector<OrvoFactoryListing> fifteen;
   static const std::vector<std::string> tags = {"d", "c", "W", "b", "a", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"};
-  OrvoFactoryListing one{"One", "pad", "", {}, nullptr};
+  FactoryPreset one{"One", "pad", "", {}, {}};
   for (const std::string& t : tags) one.tags.push_back(t);
-  orvo_build_preset_list(many, std::vector<OrvoFactoryListing>{one}, {});
+  orvo_build_preset_list(many, std::vector<FactoryPreset>{one}, {});
   orvo_refilter_presets(many.list);
   ASSERT_EQ(many.list.tag_counts.size(), 14u);
   EXPECT_EQ(many.list.tag_counts.front().first, "W");

@@ -6,6 +6,7 @@
 
 #include "engine/dsp/orvo/mod/mod_targets.h"
 #include "engine/dsp/orvo/mod/param_table.h"
+#include "engine/dsp/orvo/patch/mod_text.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/modview/text_fingerprint.h"
 
