@@ -51,17 +51,6 @@ PresetListKey key_of(const PresetList& list) {
 
 }  // namespace
 
-std::string BrowserFilter::text() const {
-  switch (kind) {
-    case FilterKind::All: return "All";
-    case FilterKind::Fav: return "Fav";
-    case FilterKind::Recent: return "Recent";
-    case FilterKind::User: return "User";
-    case FilterKind::Factory: break;
-  }
-  return "Factory(" + std::to_string(category) + ")";
-}
-
 std::vector<std::string> orvo_query_words(std::string_view query) {
   std::vector<std::string> out;
   for (std::string_view w : white_space_words(query)) out.push_back(to_lower_unicode(w));

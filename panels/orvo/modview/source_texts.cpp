@@ -8,6 +8,13 @@
 
 namespace hm {
 
+std::string orvo_upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 std::string orvo_source_label(std::size_t source) {
   switch (source) {
     case 1: return "AMP ENV";
@@ -35,13 +42,6 @@ std::string orvo_source_label(std::size_t source) {
     default: break;
   }
   return std::string(kOrvoModSources[std::min<std::size_t>(source, kOrvoSourceCount - 1)]);
-}
-
-Rgba orvo_source_colour(std::size_t source) {
-  if (source >= 1 && source <= 4) return rgb(0x9EF0D2);
-  if (source >= 5 && source <= 8) return rgb(0x5CB0FF);
-  if (source >= 15 && source <= 18) return rgb(0xE6DFC4);
-  return rgb(0x8AABB1);
 }
 
 ChipGrid orvo_chip_grid(float width, std::size_t n) {

@@ -1,21 +1,21 @@
 #pragma once
-// The words of Orvo's modulation sources as the editor shows them, the colour of each kind and
-// where the chips of a strip go.
+// The words of Orvo's modulation sources as the editor shows them and where the chips of a strip
+// go.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "panels/theme/draw_list.h"
 
 namespace hm {
+
+// [any-thread] ASCII letters upper-cased, everything else as it is.
+std::string orvo_upper_ascii(std::string_view text);
 
 // [any-thread] "AMP ENV", "LFO 2", "MACRO 1" ...; past the table, the lower-case name of
 // min(source, 22).
 std::string orvo_source_label(std::size_t source);
-
-// [any-thread] envelopes, LFOs and macros have colours of their own; the rest share one.
-Rgba orvo_source_colour(std::size_t source);
 
 // Where chip k of a strip goes: column k mod columns, row k div columns.
 struct ChipGrid {

@@ -19,16 +19,18 @@ std::string orvo_frame_report(const std::vector<float>& sorted_ms, std::uint64_t
          std::to_string(reused) + ")";
 }
 
-bool orvo_frame_probe(OrvoFrameProbe& probe, float frame_ms, bool record, std::uint64_t built, std::uint64_t reused) {
-  if (!probe.enabled) probe.enabled = std::getenv("QUORVANE_ORVO_TIMING") != nullptr;
-  if (!*probe.enabled || !record) return *probe.enabled;
-  if (probe.times_ms.capacity() < 240) probe.times_ms.reserve(240);
-  probe.times_ms.push_back(frame_ms);
-  if (probe.times_ms.size() >= 240) {
-    std::sort(probe.times_ms.begin(), probe.times_ms.end());
-    std::printf("%s\n", orvo_frame_report(probe.times_ms, built, reused).c_str());
+bool orvo_frame_probe(FrameProbe& probe, float frame_ms, bool record, std::uint64_t built, std::uint64_t reused) {
+  if (probe.enable == FrameProbe::Enable::Unread)
+    probe.enable = std::getenv("QUORVANE_ORVO_TIMING") ? FrameProbe::Enable::On : FrameProbe::Enable::Off;
+  if (probe.enable == FrameProbe::Enable::Off) return false;
+  if (!record) return true;
+  if (probe.times.capacity() < 240) probe.times.reserve(240);
+  probe.times.push_back(frame_ms);
+  if (probe.times.size() >= 240) {
+    std::sort(probe.times.begin(), probe.times.end());
+    std::printf("%s\n", orvo_frame_report(probe.times, built, reused).c_str());
     std::fflush(stdout);
-    probe.times_ms.clear();
+    probe.times.clear();
   }
   return true;
 }

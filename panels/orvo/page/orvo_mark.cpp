@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "panels/orvo/page/orvo_mark_png.h"  // generated from mark/orvo-mark.png
+#include "panels/orvo/orvo_palette.h"
 #include "panels/widgets/response.h"
 #include "panels/widgets/textures.h"
 
 namespace hm {
 namespace {
-
-Rgba at_alpha(std::uint32_t hex, int a) { return with_alpha(rgb(hex), static_cast<float>(a) / 255.0f); }
 
 struct MarkTexture {
   bool failed = false;
@@ -48,16 +47,16 @@ void orvo_vector_mark(ImDrawList* dl, const Rect& square, float phase) {
   const ImVec2 c = square.centre();
   const float r = std::min(square.width(), square.height()) / 2.0f - 0.5f;
   if (!(r > 0.0f)) return;
-  dl->AddCircleFilled(c, r, im(at_alpha(0x38E2C4, 12)), 48);
-  dl->AddCircle(c, r, im(at_alpha(0x38E2C4, 102)), 48, 1.0f);
-  dl->AddCircleFilled({c.x + 0.3f * r, c.y - 0.34f * r}, 0.17f * r, im(at_alpha(0xD6E6FF, 229)), 24);
+  dl->AddCircleFilled(c, r, im(at_alpha(rgb(0x38E2C4), 12)), 48);
+  dl->AddCircle(c, r, im(at_alpha(rgb(0x38E2C4), 102)), 48, 1.0f);
+  dl->AddCircleFilled({c.x + 0.3f * r, c.y - 0.34f * r}, 0.17f * r, im(at_alpha(rgb(0xD6E6FF), 229)), 24);
   dl->AddCircleFilled({c.x + 0.23f * r, c.y - 0.37f * r}, 0.15f * r, im(rgb(0x0D262B)), 24);
   struct Wave {
     float height, width;
     Rgba colour;
   };
-  const std::array<Wave, 3> waves = {Wave{0.02f, 1.4f, rgb(0x38E2C4)}, Wave{0.24f, 1.0f, at_alpha(0x38E2C4, 183)},
-                                     Wave{0.46f, 1.0f, at_alpha(0x3984C4, 112)}};
+  const std::array<Wave, 3> waves = {Wave{0.02f, 1.4f, rgb(0x38E2C4)}, Wave{0.24f, 1.0f, at_alpha(rgb(0x38E2C4), 183)},
+                                     Wave{0.46f, 1.0f, at_alpha(rgb(0x3984C4), 112)}};
   dl->PushClipRect({c.x - 0.85f * r, c.y - 0.85f * r}, {c.x + 0.85f * r, c.y + 0.85f * r}, true);
   for (std::size_t k = 0; k < waves.size(); ++k) {
     const float yk = c.y + waves[k].height * r;

@@ -31,10 +31,6 @@ TEST(OrvoSourceLabel, NamesEverySourceAndFallsBackToTheLastName) {
       {10, "KEY"},      {11, "TOUCH"},     {12, "WHEEL"}, {13, "BEND"},   {14, "RANDOM"}, {15, "MACRO 1"},
       {18, "MACRO 4"},  {19, "CHAOS"},     {20, "FOLLOW"}, {21, "PRESSURE"}, {22, "SLIDE"}, {40, "note_slide"}};
   for (const auto& [source, label] : cases) EXPECT_EQ(orvo_source_label(source), label) << source;
-  EXPECT_EQ(orvo_source_colour(2), rgb(0x9EF0D2));
-  EXPECT_EQ(orvo_source_colour(6), rgb(0x5CB0FF));
-  EXPECT_EQ(orvo_source_colour(17), rgb(0xE6DFC4));
-  EXPECT_EQ(orvo_source_colour(9), rgb(0x8AABB1));
 }
 
 TEST(OrvoChipGrid, SpreadsTheChipsEvenlyOverTheRows) {

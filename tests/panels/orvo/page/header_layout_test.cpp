@@ -69,17 +69,17 @@ TEST(OrvoFrameProbe, ReportsEvery240FramesWhenTheVariableIsSet) {
             "orvo panel: 240 frames  mean 1.195 ms  median 1.200 ms  p95 2.280 ms  max 2.390 ms  (layers built 3 "
             "reused 957)");
   setenv("QUORVANE_ORVO_TIMING", "", 1);
-  OrvoFrameProbe probe;
+  FrameProbe probe;
   for (int i = 0; i < 239; ++i) EXPECT_TRUE(orvo_frame_probe(probe, 1.0f, true, 0, 0));
-  EXPECT_EQ(probe.times_ms.size(), 239u);
+  EXPECT_EQ(probe.times.size(), 239u);
   testing::internal::CaptureStdout();
   orvo_frame_probe(probe, 1.0f, true, 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("orvo panel: 240 frames", 0), 0u);
-  EXPECT_TRUE(probe.times_ms.empty());
+  EXPECT_TRUE(probe.times.empty());
   unsetenv("QUORVANE_ORVO_TIMING");
-  OrvoFrameProbe off;
+  FrameProbe off;
   EXPECT_FALSE(orvo_frame_probe(off, 1.0f, true, 0, 0));
-  EXPECT_TRUE(off.times_ms.empty());
+  EXPECT_TRUE(off.times.empty());
 }
 
 }  // namespace
