@@ -70,6 +70,12 @@ void list_row(ImDrawList* ui, OrvoBrowserState& b, std::string_view loaded, std:
               const Rect& clip, bool compact, RowClicks& clicks) {
   const PresetEntry& e = b.list.entries[b.list.filtered[pos]];
   const bool selected = b.list.selected == pos;
+  const float cy = (row.min.y + row.max.y) * 0.5f;
+  const ImVec2 star{row.min.x + 16.0f, cy};
+  const ImVec2 sa{star.x - 11.0f, std::max(star.y - 11.0f, clip.min.y)};
+  const ImVec2 sz{star.x + 11.0f, std::min(star.y + 11.0f, clip.max.y)};
+  // The star goes first: of two controls under the pointer the first one takes it.
+  const Response s = interact(sa, {sz.x, std::max(sa.y, sz.y)}, widget_id("orvo_pstar", "orvo", e.name));
   const Response r = interact({row.min.x, std::max(row.min.y, clip.min.y)}, {row.max.x, std::min(row.max.y, clip.max.y)},
                               widget_id("orvo_pre", e.name, e.is_user ? "1" : "0"));
   if (selected)
@@ -82,12 +88,7 @@ void list_row(ImDrawList* ui, OrvoBrowserState& b, std::string_view loaded, std:
     ui->AddRect({row.min.x + 0.5f, row.min.y + 0.5f}, {row.max.x - 0.5f, row.max.y - 0.5f}, im(at_alpha(kAccent, 140)),
                 5.0f, 0, 1.0f);
 
-  const float cy = (row.min.y + row.max.y) * 0.5f;
-  const ImVec2 star{row.min.x + 16.0f, cy};
   const bool fav = std::find(b.list.favourites.begin(), b.list.favourites.end(), e.name) != b.list.favourites.end();
-  const ImVec2 sa{star.x - 11.0f, std::max(star.y - 11.0f, clip.min.y)};
-  const ImVec2 sz{star.x + 11.0f, std::min(star.y + 11.0f, clip.max.y)};
-  const Response s = interact(sa, {sz.x, std::max(sa.y, sz.y)}, widget_id("orvo_pstar", "orvo", e.name));
   paint_star(ui, star, 6.5f, fav, fav ? kCream : s.hovered ? kIdleText : kIdleStar);
   hover_text(s, fav ? "Remove from favourites" : "Add to favourites");
 
