@@ -43,21 +43,14 @@ TEST(Gallery, EveryWidgetKindAndIconIsDrawn) {
     draw_widget_gallery(ctx, {{0, 0}, {kGalleryWidth, kGalleryHeight}}, &scope);
   });
   if (page.unavailable) GTEST_SKIP() << *page.unavailable;
-  const std::vector<std::uint8_t>& rgba = page.rgba;
-  ASSERT_EQ(rgba.size(), std::size_t{kW} * kH * 4);
+  ASSERT_EQ(page.rgba.size(), std::size_t{kW} * kH * 4);
   const std::string path = std::string(HM_GALLERY_DIR) + "/widget_gallery.png";
   EXPECT_TRUE(testing::write_page_png(path, kW, kH, page)) << path;
 
   auto drawn = [&](const Region& r) {
-    int count = 0;
-    for (int y = r.y0; y < r.y1; ++y) {
-      for (int x = r.x0; x < r.x1; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        const std::uint32_t c = (p[0] << 16) | (p[1] << 8) | p[2];
-        count += c != kClear && c != 0x202327;  // neither the page nor a card's fill
-      }
-    }
-    return count;
+    return testing::count_pixels(page, kW, r.x0, r.y0, r.x1, r.y1, [](std::uint32_t c) {
+      return c != kClear && c != 0x202327;  // neither the page nor a card's fill
+    });
   };
   const Region regions[] = {{"knobs", 20, 20, 600, 128},       {"controls", 10, 150, 1030, 220},
                             {"texts", 10, 235, 600, 290},      {"plots", 10, 310, 140, 460},

@@ -45,21 +45,15 @@ TEST(OrvoGallery, EveryPieceIsDrawn) {
     draw_orvo_gallery(ctx, state, {{0, 0}, {kOrvoGalleryWidth, kOrvoGalleryHeight}});
   });
   if (page.unavailable) GTEST_SKIP() << *page.unavailable;
-  const std::vector<std::uint8_t>& rgba = page.rgba;
-  ASSERT_EQ(rgba.size(), std::size_t{kW} * kH * 4);
+  ASSERT_EQ(page.rgba.size(), std::size_t{kW} * kH * 4);
   const std::string path = std::string(HM_GALLERY_DIR) + "/orvo_gallery.png";
   EXPECT_TRUE(testing::write_page_png(path, kW, kH, page)) << path;
 
   // Pixels brighter than the dark ground and the card fill.
   auto drawn = [&](const Region& r) {
-    int count = 0;
-    for (int y = r.y0; y < r.y1; ++y) {
-      for (int x = r.x0; x < r.x1; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        count += p[0] + p[1] + p[2] > 3 * 0x30;
-      }
-    }
-    return count;
+    return testing::count_pixels(page, kW, r.x0, r.y0, r.x1, r.y1, [](std::uint32_t c) {
+      return (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0x30;
+    });
   };
   const Region regions[] = {{"knobs", 20, 40, 560, 150},         {"hot and drop", 560, 40, 800, 150},
                             {"small controls", 20, 186, 900, 212}, {"widgets", 20, 255, 1030, 280},

@@ -64,4 +64,17 @@ inline bool write_page_png(const std::string& path, std::uint32_t w, std::uint32
                         static_cast<int>(w * 4)) != 0;
 }
 
+// How many pixels (as 0xRRGGBB) of [x0, x1) x [y0, y1) on a w-wide page `keep` says yes to.
+inline int count_pixels(const OffscreenPage& page, std::uint32_t w, int x0, int y0, int x1, int y1,
+                        const std::function<bool(std::uint32_t)>& keep) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &page.rgba[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+      count += keep((static_cast<std::uint32_t>(p[0]) << 16) | (p[1] << 8) | p[2]);
+    }
+  }
+  return count;
+}
+
 }  // namespace hm::testing
