@@ -17,6 +17,12 @@ TextArg required_str_arg(const Json& args, std::string_view key) {
   return {v->get<std::string>(), {}};
 }
 
+std::optional<std::string> optional_str_arg(const Json& args, std::string_view key) {
+  const Json* v = arg_of(args, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
 NumberArg required_number_arg(const Json& args, std::string_view key) {
   const Json* v = arg_of(args, key);
   if (!v || !v->is_number()) return {0.0, "missing number '" + std::string(key) + "'"};

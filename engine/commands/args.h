@@ -1,6 +1,7 @@
 #pragma once
 // Reading command arguments. Every required argument that is missing or of the wrong kind fails
 // with one text naming its key, so a panel can show it unchanged.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct NumberArg {
 
 // [any-thread] the text under `key` of an argument object.
 TextArg required_str_arg(const Json& args, std::string_view key);
+// [any-thread] the text under `key` of an argument object, or none; never fails.
+std::optional<std::string> optional_str_arg(const Json& args, std::string_view key);
 // [any-thread] the number (whole or fractional) under `key` of an argument object.
 NumberArg required_number_arg(const Json& args, std::string_view key);
 

@@ -10,6 +10,7 @@
 #include "engine/dsp/calmyr/step_pattern.h"
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
+#include "engine/util/text_split.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -17,29 +18,6 @@ namespace {
 
 constexpr std::string_view kCategoryOrder[] = {"bass", "lead", "brass", "keys", "pad",   "sequence",
                                                "arp",  "sync", "fx",    "perc", "modern"};
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t cut = text.find(at);
-    parts.push_back(text.substr(0, cut));
-    if (cut == std::string_view::npos) return parts;
-    text.remove_prefix(cut + 1);
-  }
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    std::size_t j = i;
-    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-    if (j > i) out.push_back(text.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
 
 std::optional<std::string> store(ParamMap& params, std::string_view name, double value) {
   return calmyr_set_named_params(params, ParamMap{{std::string(name), value}});
@@ -51,7 +29,7 @@ std::optional<std::string> apply_token(ParamMap& params, std::string_view token)
   if (eq == std::string_view::npos) return "'" + std::string(token) + "' is not name=value";
   const std::string_view key = token.substr(0, eq), value = token.substr(eq + 1);
   if (key == "fenv" || key == "aenv") {
-    const auto parts = split(value, ',');
+    const auto parts = split_text(value, ',');
     if (parts.size() != 4) return std::string(key) + "=attack,decay,sustain,release";
     static constexpr std::string_view kStages[] = {"_attack_ms", "_decay_ms", "_sustain", "_release_ms"};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -128,13 +106,13 @@ std::variant<std::vector<CalmyrPreset>, std::string> parse_calmyr_presets(std::s
   };
 
   std::size_t number = 0;
-  for (std::string_view raw : split(text, '\n')) {
+  for (std::string_view raw : split_text(text, '\n')) {
     ++number;
     const std::string_view line = trim_unicode(raw);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '=') {
       finish();
-      auto fields = split(line.substr(1), '|');
+      auto fields = split_text(line.substr(1), '|');
       for (auto& f : fields) f = trim_unicode(f);
       if (fields.size() < 4) return failure(number, "header is = Name | category | about | tags | level");
       bool known = false;
@@ -142,7 +120,7 @@ std::variant<std::vector<CalmyrPreset>, std::string> parse_calmyr_presets(std::s
       if (!known) return failure(number, "unknown category '" + std::string(fields[1]) + "'");
       level = fields.size() >= 5 ? parse_number(fields[4]) : std::nullopt;
       CalmyrPreset p{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), {}, defaults};
-      for (std::string_view tag : split(fields[3], ','))
+      for (std::string_view tag : split_text(fields[3], ','))
         if (!trim_unicode(tag).empty()) p.tags.emplace_back(trim_unicode(tag));
       pending = std::move(p);
       continue;
@@ -166,7 +144,7 @@ std::variant<std::vector<CalmyrPreset>, std::string> parse_calmyr_presets(std::s
       write_step_pattern(pending->params, *pattern.value);
       continue;
     }
-    for (std::string_view token : words(line))
+    for (std::string_view token : split_words(line))
       if (auto e = apply_token(pending->params, token)) return failure(number, *e);
   }
   finish();
@@ -209,7 +187,7 @@ std::variant<const CalmyrPreset*, std::string> calmyr_find_preset(std::string_vi
   if (!partial.empty()) return close_text(asked, partial);
 
   std::vector<std::string> wanted;
-  for (std::string_view w : words(asked))
+  for (std::string_view w : split_words(asked))
     if (w.size() >= 3) wanted.push_back(lower_ascii(w));
   std::vector<const CalmyrPreset*> candidates;
   for (const auto& p : list) {

@@ -1,3 +1,4 @@
+#include "engine/commands/orvo.h"
 #include "engine/device/device_record.h"
 #include "engine/dsp/orvo/mod/named_setter.h"
 #include "engine/dsp/orvo/mod/options.h"
@@ -28,6 +29,7 @@ HM_DEVICE_RECORD(orvo) = {
     .enum_labels_from_help = false,
     .enum_options = &hm::orvo_enum_options,
     .editor = {.kind = hm::PanelKind::orvo, .size = hm::EditorSize{1280, 800, 1180, 760}},
+    .commands = &hm::orvo_command,
     .command_order = 3,
     .set_params = &hm::orvo_fx_set_params,
 };

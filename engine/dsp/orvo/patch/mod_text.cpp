@@ -1,6 +1,8 @@
 #include "engine/dsp/orvo/patch/mod_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/util/number_text.h"
@@ -67,6 +69,20 @@ std::optional<std::string> orvo_macro_target_next(MacroTargetCursor& cursor) {
     if (row.src == kFirstMacroSource + cursor.macro) return orvo_target_label(OrvoParamTable[row.dst].name);
   }
   return std::nullopt;
+}
+
+std::string orvo_macro_targets_text(const ParamMap& map, std::size_t macro) {
+  const std::vector<ModRow> rows = orvo_mod_rows(map, 0, kOrvoModSlots);
+  MacroTargetCursor cursor{rows, 0, macro};
+  std::vector<std::string> captions;
+  while (captions.size() < 2) {
+    auto caption = orvo_macro_target_next(cursor);
+    if (!caption) break;
+    if (std::find(captions.begin(), captions.end(), *caption) == captions.end()) captions.push_back(std::move(*caption));
+  }
+  std::string text;
+  for (const std::string& c : captions) text += (text.empty() ? "" : " + ") + c;
+  return text;
 }
 
 }  // namespace hm

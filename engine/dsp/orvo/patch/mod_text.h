@@ -37,4 +37,8 @@ struct MacroTargetCursor {
 // rows are used up. Rows that use the macro only as their via are passed over.
 std::optional<std::string> orvo_macro_target_next(MacroTargetCursor& cursor);
 
+// [any-thread] what macro 0 to 3 drives, for its knob caption: the first two different captions
+// of the active rows with the macro as source, in slot order, joined by " + "; empty when none.
+std::string orvo_macro_targets_text(const ParamMap& map, std::size_t macro);
+
 }  // namespace hm
