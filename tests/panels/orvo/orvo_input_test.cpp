@@ -22,11 +22,7 @@ std::size_t row(std::string_view name) { return *orvo_param_index(name); }
 
 class OrvoInput : public testing::PanelEditTest {
  protected:
-  OrvoInput() : PanelEditTest("orvo") {
-    editor.command_log.emplace();
-    // As the editor's renderer does: a draw list past 65536 vertices goes on at an offset.
-    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  }
+  OrvoInput() : PanelEditTest("orvo") { editor.command_log.emplace(); }
   void draw(PanelCtx& ctx) override {
     if (body) body(ctx);
   }
