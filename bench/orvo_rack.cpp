@@ -6,16 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/bench_noise.h"
-#include "engine/dsp/orvo/rack/rack.h"
+#include "bench/orvo_rack_run.h"
 
 namespace {
 
 void rack_dist_filter_eq(benchmark::State& state) {
-  constexpr std::size_t kBlock = 64;
-  constexpr float kRate = 48000.0f;
   hm::OrvoRack rack;
-  rack.prepare(kRate);
+  rack.prepare(hm::kRackBenchRate);
   std::vector<float> values(hm::kRackRows, 0.0f);
   for (std::size_t i = 0; i < hm::kRackUnits; ++i) values[hm::kRackOffsets[i] + 1] = float(i + 1);
   // dist: soft clip, 18 dB, tone 6 kHz, mix 1, pre 120 Hz, dynamics 0.5
@@ -26,21 +23,7 @@ void rack_dist_filter_eq(benchmark::State& state) {
   std::copy(std::begin(filter), std::end(filter), values.begin() + hm::kRackOffsets[1]);
   std::copy(std::begin(eq), std::end(eq), values.begin() + hm::kRackOffsets[5]);
   rack.set_order(hm::orvo_rack_order(values), false);
-  const std::vector<float> noise = hm::bench_noise(kBlock * 16);
-  std::vector<float> left(kBlock), right(kBlock);
-  hm::ProcessContext ctx;
-  std::size_t block = 0;
-  for (auto _ : state) {
-    const float* src = noise.data() + (block % 16) * kBlock;
-    std::copy(src, src + kBlock, left.begin());
-    std::copy(src, src + kBlock, right.begin());
-    rack.process(values, left, right, ctx, 440.0f);
-    benchmark::DoNotOptimize(left.data());
-    benchmark::DoNotOptimize(right.data());
-    ++block;
-  }
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kBlock) / kRate, benchmark::Counter::kIsRate);
+  hm::run_rack_bench(state, rack, values, hm::ProcessContext{});
 }
 BENCHMARK(rack_dist_filter_eq);
 

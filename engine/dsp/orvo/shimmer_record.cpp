@@ -1,4 +1,6 @@
 #include "engine/device/device_record.h"
+#include "engine/dsp/orvo/rack/fx_unit_device.h"
+#include "engine/dsp/orvo/rack/shimmer_unit.h"
 #include "engine/dsp/orvo/rows.h"
 
 namespace {
@@ -9,6 +11,7 @@ constexpr std::string_view kFeatures[] = {"reverb", "pitch-shifter", "stereo"};
 
 HM_DEVICE_RECORD(shimmer) = {
     .info = &hm::shimmer_info,
+    .make = hm::make_fx_unit_device<hm::ShimmerUnit, hm::shimmer_info>,
     .catalog_position = 42,
     .catalog_kept_apart = true,
     .plugin = {38, "Shmr", kFeatures, "Fx|Reverb", hm::DeviceKind::AudioEffect},

@@ -176,7 +176,8 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   // cover the samples they share.
   const std::size_t n = std::min(left.size(), right.size());
   if (n == 0) return;
-  const auto kind = static_cast<OrvoFilterKind>(s.kind < kOrvoFilterKinds ? s.kind : 0);
+  // Type numbers past the list act as its last type, as every other option list of the synth does.
+  const auto kind = static_cast<OrvoFilterKind>(std::min(s.kind, kOrvoFilterKinds - 1));
 
   // Block set-up: every transcendental function of the block is here.
   const float fc = std::fmin(std::fmax(s.cutoff, 16.0f), 0.46f * rate_);

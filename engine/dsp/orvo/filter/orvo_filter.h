@@ -16,7 +16,7 @@ enum class OrvoFilterKind : std::uint64_t {
 inline constexpr std::uint64_t kOrvoFilterKinds = 10;
 
 struct OrvoFilterSettings {
-  std::uint64_t kind = 0;   // OrvoFilterKind; values above 9 filter as lp12
+  std::uint64_t kind = 0;   // OrvoFilterKind; values above 9 filter as formant
   float cutoff = 1000.0f;   // Hz; comb: its pitch; formant: mouth size, 1000 = natural vowel
   float resonance = 0.0f;   // 0..1; comb: feedback; formant: sharpness
   float drive = 0.0f;       // 0..1, saturation before the filter

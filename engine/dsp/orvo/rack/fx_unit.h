@@ -1,12 +1,28 @@
 #pragma once
 // One unit of the Orvo effects rack. The rack (and the stand-alone effect devices) drive every
 // unit through these five operations; a unit that needs none of the optional ones leaves them.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <span>
 
 #include "engine/device/events.h"
 
 namespace hm {
+
+// [any-thread, no alloc] the context of samples at..at+n of a block: its own song position and
+// its own slice of the sidechain (shorter or empty where the sidechain ends).
+inline ProcessContext chunk_context(const ProcessContext& ctx, std::size_t at, std::size_t n) {
+  ProcessContext sub = ctx;
+  sub.position = ctx.position + at;
+  if (ctx.sidechain) {
+    const auto cut = [&](std::span<const float> s) {
+      return at < s.size() ? s.subspan(at, std::min(n, s.size() - at)) : std::span<const float>{};
+    };
+    sub.sidechain = Sidechain{cut(ctx.sidechain->left), cut(ctx.sidechain->right)};
+  }
+  return sub;
+}
 
 struct FxUnitContext {
   const ProcessContext& ctx;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/dsp/orvo/rack/dimension_unit.h"
+#include "engine/dsp/orvo/rack/mod_delay_unit.h"
+#include "engine/dsp/orvo/rack/phaser_unit.h"
+#include "engine/dsp/orvo/rack/resonator_unit.h"
+#include "engine/dsp/orvo/rack/shifter_unit.h"
 #include "engine/dsp/orvo/rack/units.h"
 #include "engine/util/numerics.h"
 
@@ -37,21 +42,21 @@ RackOrder orvo_rack_order(std::span<const float> rack_values) {
 OrvoRack::OrvoRack() {
   units_ = {std::make_unique<DistUnit>(),
             std::make_unique<FilterUnit>(),
-            std::make_unique<DelayLinesUnit>(2, 0.07),  // chorus
-            std::make_unique<PassUnit>(),               // phaser
-            std::make_unique<DelayLinesUnit>(2, 0.07),  // flanger
+            std::make_unique<ModDelayUnit>(2),  // chorus
+            std::make_unique<PhaserUnit>(),
+            std::make_unique<ModDelayUnit>(1),  // flanger
             std::make_unique<EqUnit>(),
             std::make_unique<CompUnit>(),
             std::make_unique<DelayUnit>(),
             std::make_unique<ReverbUnit>(),
-            std::make_unique<PassUnit>(),               // shimmer
-            std::make_unique<DelayLinesUnit>(2, 0.06),  // dimension
-            std::make_unique<PassUnit>(),               // shifter
-            std::make_unique<DelayLinesUnit>(5, 0.05),  // resonator strings
-            std::make_unique<PassUnit>(),               // gate
-            std::make_unique<DelayLinesUnit>(2, 5.0),   // tape
+            std::make_unique<ShimmerUnit>(),
+            std::make_unique<DimensionUnit>(),
+            std::make_unique<ShifterUnit>(),
+            std::make_unique<ResonatorUnit>(),
+            std::make_unique<GateUnit>(),
+            std::make_unique<TapeStopUnit>(),
             std::make_unique<WahUnit>(),
-            std::make_unique<PassUnit>()};              // pump
+            std::make_unique<PumpUnit>()};
   for (std::size_t i = 0; i < kRackUnits; ++i) order_[i] = i;
 }
 
@@ -99,14 +104,7 @@ void OrvoRack::process(std::span<const float> rack_values, std::span<float> left
   const std::size_t total = std::min(left.size(), right.size());
   for (std::size_t at = 0; at < total; at += kRackBlock) {
     const std::size_t n = std::min(kRackBlock, total - at);
-    ProcessContext sub = ctx;
-    sub.position = ctx.position + at;
-    if (ctx.sidechain) {
-      const auto cut = [&](std::span<const float> s) {
-        return at < s.size() ? s.subspan(at, std::min(n, s.size() - at)) : std::span<const float>{};
-      };
-      sub.sidechain = Sidechain{cut(ctx.sidechain->left), cut(ctx.sidechain->right)};
-    }
+    const ProcessContext sub = chunk_context(ctx, at, n);
     process_chunk(rack_values, left.subspan(at, n), right.subspan(at, n), sub, note_hz);
   }
 }

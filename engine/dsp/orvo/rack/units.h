@@ -1,15 +1,20 @@
 #pragma once
-// The unit kinds of the Orvo rack. Kinds whose sound is not written yet pass their audio
-// through untouched, but already own the memories they are prepared with.
+// The unit kinds of the Orvo rack; the larger kinds have headers of their own.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "engine/dsp/builtin/freeverb.h"
 #include "engine/dsp/filters/biquad.h"
 #include "engine/dsp/orvo/filter/orvo_filter.h"
+#include "engine/dsp/orvo/rack/comp_unit.h"
+#include "engine/dsp/orvo/rack/delay_unit.h"
 #include "engine/dsp/orvo/rack/fx_unit.h"
+#include "engine/dsp/orvo/rack/gate_unit.h"
+#include "engine/dsp/orvo/rack/pump_unit.h"
+#include "engine/dsp/orvo/rack/reverb_unit.h"
+#include "engine/dsp/orvo/rack/shimmer_unit.h"
+#include "engine/dsp/orvo/rack/tape_unit.h"
 
 namespace hm {
 
@@ -82,15 +87,13 @@ class WahUnit final : public FxUnit {
   float cutoff_ = 0.0f;
 };
 
-// A unit with delay memories whose sound is still to come: prepare sizes `lines` zeroed
-// memories of rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
+// The base of the units built on delay memories: prepare sizes `lines` zeroed memories of
+// rack_delay_length(seconds) each; reset zeroes them and keeps the write position.
 class DelayLinesUnit : public FxUnit {
  public:
   DelayLinesUnit(std::size_t lines, double seconds) : memory_(lines), seconds_(seconds) {}
   void prepare(float sample_rate) override;
   void reset() override;
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
   const std::vector<float>& memory(std::size_t i) const { return memory_[i]; }
   std::size_t write_position() const { return write_; }
 
@@ -99,53 +102,6 @@ class DelayLinesUnit : public FxUnit {
   double seconds_;
   float rate_ = 48000.0f;
   std::size_t write_ = 0;
-};
-
-// The delay also owns four diffusion memories sized in samples at 48 kHz, scaled to the rate.
-class DelayUnit final : public DelayLinesUnit {
- public:
-  DelayUnit() : DelayLinesUnit(2, 4.1) {}
-  void prepare(float sample_rate) override;
-  void reset() override;
-  const std::vector<float>& diffusion(std::size_t i) const { return diffusion_[i]; }
-
- private:
-  std::array<std::vector<float>, 4> diffusion_;
-};
-
-// The compressor's readouts are decimated to about 120 a second.
-class CompUnit final : public FxUnit {
- public:
-  void prepare(float sample_rate) override;
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
-  std::uint32_t meter_decimation() const { return decimation_; }
-
- private:
-  float rate_ = 48000.0f;
-  std::uint32_t decimation_ = 1;
-};
-
-// The reverb's room network, sized by prepare and cleared in place by reset; its sound is
-// still to come, so audio passes through.
-class ReverbUnit final : public FxUnit {
- public:
-  ReverbUnit() : room_(TapSet::make(2, 0)) {}
-  void prepare(float sample_rate) override { room_.prepare(sample_rate); }
-  void reset() override { room_.reset(); }
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
-  const Freeverb& room() const { return room_; }
-
- private:
-  Freeverb room_;
-};
-
-// Units with no memory of their own yet: audio passes through.
-class PassUnit final : public FxUnit {
- public:
-  void process(std::span<const float>, std::span<float>, std::span<float>,
-               const FxUnitContext&) override {}
 };
 
 }  // namespace hm

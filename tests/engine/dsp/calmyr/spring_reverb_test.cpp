@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace hm {
 namespace {
 
@@ -30,6 +32,10 @@ TEST(SpringReverb, WithoutFeedbackEachLineAnswersOnceAtItsLength) {
   };
   EXPECT_EQ(first_wet(left), 1790u);
   EXPECT_EQ(first_wet(right), 2107u);
+  // Six diffusers each let -0.62 of an impulse straight through; the lines add 0.7 x wet of it.
+  const double first = 0.7 * std::pow(0.62, 6);  // about 0.039760
+  EXPECT_NEAR(left[1790], first, 1e-6);
+  EXPECT_NEAR(right[2107], first, 1e-6);
 }
 
 TEST(SpringReverb, DryPassesAtWetZeroAndClearSilencesTheTail) {

@@ -227,5 +227,14 @@ TEST(OrvoFilter, ALongerRightChannelStopsWhereTheLeftEnds) {
   EXPECT_TRUE(std::equal(r.begin() + kBlock, r.end(), untouched.begin() + kBlock));
 }
 
+TEST(OrvoFilter, TypesPastTheListActAsFormant) {
+  OrvoFilter a = prepared(), b = prepared();
+  auto formant = settings(OrvoFilterKind::formant, 1200.0f, 0.6f);
+  formant.morph = 0.3f;
+  auto beyond = formant;
+  beyond.kind = 12;
+  EXPECT_EQ(run(a, beyond, noise(512)), run(b, formant, noise(512)));
+}
+
 }  // namespace
 }  // namespace hm

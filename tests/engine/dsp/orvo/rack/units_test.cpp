@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/dsp/orvo/rack/phaser_unit.h"
 #include "engine/dsp/orvo/rack/rack.h"
 #include "panels/fx/color/distortion_preview.h"
 
@@ -30,6 +31,7 @@ TEST(RackPreparation, MemoriesAndMeterDecimationFollowTheRate) {
     std::uint32_t decimation;
   };
   const Case cases[] = {
+      {48000, 4096, 4096, 4096, 262144, 262144, {347, 389, 113, 131}, 400},
       {44100, 4096, 4096, 4096, 262144, 262144, {318, 357, 103, 120}, 368},
       {96000, 8192, 8192, 8192, 524288, 524288, {694, 778, 226, 262}, 800},
       {24000, 2048, 2048, 2048, 131072, 131072, {173, 194, 56, 65}, 200},
@@ -51,12 +53,58 @@ TEST(RackPreparation, MemoriesAndMeterDecimationFollowTheRate) {
     auto& delay = unit_of<DelayUnit>(rack, 7);
     EXPECT_EQ(delay.memory(0).size(), c.delay);
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(delay.diffusion(k).size(), c.diffusion[k]);
-    EXPECT_EQ(unit_of<DelayLinesUnit>(rack, 14).memory(1).size(), c.tape);
+    EXPECT_EQ(unit_of<TapeStopUnit>(rack, 14).memory(1).size(), c.tape);
     EXPECT_EQ(unit_of<CompUnit>(rack, 6).meter_decimation(), c.decimation);
     EXPECT_EQ(unit_of<FilterUnit>(rack, 1).filter().sample_rate(), c.rate);
     EXPECT_EQ(rack.sample_rate(), c.rate);
     EXPECT_GT(unit_of<ReverbUnit>(rack, 8).room().predelay_length(), 0u);
   }
+}
+
+bool same_coeffs(const BiquadCoeffs& a, const BiquadCoeffs& b) {
+  return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+}
+
+TEST(RackPreparation, UnitsStartAtRestAndPrepareDesignsTheirSections) {
+  OrvoRack rack;
+  auto& comp = unit_of<CompUnit>(rack, 6);
+  auto& delay = unit_of<DelayUnit>(rack, 7);
+  auto& reverb = unit_of<ReverbUnit>(rack, 8);
+  // Built: every crossover section passes, the band levels rest at -90 dB, nothing applied.
+  for (const Biquad& b : comp.bands().crossover().sections) EXPECT_TRUE(same_coeffs(b.coeffs, BiquadCoeffs{}));
+  for (float level : comp.bands().levels()) EXPECT_EQ(level, -90.0f);
+  for (float v : reverb.applied()) EXPECT_TRUE(std::isnan(v));
+  EXPECT_EQ(comp.meter_set().taps.size(), 4u);
+
+  rack.prepare(44100.0f);
+  const auto& x = comp.bands().crossover().sections;
+  const BiquadKind kinds[4] = {BiquadKind::LowPass, BiquadKind::LowPass, BiquadKind::HighPass, BiquadKind::HighPass};
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    for (std::size_t k = 0; k < 8; ++k) {
+      const auto want = biquad_design(kinds[k % 4], 44100.0f, k < 4 ? 120.0f : 2500.0f, 0.707f, 0.0f);
+      EXPECT_TRUE(same_coeffs(x[8 * ch + k].coeffs, want)) << ch << " " << k;
+    }
+  }
+  // The meter set rests: nothing written yet, readouts at about 120 a second.
+  for (const Tap& t : comp.meter_set().taps) EXPECT_EQ(t.count(), 0u);
+  EXPECT_EQ(comp.meter_set().sample_rate.load(), 44100.0f);
+  EXPECT_FLOAT_EQ(comp.meter_set().points_per_second.load(), 44100.0f / 368.0f);
+  // The delay's repeat filters pass until the first block designs them.
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(same_coeffs(delay.filter(i).coeffs, BiquadCoeffs{}));
+
+  // After prepare the first settings always reconfigure, equal ones later do not.
+  const std::vector<float> comp_values = {0, 1, -18, 3, 10, 120, 0, 1};
+  comp.set_params(comp_values);
+  comp.set_params(comp_values);
+  EXPECT_EQ(comp.reconfigurations(), 1);
+  rack.prepare(44100.0f);
+  comp.set_params(comp_values);
+  EXPECT_EQ(comp.reconfigurations(), 2);
+  const std::vector<float> reverb_values = {0.6f, 0.4f, 20, 200, 1, 0.2f};
+  reverb.set_params(reverb_values);
+  EXPECT_EQ(reverb.applied()[2], 20.0f);
+  rack.prepare(44100.0f);
+  for (float v : reverb.applied()) EXPECT_TRUE(std::isnan(v));
 }
 
 // The distortion with pre, tone and mix chosen per test; values in row order.
@@ -200,20 +248,17 @@ TEST(EqUnit, FlatAtZeroDbAndRedesignedAfterPrepareAndOnAQChange) {
     EXPECT_NEAR(r[j], r0[j], 1e-5f);
   }
   const auto coeffs = [&](std::size_t i) { return eq.section(i).coeffs; };
-  const auto same = [](BiquadCoeffs a, BiquadCoeffs b) {
-    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
-  };
   const auto v = eq_values(6, -4, 3, 1.0f);
   eq.process(v, l, r, {g_ctx, 48000.0f, 220.0f});
   const BiquadCoeffs bell48 = coeffs(1), low48 = coeffs(0);
   eq.prepare(96000.0f);
   eq.process(v, l, r, {g_ctx, 96000.0f, 220.0f});
-  EXPECT_FALSE(same(coeffs(1), bell48));
-  EXPECT_FALSE(same(coeffs(3), low48));
+  EXPECT_FALSE(same_coeffs(coeffs(1), bell48));
+  EXPECT_FALSE(same_coeffs(coeffs(3), low48));
   const BiquadCoeffs bell96 = coeffs(4);
   eq.process(eq_values(6, -4, 3, 2.0f), l, r, {g_ctx, 96000.0f, 220.0f});
-  EXPECT_FALSE(same(coeffs(1), bell96));
-  EXPECT_TRUE(same(coeffs(1), coeffs(4)));
+  EXPECT_FALSE(same_coeffs(coeffs(1), bell96));
+  EXPECT_TRUE(same_coeffs(coeffs(1), coeffs(4)));
 }
 
 std::vector<float> wah_values(float direction, float sensitivity = 1.0f) {

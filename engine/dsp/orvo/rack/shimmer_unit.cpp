@@ -1,0 +1,167 @@
+#include "engine/dsp/orvo/rack/shimmer_unit.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+#include "engine/dsp/orvo/rack/line_read.h"
+#include "engine/dsp/orvo/rack/units.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+// Line lengths at 48 kHz and size 1: mutually prime, so the echoes never line up.
+constexpr std::array<float, 8> kLineSamples = {1553, 1867, 2203, 2591, 3019, 3413, 3877, 4363};
+constexpr std::array<float, 4> kDiffuserSamples = {211, 317, 419, 547};
+constexpr std::array<float, 4> kRatios = {2.0f, 1.5f, 4.0f, 0.5f};
+constexpr float kShifterWindow = 0.09f;  // seconds a shifter head sweeps
+
+// [audio-thread, no alloc] the 8-point Hadamard transform (Sylvester order), unscaled.
+void hadamard8(std::array<float, 8>& v) {
+  for (std::size_t h = 1; h < 8; h *= 2) {
+    for (std::size_t i = 0; i < 8; i += 2 * h) {
+      for (std::size_t j = i; j < i + h; ++j) {
+        const float a = v[j], b = v[j + h];
+        v[j] = a + b;
+        v[j + h] = a - b;
+      }
+    }
+  }
+}
+
+float fraction(float v) { return v - std::floor(v); }
+
+}  // namespace
+
+void ShimmerUnit::prepare(float sample_rate) {
+  rate_ = sample_rate;
+  const float s = sample_rate / 48000.0f;
+  // Room for the longest line at size 1 with a tenth to spare for its modulation.
+  const std::size_t line_len = std::bit_ceil(saturating_cast<std::size_t>(4400.0 * s * 1.1) + 8);
+  for (auto& line : lines_) std::vector<float>(line_len, 0.0f).swap(line);
+  for (std::size_t i = 0; i < diffusers_.size(); ++i) {
+    std::vector<float>(saturating_cast<std::size_t>(kDiffuserSamples[i] * s), 0.0f).swap(diffusers_[i]);
+  }
+  std::vector<float>(rack_delay_length(0.26, sample_rate), 0.0f).swap(predelay_);
+  std::vector<float>(rack_delay_length(0.25, sample_rate), 0.0f).swap(shifter_);
+  for (Biquad& f : low_cut_) f = Biquad{};
+  low_cut_hz_ = 0.0f;
+  diffuser_at_.fill(0);
+  shifter_at_ = counter_ = 0;
+  shifter_phase_ = 0.0f;
+  reset();
+}
+
+void ShimmerUnit::reset() {
+  for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
+  for (auto& d : diffusers_) std::fill(d.begin(), d.end(), 0.0f);
+  std::fill(predelay_.begin(), predelay_.end(), 0.0f);
+  std::fill(shifter_.begin(), shifter_.end(), 0.0f);
+  damping_.fill(0.0f);
+  for (Biquad& f : low_cut_) f.clear();
+  shifter_lp_ = mod_phase_ = freeze_ = level_ = 0.0f;
+}
+
+void ShimmerUnit::process(std::span<const float> values, std::span<float> left, std::span<float> right,
+                          const FxUnitContext&) {
+  if (predelay_.empty() || diffusers_[0].empty()) return;
+  const float decay_s = values[0], size = values[1], damping = values[2], amount = values[3];
+  const float mod = values[5], predelay_ms = values[7], low_cut = values[8], mix = values[9];
+  const float sr = rate_;
+  if (low_cut != low_cut_hz_) {
+    low_cut_hz_ = low_cut;
+    const BiquadCoeffs hp = biquad_design(BiquadKind::HighPass, sr, low_cut, 0.707f, 0.0f);
+    for (Biquad& f : low_cut_) f.coeffs = hp;
+  }
+  const float s = sr / 48000.0f;
+  const std::size_t line_mask = lines_[0].size() - 1;
+  const float longest = static_cast<float>(line_mask + 1 - 2);
+  std::array<float, 8> length, keep;
+  float kept = 0.0f;
+  for (std::size_t k = 0; k < 8; ++k) {
+    length[k] = s * (0.35f + 0.65f * size) * kLineSamples[k];
+    // Each line loses 60 dB in decay_s.
+    keep[k] = std::pow(10.0f, -3.0f * length[k] / (nan_max(decay_s, 0.1f) * sr));
+    kept += keep[k];
+  }
+  const float damp = clamp_to(damping, 0.0f, 1.0f) * 0.7f;
+  const float feedback = (1.0f - kept / 8.0f) * amount * 1.2f;
+  const std::size_t pre_mask = predelay_.size() - 1;
+  predelay_samples_ = std::min(static_cast<float>(pre_mask + 1 - 2), nan_max(1.0f, predelay_ms * 0.001f * sr));
+  const float ratio = kRatios[std::min(saturating_cast<std::size_t>(values[4]), std::size_t{3})];
+  shifter_step_ = (1.0f - ratio) / (kShifterWindow * sr);
+  const float mod_step = 0.6f / sr;
+  const float depth = 14.0f * s * mod;
+  const float freeze_step = (values[6] > 0.5f ? 1.0f : -1.0f) / (0.05f * sr);
+  const std::size_t shift_mask = shifter_.size() - 1;
+  const float window = kShifterWindow * sr;
+  // sin(a + k pi / 4) from sin a and cos a, so the eight line modulations cost one sin and cos.
+  constexpr float r = std::numbers::sqrt2_v<float> / 2.0f;
+  constexpr std::array<float, 8> cos_k = {1, r, 0, -r, -1, -r, 0, r};
+  constexpr std::array<float, 8> sin_k = {0, r, 1, r, 0, -r, -1, -r};
+  const float scale = 1.0f / std::sqrt(8.0f);
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t j = 0; j < n; ++j) {
+    const float xl = left[j], xr = right[j];
+    freeze_ = clamp_to(freeze_ + freeze_step, 0.0f, 1.0f);
+    const float open = 1.0f - freeze_;
+    const std::size_t w_pre = counter_ & pre_mask;
+    predelay_[w_pre] = (xl + xr) * 0.5f;
+    const float pre = read_long_line(predelay_.data(), pre_mask, w_pre, predelay_samples_);
+
+    // Two crossfaded read heads half a sweep apart hide the jump where each head wraps.
+    shifter_phase_ = fraction(shifter_phase_ + shifter_step_);
+    const float head0 = shifter_phase_, head1 = fraction(shifter_phase_ + 0.5f);
+    const float sw = std::sin(std::numbers::pi_v<float> * head0);
+    const float w0 = sw * sw;
+    const float sh = read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head0 + 2.0f) * w0 +
+                     read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head1 + 2.0f) * (1.0f - w0);
+    shifter_lp_ += (sh - shifter_lp_) * 0.35f;
+
+    const float v = clamp_to(0.5f * (pre * open + shifter_lp_ * feedback * open), -3.0f, 3.0f);
+    float in = 2.0f * (v * v + 27.0f) * v / (9.0f * v * v + 27.0f);
+    for (std::size_t i = 0; i < 4; ++i) {
+      float& cell = diffusers_[i][diffuser_at_[i]];
+      const float y = cell - 0.6f * in;
+      cell = 0.6f * y + in;
+      in = y;
+      if (++diffuser_at_[i] == diffusers_[i].size()) diffuser_at_[i] = 0;
+    }
+
+    mod_phase_ = fraction(mod_phase_ + mod_step);
+    float ms = 0.0f, mc = 0.0f;
+    if (mod > 0.0f) {
+      const float a = 2.0f * std::numbers::pi_v<float> * mod_phase_;
+      ms = std::sin(a) * depth;
+      mc = std::cos(a) * depth;
+    }
+    const std::size_t w = counter_ & line_mask;
+    std::array<float, 8> y;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
+      const float rd = read_long_line(lines_[k].data(), line_mask, w, d);
+      damping_[k] = rd + (damping_[k] - rd) * open * damp;
+      y[k] = damping_[k];
+    }
+    std::array<float, 8> h = y;
+    hadamard8(h);
+    for (std::size_t k = 0; k < 8; ++k) {
+      // Frozen lines keep all their energy.
+      lines_[k][w] = (keep[k] + (1.0f - keep[k]) * freeze_) * h[k] * scale + in + 1e-20f;
+    }
+    const float tap_l = y[0] + y[2] + y[4] + y[6];
+    const float tap_r = y[1] + y[3] + y[5] + y[7];
+    shifter_[shifter_at_] = (tap_l + tap_r) * 0.25f;
+    shifter_at_ = (shifter_at_ + 1) & shift_mask;
+    ++counter_;
+    const float wet_l = 0.5f * low_cut_[0].process(tap_l);
+    const float wet_r = 0.5f * low_cut_[1].process(tap_r);
+    level_ += (nan_max(std::fabs(wet_l), std::fabs(wet_r)) - level_) * 0.001f;
+    left[j] = xl * (1.0f - mix) + wet_l * mix;
+    right[j] = xr * (1.0f - mix) + wet_r * mix;
+  }
+}
+
+}  // namespace hm

@@ -1,0 +1,64 @@
+#include "engine/dsp/orvo/voice/mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+void OrvoMixBuses::clear(std::size_t n) {
+  for (auto& bus : lane)
+    for (auto& ch : bus) std::fill(ch, ch + n, 0.0f);
+}
+
+void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
+                    std::size_t n, std::array<float, 2> g0, std::array<float, 2> g) {
+  const auto r = static_cast<OrvoRoute>(std::min<std::uint64_t>(route, 3));
+  const bool to1 = r == OrvoRoute::filter1 || r == OrvoRoute::both;
+  const bool to2 = r == OrvoRoute::filter2 || r == OrvoRoute::both;
+  const bool direct = r == OrvoRoute::direct;
+  const float inv = 1.0f / static_cast<float>(n);
+  const float* src[2] = {left, right};
+  for (std::size_t c = 0; c < 2; ++c) {
+    const float step = (g[c] - g0[c]) * inv;
+    float* d1 = buses.lane[0][c];
+    float* d2 = buses.lane[1][c];
+    float* dd = buses.lane[2][c];
+    for (std::size_t k = 0; k < n; ++k) {
+      const float v = src[c][k] * (g0[c] + static_cast<float>(k + 1) * step);
+      if (to1) d1[k] += v;
+      if (to2) d2[k] += v;
+      if (direct) dd[k] += v;
+    }
+  }
+}
+
+std::array<float, 2> orvo_pan_gains(float level, float pan) {
+  const float t = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * std::numbers::pi_v<float> * 0.25f;
+  const float g = std::numbers::sqrt2_v<float> * level;
+  return {std::cos(t) * g, std::sin(t) * g};
+}
+
+std::size_t orvo_mip_level(float q) {
+  const float l = std::ceil(2.0f * std::log2(std::max(q, 1e-9f) * 2046.0f));
+  return static_cast<std::size_t>(std::clamp(l, 0.0f, 20.0f));
+}
+
+std::uint32_t orvo_phase_increment(double hz, double sample_rate) {
+  return saturating_cast<std::uint32_t>(std::min(hz / sample_rate, 0.49) * 0x1p32);
+}
+
+std::uint32_t orvo_read_ramped(const float* frame, std::uint32_t phase, std::uint32_t start,
+                               std::uint32_t target, std::size_t n, float* out) {
+  const std::int64_t step =
+      (static_cast<std::int64_t>(target) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k] = orvo_read(frame, phase);
+    phase += static_cast<std::uint32_t>(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(k + 1) * step);
+  }
+  return phase;
+}
+
+}  // namespace hm

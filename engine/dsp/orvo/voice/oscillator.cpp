@@ -1,0 +1,304 @@
+#include "engine/dsp/orvo/voice/oscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+// Fixed offsets that make the unison spacing irregular, so the copies never beat in step.
+constexpr float kDetuneSpread[kOrvoMaxUnison] = {0.0f,   0.031f,  -0.024f, 0.047f, -0.038f, 0.019f,
+                                                 -0.051f, 0.027f, -0.013f, 0.042f, -0.029f, 0.011f,
+                                                 -0.044f, 0.035f, -0.017f, 0.023f};
+
+constexpr float kPhaseScale = 0x1p-32f;
+
+// The constants of a warp for one block.
+struct Warp {
+  float a = 0.0f;
+  float sync_mult = 1.0f, sync_depth = 0.0f;
+  float exponent = 1.0f;
+  float pwm_div = 1.0f;
+  float dist_c = 0.5f;
+  float quant = 2.0f;
+  float fm_depth = 0.0f;
+  const float* mod = nullptr;
+};
+
+Warp warp_constants(std::uint64_t mode, float a, const float* mod) {
+  Warp w;
+  w.a = a;
+  w.mod = mod;
+  switch (static_cast<OrvoWarp>(mode)) {
+    case OrvoWarp::sync:
+      w.sync_mult = 7.0f * a + 1.0f;
+      w.sync_depth = std::min(8.0f * a, 1.0f);
+      break;
+    case OrvoWarp::bend_plus:
+    case OrvoWarp::bend_minus:
+      w.exponent = std::exp2(2.5f * a);
+      break;
+    case OrvoWarp::pwm:
+      w.pwm_div = 1.0f / (1.0f - 0.92f * a);
+      break;
+    case OrvoWarp::phase_dist:
+      w.dist_c = 0.5f - 0.48f * a;
+      break;
+    case OrvoWarp::quantize:
+      w.quant = std::max(std::round(std::exp2(8.0f - 7.0f * a)), 2.0f);
+      break;
+    case OrvoWarp::fm:
+      w.fm_depth = 4.0f * a * a;
+      break;
+    default:
+      break;
+  }
+  return w;
+}
+
+// How far a warp raises the highest harmonic, for the choice of level only.
+float warp_bandwidth(std::uint64_t mode, float a, float f, float mod_freq) {
+  switch (static_cast<OrvoWarp>(mode)) {
+    case OrvoWarp::sync: return 7.0f * a + 1.0f;
+    case OrvoWarp::bend_plus:
+    case OrvoWarp::bend_minus: return std::exp2(2.5f * a);
+    case OrvoWarp::pwm: return 1.0f / (1.0f - 0.92f * a);
+    case OrvoWarp::mirror: return 1.0f + a;
+    case OrvoWarp::fm:
+      return std::min(mod_freq / std::max(f, 1.0f), 8.0f) * 4.0f * a * a * 2.0f * std::numbers::pi_v<float> + 1.0f;
+    case OrvoWarp::phase_dist: return 0.5f / (0.5f - 0.48f * a);
+    default: return 1.0f;
+  }
+}
+
+// A read at a position 0..1 of the frame.
+inline float read_at(const float* frame, float pos) {
+  const float r = std::clamp(pos * 2048.0f, 0.0f, 2047.999f);
+  const auto i = static_cast<std::size_t>(r);
+  return frame[i] + (frame[i + 1] - frame[i]) * (r - static_cast<float>(i));
+}
+
+// The warped read position of cycle fraction x at sample k; `weight` scales the sample.
+template <OrvoWarp W>
+inline float warp_position(float x, const Warp& w, std::size_t k, float& weight) {
+  if constexpr (W == OrvoWarp::sync) {
+    const float edge = std::min({24.0f * x, 1.0f, 24.0f * (1.0f - x)});
+    weight = 1.0f - (1.0f - edge) * w.sync_depth;
+    const float y = x * w.sync_mult;
+    return y - std::floor(y);
+  } else if constexpr (W == OrvoWarp::bend_plus) {
+    return std::pow(x, w.exponent);
+  } else if constexpr (W == OrvoWarp::bend_minus) {
+    return 1.0f - std::pow(1.0f - x, w.exponent);
+  } else if constexpr (W == OrvoWarp::pwm) {
+    return std::min(x * w.pwm_div, 1.0f);
+  } else if constexpr (W == OrvoWarp::mirror) {
+    return x < 0.5f ? (1.0f + w.a) * x : (1.0f - 3.0f * w.a) * x + 2.0f * w.a;
+  } else if constexpr (W == OrvoWarp::fm) {
+    float y = std::fmod(w.mod[k] * w.fm_depth + x, 1.0f);
+    if (y < 0.0f) y += 1.0f;
+    return y;
+  } else if constexpr (W == OrvoWarp::phase_dist) {
+    return x < w.dist_c ? 0.5f * x / w.dist_c : 0.5f + 0.5f * (x - w.dist_c) / (1.0f - w.dist_c);
+  } else {
+    static_assert(W == OrvoWarp::quantize);
+    return std::floor(x * w.quant) / w.quant;
+  }
+}
+
+// One block of frame-space context a copy reads from.
+struct Frames {
+  const float* a;
+  const float* b;
+  float u;             // warped reads: the fixed morph fraction
+  const float* morph;  // plain reads: per-sample fraction, or null for frame A alone
+};
+
+struct Copy {
+  std::uint32_t phase, start;
+  std::int64_t step;
+  float gl, gr;
+};
+
+inline std::uint32_t advance(const Copy& c, std::size_t k) {
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(c.start) + static_cast<std::int64_t>(k + 1) * c.step);
+}
+
+std::uint32_t plain_copy(const Frames& f, Copy c, std::size_t n, float* l, float* r) {
+  std::uint32_t ph = c.phase;
+  for (std::size_t k = 0; k < n; ++k) {
+    float s = orvo_read(f.a, ph);
+    if (f.morph) s += (orvo_read(f.b, ph) - s) * f.morph[k];
+    l[k] += c.gl * s;
+    r[k] += c.gr * s;
+    ph += advance(c, k);
+  }
+  return ph;
+}
+
+template <OrvoWarp W>
+std::uint32_t warped_copy(const Frames& f, const Warp& w, Copy c, std::size_t n, float* l, float* r) {
+  std::uint32_t ph = c.phase;
+  const bool use_b = f.u > 0.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    float weight = 1.0f;
+    const float x = static_cast<float>(ph) * kPhaseScale;
+    const float pos = warp_position<W>(x, w, k, weight);
+    float s = read_at(f.a, pos);
+    if (use_b) s += (read_at(f.b, pos) - s) * f.u;
+    s *= weight;
+    l[k] += c.gl * s;
+    r[k] += c.gr * s;
+    ph += advance(c, k);
+  }
+  return ph;
+}
+
+std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
+                          std::size_t n, float* l, float* r) {
+  switch (static_cast<OrvoWarp>(mode)) {
+    case OrvoWarp::sync: return warped_copy<OrvoWarp::sync>(f, w, c, n, l, r);
+    case OrvoWarp::bend_plus: return warped_copy<OrvoWarp::bend_plus>(f, w, c, n, l, r);
+    case OrvoWarp::bend_minus: return warped_copy<OrvoWarp::bend_minus>(f, w, c, n, l, r);
+    case OrvoWarp::pwm: return warped_copy<OrvoWarp::pwm>(f, w, c, n, l, r);
+    case OrvoWarp::mirror: return warped_copy<OrvoWarp::mirror>(f, w, c, n, l, r);
+    case OrvoWarp::fm: return warped_copy<OrvoWarp::fm>(f, w, c, n, l, r);
+    case OrvoWarp::phase_dist: return warped_copy<OrvoWarp::phase_dist>(f, w, c, n, l, r);
+    case OrvoWarp::quantize: return warped_copy<OrvoWarp::quantize>(f, w, c, n, l, r);
+    default: return plain_copy(f, c, n, l, r);  // off, ring and unknown modes
+  }
+}
+
+bool is_plain(std::uint64_t mode) {
+  return mode == std::uint64_t(OrvoWarp::off) || mode == std::uint64_t(OrvoWarp::ring) || mode > 9;
+}
+
+}  // namespace
+
+std::size_t orvo_unison_count(double raw) {
+  return std::clamp<std::size_t>(saturating_cast<std::size_t>(raw), 1, kOrvoMaxUnison);
+}
+
+float orvo_unison_position(std::size_t unison, std::size_t i) {
+  if (unison <= 1) return 0.0f;
+  const float u = static_cast<float>(unison);
+  const float x = 2.0f * static_cast<float>(i) / (u - 1.0f) - 1.0f;
+  const float ax = std::fabs(x);
+  return std::clamp(x + (1.0f - ax) * ax * kDetuneSpread[i % kOrvoMaxUnison] * 8.0f / u, -1.0f, 1.0f);
+}
+
+float orvo_unison_gain(std::size_t unison, float blend, std::size_t i) {
+  if (unison <= 1) return 1.0f;
+  const float u = static_cast<float>(unison);
+  const float side = blend / std::sqrt(u);
+  const bool odd = unison % 2 == 1;
+  const float centres = odd ? 1.0f : 2.0f;
+  const bool centre = odd ? i == (unison - 1) / 2 : (i == unison / 2 - 1 || i == unison / 2);
+  if (!centre) return side;
+  return std::sqrt(std::max((1.0f - (u - centres) * side * side) / centres, 0.0f));
+}
+
+std::array<float, 2> orvo_unison_pan(std::size_t unison, float blend, float width, std::size_t i) {
+  if (unison <= 1) return {1.0f, 1.0f};
+  const float p = orvo_unison_position(unison, i);
+  const auto m = static_cast<std::size_t>(
+      std::llabs(2 * static_cast<long long>(i) - static_cast<long long>(unison - 1)) + 1);
+  const float sign = p < 0.0f ? -1.0f : 1.0f;
+  const float sg = (m & 2u) == 0 ? sign : -sign;
+  const float r = std::sqrt(std::fabs(p));
+  const float pan = std::clamp(((1.0f - r) * std::clamp(width - 1.0f, 0.0f, 1.0f) + std::min(width, 1.0f) * r) * sg,
+                               -1.0f, 1.0f);
+  const float angle = (pan + 1.0f) * std::numbers::pi_v<float> * 0.25f;
+  const float g = orvo_unison_gain(unison, blend, i) * std::numbers::sqrt2_v<float>;
+  return {std::cos(angle) * g, std::sin(angle) * g};
+}
+
+void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSettings& s,
+                     float sample_rate, std::size_t n, OrvoMixBuses& buses) {
+  n = std::min(n, kOrvoMaxBlock);
+  if (n == 0 || table.frames == 0) return;
+  float left[kOrvoMaxBlock] = {}, right[kOrvoMaxBlock] = {};
+  const std::size_t unison = std::clamp<std::size_t>(s.unison, 1, kOrvoMaxUnison);
+  const float a = s.warp_amt;
+  const bool first = st.first_block != 0;
+
+  // The detune term covers the highest copy, about a semitone above f at full detune.
+  const float q = std::min((s.detune * 0.06f + 1.0f) * s.freq / sample_rate, 0.49f) *
+                  std::min(warp_bandwidth(s.warp, a, s.freq, s.mod_freq), 16.0f);
+  const std::size_t level = orvo_mip_level(q);
+
+  const auto last = static_cast<std::size_t>(table.frames - 1);
+  const float c = std::clamp(s.pos, 0.0f, 1.0f) * static_cast<float>(last);
+  const std::size_t i = std::min(static_cast<std::size_t>(c), last);
+  const std::size_t j = std::min(i + 1, last);
+  const float u = j != i ? c - static_cast<float>(i) : 0.0f;
+  // Within one frame pair the morph glides from where the last block left it; across pairs
+  // it starts on its target.
+  float u0 = u;
+  if (!first && j != i && std::min(floor_to<std::size_t>(st.frame_position), last) == i)
+    u0 = st.frame_position - static_cast<float>(i);
+  st.frame_position = c;
+
+  Frames frames{table.frame(level, i), table.frame(level, j), u, nullptr};
+  float morph[kOrvoMaxBlock];
+  if (is_plain(s.warp) && (u0 > 0.0f || u > 0.0f)) {
+    const float step = (u - u0) / static_cast<float>(n);
+    for (std::size_t k = 0; k < n; ++k) morph[k] = u0 + static_cast<float>(k + 1) * step;
+    frames.morph = morph;
+  }
+  const Warp warp = warp_constants(s.warp, a, s.mod);
+
+  for (std::size_t copy = 0; copy < unison; ++copy) {
+    const float p = orvo_unison_position(unison, copy);
+    const double e = static_cast<double>(s.detune) * p * std::numbers::ln2 / 12.0;
+    const double ratio = 1.0 + e + e * e * 0.5;
+    const std::uint32_t inc = orvo_phase_increment(ratio * s.freq, sample_rate);
+    const std::uint32_t start = first ? inc : st.increments[copy];
+    const auto [gl, gr] = orvo_unison_pan(unison, s.blend, s.width, copy);
+    const Copy cp{st.phases[copy], start,
+                  (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
+                  gl, gr};
+    st.phases[copy] = render_copy(s.warp, frames, warp, cp, n, left, right);
+    st.increments[copy] = inc;
+  }
+
+  if (s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const float m = s.mod[k] * a + (1.0f - a);
+      left[k] *= m;
+      right[k] *= m;
+    }
+  }
+
+  const auto g = orvo_pan_gains(s.level, s.pan);
+  const auto g0 = first ? g : st.gains;
+  orvo_route_add(buses, s.route, left, right, n, g0, g);
+  st.gains = g;
+  st.first_block = 0;
+}
+
+std::size_t orvo_nearest_frame(const Wavetable& table, float pos) {
+  const auto last = static_cast<std::size_t>(table.frames == 0 ? 0 : table.frames - 1);
+  return std::min(round_to<std::size_t>(std::clamp(pos, 0.0f, 1.0f) * static_cast<float>(last)), last);
+}
+
+std::uint32_t orvo_modulator_read(const Wavetable& table, std::size_t frame, float freq,
+                                  float sample_rate, std::uint32_t phase, std::size_t n, float* out) {
+  const std::uint32_t inc = orvo_phase_increment(freq, sample_rate);
+  if (table.frames == 0) {  // an empty table modulates nothing
+    std::fill(out, out + n, 0.0f);
+    return phase + static_cast<std::uint32_t>(n) * inc;
+  }
+  const std::size_t level = orvo_mip_level(static_cast<float>(inc) * kPhaseScale);
+  const float* f = table.frame(level, std::min<std::size_t>(frame, table.frames - 1));
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k] = orvo_read(f, phase);
+    phase += inc;
+  }
+  return phase;
+}
+
+}  // namespace hm
