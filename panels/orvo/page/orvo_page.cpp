@@ -11,6 +11,7 @@
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/presets/factory_presets.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
+#include "engine/dsp/orvo/synth/orvo_synth.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/util/number_text.h"
 #include "panels/orvo/browser/browser_actions.h"
@@ -29,8 +30,6 @@
 namespace hm {
 namespace {
 
-// The Orvo device's meter values: voices, load, the two output peaks, then the 23 sources.
-constexpr std::size_t kVoicesValue = 0, kLoadValue = 1, kPeakValue = 2, kSourceValues = 4;
 constexpr std::uint8_t kPresetsView = 3;
 
 struct Live {
@@ -41,11 +40,11 @@ struct Live {
 Live read_live(PanelCtx& ctx, std::array<float, 2>& peaks, const std::array<double, 4>& macros) {
   Live live;
   if (TapSet* taps = ctx.meters.get()) {
-    live.voices = taps->value(kVoicesValue);
-    live.load = taps->value(kLoadValue);
+    live.voices = taps->value(kOrvoReadoutVoices);
+    live.load = taps->value(kOrvoReadoutLoad);
     for (std::size_t k = 0; k < 2; ++k)
-      peaks[k] = orvo_decay_peak(peaks[k], taps->values[kPeakValue + k].exchange(0.0f, std::memory_order_relaxed), 0.9f);
-    for (std::size_t s = 0; s < live.sources.size(); ++s) live.sources[s] = taps->value(kSourceValues + s);
+      peaks[k] = orvo_decay_peak(peaks[k], taps->values[kOrvoReadoutPeakLeft + k].exchange(0.0f, std::memory_order_relaxed), 0.9f);
+    for (std::size_t s = 0; s < live.sources.size(); ++s) live.sources[s] = taps->value(kOrvoReadoutSources + s);
   } else {
     for (std::size_t m = 0; m < 4; ++m) live.sources[15 + m] = static_cast<float>(macros[m]);
     for (float& p : peaks) p *= 0.85f;
