@@ -54,18 +54,22 @@ void orvo_source_chips(ImDrawList* ui, OrvoPanelState& state, const ModSnapshot&
   }
 }
 
+std::string orvo_macro_caption(const ParamMap& params, std::size_t macro, float cell_width) {
+  std::string caption = orvo_upper_ascii(orvo_macro_targets_text(params, macro));
+  if (caption.empty()) caption = "MACRO " + std::to_string(macro + 1);
+  // The captions are parameter words, ASCII only, so a byte is a character.
+  const auto chars = static_cast<std::size_t>(std::max(std::floor(cell_width / 6.6f), 0.0f));
+  if (caption.size() > chars) caption.resize(chars);
+  return caption;
+}
+
 void orvo_knob_row(PanelCtx& ctx, OrvoPanelState& state, const ModSnapshot& snapshot, const Rect& r,
                    float knob_size, std::string_view track, const CommandContext& command) {
   const float cell = r.width() / 4.0f;
   const std::size_t first = *orvo_param_index("macro1");
-  const auto chars = static_cast<std::size_t>(std::max(std::floor(cell / 6.6f), 0.0f));
-  for (std::size_t i = 0; i < 4; ++i) {
-    std::string caption = orvo_upper_ascii(orvo_macro_targets_text(command.params, i));
-    if (caption.empty()) caption = "MACRO " + std::to_string(i + 1);
-    if (caption.size() > chars) caption.resize(chars);
+  for (std::size_t i = 0; i < 4; ++i)
     orvo_knob(ctx, state, snapshot, r.min.x + (static_cast<float>(i) + 0.5f) * cell, r.min.y + knob_size / 2.0f + 2.0f,
-              knob_size, track, command, first + i, caption, orvo_colour::macro);
-  }
+              knob_size, track, command, first + i, orvo_macro_caption(command.params, i, cell), orvo_colour::macro);
 }
 
 }  // namespace hm

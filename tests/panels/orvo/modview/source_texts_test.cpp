@@ -7,6 +7,7 @@
 #include "engine/dsp/orvo/mod/mod_targets.h"
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/patch/mod_text.h"
+#include "panels/orvo/modview/source_chips.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/modview/text_fingerprint.h"
 
@@ -68,6 +69,9 @@ TEST(OrvoMacroTargetsText, ListsTwoDistinctTargetsInSlotOrder) {
   route(map, 7, 16, "osc1_pos");
   EXPECT_EQ(orvo_macro_targets_text(map, 1), "wave");
   EXPECT_EQ(orvo_macro_targets_text(map, 2), "");
+  EXPECT_EQ(orvo_macro_caption(map, 0, 200.0f), "CUTOFF + REVERB");
+  EXPECT_EQ(orvo_macro_caption(map, 0, 33.0f), "CUTOF");  // floor(33 / 6.6) characters
+  EXPECT_EQ(orvo_macro_caption(map, 2, 200.0f), "MACRO 3");
 }
 
 }  // namespace
