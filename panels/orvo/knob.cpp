@@ -23,10 +23,6 @@ namespace {
 constexpr float kRimFrom = 3.6128316f;
 constexpr float kRimTo = 5.811947f;
 
-ImVec2 on_circle(float cx, float cy, float radius, float angle) {
-  return {cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
-}
-
 int arc_segments(float span) { return std::max(2, static_cast<int>(std::ceil(span / 0.07f))); }
 
 void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba c, float width) {
@@ -123,7 +119,7 @@ void orvo_knob_face(ImDrawList* dl, float cx, float cy, float size, float positi
   dl->AddCircleFilled(c, D, im(hot ? orvo_colour::box_hot : orvo_colour::box));
   polyline(dl, arc_points(c, D - 0.5f, kRimFrom, kRimTo, 32), at_alpha(orvo_colour::highlight, hot ? 76 : 40), 1.0f);
   const float pa = knob_angle(position);
-  dl->AddLine(on_circle(cx, cy, 0.25f * D, pa), on_circle(cx, cy, D - 2.0f, pa),
+  dl->AddLine(point_on_circle({cx, cy}, 0.25f * D, pa), point_on_circle({cx, cy}, D - 2.0f, pa),
               im(hot ? orvo_colour::highlight : orvo_colour::bright), wide ? 2.0f : 1.5f);
 }
 
@@ -156,7 +152,7 @@ double orvo_knob(PanelCtx& ctx, const OrvoPanelState& page, const ModSnapshot& s
     polyline(dl, arc_points({cx, cy}, r + 4, a, b, arc_segments(std::fabs(b - a))), at_alpha(ring->colour, 158), 2.5f);
     if (ring->live != 0.0f && snapshot.valid) {
       const float q = clamp_to(orvo_norm_to_spec_norm(spec, row, p + ring->live), 0.0f, 1.0f);
-      const ImVec2 dot = on_circle(cx, cy, r + 4, knob_angle(q));
+      const ImVec2 dot = point_on_circle({cx, cy}, r + 4, knob_angle(q));
       dl->AddCircleFilled(dot, 4.5f, im(at_alpha(orvo_colour::highlight, 45)));
       dl->AddCircleFilled(dot, 2.4f, im(orvo_colour::highlight));
     }
@@ -199,7 +195,8 @@ double orvo_knob(PanelCtx& ctx, const OrvoPanelState& page, const ModSnapshot& s
     if (asked.reset) reset_to_default(ctx, spec);
   }
 
-  hover_text(resp, hover_body(spec, value_text, snapshot, row, ring.has_value()), ring ? kOrvoKnobModHint : kKnobHint);
+  if (resp.hovered)
+    hover_text(resp, hover_body(spec, value_text, snapshot, row, ring.has_value()), ring ? kOrvoKnobModHint : kKnobHint);
   return x;
 }
 

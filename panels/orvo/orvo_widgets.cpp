@@ -1,7 +1,6 @@
 #include "panels/orvo/orvo_widgets.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -188,21 +187,7 @@ std::optional<std::size_t> orvo_dropdown(const Rect& r, ImGuiID id, std::span<co
 
   const ImGuiID popup = derived_id(id, "popup");
   if (resp.clicked) ImGui::OpenPopupEx(popup);
-  std::optional<std::size_t> picked;
-  ImGui::SetNextWindowPos({r.min.x, r.max.y});
-  ImGui::SetNextWindowSizeConstraints({r.width(), 0.0f}, {FLT_MAX, FLT_MAX});
-  if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    const float row = ImGui::GetTextLineHeightWithSpacing();
-    const float tall = std::min(420.0f, std::max(64.0f, row * static_cast<float>(options.size()) + 4.0f));
-    if (ImGui::BeginChild("orvo_options", {std::max(r.width(), 64.0f), tall}, false)) {
-      option_list(options, selected, picked);
-    }
-    ImGui::EndChild();
-    if (picked) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  }
-  return picked;
+  return option_popup(r, popup, options, selected, 420.0f);
 }
 
 double orvo_spec_knob(PanelCtx& ctx, const Response& response, std::string_view name, float span) {

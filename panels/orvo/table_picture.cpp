@@ -185,9 +185,9 @@ void orvo_osc_picture(PanelCtx& ctx, OrvoPanelState& state, const ModSnapshot& s
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(r.min, r.max, true);
   dl->AddRectFilled(r.min, r.max, im(orvo_colour::track), 4.0f);
-  const std::string prefix = "osc" + std::to_string(osc + 1);
-  const std::size_t table_row = *orvo_param_index(prefix + "_table");
-  const std::size_t pos_row = *orvo_param_index(prefix + "_pos");
+  // Each oscillator's rows open with its switch, its table and its position.
+  const std::size_t table_row = kOrvoOscFirstRow + std::min<std::size_t>(osc, 2) * kOrvoOscRows + 1;
+  const std::size_t pos_row = table_row + 1;
   const std::size_t t = round_to<std::size_t>(ctx.param_value(OrvoParamTable[table_row].name));
   const std::shared_ptr<const TablePreview> preview = orvo_table_preview(state, t);
   const double position = ctx.param_value(OrvoParamTable[pos_row].name);

@@ -1,15 +1,13 @@
-// Renders the Orvo gallery offscreen (EGL, no display server) with the editor's fonts, writes it
-// as a PNG beside the test binary and checks that every part of the page was drawn.
+// Renders the Orvo gallery offscreen, writes it as a PNG beside the test binary and checks that
+// every part of the page was drawn.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb_image_write.h>
 
 #include <string>
 
-#include "clap-plugins/gui/platform/gl_renderer.h"
 #include "panels/orvo/orvo_gallery.h"
 #include "panels/support/imgui_harness.h"
-#include "panels/theme/fonts.h"
+#include "panels/support/offscreen_page.h"
 
 namespace hm {
 namespace {
@@ -23,19 +21,6 @@ struct Region {
 };
 
 TEST(OrvoGallery, EveryPieceIsDrawn) {
-  ImGuiContext* ui = ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;
-  install_fonts(ui);
-  std::string error;
-  auto surface = create_offscreen_surface(error);
-  if (!surface) {
-    uninstall_fonts(ui);
-    ImGui::DestroyContext(ui);
-    GTEST_SKIP() << "no offscreen GL here: " << error;
-  }
-  auto renderer = GlRenderer::create(std::move(surface), error);
-  ASSERT_TRUE(renderer) << error;
-
   testing::FakeInstance inst("orvo");
   const auto set = [&](std::string_view name, double v) { inst.store_param(inst.index(name), v); };
   set("filter1_cutoff", 632.46);
@@ -55,38 +40,20 @@ TEST(OrvoGallery, EveryPieceIsDrawn) {
   PanelEditorState editor;
   OrvoPanelState state;
 
-  for (int frame = 0; frame < 3; ++frame) {
-    if (update_font_atlas(1.0f)) renderer->reload_fonts();
-    ASSERT_TRUE(renderer->begin_frame(kW, kH));
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {kOrvoGalleryWidth, kOrvoGalleryHeight};
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = {-1, -1};
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+  const testing::OffscreenPage page = testing::render_offscreen_page(kW, kH, 3, 0x000000, [&] {
     PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
     draw_orvo_gallery(ctx, state, {{0, 0}, {kOrvoGalleryWidth, kOrvoGalleryHeight}});
-    ImGui::End();
-    ImGui::Render();
-    renderer->draw(ImGui::GetDrawData(), 0x000000);
-  }
-  const std::vector<std::uint8_t> rgba = renderer->read_rgba();
-  ASSERT_EQ(rgba.size(), std::size_t{kW} * kH * 4);
+  });
+  if (page.unavailable) GTEST_SKIP() << *page.unavailable;
+  ASSERT_EQ(page.rgba.size(), std::size_t{kW} * kH * 4);
   const std::string path = std::string(HM_GALLERY_DIR) + "/orvo_gallery.png";
-  EXPECT_NE(stbi_write_png(path.c_str(), kW, kH, 4, rgba.data(), kW * 4), 0) << path;
+  EXPECT_TRUE(testing::write_page_png(path, kW, kH, page)) << path;
 
   // Pixels brighter than the dark ground and the card fill.
   auto drawn = [&](const Region& r) {
-    int count = 0;
-    for (int y = r.y0; y < r.y1; ++y) {
-      for (int x = r.x0; x < r.x1; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        count += p[0] + p[1] + p[2] > 3 * 0x30;
-      }
-    }
-    return count;
+    return testing::count_pixels(page, kW, r.x0, r.y0, r.x1, r.y1, [](std::uint32_t c) {
+      return (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0x30;
+    });
   };
   const Region regions[] = {{"knobs", 20, 40, 560, 150},         {"hot and drop", 560, 40, 800, 150},
                             {"small controls", 20, 186, 900, 212}, {"widgets", 20, 255, 1030, 280},
@@ -95,10 +62,6 @@ TEST(OrvoGallery, EveryPieceIsDrawn) {
                             {"oscillator", 810, 400, 1030, 620}};
   for (const Region& r : regions) EXPECT_GT(drawn(r), 150) << r.what;
   EXPECT_EQ(state.picture_cache.misses(), 5u);  // four stacks and the oscillator, drawn once
-
-  renderer.reset();
-  uninstall_fonts(ui);
-  ImGui::DestroyContext(ui);
 }
 
 }  // namespace

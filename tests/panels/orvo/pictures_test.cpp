@@ -2,6 +2,7 @@
 // the widgets' small laws.
 #include <gtest/gtest.h>
 
+#include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/util/base64.h"
 #include "panels/orvo/orvo_widgets.h"
 #include "panels/orvo/table_picture.h"
@@ -24,6 +25,14 @@ TEST(TableStack, SpreadsAtMost22FramesEvenlyBackToFront) {
   EXPECT_EQ(table_stack_frames(4), (std::vector<std::size_t>{3, 2, 1, 0}));
   EXPECT_EQ(table_stack_frames(1), (std::vector<std::size_t>{0}));
   EXPECT_EQ(table_stack_frames(0), (std::vector<std::size_t>{0}));
+}
+
+TEST(TableStack, OscillatorRowsAreWhereThePictureReadsThem) {
+  for (std::size_t osc = 0; osc < 3; ++osc) {
+    const std::string n = "osc" + std::to_string(osc + 1);
+    EXPECT_EQ(OrvoParamTable[kOrvoOscFirstRow + osc * kOrvoOscRows + 1].name, n + "_table");
+    EXPECT_EQ(OrvoParamTable[kOrvoOscFirstRow + osc * kOrvoOscRows + 2].name, n + "_pos");
+  }
 }
 
 TEST(TableStack, FramesRecedeAndASingleFrameLiesFlat) {
