@@ -3,6 +3,7 @@
 // at odd and tiny sizes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/dsp/orvo/mod/param_table.h"
@@ -154,6 +155,32 @@ TEST_F(OrvoSynthFrames, RackOrderKeepsIndexOrderOnTies) {
   EXPECT_EQ(order[0], 16u);
   for (std::size_t i = 1; i < kOrvoRackEffects; ++i) EXPECT_EQ(order[i], i - 1);
   EXPECT_EQ(on, (std::vector<std::size_t>{5, 14}));
+}
+
+TEST_F(OrvoSynthFrames, MovingModulationRebuildsNoCachedPicture) {
+  rect = {{0, 0}, {1260, 730}};
+  set("filter1_on", 1.0);
+  set("mod1_src", 5.0);
+  set("mod1_dst", 1.0);  // LFO 1 to osc1_pos
+  set("mod1_amt", 0.5);
+  set("mod2_src", 5.0);
+  set("mod2_dst", 33.0);  // and to filter1_cutoff
+  set("mod2_amt", 0.5);
+  snapshot.valid = true;
+  snapshot.rows = {{0, 5, *orvo_param_index("osc1_pos"), 0.5, 0}, {1, 5, *orvo_param_index("filter1_cutoff"), 0.5, 0}};
+  view();
+  frame(0, 0, false);
+  frame(0, 0, false);
+  const auto misses = state.picture_cache.misses();
+  for (int i = 0; i < 20; ++i) {
+    snapshot.values[5] = std::sin(0.3f * static_cast<float>(i));
+    frame(0, 0, false);
+  }
+  EXPECT_EQ(state.picture_cache.misses(), misses);
+  // A changed value does rebuild.
+  set("filter1_cutoff", 2000.0);
+  frame(0, 0, false);
+  EXPECT_GT(state.picture_cache.misses(), misses);
 }
 
 TEST_F(OrvoSynthFrames, OddAndTinySizesDrawWithoutAsserts) {
