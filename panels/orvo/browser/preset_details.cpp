@@ -101,7 +101,7 @@ void orvo_preset_details(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
                 8.8f, 1.6f, orvo_colour::dim);
 
     float y = tile.max.y + 12.0f;
-    if (const FactoryPreset* fp = e->is_user ? nullptr : factory_named(name)) {
+    if (const FactoryPreset* fp = factory_named(name)) {
       spaced_text(ui, {dl, y + 4.0f}, kLeftCentre, "MACROS", 8.8f, 1.6f, orvo_colour::dim);
       y += 14.0f;
       for (std::size_t m = 0; m < 4; ++m) {
