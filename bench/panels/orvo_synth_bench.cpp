@@ -3,7 +3,6 @@
 // frame): the thread's CPU time per frame (CPU side, without the GPU), which should stay under
 // 3 ms.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <imgui.h>
 
@@ -13,15 +12,10 @@
 
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/offscreen_editor.h"
+#include "bench/panels/editor_frame_cpu.h"
 
 namespace hm {
 namespace {
-
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_OrvoSynthFrameCpu(benchmark::State& state) {
   std::string error;
@@ -40,21 +34,11 @@ void BM_OrvoSynthFrameCpu(benchmark::State& state) {
       {"mod4_dst", 33},    {"mod4_amt", 0.3}};
   for (const auto& [name, value] : patch) shot->link->set_param(name, value);
   const std::vector<std::uint8_t> chord = {48, 55, 60, 64};
-  const std::vector<float> start(24000, 0.0f), tick(768, 0.0f);
+  const std::vector<float> start(24000, 0.0f);
   shot->link->feed_audio(start, start, 120.0, false, chord);
   shot->editor->pending_events = {InputEvent::moved(640, 700)};
   for (int i = 0; i < 10; ++i) build_editor_frame(*shot->editor, 1280, 800, 1.0f);
-  double seconds = 0.0;
-  int vertices = 0;
-  for (auto _ : state) {
-    shot->link->feed_audio(tick, tick);
-    const double t0 = thread_cpu_seconds();
-    const ImDrawData* data = build_editor_frame(*shot->editor, 1280, 800, 1.0f);
-    seconds += thread_cpu_seconds() - t0;
-    vertices = data ? data->TotalVtxCount : 0;
-  }
-  state.counters["cpu_ms_per_frame"] = seconds / static_cast<double>(state.iterations()) * 1e3;
-  state.counters["vertices"] = vertices;
+  time_editor_frames(state, *shot, 1280, 800);
 }
 
 BENCHMARK(BM_OrvoSynthFrameCpu)->Unit(benchmark::kMillisecond);
