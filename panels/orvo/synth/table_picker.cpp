@@ -151,11 +151,9 @@ void orvo_table_picker(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, con
       if (text.width() > 0.0f)
         elided_text(ui, text, orvo_table_name(ctx, state, t), 11.0f,
                     is_present ? orvo_colour::bright : orvo_colour::text);
+      // The first click of a double-click has already chosen the table; the second only closes.
       if (r.clicked) picked = t;
-      if (r.double_clicked) {
-        picked = t;
-        close = true;
-      }
+      if (r.double_clicked) close = true;
     }
   }
   ui->PopClipRect();

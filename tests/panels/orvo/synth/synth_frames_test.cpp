@@ -86,9 +86,10 @@ TEST_F(OrvoSynthFrames, PickerScrollStopsAtTheEndAndDoubleClickCloses) {
   ImGui::GetIO().MouseWheel = 0.0f;
   EXPECT_FLOAT_EQ(state.table_picker_scroll, 1400.0f - 364.0f);
   state.table_picker_scroll = 0.0f;
+  set("osc1_table", 3.0);
   const auto events = double_click({60, 28 + 18 + 8});
   EXPECT_FALSE(state.table_picker_open);
-  EXPECT_FALSE(events.empty());
+  EXPECT_EQ(testing::gesture_edits(events), (Edit{{pos("osc1_table"), 0.0}, {pos("osc1_on"), 1.0}}));
 }
 
 TEST_F(OrvoSynthFrames, EnvelopeHandlesDragAndReset) {
@@ -129,7 +130,7 @@ TEST_F(OrvoSynthFrames, TilesAndChipsChangeTheView) {
   state.view = 0;
   // A wavetable box opens the picker for its oscillator, and a filter tab label selects it.
   state.table_picker_scroll = 12.0f;
-  click({l.osc[1].min.x + 130, l.osc[1].min.y + 14});
+  EXPECT_TRUE(click({l.osc[1].min.x + 130, l.osc[1].min.y + 14}).empty());  // no parameter changes
   EXPECT_TRUE(state.table_picker_open);
   EXPECT_EQ(state.table_picker_osc, 1u);
   EXPECT_EQ(state.table_picker_scroll, 0.0f);
