@@ -6,6 +6,7 @@
 
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "panels/orvo/synth/envelope.h"
+#include "panels/orvo/synth/filter_curve.h"
 #include "panels/orvo/synth/synth_view.h"
 #include "panels/orvo/synth/table_picker.h"
 #include "panels/orvo/table_picture.h"
@@ -149,6 +150,17 @@ TEST(OrvoSynthLayout, EffectsWithoutMixAndTheCountOfTheRest) {
   EXPECT_EQ(wah->second, "wah");
   EXPECT_EQ(orvo_fx_more_text(2), "15 more in the rack, off");
   EXPECT_EQ(orvo_fx_more_text(0), "17 more in the rack, off");
+}
+
+TEST(OrvoFilterPicture, KeyTakesTheShownFilterAndWholePoints) {
+  OrvoFilterPictureInputs f[2];
+  f[0].on = true;
+  const Rect r{{10.2f, 20.0f}, {300.0f, 140.0f}};
+  const auto key = orvo_filter_curve_key(r, 0, f);
+  EXPECT_NE(orvo_filter_curve_key(r, 1, f), key);  // the shown filter alone rebuilds
+  EXPECT_EQ(orvo_filter_curve_key({{10.4f, 20.0f}, {300.0f, 140.0f}}, 0, f), key);
+  f[1].setting.mix = 0.5f;
+  EXPECT_NE(orvo_filter_curve_key(r, 0, f), key);
 }
 
 }  // namespace
