@@ -3,7 +3,6 @@
 // frame, which should stay under 3 ms. The list is built when the page opens; a frame reads no file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <imgui.h>
 
@@ -13,16 +12,11 @@
 
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/offscreen_editor.h"
+#include "bench/panels/editor_frame_cpu.h"
 #include "engine/presets/user_presets.h"
 
 namespace hm {
 namespace {
-
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_OrvoPresetsFrameCpu(benchmark::State& state) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "hm-orvo-bench-XXXXXX").string();
@@ -37,7 +31,6 @@ void BM_OrvoPresetsFrameCpu(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::vector<float> tick(768, 0.0f);
   for (int i = 0; i < 10; ++i) build_editor_frame(*shot->editor, 1280, 800, 1.0f);
   if (state.range(0) != 0) {  // the preset name box opens the page; the pointer then rests over the list
     shot->editor->pending_events = {InputEvent::moved(260, 28), InputEvent::press(260, 28, PointerButton::primary, true)};
@@ -47,17 +40,7 @@ void BM_OrvoPresetsFrameCpu(benchmark::State& state) {
   }
   shot->editor->pending_events = {InputEvent::moved(500, 300)};
   for (int i = 0; i < 10; ++i) build_editor_frame(*shot->editor, 1280, 800, 1.0f);
-  double seconds = 0.0;
-  int vertices = 0;
-  for (auto _ : state) {
-    shot->link->feed_audio(tick, tick);
-    const double t0 = thread_cpu_seconds();
-    const ImDrawData* data = build_editor_frame(*shot->editor, 1280, 800, 1.0f);
-    seconds += thread_cpu_seconds() - t0;
-    vertices = data ? data->TotalVtxCount : 0;
-  }
-  state.counters["cpu_ms_per_frame"] = seconds / static_cast<double>(state.iterations()) * 1e3;
-  state.counters["vertices"] = vertices;
+  time_editor_frames(state, *shot, 1280, 800);
   unsetenv("QUORVANE_SETTINGS_DIR");
   std::filesystem::remove_all(dir);
 }
