@@ -20,6 +20,7 @@
 #include "engine/dsp/orvo/patch/mod_rows.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
 #include "engine/dsp/orvo/tables/wavetable.h"
+#include "panels/orvo/browser/browser_state.h"
 #include "panels/orvo/picture_cache.h"
 
 namespace hm {
@@ -29,22 +30,6 @@ struct SourceDrag {
   bool on = false;
   std::size_t source = 0;  // 1 to 22
   ImVec2 origin{};
-};
-
-// The preset browser's own fields; only the browser reads and writes them.
-struct OrvoBrowserFields {
-  std::string search;
-  std::string category;
-  std::optional<std::size_t> selected;
-  std::vector<std::string> recent;
-  bool recent_loaded = false;
-  bool favourites_requested = false;
-  std::string save_name;
-  bool opened = false;
-  bool preview_playing = false;
-  bool audition_pending = false;
-  std::uint64_t cache_key = 0;  // of the filtered list below; 0 means stale
-  std::vector<std::size_t> filtered;
 };
 
 // The frame-time probe: off until its switch was read, then on or off for good.
@@ -62,8 +47,7 @@ struct OrvoPanelState {
   std::size_t table_picker_osc = 0;
   std::optional<std::size_t> fx_drag;
   SourceDrag source_drag;
-  OrvoBrowserFields browser;
-  std::vector<std::string> favourites;
+  OrvoBrowserState browser;  // favourites and recents among its fields
   std::string cache_track;
   std::uint64_t cache_fingerprint = 0;
   std::string preset_name;

@@ -127,6 +127,7 @@ TEST_F(OrvoInput, DroppedSourcesAddRowsOnlyWhereNew) {
   EXPECT_EQ(commands()[0].name, "synth_patch");
   EXPECT_EQ(commands()[0].args, orvo_mod_patch_args("plugin", 15, "filter1_cutoff", 0.3));
   EXPECT_EQ(commands()[1].args, orvo_mod_patch_args("plugin", 7, "filter1_cutoff", 0.2));
+  inst.drain();  // the rows the two commands wrote
 
   snapshot.rows = {ModRow{0, 6, cutoff, 0.4, 0}};
   drop(6);  // already there
