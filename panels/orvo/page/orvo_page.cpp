@@ -17,7 +17,10 @@
 #include "panels/orvo/browser/favourites.h"
 #include "panels/orvo/browser/preset_browser.h"
 #include "panels/orvo/controls.h"
+#include "panels/orvo/compact/compact_view.h"
+#include "panels/orvo/fx/fx_view.h"
 #include "panels/orvo/knob.h"
+#include "panels/orvo/mod/mod_view.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/modview/text_fingerprint.h"
 #include "panels/orvo/orvo_widgets.h"
@@ -242,6 +245,9 @@ void orvo_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_vie
   // The body. The SYNTH, MOD and FX views and the wavetable picker join here as they are built.
   const Rect body{{h.x0, h.bottom + (h.compact ? 7.0f : 12.0f)}, {h.x1, std::max(h.bottom, rect.max.y - h.margin)}};
   if (state.view == kPresetsView) orvo_preset_browser(ctx, ui, state, body, track, h.compact);
+  else if (state.view == 1) orvo_mod_view(ctx, ui, state, snapshot, body, track, command);
+  else if (state.view == 2) orvo_fx_view(ctx, ui, state, snapshot, body, track, command);
+  else if (h.compact) orvo_compact_view(ctx, ui, state, snapshot, body, track, command);
 
   source_drag_ghost(state);
   if (!ImGui::IsAnyMouseDown()) {
