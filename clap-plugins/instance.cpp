@@ -1,5 +1,6 @@
 #include "clap-plugins/instance.h"
 
+#include <array>
 #include <cmath>
 
 #include "clap-plugins/device_values.h"
@@ -141,9 +142,11 @@ SnapshotBox PluginInstance::rebuild_engine() {
   store->meters.publish(s->device->meters());
   s->device->load_state(state_text ? std::optional<std::string_view>(*state_text) : std::nullopt);
   s->params = instance_param_map();
+  // The device only looks tables up: they are built here first.
+  keep_orvo_tables();
+  if (row.id == "orvo") orvo_tables.attach(*s->device);
   s->device->apply_params(s->params);
   if (offline) s->device->set_offline(true);
-  keep_orvo_tables();
   if (auto sc = params.index_of_name(kSidechainParamName)) s->sidechain_on = store->value(*sc) >= 0.5;
   return s;
 }
@@ -188,8 +191,13 @@ ParamMap PluginInstance::all_param_values() const {
   return m;
 }
 
-// The Orvo wavetable bank is not part of this build yet; no other device keeps tables.
-void PluginInstance::keep_orvo_tables() {}
+void PluginInstance::keep_orvo_tables() {
+  if (row.id != "orvo") return;
+  std::array<double, kOrvoOscillators> values{};
+  for (std::size_t k = 0; k < kOrvoOscillators; ++k)
+    if (auto i = params.index_of_name("osc" + std::to_string(k + 1) + "_table")) values[k] = store->value(*i);
+  orvo_tables.keep(values);
+}
 
 std::string PluginInstance::plugin_id() const {
   return std::string(kPluginIdPrefix) + std::string(row.id);

@@ -5,6 +5,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/dispatch/dispatcher.h"
+#include "engine/dsp/orvo/synth/table_keeper.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
@@ -95,11 +96,21 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   for (const auto& [name, text] : job.commands)
     if (auto err = run_device_command(*job.device, *info, name, text, map, state)) return err;
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
+  // As the shell does: Orvo's wavetables are built and held here, before the device looks for them.
+  std::optional<OrvoTableKeeper> tables;
+  if (*job.device == "orvo") {
+    tables.emplace();
+    tables->attach(*device);
+    tables->keep(map);
+  }
   device->apply_params(map);
   if (job.offline) device->set_offline(true);
 
   const std::size_t block = std::min<std::size_t>(job.block, kDeviceBlock);
   const DeviceRecord* record = find_device_record(*job.device);
+  const auto main_thread_row = [&](const std::string& name) {
+    return record && record->main_thread_only && record->main_thread_only(*row_of(name), name);
+  };
   const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
   out.sample_rate = rate;
   out.left.resize(in.frames());
@@ -122,9 +133,13 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
       if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;
       const double v = usable(a.name, a.value);
       map.insert_or_assign(a.name, v);
-      refused |= !device->set_param(*row_of(a.name), v);
+      // Rows the shell applies from its main thread reach the device with the whole map.
+      refused |= main_thread_row(a.name) || !device->set_param(*row_of(a.name), v);
     }
-    if (refused) device->apply_params(map);
+    if (refused) {
+      if (tables) tables->keep(map);
+      device->apply_params(map);
+    }
     block_notes(job, s, n, rate, notes);
     ProcessContext ctx;
     ctx.events = notes;

@@ -1,9 +1,5 @@
 #include "engine/dsp/calmyr/calmyr_synth.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +9,7 @@
 #include "engine/dsp/calmyr/calmyr_params.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/tempo/tempo_map.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -20,22 +17,6 @@ namespace hm {
 namespace r = calmyr_row;
 
 namespace {
-
-// Flush-to-zero and denormals-are-zero for the block, the caller's mode restored on any exit.
-#if defined(__SSE__)
-class DenormalGuard {
- public:
-  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-  ~DenormalGuard() { _mm_setcsr(saved_); }
-  DenormalGuard(const DenormalGuard&) = delete;
-  DenormalGuard& operator=(const DenormalGuard&) = delete;
-
- private:
-  unsigned saved_;
-};
-#else
-struct DenormalGuard {};  // elsewhere the states are small enough that subnormals stay rare
-#endif
 
 // Step lengths in beats: 1/4, 1/8d, 1/8, 1/8t, 1/16, 1/16t, 1/32.
 constexpr double kStepBeats[7] = {1, 0.75, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};

@@ -4,6 +4,7 @@
 #include "engine/dsp/orvo/mod/options.h"
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/rows.h"
+#include "engine/dsp/orvo/synth/orvo_device.h"
 #include "engine/util/numerics.h"
 
 namespace {
@@ -18,10 +19,39 @@ bool orvo_main_thread_only(std::size_t row, std::string_view name) {
   return name.ends_with("_table") || (row >= 411 && row <= 415) || (row >= 430 && row <= 434);
 }
 
+// Eight held notes: the everyday patch of two four-copy unison oscillators through filter 1,
+// and the dearest one of three sixteen-copy oscillators through both filters into delay and reverb.
+std::vector<hm::BenchCase> bench_cases() {
+  std::vector<hm::NoteEvent> chord;
+  for (std::uint8_t key : {36, 43, 48, 52, 55, 60, 64, 67}) chord.push_back({0, 0x90, key, 100, 3});
+  const hm::ParamMap light = hm::bench_params(hm::orvo_info, {{"osc2_on", 1},
+                                                              {"osc1_unison", 4},
+                                                              {"osc2_unison", 4},
+                                                              {"filter1_on", 1},
+                                                              {"filter2_on", 0},
+                                                              {"env1_sustain", 1}});
+  const hm::ParamMap heavy = hm::bench_params(hm::orvo_info, {{"osc2_on", 1},
+                                                              {"osc3_on", 1},
+                                                              {"osc1_unison", 16},
+                                                              {"osc2_unison", 16},
+                                                              {"osc3_unison", 16},
+                                                              {"filter1_on", 1},
+                                                              {"filter2_on", 1},
+                                                              {"fx_delay_on", 1},
+                                                              {"fx_reverb_on", 1},
+                                                              {"env1_sustain", 1}});
+  std::vector<hm::BenchCase> out;
+  hm::add_bench_blocks(out, "device/orvo/8-voices-2x4-unison-filter1", hm::orvo_info, light);
+  hm::add_bench_blocks(out, "device/orvo/8-voices-3x16-unison-2-filters-delay-reverb", hm::orvo_info, heavy);
+  for (hm::BenchCase& c : out) c.notes = chord;
+  return out;
+}
+
 }  // namespace
 
 HM_DEVICE_RECORD(orvo) = {
     .info = &hm::orvo_info,
+    .make = &hm::make_orvo_synth,
     .catalog_position = 16,
     .plugin = {0, "Orvo", kFeatures, "Instrument|Synth", hm::DeviceKind::Instrument},
     .main_thread_only = &orvo_main_thread_only,
@@ -32,4 +62,5 @@ HM_DEVICE_RECORD(orvo) = {
     .commands = &hm::orvo_command,
     .command_order = 3,
     .set_params = &hm::orvo_fx_set_params,
+    .bench = &bench_cases,
 };

@@ -12,6 +12,7 @@
 #include "panels/orvo/modview/source_chips.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/orvo_widgets.h"
+#include "panels/orvo/synth/filter_curve.h"
 #include "panels/orvo/table_picture.h"
 
 namespace hm {
@@ -106,15 +107,6 @@ void osc_card(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const ModSnap
             knobs, track, command);
 }
 
-// The response picture of the filter card's display. The curve itself is drawn by the SYNTH
-// view's filter plot; until it can be shared here the display shows its ground and frame.
-void filter_display(ImDrawList* ui, const Rect& r) {
-  if (r.height() <= 0.0f || r.width() <= 0.0f) return;
-  ui->AddRectFilled(r.min, r.max, im(orvo_colour::track), 4.0f);
-  ui->AddRect({r.min.x + 0.5f, r.min.y + 0.5f}, {r.max.x - 0.5f, r.max.y - 0.5f}, im(orvo_colour::outline), 4.0f, 0,
-              1.0f);
-}
-
 void filter_card(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const ModSnapshot& snapshot, const Rect& card,
                  float v, std::string_view track, const CommandContext& command) {
   const std::size_t f = page.filter_tab == 0 ? 0 : 1;
@@ -131,7 +123,7 @@ void filter_card(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const ModS
                      filter_row(f, kType), orvo_colour::bright);
 
   const float bottom = inner.max.y - (34.0f + v);
-  filter_display(ui, {inner.min, {inner.max.x, bottom}});
+  if (bottom > inner.min.y) orvo_filter_curve(ctx, ui, page, snapshot, {inner.min, {inner.max.x, bottom}}, f, 1);
   const Rgba accent = value(ctx, filter_row(f, kFilterOn)) > 0.5 ? orvo_colour::accent : orvo_colour::dim;
   const KnobPlace knobs[] = {{filter_row(f, kCutoff), "CUTOFF", accent}, {filter_row(f, kRes), "RES", accent}};
   knob_line(ctx, page, snapshot, inner, bottom + 2.0f + v / 2.0f + 5.0f, v, std::min(inner.width() / 2.0f, 46.0f + v),

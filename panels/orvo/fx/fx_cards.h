@@ -19,7 +19,7 @@ struct FxFrame {
   FxTileLayout tiles;
 };
 // [gui-thread]
-FxFrame orvo_fx_frame(PanelCtx& ctx, const OrvoPanelState& page, const CommandContext& command, float width);
+FxFrame orvo_fx_frame(PanelCtx& ctx, const OrvoPanelState& page, float width);
 
 struct FxCardContext {
   PanelCtx& ctx;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/dsp/orvo/patch/describe.h"
+#include "panels/orvo/synth/synth_view.h"
 #include "panels/orvo/controls.h"
 #include "panels/orvo/fx/fx_cards.h"
 #include "panels/orvo/orvo_widgets.h"
@@ -91,9 +92,10 @@ void tile(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const FxFrame& f,
 
 }  // namespace
 
-FxFrame orvo_fx_frame(PanelCtx& ctx, const OrvoPanelState& page, const CommandContext& command, float width) {
+FxFrame orvo_fx_frame(PanelCtx& ctx, const OrvoPanelState& page, float width) {
   FxFrame f;
-  f.order = orvo_map_rack_order(command.params);
+  const auto order = orvo_panel_rack_order(ctx);
+  std::copy(order.begin(), order.end(), f.order.begin());
   for (std::size_t e = 0; e < kRackUnits; ++e) {
     f.on[e] = orvo_row_value(ctx, orvo_fx_on_row(e)) > 0.5;
     f.count += f.on[e] ? 1 : 0;
@@ -105,7 +107,7 @@ FxFrame orvo_fx_frame(PanelCtx& ctx, const OrvoPanelState& page, const CommandCo
 
 void orvo_fx_view(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const ModSnapshot& snapshot, const Rect& rect,
                   std::string_view track, const CommandContext& command) {
-  const FxFrame f = orvo_fx_frame(ctx, page, command, rect.width());
+  const FxFrame f = orvo_fx_frame(ctx, page, rect.width());
   const Rect tiles{rect.min, {rect.max.x, rect.min.y + f.tiles.card_height}};
   const Rect inner = orvo_section_card(ui, tiles, "04",
                                        "EFFECTS  \xC2\xB7  " + std::to_string(f.count) +

@@ -10,6 +10,7 @@
 #include "panels/orvo/knob.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/orvo_widgets.h"
+#include "panels/orvo/synth/envelope.h"
 #include "panels/orvo/table_picture.h"
 #include "panels/theme/fonts.h"
 #include "panels/widgets/param_widgets.h"
@@ -52,21 +53,7 @@ void paint_wave(ImDrawList& shapes, const Rect& p, std::uint64_t shape, std::uin
 
 }  // namespace
 
-std::array<float, 4> orvo_lfo_activity(const ModSnapshot& snapshot) {
-  std::array<float, 4> out{};
-  if (!snapshot.valid) return out;
-  for (std::size_t n = 0; n < out.size(); ++n) out[n] = std::fabs(snapshot.values[kFirstLfoSource + n]);
-  return out;
-}
-
-std::vector<std::string_view> orvo_lfo_targets(std::span<const ModRow> rows, std::size_t n) {
-  std::vector<std::string_view> out;
-  for (const ModRow& r : rows)
-    if (r.src == kFirstLfoSource + n && r.dst < kOrvoParamCount) out.push_back(spec_of(r.dst).name);
-  return out;
-}
-
-std::string orvo_lfo_routing_text(std::span<const std::string_view> names) {
+std::string orvo_lfo_routing_text(std::span<const std::string> names) {
   if (names.empty()) return "NOT ROUTED YET";
   std::string text = "\xE2\x86\x92 ";
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -161,7 +148,7 @@ void orvo_lfo_card(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const Mo
   const auto value = [&](std::size_t offset) { return ctx.param_value(spec_of(b + offset).name); };
 
   // What it drives, only when the whole line fits.
-  const std::vector<std::string_view> names = orvo_lfo_targets(snapshot.rows, n);
+  const std::vector<std::string> names = orvo_lfo_targets(snapshot.rows, n);
   const std::string routing = orvo_lfo_routing_text(names);
   const Rect free{{tabs.max.x + 12.0f, Y0 + 4.0f}, {X1 - 10.0f, Y0 + 24.0f}};
   if (free.width() > static_cast<float>(routing.size()) * 1.6f + text_width(FontFamily::proportional, 9.5f, routing)) {

@@ -19,13 +19,8 @@
 
 namespace hm {
 
-// [any-thread] The four LFOs' present swing (|live value| of sources 5 to 8); all 0 when the
-// snapshot is not valid.
-std::array<float, 4> orvo_lfo_activity(const ModSnapshot& snapshot);
-// [any-thread] The parameter names the rows of LFO n (0..3) drive, in row order, repeats kept.
-std::vector<std::string_view> orvo_lfo_targets(std::span<const ModRow> rows, std::size_t n);
 // [any-thread] "→ " and the driven names upper-cased and joined, or "NOT ROUTED YET".
-std::string orvo_lfo_routing_text(std::span<const std::string_view> names);
+std::string orvo_lfo_routing_text(std::span<const std::string> names);
 
 // [any-thread] The k-th level the random shapes' pictures step through: the same eight levels
 // from -1 whatever the LFO's real random values are.

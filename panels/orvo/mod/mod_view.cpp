@@ -7,6 +7,7 @@
 #include "panels/orvo/mod/lfo_card.h"
 #include "panels/orvo/modview/source_chips.h"
 #include "panels/orvo/orvo_widgets.h"
+#include "panels/orvo/synth/envelope.h"
 
 namespace hm {
 namespace {
@@ -50,7 +51,7 @@ ModViewLayout orvo_mod_view_layout(const Rect& body) {
 void orvo_mod_view(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const ModSnapshot& snapshot, const Rect& body,
                    std::string_view track, const CommandContext& command) {
   const ModViewLayout l = orvo_mod_view_layout(body);
-  orvo_section_card(ui, l.envelope, "", "ENVELOPES", orvo_colour::envelope);
+  orvo_env_lfo_section(ctx, ui, page, snapshot, l.envelope, track, command);
   orvo_lfo_card(ctx, ui, page, snapshot, l.lfo, track, command);
   orvo_mod_matrix(ctx, ui, page, snapshot, l.matrix, track, command);
   if (l.sources) {

@@ -168,6 +168,7 @@ concept OrvoVoiceShape = requires(V v, const V cv, const OrvoVoiceContext& ctx, 
   // [audio-thread, no alloc] free at once: envelopes idle, output gain 0.
   { v.set_free() };
   { cv.state } -> std::convertible_to<OrvoVoiceState>;
+  { v.state = OrvoVoiceState::fading };  // the allocator steals by setting it
   { cv.note } -> std::convertible_to<std::uint8_t>;
   { cv.stamp } -> std::convertible_to<std::uint64_t>;
   { cv.pitch } -> std::convertible_to<float>;  // present pitch in semitones, after glide

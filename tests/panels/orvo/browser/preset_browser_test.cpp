@@ -8,6 +8,7 @@
 
 #include "engine/dsp/orvo/presets/factory_presets.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
+#include "engine/presets/user_presets.h"
 #include "panels/orvo/browser/preset_browser.h"
 #include "panels/orvo/page/orvo_page.h"
 #include "panels/orvo/panel_state.h"
@@ -181,6 +182,18 @@ TEST_F(OrvoBrowserView, StarsAndClicksOnRows) {
   click({500, top + 44 + 20});
   EXPECT_EQ(state.browser.list.selected, 1u);
   EXPECT_EQ(state.browser.pending_audition->name, factory_presets()[1].name);
+}
+
+TEST_F(OrvoBrowserView, ReadsThePresetFolderOnlyWhenItOpens) {
+  ASSERT_TRUE(save_user_preset({.name = "Mine", .type = "orvo"}).ok());
+  frame(5, 700, false);
+  EXPECT_EQ(orvo_browser_filter_count(state.browser.list, {FilterKind::User}), 1u);
+  fs::remove_all(dir / "presets");
+  for (int i = 0; i < 3; ++i) frame(5, 700, false);
+  EXPECT_EQ(orvo_browser_filter_count(state.browser.list, {FilterKind::User}), 1u);
+  state.browser.built = false;  // as when the page opens again
+  frame(5, 700, false);
+  EXPECT_EQ(orvo_browser_filter_count(state.browser.list, {FilterKind::User}), 0u);
 }
 
 TEST_F(OrvoBrowserView, EmptyFavouritesSayHowToAddOne) {

@@ -6,6 +6,7 @@
 
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "panels/orvo/mod/lfo_card.h"
+#include "panels/orvo/synth/envelope.h"
 #include "panels/support/panel_edits.h"
 
 namespace hm {

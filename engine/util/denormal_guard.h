@@ -1,0 +1,27 @@
+#pragma once
+// Flush-to-zero and denormals-are-zero for a processing call: decaying envelopes, filters and
+// reverb tails would otherwise crawl through subnormal arithmetic. The caller's mode comes back
+// on every exit, a thrown one included.
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace hm {
+
+#if defined(__SSE__)
+class DenormalGuard {
+ public:
+  // [audio-thread, no alloc]
+  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
+  ~DenormalGuard() { _mm_setcsr(saved_); }
+  DenormalGuard(const DenormalGuard&) = delete;
+  DenormalGuard& operator=(const DenormalGuard&) = delete;
+
+ private:
+  unsigned saved_;
+};
+#else
+struct DenormalGuard {};  // elsewhere the states are small enough that subnormals stay rare
+#endif
+
+}  // namespace hm
