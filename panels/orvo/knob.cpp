@@ -170,7 +170,7 @@ double orvo_knob(PanelCtx& ctx, const OrvoPanelState& page, const ModSnapshot& s
     dl->AddCircle({cx, cy}, r + 7, im(at_alpha(orvo_source_colour(s), over ? 242 : 102)), 0, over ? 2.0f : 1.0f);
     if (over && pointer_released() && s >= 1 && s < kOrvoSourceCount) {
       const bool exists = std::any_of(snapshot.rows.begin(), snapshot.rows.end(),
-                                      [&](const ModRow& m) { return m.src == s && m.dst == row; });
+                                      [&](const ModRow& mod) { return mod.src == s && mod.dst == row; });
       if (!exists) ctx.run_command_sync("synth_patch", orvo_mod_patch_args(track, s, name, orvo_drop_amount(s)));
     }
   }

@@ -20,7 +20,7 @@
 #include "engine/dsp/orvo/patch/mod_rows.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
 #include "engine/dsp/orvo/tables/wavetable.h"
-#include "panels/orvo/browser/browser_state.h"
+#include "panels/orvo/browser_state.h"
 #include "panels/orvo/picture_cache.h"
 
 namespace hm {

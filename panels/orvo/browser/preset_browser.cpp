@@ -16,30 +16,16 @@
 #include "panels/orvo/orvo_widgets.h"
 #include "panels/theme/fonts.h"
 #include "panels/widgets/text.h"
+#include "panels/widgets/text_field.h"
 
 namespace hm {
 namespace {
 
-// The star and the user's own presets are cream; an idle star is darker than any text.
-constexpr Rgba kCream = orvo_colour::macro;
+// An idle star is darker than any text.
 constexpr Rgba kIdleStar = rgb(0x2C454C);
-constexpr Rgba kAccent = orvo_colour::accent;
-constexpr Rgba kDark = orvo_colour::track;
-constexpr Rgba kIdleFill = orvo_colour::box;
-constexpr Rgba kHotFill = orvo_colour::box_hot;
-constexpr Rgba kBoxLine = orvo_colour::outline_hot;
-constexpr Rgba kIdleText = orvo_colour::text;
-constexpr Rgba kBright = orvo_colour::bright;
-constexpr Rgba kDim = orvo_colour::dim;
-constexpr Rgba kHighlight = orvo_colour::highlight;
-constexpr Rgba kLoadedName = orvo_colour::chip_text;
 // One wheel notch moves every Orvo list by this many points.
 constexpr float kWheelStep = 40.0f;
 
-void boxed_field(ImDrawList* ui, const Rect& box) {
-  ui->AddRectFilled(box.min, box.max, im(kDark), 5.0f);
-  ui->AddRect({box.min.x + 0.5f, box.min.y + 0.5f}, {box.max.x - 0.5f, box.max.y - 0.5f}, im(kBoxLine), 5.0f, 0, 1.0f);
-}
 
 struct RowClicks {
   std::optional<std::pair<std::string, bool>> star;  // name, favourite after the click
@@ -53,14 +39,14 @@ void set_filter(OrvoBrowserState& b, const BrowserFilter& f) {
 }
 
 void sidebar(ImDrawList* ui, OrvoBrowserState& b, const Rect& card) {
-  const Rect in = orvo_section_card(ui, card, "LIBRARY", "", kAccent);
+  const Rect in = orvo_section_card(ui, card, "LIBRARY", "", orvo_colour::accent);
   const float h = std::clamp((in.max.y - in.min.y - 30.0f) / 27.0f, 17.0f, 24.0f);
   float y = in.min.y;
   orvo_browser_filter_row(ui, b, in, y, h, {FilterKind::All}, "All presets");
   orvo_browser_filter_row(ui, b, in, y, h, {FilterKind::Fav}, "Favourites");
   orvo_browser_filter_row(ui, b, in, y, h, {FilterKind::Recent}, "Recent");
   orvo_browser_filter_row(ui, b, in, y, h, {FilterKind::User}, "Yours");
-  spaced_text(ui, {in.min.x, y + 12.0f}, kLeftCentre, "CATEGORIES", 8.8f, 1.6f, kDim);
+  spaced_text(ui, {in.min.x, y + 12.0f}, kLeftCentre, "CATEGORIES", 8.8f, 1.6f, orvo_colour::dim);
   y += 22.0f;
   for (std::size_t i = 0; i < kOrvoPresetCategories.size(); ++i)
     orvo_browser_filter_row(ui, b, in, y, h, BrowserFilter::factory(i), orvo_category_label(kOrvoPresetCategories[i]));
@@ -79,32 +65,32 @@ void list_row(ImDrawList* ui, OrvoBrowserState& b, std::string_view loaded, std:
   const Response r = interact({row.min.x, std::max(row.min.y, clip.min.y)}, {row.max.x, std::min(row.max.y, clip.max.y)},
                               widget_id("orvo_pre", e.name, e.is_user ? "1" : "0"));
   if (selected)
-    ui->AddRectFilled(row.min, row.max, im(at_alpha(kAccent, 33)), 5.0f);
+    ui->AddRectFilled(row.min, row.max, im(at_alpha(orvo_colour::accent, 33)), 5.0f);
   else if (r.hovered)
-    ui->AddRectFilled(row.min, row.max, im(kHotFill), 5.0f);
+    ui->AddRectFilled(row.min, row.max, im(orvo_colour::box_hot), 5.0f);
   else if (pos % 2 == 0)
-    ui->AddRectFilled(row.min, row.max, im(at_alpha(kIdleFill, 140)), 5.0f);
+    ui->AddRectFilled(row.min, row.max, im(at_alpha(orvo_colour::box, 140)), 5.0f);
   if (selected)
-    ui->AddRect({row.min.x + 0.5f, row.min.y + 0.5f}, {row.max.x - 0.5f, row.max.y - 0.5f}, im(at_alpha(kAccent, 140)),
+    ui->AddRect({row.min.x + 0.5f, row.min.y + 0.5f}, {row.max.x - 0.5f, row.max.y - 0.5f}, im(at_alpha(orvo_colour::accent, 140)),
                 5.0f, 0, 1.0f);
 
   const bool fav = std::find(b.list.favourites.begin(), b.list.favourites.end(), e.name) != b.list.favourites.end();
-  paint_star(ui, star, 6.5f, fav, fav ? kCream : s.hovered ? kIdleText : kIdleStar);
+  paint_star(ui, star, 6.5f, fav, fav ? orvo_colour::macro : s.hovered ? orvo_colour::text : kIdleStar);
   hover_text(s, fav ? "Remove from favourites" : "Add to favourites");
 
   const float c = compact ? 0.0f : 90.0f;
   const bool is_loaded = e.name == loaded;
   const float text_right = row.max.x - c - 10.0f;
   elided_text(ui, {{row.min.x + 32.0f, row.min.y + 2.0f}, {text_right, row.min.y + (compact ? 19.0f : 21.0f)}}, e.name,
-              12.5f, is_loaded ? kLoadedName : kBright);
+              12.5f, is_loaded ? orvo_colour::chip_text : orvo_colour::bright);
   const bool plain_user = e.is_user && e.description.empty();
   elided_text(ui, {{row.min.x + 32.0f, row.min.y + (compact ? 18.0f : 21.0f)}, {text_right, row.max.y}},
               plain_user ? std::string_view("your preset") : std::string_view(e.description), 10.5f,
-              e.is_user ? kCream : kIdleText);
+              e.is_user ? orvo_colour::macro : orvo_colour::text);
   if (c > 0.0f) {
     spaced_text(ui, {row.max.x - 10.0f, row.min.y + 12.0f}, kRightCentre, orvo_upper_ascii(e.category), 8.8f, 1.6f,
-                e.is_user ? kCream : at_alpha(kAccent, 178));
-    if (is_loaded) spaced_text(ui, {row.max.x - 10.0f, row.min.y + 29.0f}, kRightCentre, "LOADED", 8.8f, 1.6f, kHighlight);
+                e.is_user ? orvo_colour::macro : at_alpha(orvo_colour::accent, 178));
+    if (is_loaded) spaced_text(ui, {row.max.x - 10.0f, row.min.y + 29.0f}, kRightCentre, "LOADED", 8.8f, 1.6f, orvo_colour::highlight);
   }
   if (s.clicked)
     clicks.star = std::pair{e.name, !fav};
@@ -117,32 +103,13 @@ void list_row(ImDrawList* ui, OrvoBrowserState& b, std::string_view loaded, std:
 }  // namespace
 
 bool orvo_text_field(const Rect& r, std::string_view salt, std::string& text, const char* hint, float size, bool focus) {
-  ImGui::SetCursorScreenPos(r.min);
-  ImGui::PushFont(theme_font(FontFamily::proportional, size));
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, to_im_color(kBright));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0f, std::max(0.0f, (r.height() - size) * 0.5f - 1.0f)});
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-  ImGui::PushItemWidth(std::max(r.width(), 1.0f));
-  ImGui::PushID(static_cast<int>(widget_id(salt, "orvo", "field")));
-  if (focus) ImGui::SetKeyboardFocusHere();
-  const bool changed = ImGui::InputTextWithHint(
-      "##field", hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-      [](ImGuiInputTextCallbackData* data) {
-        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-          auto* s = static_cast<std::string*>(data->UserData);
-          s->resize(static_cast<std::size_t>(data->BufTextLen));
-          data->Buf = s->data();
-        }
-        return 0;
-      },
-      &text);
-  ImGui::PopID();
-  ImGui::PopItemWidth();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor(2);
-  ImGui::PopFont();
-  return changed;
+  return string_field(r, widget_id(salt, "orvo", "field"), text, hint, size, focus,
+                      {.frameless = true, .text = orvo_colour::bright});
+}
+
+void orvo_field_box(ImDrawList* ui, const Rect& box) {
+  ui->AddRectFilled(box.min, box.max, im(orvo_colour::track), 5.0f);
+  ui->AddRect({box.min.x + 0.5f, box.min.y + 0.5f}, {box.max.x - 0.5f, box.max.y - 0.5f}, im(orvo_colour::outline_hot), 5.0f, 0, 1.0f);
 }
 
 float orvo_scroll_to_show(float scroll, std::size_t position, float pitch, float view) {
@@ -159,16 +126,16 @@ void orvo_browser_filter_row(ImDrawList* ui, OrvoBrowserState& b, const Rect& co
   const Response r = interact(a, {z.x, std::max(a.y, z.y)}, widget_id("orvo_cat", "orvo", filter.text()));
   const bool present = b.list.filter == filter;
   if (present) {
-    ui->AddRectFilled(a, z, im(at_alpha(kAccent, 30)), 4.0f);
-    ui->AddRectFilled(a, {a.x + 2.0f, z.y}, im(kAccent), 1.0f);
+    ui->AddRectFilled(a, z, im(at_alpha(orvo_colour::accent, 30)), 4.0f);
+    ui->AddRectFilled(a, {a.x + 2.0f, z.y}, im(orvo_colour::accent), 1.0f);
   } else if (r.hovered) {
-    ui->AddRectFilled(a, z, im(kIdleFill), 4.0f);
+    ui->AddRectFilled(a, z, im(orvo_colour::box), 4.0f);
   }
   const std::size_t count = orvo_browser_filter_count(b.list, filter);
   const float cy = (a.y + z.y) * 0.5f;
   family_text(ui, FontFamily::proportional, {cl + 6.0f, cy}, kLeftCentre, label, 11.5f,
-              present ? kBright : count > 0 ? kIdleText : kDim);
-  family_text(ui, FontFamily::monospace, {cr - 4.0f, cy}, kRightCentre, std::to_string(count), 9.5f, kDim);
+              present ? orvo_colour::bright : count > 0 ? orvo_colour::text : orvo_colour::dim);
+  family_text(ui, FontFamily::monospace, {cr - 4.0f, cy}, kRightCentre, std::to_string(count), 9.5f, orvo_colour::dim);
   if (r.clicked) set_filter(b, filter);
   y += row_height;
 }
@@ -198,16 +165,16 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
   const float D = !compact && area.width() > 1080.0f ? 330.0f : 0.0f;
   if (S > 0.0f) sidebar(ui, b, {{x0, y0}, {x0 + S, y1}});
   const float L = S > 0.0f ? x0 + S + 10.0f : x0, R = D > 0.0f ? x1 - D - 10.0f : x1;
-  const Rect in = orvo_section_card(ui, {{L, y0}, {R, y1}}, "", "", kAccent);
+  const Rect in = orvo_section_card(ui, {{L, y0}, {R, y1}}, "", "", orvo_colour::accent);
   const float cl = in.min.x, cr = in.max.x, cb = in.max.y;
 
   // The search box, with the list's keys taken out before its field can see them.
   const float box_w = std::clamp(0.42f * (R - L), 160.0f, 360.0f);
   const Rect box{{L + 10.0f, y0 + 6.0f}, {L + 10.0f + box_w, y0 + 32.0f}};
   const float bcy = box.centre().y;
-  boxed_field(ui, box);
-  ui->AddCircle({box.min.x + 12.0f, bcy - 1.0f}, 4.5f, im(kDim), 16, 1.2f);
-  ui->AddLine({box.min.x + 15.5f, bcy + 2.5f}, {box.min.x + 19.0f, bcy + 6.0f}, im(kDim), 1.2f);
+  orvo_field_box(ui, box);
+  ui->AddCircle({box.min.x + 12.0f, bcy - 1.0f}, 4.5f, im(orvo_colour::dim), 16, 1.2f);
+  ui->AddLine({box.min.x + 15.5f, bcy + 2.5f}, {box.min.x + 19.0f, bcy + 6.0f}, im(orvo_colour::dim), 1.2f);
   BrowserKeys keys = orvo_browser_keys();
   const bool focus = b.focus_search;
   b.focus_search = false;
@@ -225,17 +192,17 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
     const std::size_t sel = list.filter.kind == FilterKind::Factory ? 4 + list.filter.category
                                                                      : static_cast<std::size_t>(list.filter.kind);
     if (const auto k = orvo_dropdown({{box.max.x + 12.0f, y0 + 8.0f}, {box.max.x + 112.0f, y0 + 30.0f}},
-                                     widget_id("orvo_ccat", track, ""), options, sel, kBright)) {
+                                     widget_id("orvo_ccat", track, ""), options, sel, orvo_colour::bright)) {
       set_filter(b, *k >= 4 ? BrowserFilter::factory(*k - 4) : BrowserFilter{static_cast<FilterKind>(*k)});
       orvo_refilter_presets(list);
     }
   }
   spaced_text(ui, {box.max.x + (compact ? 120.0f : 12.0f), bcy}, kLeftCentre, std::to_string(list.filtered.size()) + " SHOWN",
-              8.8f, 1.6f, kDim);
+              8.8f, 1.6f, orvo_colour::dim);
 
   if (R - L > 520.0f) {
     const Response pill = orvo_toggle_pill({{R - 122.0f, y0 + 8.0f}, {R - 10.0f, y0 + 30.0f}}, widget_id("orvo_auto", track, ""),
-                                           "AUDITION", !b.audition_off, kHighlight);
+                                           "AUDITION", !b.audition_off, orvo_colour::highlight);
     hover_text(pill, "Play each preset as you select it (click or the arrow keys). Enter or double-click loads it.");
     if (pill.clicked) b.audition_off = !b.audition_off;
   }
@@ -260,9 +227,9 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
       const float w = text_width(FontFamily::proportional, 10.5f, tag) + text_width(FontFamily::monospace, 8.5f, n) + 26.0f;
       if (x + w > R - 10.0f) break;
       const Response r = interact({x, ty}, {x + w, ty + 20.0f}, widget_id("orvo_tag", "orvo", tag));
-      ui->AddRectFilled({x, ty}, {x + w, ty + 20.0f}, im(r.hovered ? kHotFill : kIdleFill), 10.0f);
-      family_text(ui, FontFamily::proportional, {x + 9.0f, ty + 10.0f}, kLeftCentre, tag, 10.5f, kIdleText);
-      family_text(ui, FontFamily::monospace, {x + w - 8.0f, ty + 10.0f}, kRightCentre, n, 8.5f, kDim);
+      ui->AddRectFilled({x, ty}, {x + w, ty + 20.0f}, im(r.hovered ? orvo_colour::box_hot : orvo_colour::box), 10.0f);
+      family_text(ui, FontFamily::proportional, {x + 9.0f, ty + 10.0f}, kLeftCentre, tag, 10.5f, orvo_colour::text);
+      family_text(ui, FontFamily::monospace, {x + w - 8.0f, ty + 10.0f}, kRightCentre, n, 8.5f, orvo_colour::dim);
       hover_text(r, "Add this tag to the search");
       if (r.clicked) picked = tag;
       x += w + 6.0f;
@@ -318,13 +285,13 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
     if (list.filter.kind == FilterKind::Fav) message = "No favourites yet: click the star on a preset.";
     if (list.filter.kind == FilterKind::Recent) message = "Presets you load show up here.";
     if (list.filter.kind == FilterKind::User) message = "Save a sound below to make it yours.";
-    family_text(ui, FontFamily::proportional, {(cl + cr) * 0.5f, T + 40.0f}, kCentre, message, 11.5f, kDim);
+    family_text(ui, FontFamily::proportional, {(cl + cr) * 0.5f, T + 40.0f}, kCentre, message, 11.5f, orvo_colour::dim);
   }
   if (M > 0.0f) {
-    ui->AddRectFilled({cr - 2.0f, T}, {cr + 2.0f, B}, im(kDark), 2.0f);
+    ui->AddRectFilled({cr - 2.0f, T}, {cr + 2.0f, B}, im(orvo_colour::track), 2.0f);
     const float th = std::max(V * V / (static_cast<float>(count) * P), 24.0f);
     const float tt = T + (V - th) * b.scroll / M;
-    ui->AddRectFilled({cr - 2.0f, tt}, {cr + 2.0f, tt + th}, im(kBoxLine), 2.0f);
+    ui->AddRectFilled({cr - 2.0f, tt}, {cr + 2.0f, tt + th}, im(orvo_colour::outline_hot), 2.0f);
   }
 
   if (clicks.star) {

@@ -30,6 +30,9 @@ void orvo_preset_details(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
 // [gui-thread] a frameless one-line field over `text` in the UI font; true when edited.
 bool orvo_text_field(const Rect& r, std::string_view salt, std::string& text, const char* hint, float size, bool focus);
 
+// [gui-thread] the dark rounded box behind a text field.
+void orvo_field_box(ImDrawList* ui, const Rect& box);
+
 // [any-thread] the scroll that shows `position` in a list of row pitch `pitch` and view height `view`.
 float orvo_scroll_to_show(float scroll, std::size_t position, float pitch, float view);
 

@@ -21,14 +21,6 @@
 namespace hm {
 namespace {
 
-constexpr Rgba kCream = orvo_colour::macro;
-constexpr Rgba kAccent = orvo_colour::accent;
-constexpr Rgba kDark = orvo_colour::track;
-constexpr Rgba kLine = orvo_colour::outline;
-constexpr Rgba kBoxLine = orvo_colour::outline_hot;
-constexpr Rgba kIdleText = orvo_colour::text;
-constexpr Rgba kBright = orvo_colour::bright;
-constexpr Rgba kDim = orvo_colour::dim;
 
 // A paragraph wrapped to the width; its height.
 float wrapped(ImDrawList* ui, ImVec2 at, float width, std::string_view text, float size, Rgba colour) {
@@ -62,11 +54,10 @@ void save_section(PanelCtx& ctx, ImDrawList* ui, OrvoBrowserState& b, float dl, 
                   std::string_view track) {
   const float v = db - 62.0f;
   const float line_y = std::round(v - 6.0f) + 0.5f;
-  ui->AddLine({dl, line_y}, {dr, line_y}, im(kLine), 1.0f);
-  spaced_text(ui, {dl, v + 6.0f}, kLeftCentre, "SAVE THIS SOUND", 8.8f, 1.6f, kDim);
+  ui->AddLine({dl, line_y}, {dr, line_y}, im(orvo_colour::outline), 1.0f);
+  spaced_text(ui, {dl, v + 6.0f}, kLeftCentre, "SAVE THIS SOUND", 8.8f, 1.6f, orvo_colour::dim);
   const Rect box{{dl, v + 18.0f}, {std::max(dl, dr - 78.0f), v + 44.0f}};
-  ui->AddRectFilled(box.min, box.max, im(kDark), 5.0f);
-  ui->AddRect({box.min.x + 0.5f, box.min.y + 0.5f}, {box.max.x - 0.5f, box.max.y - 0.5f}, im(kBoxLine), 5.0f, 0, 1.0f);
+  orvo_field_box(ui, box);
   orvo_text_field(box.shrink(8.0f, 4.0f, 8.0f, 4.0f), "orvo_save_name", b.save_name, "Name for your preset", 11.5f, false);
   const bool ready = !trim_unicode(b.save_name).empty();
   const Response save = orvo_chip({{dr - 70.0f, v + 18.0f}, {dr, v + 44.0f}}, widget_id("orvo_save", track, ""), "Save", ready);
@@ -79,44 +70,44 @@ void save_section(PanelCtx& ctx, ImDrawList* ui, OrvoBrowserState& b, float dl, 
 void orvo_preset_details(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, const Rect& card,
                          std::string_view track) {
   OrvoBrowserState& b = state.browser;
-  const Rect in = orvo_section_card(ui, card, "PRESET", "", kAccent);
+  const Rect in = orvo_section_card(ui, card, "PRESET", "", orvo_colour::accent);
   const float dl = in.min.x, dt = in.min.y, dr = in.max.x, db = in.max.y;
   if (const PresetEntry* e = shown_entry(b.list, state.preset_name)) {
     const std::string name = e->name;  // the entry may move when the star changes the list
-    const Rect nr = family_text(ui, FontFamily::proportional, {dl, dt + 14.0f}, kLeftCentre, name, 18.0f, kBright);
+    const Rect nr = family_text(ui, FontFamily::proportional, {dl, dt + 14.0f}, kLeftCentre, name, 18.0f, orvo_colour::bright);
     const bool fav = std::find(b.list.favourites.begin(), b.list.favourites.end(), name) != b.list.favourites.end();
     const ImVec2 sc{nr.max.x + 16.0f, dt + 14.0f};
     const Response star = interact({sc.x - 11.0f, sc.y - 11.0f}, {sc.x + 11.0f, sc.y + 11.0f},
                                    widget_id("orvo_dfav", "orvo", "details"));
-    paint_star(ui, sc, 7.5f, fav, fav ? kCream : star.hovered ? kIdleText : kDim);
+    paint_star(ui, sc, 7.5f, fav, fav ? orvo_colour::macro : star.hovered ? orvo_colour::text : orvo_colour::dim);
     hover_text(star, fav ? "Remove from favourites" : "Add to favourites");
     spaced_text(ui, {dl, dt + 32.0f}, kLeftCentre, orvo_upper_ascii(e->category), 8.8f, 1.6f,
-                e->is_user ? kCream : kAccent);
+                e->is_user ? orvo_colour::macro : orvo_colour::accent);
     const float text_h = wrapped(ui, {dl, dt + 46.0f}, dr - dl, e->description.empty() ? "Your own preset." : e->description,
-                                 12.0f, kIdleText);
+                                 12.0f, orvo_colour::text);
 
     const std::size_t table = std::min<std::size_t>(e->osc1_table, 159);
     const float tile_top = dt + 46.0f + text_h + 10.0f;
     const Rect tile{{dl, tile_top}, {dr, tile_top + std::clamp((db - 74.0f - dt) * 0.34f, 90.0f, 170.0f)}};
-    ui->AddRectFilled(tile.min, tile.max, im(kDark), 4.0f);
+    ui->AddRectFilled(tile.min, tile.max, im(orvo_colour::track), 4.0f);
     const auto preview = WavetableBank::preview(table);
     if (const PictureShape pic = cached_table_picture(state.picture_cache, *ui, cache_key_id("pdetail", 0),
-                                                      tile_check(table, tile), tile, *preview, kAccent))
+                                                      tile_check(table, tile), tile, *preview, orvo_colour::accent))
       paint_picture_mesh(ui, *pic);
-    ui->AddRect({tile.min.x + 0.5f, tile.min.y + 0.5f}, {tile.max.x - 0.5f, tile.max.y - 0.5f}, im(kLine), 4.0f, 0, 1.0f);
+    ui->AddRect({tile.min.x + 0.5f, tile.min.y + 0.5f}, {tile.max.x - 0.5f, tile.max.y - 0.5f}, im(orvo_colour::outline), 4.0f, 0, 1.0f);
     spaced_text(ui, {dl + 8.0f, tile.max.y - 10.0f}, kLeftCentre,
                 "OSC 1  \xC2\xB7  " + std::string(factory_table_facts(table).name) + "  \xC2\xB7  " +
                     std::to_string(std::max<std::uint64_t>(preview->frames, 1)) + " FRAMES",
-                8.8f, 1.6f, kDim);
+                8.8f, 1.6f, orvo_colour::dim);
 
     float y = tile.max.y + 12.0f;
-    if (const FactoryPreset* fp = e->is_user ? nullptr : factory_named(name)) {
-      spaced_text(ui, {dl, y + 4.0f}, kLeftCentre, "MACROS", 8.8f, 1.6f, kDim);
+    if (const FactoryPreset* fp = factory_named(name)) {
+      spaced_text(ui, {dl, y + 4.0f}, kLeftCentre, "MACROS", 8.8f, 1.6f, orvo_colour::dim);
       y += 14.0f;
       for (std::size_t m = 0; m < 4; ++m) {
-        family_text(ui, FontFamily::monospace, {dl, y + 8.0f}, kLeftCentre, std::to_string(m + 1), 10.0f, kCream);
+        family_text(ui, FontFamily::monospace, {dl, y + 8.0f}, kLeftCentre, std::to_string(m + 1), 10.0f, orvo_colour::macro);
         const std::string drives = orvo_macro_targets_text(fp->params, m);
-        elided_text(ui, {{dl + 16.0f, y}, {dr, y + 16.0f}}, drives.empty() ? "\xE2\x80\x94" : drives, 11.0f, kIdleText);
+        elided_text(ui, {{dl + 16.0f, y}, {dr, y + 16.0f}}, drives.empty() ? "\xE2\x80\x94" : drives, 11.0f, orvo_colour::text);
         y += 17.0f;
       }
       y += 6.0f;
@@ -129,7 +120,7 @@ void orvo_preset_details(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
         if (j > i) line += (line.empty() ? "#" : "  #") + e->tags.substr(i, j - i);
         i = j + 1;
       }
-      elided_text(ui, {{dl, y}, {dr, y + 16.0f}}, line, 10.5f, kDim);
+      elided_text(ui, {{dl, y}, {dr, y + 16.0f}}, line, 10.5f, orvo_colour::dim);
     }
 
     const float w = (dr - dl - 8.0f) / 2.0f;

@@ -14,7 +14,7 @@
 
 #include "engine/dsp/orvo/presets/factory_presets.h"
 #include "engine/presets/user_presets.h"
-#include "panels/orvo/browser/browser_state.h"
+#include "panels/orvo/browser_state.h"
 #include "panels/orvo/modview/source_texts.h"
 
 namespace hm {

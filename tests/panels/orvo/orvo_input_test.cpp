@@ -22,19 +22,23 @@ std::size_t row(std::string_view name) { return *orvo_param_index(name); }
 
 class OrvoInput : public testing::PanelEditTest {
  protected:
-  OrvoInput() : PanelEditTest("orvo") {
-    editor.command_log.emplace();
-    // As the editor's renderer does: a draw list past 65536 vertices goes on at an offset.
-    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  }
+  OrvoInput() : PanelEditTest("orvo") { editor.command_log.emplace(); }
   void draw(PanelCtx& ctx) override {
     if (body) body(ctx);
   }
-  // One knob of `name` at (100, 100), size 48, reading `snapshot`.
-  void knob(std::string_view name) {
-    body = [this, name](PanelCtx& ctx) {
+  // One knob of `name` at (100, 100), size 48, reading `snapshot` (rebuilt from the instance's
+  // values each frame when `live`).
+  void knob(std::string_view name, bool live = false) {
+    body = [this, name, live](PanelCtx& ctx) {
+      if (live) snapshot = build_mod_snapshot(ctx.command_context().params, snapshot.values, 0, 0, ctx.now);
       orvo_knob(ctx, state, snapshot, 100, 100, 48, "plugin", ctx.command_context(), row(name), "CAP", orvo_colour::accent);
     };
+  }
+  // The active modulation rows of the instance's values.
+  std::vector<ModRow> instance_rows() {
+    ParamMap map;
+    for (std::size_t i = 0; i < inst.param_count(); ++i) map[std::string(inst.param_name(i))] = inst.load_param(i);
+    return orvo_mod_rows(map, 0, kOrvoModSlots);
   }
   std::vector<RunCommand>& commands() { return *editor.command_log; }
   // Right-clicks the knob at (100, 100) and answers the content origin of the menu it opened.
@@ -139,6 +143,7 @@ TEST_F(OrvoInput, DroppedSourcesAddRowsOnlyWhereNew) {
   EXPECT_EQ(commands().size(), 2u);
 
   ASSERT_FALSE(orvo_destination_of_row(row("voices")));
+  inst.drain();
   knob("voices");
   drop(5);
   EXPECT_EQ(commands().size(), 2u);
@@ -169,6 +174,36 @@ TEST_F(OrvoInput, RemoveSendsThePatchOnlyForThePairsOwnSlot) {
     expected[pos(s.name)] = s.default_value;
   }
   EXPECT_EQ(edit, expected);
+}
+
+TEST_F(OrvoInput, DroppedAndRemovedRowsReachTheInstance) {
+  const std::size_t cutoff = row("filter1_cutoff");
+  knob("filter1_cutoff", true);
+  state.source_drag = {true, 6, {10, 10}};
+  frame(100, 100, true);
+  frame(100, 100, false);
+  state.source_drag = {};
+  std::vector<ModRow> rows = instance_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].src, 6u);
+  EXPECT_EQ(rows[0].dst, cutoff);
+  EXPECT_DOUBLE_EQ(rows[0].amt, 0.2);
+
+  // Behind a leftover inactive slot of the same pair, the clicked row still goes.
+  const double dst = static_cast<double>(*orvo_destination_of_row(cutoff));
+  set_slot(0, 6, dst, 0);
+  set_slot(5, 6, dst, 0.3);
+  ASSERT_EQ(instance_rows().size(), 1u);
+  click(menu_button(open_menu(), 0));
+  EXPECT_TRUE(instance_rows().empty());
+  EXPECT_EQ(inst.load_param(pos("mod1_amt")), 0.0);
+
+  // With no leftover the command takes it off.
+  set_slot(0, 0, 0, 0);
+  set_slot(2, 16, dst, -0.4);
+  click(menu_button(open_menu(), 0));
+  EXPECT_TRUE(instance_rows().empty());
+  EXPECT_EQ(commands().back().args, orvo_mod_patch_args("plugin", 16, "filter1_cutoff", 0));
 }
 
 TEST_F(OrvoInput, SmallControlsSendWholeGestures) {

@@ -71,8 +71,8 @@ TEST_F(OrvoRender, SleepsAfterTheTailsUnlessTheShimmerIsFrozen) {
   };
   const Case cases[] = {
       {{}, "1", 1.0f},
-      {{"fx_reverb_on=1"}, "6", 0.0f},
-      {{"fx_reverb_on=1"}, "10", 1.0f},  // the room keeps ringing above the silence floor for a few seconds first
+      {{"fx_reverb_on=1"}, "5", 0.0f},
+      {{"fx_reverb_on=1"}, "9.5", 1.0f},  // the room sinks under the silence floor in about 2.7 s
       {{"fx_shimmer_on=1", "fx_shimmer_freeze=1"}, "9", 0.0f},
   };
   for (const Case& c : cases) {
