@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/util/json_strict.h"
-#include "support/run_program.h"
+#include "render_report.h"
 #include "support/wav_io.h"
 
 namespace hm {
@@ -20,25 +20,16 @@ using testing::Wav;
 
 class OrvoRackRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("hm-orvo-rack-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   // Renders Orvo with `args`, each "name=value" in `sets` set before rendering.
   std::vector<float> render(std::vector<std::string> args, const std::vector<std::string>& sets) {
-    const std::string out = (dir / "out.wav").string();
-    std::vector<std::string> all = {HUSHMERE_RENDER_PATH, "--device", "orvo", "--out", out};
-    all.insert(all.end(), args.begin(), args.end());
-    for (const auto& s : sets) all.insert(all.end(), {"--set", s});
-    const auto run = testing::run_capturing(all);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(read_json_strict(run.out).ok()) << run.out;
+    const std::string out = dir.file("out.wav");
+    args.insert(args.begin(), {"--out", out});
+    for (const auto& s : sets) args.insert(args.end(), {"--set", s});
+    testing::render_report("orvo", args);
     return testing::read_wav(out).left;
   }
 
-  std::filesystem::path dir;
+  testing::ScratchDir dir{"orvo-rack-render"};
 };
 
 float peak(const std::vector<float>& v, std::size_t from, std::size_t to) {
