@@ -77,7 +77,8 @@ void depth_bar(PanelCtx& ctx, ImDrawList* ui, const ModSnapshot& snapshot, const
   const std::string amount = orvo_format_mod_amount(row.dst, d);
   if (c.wide)
     family_text(ui, FontFamily::monospace, {g.inner.max.x - 20.0f, yc}, kRightCentre, amount, 10.0f, orvo_colour::text);
-  hover_text(resp, amount + "  (" + (d >= 0.0 ? "+" : "") + format_fixed(d, 2) + ")", kDepthHint);
+  const std::string depth = format_fixed(d, 2);
+  hover_text(resp, amount + "  (" + (depth.starts_with('-') ? "" : "+") + depth + ")", kDepthHint);
 }
 
 void matrix_row(PanelCtx& ctx, ImDrawList* ui, const ModSnapshot& snapshot, const ModRow& row, const RowGeometry& g,
