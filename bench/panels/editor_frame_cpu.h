@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "clap-plugins/gui/editor_frame.h"
@@ -21,13 +22,14 @@ inline double thread_cpu_seconds() {
 }
 
 // [gui-thread] Runs the benchmark's frames at w x h and reports "cpu_ms_per_frame" and the last
-// frame's "vertices".
-inline void time_editor_frames(benchmark::State& state, OffscreenEditor& shot, std::uint32_t w, std::uint32_t h) {
+// frame's "vertices". With `keys`, the transport plays and they are struck on the beats.
+inline void time_editor_frames(benchmark::State& state, OffscreenEditor& shot, std::uint32_t w, std::uint32_t h,
+                               std::span<const std::uint8_t> keys = {}) {
   const std::vector<float> tick(768, 0.0f);
   double seconds = 0.0;
   int vertices = 0;
   for (auto _ : state) {
-    shot.link->feed_audio(tick, tick);
+    shot.link->feed_audio(tick, tick, 120.0, !keys.empty(), keys);
     const double t0 = thread_cpu_seconds();
     const ImDrawData* data = build_editor_frame(*shot.editor, w, h, 1.0f);
     seconds += thread_cpu_seconds() - t0;

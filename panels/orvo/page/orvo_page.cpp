@@ -18,7 +18,10 @@
 #include "panels/orvo/browser/favourites.h"
 #include "panels/orvo/browser/preset_browser.h"
 #include "panels/orvo/controls.h"
+#include "panels/orvo/compact/compact_view.h"
+#include "panels/orvo/fx/fx_view.h"
 #include "panels/orvo/knob.h"
+#include "panels/orvo/mod/mod_view.h"
 #include "panels/orvo/modview/source_texts.h"
 #include "panels/orvo/modview/text_fingerprint.h"
 #include "panels/orvo/synth/synth_view.h"
@@ -240,13 +243,19 @@ void orvo_panel(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_vie
   const float rule = std::round(h.bottom + (h.compact ? 3.0f : 6.0f)) + 0.5f;
   ui->AddLine({h.x0, rule}, {h.x1, rule}, im(orvo_colour::outline), 1.0f);
 
-  // The body. The MOD and FX views and the compact layout join here as they are built.
+  // The body: the browser, the wavetable picker, or the view shown.
   const Rect body{{h.x0, h.bottom + (h.compact ? 7.0f : 12.0f)}, {h.x1, std::max(h.bottom, rect.max.y - h.margin)}};
   if (state.view == kPresetsView) {
     orvo_preset_browser(ctx, ui, state, body, track, h.compact);
   } else if (state.table_picker_open) {
     orvo_table_picker(ctx, ui, state, body, track, command, state.table_picker_osc);
-  } else if (state.view == 0 && !h.compact) {
+  } else if (state.view == 1) {
+    orvo_mod_view(ctx, ui, state, snapshot, body, track, command);
+  } else if (state.view == 2) {
+    orvo_fx_view(ctx, ui, state, snapshot, body, track, command);
+  } else if (h.compact) {
+    orvo_compact_view(ctx, ui, state, snapshot, body, track, command);
+  } else {
     orvo_synth_view(ctx, ui, state, snapshot, body, track, command);
   }
 
