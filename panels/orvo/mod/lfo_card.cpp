@@ -169,7 +169,7 @@ void orvo_lfo_card(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const Mo
   const float F = std::clamp(0.17f * c.height(), 30.0f, 40.0f);
   const Rect D = orvo_lfo_display(c);
   const Rect P = D.shrink(12.0f, 10.0f, 12.0f, 10.0f);
-  const float yc = (P.min.y + P.max.y) * 0.5f, half = P.height() * 0.5f;
+  const float half = P.height() * 0.5f;
   ui->AddRectFilled(D.min, D.max, im(orvo_colour::track), 4.0f);
   const auto steps = static_cast<std::uint64_t>(std::clamp(saturating_cast<long long>(std::trunc(value(kStepsOffset))), 2LL, 16LL));
   const auto smooth = static_cast<float>(value(kSmoothOffset));
