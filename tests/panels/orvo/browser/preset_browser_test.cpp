@@ -185,7 +185,7 @@ TEST_F(OrvoBrowserView, StarsAndClicksOnRows) {
 }
 
 TEST_F(OrvoBrowserView, ReadsThePresetFolderOnlyWhenItOpens) {
-  ASSERT_TRUE(save_user_preset({.name = "Mine", .type = "orvo"}).ok());
+  ASSERT_TRUE(save_user_preset({.name = "Mine", .type = "orvo", .category = "", .about = "", .tags = {}, .params = {}, .state = {}}).ok());
   frame(5, 700, false);
   EXPECT_EQ(orvo_browser_filter_count(state.browser.list, {FilterKind::User}), 1u);
   fs::remove_all(dir / "presets");
