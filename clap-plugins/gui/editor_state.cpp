@@ -6,6 +6,7 @@
 #include "clap-plugins/gui/platform/spawn.h"
 #include "panels/widgets/buttons.h"
 #include "panels/theme/fonts.h"
+#include "panels/widgets/textures.h"
 
 namespace hm {
 
@@ -46,6 +47,13 @@ void EditorState::set_renderer(std::unique_ptr<GlRenderer> r) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ui);
   renderer = std::move(r);
+  GlRenderer* lent = renderer.get();
+  if (lent)
+    set_texture_upload([lent](int w, int h, const std::uint8_t* rgba) {
+      return reinterpret_cast<ImTextureID>(lent->create_texture(w, h, rgba));
+    });
+  else
+    set_texture_upload(nullptr);
   ImGui::SetCurrentContext(previous);
 }
 

@@ -19,6 +19,8 @@ void InputReplay::install_key_map(ImGuiIO& io) {
   map(ImGuiKey_RightArrow, KeyCode::right);
   map(ImGuiKey_DownArrow, KeyCode::down);
   map(ImGuiKey_Delete, KeyCode::del);
+  map(ImGuiKey_PageUp, KeyCode::page_up);
+  map(ImGuiKey_PageDown, KeyCode::page_down);
   map(ImGuiKey_A, KeyCode::a);
   map(ImGuiKey_C, KeyCode::c);
   map(ImGuiKey_V, KeyCode::v);

@@ -17,6 +17,7 @@
 #include "panels/calmyr/calmyr_widgets.h"
 #include "panels/theme/fonts.h"
 #include "panels/widgets/text.h"
+#include "panels/widgets/text_field.h"
 
 namespace hm {
 namespace fs = std::filesystem;
@@ -67,24 +68,7 @@ std::string favourites_text(std::span<const std::string> names) { return joined(
 
 // A single-line text field over a string; the toolkit's default look at the given size.
 void text_field(const Rect& r, std::string_view salt, std::string& text, const char* hint, float size) {
-  ImGui::SetCursorScreenPos(r.min);
-  ImGui::PushFont(theme_font(FontFamily::proportional, size));
-  ImGui::PushItemWidth(std::max(r.width(), 1.0f));
-  ImGui::PushID(static_cast<int>(widget_id(salt, kCalmyrScope, "field")));
-  ImGui::InputTextWithHint(
-      "##field", hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-      [](ImGuiInputTextCallbackData* data) {
-        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-          auto* s = static_cast<std::string*>(data->UserData);
-          s->resize(static_cast<std::size_t>(data->BufTextLen));
-          data->Buf = s->data();
-        }
-        return 0;
-      },
-      &text);
-  ImGui::PopID();
-  ImGui::PopItemWidth();
-  ImGui::PopFont();
+  string_field(r, widget_id(salt, kCalmyrScope, "field"), text, hint, size);
 }
 
 // Lists the user presets when the page opens (none held), after a save, or when the folder's

@@ -7,7 +7,10 @@
 
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
+#include "engine/dsp/orvo/filter/orvo_filter.h"
 #include "panels/fx/color/distortion_preview.h"
+#include "panels/kit/filter_curve.h"
+#include "panels/kit/spectrum_display.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/plots.h"
 #include "panels/widgets/text.h"
@@ -175,10 +178,40 @@ void draw_distortion(ImDrawList* dl, const PictureInputs& in, const Rect& well, 
   legend(dl, well, "TRANSFER CURVE  \xC2\xB7  WHITE = THE PART THE SIGNAL IS USING");
 }
 
+void draw_autowah(ImDrawList* dl, const PictureInputs& in, const Rect& well, const Rect& p, Rgba accent) {
+  const double low = in.value("low_hz"), high = low * std::exp2(in.value("range"));
+  OrvoFilterSettings s = autowah_picture_setting(in.value("type"), low, in.value("res"));
+  const FreqAxis axis{well, 16.0, 24000.0};
+  axis.draw_grid(dl);
+  dl->AddRectFilled({axis.x_of(std::min(low, high)), well.min.y}, {axis.x_of(std::max(low, high)), well.max.y},
+                    im(with_alpha(accent, 0.07f)));
+  for (double cutoff : {low, high}) {
+    s.cutoff = static_cast<float>(cutoff);
+    stroke(dl, filter_curve_points_fixed(axis, s, p), with_alpha(accent, 0.5f), 1.2f);
+  }
+  if (in.live && in.meters[0] > 20.0) {
+    s.cutoff = static_cast<float>(in.meters[0]);
+    const auto now = filter_curve_points_fixed(axis, s, p);
+    fill_under_curve(dl, now, p.max.y, with_alpha(palette::white, 35.0f / 255.0f),
+                     with_alpha(palette::white, 2.0f / 255.0f));
+    stroke(dl, now, palette::white, 2.0f);
+  }
+  legend(dl, well, "THE FILTER'S TRAVEL  \xC2\xB7  WHITE = NOW");
+}
+
 }  // namespace
 
+OrvoFilterSettings autowah_picture_setting(double type, double cutoff_hz, double res) {
+  OrvoFilterSettings s;
+  s.kind = type <= 0.5 ? static_cast<std::uint64_t>(OrvoFilterKind::bp) : static_cast<std::uint64_t>(OrvoFilterKind::lp12);
+  s.cutoff = static_cast<float>(cutoff_hz);
+  s.resonance = static_cast<float>(res);
+  return s;
+}
+
 bool has_generic_picture(std::string_view id) {
-  return id == "ott" || id == "pump" || id == "gater" || id == "shifter" || id == "shimmer" || id == "distortion";
+  return id == "ott" || id == "pump" || id == "gater" || id == "shifter" || id == "shimmer" || id == "distortion" ||
+         id == "autowah";
 }
 
 double distortion_picture_y(unsigned type, double x, double drive_db, double mix) {
@@ -259,6 +292,8 @@ void draw_generic_picture(ImDrawList* dl, std::string_view id, const PictureInpu
     draw_shimmer(dl, in, well, p, accent);
   } else if (id == "distortion") {
     draw_distortion(dl, in, well, p, accent);
+  } else if (id == "autowah") {
+    draw_autowah(dl, in, well, p, accent);
   }
 }
 

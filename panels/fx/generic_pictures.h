@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dsp/orvo/filter/orvo_filter.h"
 #include "panels/theme/draw_list.h"
 #include "panels/widgets/drag_state.h"
 
@@ -20,10 +21,6 @@ struct PictureInputs {
   bool live = false;      // live meters and no muted look
   double play_bars = 0;   // the song position in bars
 };
-
-// Devices whose picture needs a function of another subsystem that does not exist yet: their
-// well stays empty. The list only shrinks.
-inline constexpr std::array<std::string_view, 1> kMissingGenericPictures = {"autowah"};
 
 // [any-thread] Whether the generic panel draws a picture for this id.
 bool has_generic_picture(std::string_view id);
@@ -46,6 +43,9 @@ double shimmer_halo_db(double t, double decay_s, double shimmer);
 
 // [any-thread] The distortion picture's curve at x: the unit's shaping mixed with the dry x.
 double distortion_picture_y(unsigned type, double x, double drive_db, double mix);
+
+// [any-thread] The auto-wah's filter at one cutoff: band-pass for `type` 0, low-pass above 0.5.
+OrvoFilterSettings autowah_picture_setting(double type, double cutoff_hz, double res);
 
 // [gui-thread] Draws the picture of `id` (nothing for an id without one) into the well
 // (plot area P = well less 14 px left and right, 22 px top and bottom); the caller clips.

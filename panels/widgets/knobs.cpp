@@ -14,13 +14,16 @@ void stroke(ImDrawList* dl, const std::vector<ImVec2>& points, Rgba color, float
 
 }  // namespace
 
+ImVec2 point_on_circle(ImVec2 c, float radius, float angle) {
+  return {c.x + radius * std::cos(angle), c.y + radius * std::sin(angle)};
+}
+
 std::vector<ImVec2> arc_points(ImVec2 c, float r, float a0, float a1, int n) {
   n = std::max(n, 1);
   std::vector<ImVec2> out;
   out.reserve(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    out.push_back(point_on_circle(c, r, a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n)));
   }
   return out;
 }

@@ -21,6 +21,10 @@ constexpr float knob_angle(float p) {
   return 0.75f * std::numbers::pi_v<float> + c * 1.5f * std::numbers::pi_v<float>;
 }
 
+// The point at `angle` (radians, clockwise on screen) on a circle.
+// [any-thread]
+ImVec2 point_on_circle(ImVec2 centre, float radius, float angle);
+
 // n + 1 points on a circle from a0 to a1 (radians, clockwise on screen).
 // [any-thread]
 std::vector<ImVec2> arc_points(ImVec2 centre, float radius, float a0, float a1, int n);

@@ -173,6 +173,7 @@ const CommandContext& PanelCtx::command_context() {
 }
 
 void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
+  if (editor.command_log) editor.command_log->push_back({std::string(name), args});
   if (name == "harlune_audition") {
     // Only a running chord tool can play its own audition; none runs without its device.
     if (!meters || !find_running_instance(meters.get())) {

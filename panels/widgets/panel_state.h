@@ -37,6 +37,12 @@ struct CachedCommandContext {
   std::uint64_t generation = 0;  // the instance's state generation it was built for
 };
 
+// One command a panel ran at once: its name and arguments.
+struct RunCommand {
+  std::string name;
+  Json args;
+};
+
 struct PanelEditorState {
   std::shared_ptr<JobReplyChannel> worker_replies;  // made by the first background command
   std::optional<CachedCommandContext> command_context;
@@ -48,6 +54,9 @@ struct PanelEditorState {
   std::optional<StatusLine> status;
   std::optional<std::vector<std::string>> dropped_files;
   double dropped_at = 0.0;
+  // When engaged, every command run at once is also written here, before it runs: what a panel
+  // asked for, whether or not a device answers it (tests and diagnostics read it).
+  std::optional<std::vector<RunCommand>> command_log;
 };
 
 }  // namespace hm

@@ -101,12 +101,25 @@ std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const s
   // While the list is open the box is not hoverable: a second click on it only closes the list.
   const ImGuiID popup = derived_id(id, "popup");
   if (resp.clicked) ImGui::OpenPopupEx(popup);
+  return option_popup(r, popup, labels, selected);
+}
+
+std::optional<std::size_t> option_popup(const Rect& r, ImGuiID popup, std::span<const std::string_view> labels,
+                                        std::size_t selected, float max_height) {
   std::optional<std::size_t> picked;
   ImGui::SetNextWindowPos({r.min.x, r.max.y});
   ImGui::SetNextWindowSizeConstraints({r.width(), 0.0f}, {FLT_MAX, FLT_MAX});
   if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    option_list(labels, selected, picked);
+    if (max_height > 0.0f) {
+      // A long list scrolls inside a box no taller than asked, and never smaller than 64 x 64.
+      const float rows = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(labels.size()) + 4.0f;
+      const ImVec2 box{std::max(r.width(), 64.0f), std::clamp(rows, 64.0f, std::max(max_height, 64.0f))};
+      if (ImGui::BeginChild("options", box, false)) option_list(labels, selected, picked);
+      ImGui::EndChild();
+    } else {
+      option_list(labels, selected, picked);
+    }
     if (picked) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }

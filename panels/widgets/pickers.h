@@ -38,6 +38,10 @@ std::optional<std::size_t> segment_picker(const Rect& r, ImGuiID id,
 // [gui-thread] The index picked in the popup this frame, or none.
 std::optional<std::size_t> dropdown(const Rect& r, ImGuiID id, std::span<const std::string_view> labels,
                                     std::size_t selected);
+// [gui-thread] The list popup `popup` under the box `r` while it is open: the option picked
+// this frame, or none. With `max_height` the options scroll in a box at most that tall.
+std::optional<std::size_t> option_popup(const Rect& r, ImGuiID popup, std::span<const std::string_view> labels,
+                                        std::size_t selected, float max_height = 0.0f);
 // [gui-thread] The popup body of `dropdown`: one selectable row per option.
 void option_list(std::span<const std::string_view> labels, std::size_t selected,
                  std::optional<std::size_t>& picked);

@@ -2,11 +2,12 @@
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
-//                 [--click X,Y]... [--right-click X,Y]...
+//                 [--click X,Y]... [--right-click X,Y]... [--state FILE]
 //                 [--out FILE.png]
 //
 // Clicks (in logical points, in the order given) reach the editor before the last frames, so
-// a selection, an open menu or a pressed button shows in the picture.
+// a selection, an open menu or a pressed button shows in the picture. --state hands the
+// device state text in FILE to the editor and the device, as a loaded project would.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
 // given), stopped unless --play 1 plays it from the song start. --notes strikes those keys on
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--click X,Y]... [--right-click X,Y]... [--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--state FILE] [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
   std::uint32_t w = def.width, h = def.height;
   double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0;
   std::string audio, out = id + ".png";
+  std::optional<std::string> state;
   std::vector<std::uint8_t> keys;  // struck on every beat
   std::vector<std::pair<std::string, double>> params;
   struct Click {
@@ -99,6 +104,10 @@ int main(int argc, char** argv) {
       float x = 0, y = 0;
       if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
       clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary});
+    } else if (arg == "--state") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) return fail("cannot read " + value);
+      state = std::string(std::istreambuf_iterator<char>(in), {});
     } else if (arg == "--param") {
       const auto eq = value.find('=');
       double v = 0;
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto shot = hm::OffscreenEditor::open(id, error);
   if (!shot) return fail(error);
+  if (state) shot->link->replace_state_text(state);
   for (auto& [name, v] : params)
     if (!shot->link->set_param(name, v)) return fail("'" + id + "' has no parameter '" + name + "'");
 

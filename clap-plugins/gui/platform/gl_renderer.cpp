@@ -21,6 +21,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::unique_ptr<GlSurface> surfac
 }
 
 GlRenderer::~GlRenderer() {
+  if (!textures_.empty() && surface_->make_current())
+    glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   if (backend_ && surface_->make_current()) ImGui_ImplOpenGL3_Shutdown();
   else if (backend_) ImGui::GetIO().BackendRendererUserData = nullptr;  // context gone: nothing to free
 }
@@ -50,6 +52,22 @@ void GlRenderer::reload_fonts() {
   if (!surface_->make_current()) return;
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+std::uintptr_t GlRenderer::create_texture(int w, int h, const std::uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !surface_->make_current()) return 0;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  if (id == 0) return 0;
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  textures_.push_back(id);
+  return id;
 }
 
 std::vector<std::uint8_t> GlRenderer::read_rgba() {

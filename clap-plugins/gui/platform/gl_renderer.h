@@ -28,6 +28,9 @@ class GlRenderer {
   void draw(ImDrawData* data, std::uint32_t clear_rgb);
   // [gui-thread] The font atlas changed: upload it again.
   void reload_fonts();
+  // [gui-thread] A texture of w x h straight-alpha RGBA pixels (rows top first) with linear
+  // filtering, as the toolkit's texture id; freed with the renderer. 0 when it cannot be made.
+  std::uintptr_t create_texture(int w, int h, const std::uint8_t* rgba);
   // [gui-thread] The last drawn frame, RGBA rows top first.
   std::vector<std::uint8_t> read_rgba();
 
@@ -38,6 +41,7 @@ class GlRenderer {
  private:
   explicit GlRenderer(std::unique_ptr<GlSurface> surface) : surface_(std::move(surface)) {}
   std::unique_ptr<GlSurface> surface_;
+  std::vector<std::uint32_t> textures_;
   std::uint64_t frames_drawn_ = 0;
   std::uint32_t w_ = 1, h_ = 1;
   bool backend_ = false;

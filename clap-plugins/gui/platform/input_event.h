@@ -7,7 +7,7 @@ namespace hm {
 enum class InputKind : std::uint8_t { pointer_moved, pointer_button, pointer_gone, wheel, key, modifiers, text };
 enum class PointerButton : std::uint8_t { primary, secondary, middle };
 enum class KeyCode : std::uint8_t {
-  none, backspace, tab, enter, escape, end, home, left, up, right, down, del, a, c, v, x, z,
+  none, backspace, tab, enter, escape, end, home, left, up, right, down, del, a, c, v, x, z, page_up, page_down,
 };
 
 struct Modifiers {

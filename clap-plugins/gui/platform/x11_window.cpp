@@ -41,6 +41,8 @@ KeyCode key_of(KeySym sym) {
     case XK_Right: return KeyCode::right;
     case XK_Down: return KeyCode::down;
     case XK_Delete: return KeyCode::del;
+    case XK_Page_Up: return KeyCode::page_up;
+    case XK_Page_Down: return KeyCode::page_down;
     case XK_a: case XK_A: return KeyCode::a;
     case XK_c: case XK_C: return KeyCode::c;
     case XK_v: case XK_V: return KeyCode::v;

@@ -12,18 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "panels/kit/picture_mesh.h"
+
 namespace hm {
 
 // The rect of a drawn element and one value of it (the delay picture: an echo's level in dB).
 struct PictureMark {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float value = 0;
-};
-
-// A tessellated picture in screen coordinates; indices point into `vertices`.
-struct PictureMesh {
-  std::vector<ImDrawVert> vertices;
-  std::vector<std::uint32_t> indices;
 };
 
 struct SpacePicture {
@@ -62,8 +58,5 @@ bool cached_space_picture(ImDrawList* dl, std::uint64_t id, std::uint64_t key, c
 std::size_t space_cache_size();
 // [gui-thread] Empties this thread's map.
 void space_cache_clear();
-
-// [gui-thread] Appends a stored mesh to a draw list (the draw list's clip rect applies).
-void paint_picture_mesh(ImDrawList* dl, const PictureMesh& mesh);
 
 }  // namespace hm

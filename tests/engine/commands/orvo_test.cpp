@@ -6,6 +6,7 @@
 
 #include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/orvo/mod/param_table.h"
+#include "engine/dsp/orvo/patch/mod_rows.h"
 #include "engine/dsp/orvo/presets/patch_json.h"
 #include "engine/dsp/orvo/rows.h"
 #include "engine/dsp/orvo/state/orvo_state.h"
@@ -95,9 +96,10 @@ TEST_F(OrvoCommands, EditsKeepThePresetInitForgetsIt) {
   EXPECT_EQ(ctx.params.at("fx_delay_pos"), 2);
   EXPECT_EQ(ctx.params.at("fx_dist_pos"), 3);
   EXPECT_EQ(ctx.params.at("fx_pump_pos"), 17);
-  EXPECT_NE(r.json()["summary"].get<std::string>().find("\nmods: lfo2 -> filter1_cutoff -2.49 oct\n"),
-            std::string::npos);
-  EXPECT_EQ(r.json()["free_mod_slots"], 31);
+  EXPECT_NE(r.json()["summary"].get<std::string>().find("lfo2 -> filter1_cutoff -2.49 oct"), std::string::npos);
+  // The preset's own rows and the new one.
+  const auto warm_pad = std::get<const FactoryPreset*>(orvo_find_preset("Warm Pad"));
+  EXPECT_EQ(r.json()["free_mod_slots"], 31 - orvo_mod_rows(warm_pad->params, 0, 32).size());
 
   for (const Json& nothing : {Json(nullptr), Json(3)}) {
     const ParamMap kept = ctx.params;

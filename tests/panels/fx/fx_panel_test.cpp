@@ -54,10 +54,7 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   EXPECT_EQ(pending, (std::set<std::string_view>{
                          }));
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
-  // Pictures of the generic panel that need another subsystem's curve function.
-  EXPECT_EQ(std::set<std::string_view>(kMissingGenericPictures.begin(), kMissingGenericPictures.end()),
-            (std::set<std::string_view>{"autowah"}));
-  for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter", "distortion"})
+  for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter", "distortion", "autowah"})
     EXPECT_TRUE(has_generic_picture(id));
 }
 

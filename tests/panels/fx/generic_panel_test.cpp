@@ -1,6 +1,7 @@
 // The generic effect panel's layout rules and the rack devices' pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "panels/fx/generic_layout.h"
 #include "panels/fx/color/distortion_preview.h"
 #include "panels/fx/generic_pictures.h"
+#include "panels/kit/filter_curve.h"
 
 namespace hm {
 namespace {
@@ -171,6 +173,19 @@ TEST(GenericPictures, DistortionCurveMixesTheShapeWithTheDryInput) {
   // Half wet lies halfway between the identity and the shaped curve.
   const double shaped = distortion_curve_preview(0, 0.8f, 24.0f);
   EXPECT_NEAR(distortion_picture_y(0, 0.8, 24.0, 0.5), 0.5 * shaped + 0.4, 1e-7);
+}
+
+TEST(GenericPictures, AutowahDrawsTheRackFilterAtItsCutoff) {
+  EXPECT_EQ(autowah_picture_setting(0.0, 500.0, 0.3).kind, 4u);  // band-pass
+  EXPECT_EQ(autowah_picture_setting(0.5, 500.0, 0.3).kind, 4u);
+  EXPECT_EQ(autowah_picture_setting(1.0, 500.0, 0.3).kind, 0u);  // low-pass
+  // A band-pass at 1 kHz peaks at 0 dB, which sits at 36 / 60 of the plot's height.
+  const Rect p{{0.0f, 0.0f}, {600.0f, 120.0f}};
+  const auto pts = filter_curve_points_fixed(FreqAxis{p, 16.0, 24000.0}, autowah_picture_setting(0.0, 1000.0, 0.0), p);
+  ASSERT_EQ(pts.size(), 141u);
+  float top = p.max.y;
+  for (const auto& pt : pts) top = std::min(top, pt.y);
+  EXPECT_NEAR(top, 120.0f - 120.0f * 36.0f / 60.0f, 0.5f);
 }
 
 }  // namespace

@@ -2,17 +2,15 @@
 // it as a PNG beside the test binary and checks that every part of the page was drawn.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "clap-plugins/gui/platform/gl_renderer.h"
 #include "engine/dsp/tap/tap.h"
 #include "panels/kit/gallery.h"
 #include "panels/support/imgui_harness.h"
-#include "panels/theme/fonts.h"
+#include "panels/support/offscreen_page.h"
 
 namespace hm {
 namespace {
@@ -27,19 +25,6 @@ struct Region {
 };
 
 TEST(Gallery, EveryWidgetKindAndIconIsDrawn) {
-  ImGuiContext* ui = ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;
-  install_fonts(ui);
-  std::string error;
-  auto surface = create_offscreen_surface(error);
-  if (!surface) {
-    uninstall_fonts(ui);
-    ImGui::DestroyContext(ui);
-    GTEST_SKIP() << "no offscreen GL here: " << error;
-  }
-  auto renderer = GlRenderer::create(std::move(surface), error);
-  ASSERT_TRUE(renderer) << error;
-
   testing::FakeInstance inst("resonance");
   inst.store_param(inst.index("depth_db"), 14);
   inst.store_param(inst.index("output_db"), -4);
@@ -53,38 +38,19 @@ TEST(Gallery, EveryWidgetKindAndIconIsDrawn) {
                                    0.2 * std::sin(2 * std::numbers::pi * 3100 * t) + 0.01 * ((i * 7919) % 200 - 100) / 100.0));
   }
 
-  for (int frame = 0; frame < 3; ++frame) {
-    if (update_font_atlas(1.0f)) renderer->reload_fonts();
-    ASSERT_TRUE(renderer->begin_frame(kW, kH));
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {kGalleryWidth, kGalleryHeight};
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = {-1, -1};
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("gallery", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+  const testing::OffscreenPage page = testing::render_offscreen_page(kW, kH, 3, kClear, [&] {
     PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
     draw_widget_gallery(ctx, {{0, 0}, {kGalleryWidth, kGalleryHeight}}, &scope);
-    ImGui::End();
-    ImGui::Render();
-    renderer->draw(ImGui::GetDrawData(), kClear);
-  }
-  const std::vector<std::uint8_t> rgba = renderer->read_rgba();
-  ASSERT_EQ(rgba.size(), std::size_t{kW} * kH * 4);
+  });
+  if (page.unavailable) GTEST_SKIP() << *page.unavailable;
+  ASSERT_EQ(page.rgba.size(), std::size_t{kW} * kH * 4);
   const std::string path = std::string(HM_GALLERY_DIR) + "/widget_gallery.png";
-  EXPECT_NE(stbi_write_png(path.c_str(), kW, kH, 4, rgba.data(), kW * 4), 0) << path;
+  EXPECT_TRUE(testing::write_page_png(path, kW, kH, page)) << path;
 
   auto drawn = [&](const Region& r) {
-    int count = 0;
-    for (int y = r.y0; y < r.y1; ++y) {
-      for (int x = r.x0; x < r.x1; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        const std::uint32_t c = (p[0] << 16) | (p[1] << 8) | p[2];
-        count += c != kClear && c != 0x202327;  // neither the page nor a card's fill
-      }
-    }
-    return count;
+    return testing::count_pixels(page, kW, r.x0, r.y0, r.x1, r.y1, [](std::uint32_t c) {
+      return c != kClear && c != 0x202327;  // neither the page nor a card's fill
+    });
   };
   const Region regions[] = {{"knobs", 20, 20, 600, 128},       {"controls", 10, 150, 1030, 220},
                             {"texts", 10, 235, 600, 290},      {"plots", 10, 310, 140, 460},
@@ -97,9 +63,6 @@ TEST(Gallery, EveryWidgetKindAndIconIsDrawn) {
     EXPECT_GT(drawn({"icon", x - 2, y - 2, x + 22, y + 22}), 8) << "icon " << k;
   }
 
-  renderer.reset();
-  uninstall_fonts(ui);
-  ImGui::DestroyContext(ui);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Orvo programmed through the editor's command path: what the instance holds after a command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/dsp/orvo/presets/patch_json.h"
 #include "engine/presets/temp_settings_dir.h"
 #include "panels/support/imgui_harness.h"
 #include "panels/widgets/panel_ctx.h"
@@ -22,6 +25,18 @@ class OrvoCommandPath : public testing::TempSettingsDir {
     return out;
   }
 
+  // The parameters a factory preset sets, and `extra`, in table order: what changed() gives
+  // right after that preset (with those edits) is loaded.
+  static std::vector<std::string> preset_values(std::string_view preset, std::vector<std::string> extra = {}) {
+    const auto found = orvo_find_preset(preset);
+    const FactoryPreset* p = std::get<const FactoryPreset*>(found);
+    std::vector<std::string> out;
+    for (const ParamSpec& row : device_info("orvo")->params)
+      if (p->params.count(row.name) || std::find(extra.begin(), extra.end(), row.name) != extra.end())
+        out.emplace_back(row.name);
+    return out;
+  }
+
   testing::FakeInstance inst{"orvo"};
   PanelEditorState editor;
   PanelCtx ctx{inst, editor, nullptr, 1.0};
@@ -34,17 +49,19 @@ TEST_F(OrvoCommandPath, APresetLeavesNothingOfTheSoundBefore) {
                                                      "fx_order":["reverb"]})"));
   ASSERT_FALSE(editor.status) << editor.status->text;
   EXPECT_EQ(ctx.param_value("osc1_pos"), 0.5);
-  EXPECT_EQ(changed().size(), 15u);  // three values, a mod slot of three rows, nine rack places
+  // The preset's own values, three more, a mod slot of three rows and nine rack places.
+  EXPECT_EQ(changed().size(), preset_values("Reese", {"osc1_pos", "mode", "fx_reverb_on"}).size() + 12);
   ctx.run_command_sync("synth_patch", {{"preset", "Warm Pad"}});
   ASSERT_FALSE(editor.status) << editor.status->text;
-  EXPECT_EQ(changed(), std::vector<std::string>{});
+  EXPECT_EQ(changed(), preset_values("Warm Pad"));
   ASSERT_TRUE(inst.state_text());
   EXPECT_NE(inst.state_text()->find("\"Warm Pad\""), std::string::npos);
 }
 
 TEST_F(OrvoCommandPath, InitResets) {
   ctx.run_command_sync("synth_patch", {{"preset", "Warm Pad"}, {"params", {{"filter1_cutoff", 800}, {"osc2_on", 1}}}});
-  EXPECT_EQ(changed(), (std::vector<std::string>{"osc2_on", "filter1_cutoff"}));
+  EXPECT_EQ(changed(), preset_values("Warm Pad", {"osc2_on", "filter1_cutoff"}));
+  EXPECT_EQ(ctx.param_value("filter1_cutoff"), 800);
   ctx.run_command_sync("synth_patch", {{"init", true}});
   EXPECT_EQ(changed(), std::vector<std::string>{});
   EXPECT_FALSE(inst.state_text());

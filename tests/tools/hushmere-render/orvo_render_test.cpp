@@ -11,7 +11,7 @@
 #include "engine/dsp/orvo/mod/mod_targets.h"
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/util/json_strict.h"
-#include "support/run_program.h"
+#include "render_report.h"
 #include "support/wav_io.h"
 
 namespace hm {
@@ -25,26 +25,15 @@ std::string dst(std::string_view row) {
 
 class OrvoRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("hm-orvo-render-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   Wav render(std::vector<std::string> args) {
-    const std::string out = (dir / "out.wav").string();
-    std::vector<std::string> all = {HUSHMERE_RENDER_PATH, "--device", "orvo", "--out", out};
-    all.insert(all.end(), args.begin(), args.end());
-    const auto run = testing::run_capturing(all);
-    EXPECT_EQ(run.status, 0) << run.err;
-    auto j = read_json_strict(run.out);
-    EXPECT_TRUE(j.ok()) << run.out;
-    report = j.value;
+    const std::string out = dir.file("out.wav");
+    args.insert(args.begin(), {"--out", out});
+    report = testing::render_report("orvo", args);
     return testing::read_wav(out);
   }
   float readout(std::size_t i) const { return report["values"][i].get<float>(); }
 
-  std::filesystem::path dir;
+  testing::ScratchDir dir{"orvo-render"};
   Json report;
 };
 
@@ -71,8 +60,8 @@ TEST_F(OrvoRender, SleepsAfterTheTailsUnlessTheShimmerIsFrozen) {
   };
   const Case cases[] = {
       {{}, "1", 1.0f},
-      {{"fx_reverb_on=1"}, "6", 0.0f},
-      {{"fx_reverb_on=1"}, "10", 1.0f},  // the room keeps ringing above the silence floor for a few seconds first
+      {{"fx_reverb_on=1"}, "5", 0.0f},
+      {{"fx_reverb_on=1"}, "9.5", 1.0f},  // the room sinks under the silence floor in about 2.7 s
       {{"fx_shimmer_on=1", "fx_shimmer_freeze=1"}, "9", 0.0f},
   };
   for (const Case& c : cases) {
@@ -80,7 +69,9 @@ TEST_F(OrvoRender, SleepsAfterTheTailsUnlessTheShimmerIsFrozen) {
     for (const auto& s : c.sets) args.insert(args.end(), {"--set", s});
     const Wav out = render(args);
     EXPECT_EQ(readout(30), c.idle) << c.seconds;
-    if (c.idle == 1.0f) EXPECT_EQ(out.left.back(), 0.0f);
+    if (c.idle == 1.0f) {
+      EXPECT_EQ(out.left.back(), 0.0f);
+    }
   }
 }
 
@@ -131,7 +122,7 @@ TEST_F(OrvoRender, SongLockedLfoFollowsTheBeatInControlBlocksPerRate) {
 }
 
 TEST_F(OrvoRender, UserTablesPlayOnTheirSlots) {
-  const std::string state = (dir / "state.json").string();
+  const std::string state = dir.file("state.json");
   std::ofstream(state) << R"({"preset":null,"user":[{"name":"saw-ish","about":"","frames":1,"harm":4,)"
                        << R"("data":"//8AAP9/AACqKgAA/z8AAA=="},null,null]})";
   auto play = [&](const char* table) {

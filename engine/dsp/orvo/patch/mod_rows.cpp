@@ -65,11 +65,7 @@ std::variant<std::size_t, std::string> orvo_add_mod(ParamMap& map, std::string_v
   }
 
   // An inactive slot holding the same pair is reused, whatever its amount.
-  std::optional<std::size_t> slot;
-  for (std::size_t i = 0; i < kOrvoModSlots && !slot; ++i)
-    if (value_of(map, row_of(i, kSrc)) == static_cast<double>(s) &&
-        value_of(map, row_of(i, kDst)) == static_cast<double>(d))
-      slot = i;
+  std::optional<std::size_t> slot = orvo_mod_pair_slot(map, s, d);
   if (amount == 0.0) {
     if (!slot) return std::size_t{0};
     orvo_clear_mod_slot(map, *slot);
@@ -88,6 +84,14 @@ std::variant<std::size_t, std::string> orvo_add_mod(ParamMap& map, std::string_v
   orvo_set_row_value(map, row_of(*slot, kAmt), clamp_to(amount, -1.0, 1.0));
   if (via_index) orvo_set_row_value(map, row_of(*slot, kVia), static_cast<double>(*via_index));
   return *slot + 1;
+}
+
+std::optional<std::size_t> orvo_mod_pair_slot(const ParamMap& map, std::size_t source, std::size_t destination) {
+  for (std::size_t i = 0; i < kOrvoModSlots; ++i)
+    if (value_of(map, row_of(i, kSrc)) == static_cast<double>(source) &&
+        value_of(map, row_of(i, kDst)) == static_cast<double>(destination))
+      return i;
+  return std::nullopt;
 }
 
 void orvo_clear_mod_slot(ParamMap& map, std::size_t slot) {

@@ -35,6 +35,10 @@ std::variant<std::size_t, std::string> orvo_add_mod(ParamMap& map, std::string_v
                                                     std::string_view destination, double amount,
                                                     std::optional<std::string_view> via);
 
+// [any-thread] the first slot, active or not, whose stored source index and destination value
+// (1 to 142) are these: the slot a write of that pair goes to.
+std::optional<std::size_t> orvo_mod_pair_slot(const ParamMap& map, std::size_t source, std::size_t destination);
+
 // [any-thread] slot index 0 to 31 back to its defaults (no names left in the map).
 void orvo_clear_mod_slot(ParamMap& map, std::size_t slot);
 

@@ -33,7 +33,8 @@ TEST(OrvoPatchJson, PresetLookups) {
       {R"({"preset":"pad"})",
        "'pad' matches several presets: Supersaw Pad, Warm Pad, Evolving Pad, Choir Pad, Glass Pad, Dark Pad, PWM Pad, "
        "Sweep Pad, Airy Pad, Analog Brass Pad"},
-      {R"({"preset":"glassy pluck"})", "no preset named 'glassy pluck'. synth_presets lists them by category"},
+      // No name holds "glassypluck": the words rank, and only one sound is both glassy and a pluck.
+      {R"({"preset":"glassy pluck"})", "Glass Pluck"},
       {R"({"preset":"!!"})", "no preset named '!!'. synth_presets lists them by category"},
       {R"({"preset":"xy zz"})", "no preset named 'xy zz'. synth_presets lists them by category"},
       {R"({"category":"basses"})",
@@ -49,23 +50,27 @@ TEST(OrvoPatchJson, PresetLookups) {
 }
 
 TEST(OrvoPatchJson, WordsRankNameThenCategoryTagAndDescription) {
-  // Both words are in every one of these names; list order among equals.
+  // Both words in the name beat a name hit plus a description hit.
   const auto ranked = orvo_rank_presets({"kick", "punch"});
-  ASSERT_EQ(ranked.size(), 1u);
+  ASSERT_GT(ranked.size(), 1u);
   EXPECT_EQ(ranked[0]->name, "Kick Punch");
   // Name hits (4) first, then the category's presets (3).
   const auto pads = orvo_rank_presets({"pad"});
   ASSERT_GT(pads.size(), 14u);
   EXPECT_EQ(pads[0]->name, "Supersaw Pad");
   EXPECT_EQ(pads[1]->name, "Warm Pad");
-  EXPECT_EQ(outcome(orvo_find_preset("punch kick")), "Kick Punch");
+  // Several ranked: the error names the closest, best first.
+  EXPECT_EQ(outcome(orvo_find_preset("punch kick")),
+            "no preset named 'punch kick'. Closest: Kick Punch, Kick Drop Tone, Club Kick Short");
   EXPECT_TRUE(outcome(orvo_find_preset("sub bass")).starts_with("no preset named 'sub bass'. Closest: "));
 }
 
 TEST(OrvoPatchJson, PresetReplacesTheMapAndInitResets) {
   ParamMap m{{"osc1_pos", 0.5}, {"mode", 1}};
   EXPECT_EQ(patch_with(m, R"({"preset":"warm pad","init":true,"params":{"osc1_level":0.5}})"), "Warm Pad");
-  EXPECT_EQ(m, (ParamMap{{"osc1_level", 0.5}}));
+  ParamMap warm_pad = std::get<const FactoryPreset*>(orvo_find_preset("Warm Pad"))->params;
+  warm_pad["osc1_level"] = 0.5;
+  EXPECT_EQ(m, warm_pad);
   m = {{"osc1_pos", 0.5}};
   EXPECT_EQ(patch_with(m, R"({"init":true,"params":{"osc1_level":0.5}})"), "(none)");
   EXPECT_EQ(m, (ParamMap{{"osc1_level", 0.5}}));

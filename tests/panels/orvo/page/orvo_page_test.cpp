@@ -1,0 +1,105 @@
+// The Orvo editor's page: the device state read only on a new fingerprint, the stepper and the
+// name box in a headless frame, the end of a source drag.
+#include <gtest/gtest.h>
+
+#include "engine/dsp/orvo/presets/factory_presets.h"
+#include "engine/dsp/orvo/state/orvo_state.h"
+#include "panels/orvo/page/orvo_page.h"
+#include "panels/support/panel_edits.h"
+
+namespace hm {
+namespace {
+
+TEST(OrvoStateCache, ParsesOnlyWhenTrackOrFingerprintChange) {
+  OrvoPanelState state;
+  CommandContext cmd;
+  cmd.state = R"({"preset":"Warm Pad"})";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "Warm Pad");
+  state.preset_name = "kept";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "kept");  // same text: not read again
+  cmd.track = "other";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "Warm Pad");
+  cmd.state = R"({"preset":null})";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "Init");
+  cmd.state = "not json";
+  state.preset_name = "x";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "Init");
+  cmd.state.reset();
+  state.preset_name = "x";
+  orvo_refresh_state_cache(state, cmd);
+  EXPECT_EQ(state.preset_name, "Init");
+}
+
+class OrvoPage : public testing::PanelEditTest {
+ protected:
+  OrvoPage() : PanelEditTest("orvo") {
+    editor.command_log.emplace();
+    rect = {{0, 0}, {779, 600}};  // compact: no word mark, the stepper right of the logo
+  }
+  void draw(PanelCtx& ctx) override {
+    orvo_panel(ctx, ImGui::GetWindowDrawList(), rect, "plugin", ctx.command_context(), peaks, state);
+  }
+  void load(std::string_view name) {
+    OrvoState st;
+    st.preset = std::string(name);
+    inst.replace_state_text(OrvoState::to_json(st));
+  }
+  std::string stepped(int button) {
+    editor.command_log->clear();
+    click({36.0f + 27.0f * static_cast<float>(button) + 12.0f, 20.0f});
+    if (editor.command_log->empty()) return {};
+    return editor.command_log->back().args.value("preset", "");
+  }
+
+  OrvoPanelState state;
+  std::array<float, 2> peaks{};
+};
+
+TEST_F(OrvoPage, StepperWrapsAroundTheFactoryList) {
+  const auto& list = factory_presets();
+  ASSERT_GT(list.size(), 2u);
+  load(list.front().name);
+  EXPECT_EQ(stepped(0), list.back().name);
+  load(list.back().name);
+  EXPECT_EQ(stepped(1), list.front().name);
+  load("Not A Factory Preset");
+  EXPECT_EQ(stepped(0), list.front().name);
+  EXPECT_EQ(stepped(1), list[1].name);  // the last step loaded the first
+}
+
+TEST_F(OrvoPage, NameBoxOpensAndClosesTheBrowser) {
+  state.view = 2;
+  click({120, 20});
+  EXPECT_EQ(state.view, 3);
+  EXPECT_EQ(state.previous_view, 2);
+  EXPECT_TRUE(state.browser.built);
+  click({120, 20});
+  EXPECT_EQ(state.view, 2);
+  EXPECT_FALSE(state.browser.built);
+}
+
+TEST_F(OrvoPage, ASourceDragEndsWhenThePointerIsReleased) {
+  state.source_drag = {true, 6, {40, 40}};
+  frame(200, 200, true);
+  EXPECT_TRUE(state.source_drag.on);
+  frame(200, 200, false);
+  EXPECT_FALSE(state.source_drag.on);
+  state.fx_drag = 3;
+  frame(200, 200, false);
+  EXPECT_FALSE(state.fx_drag);
+}
+
+TEST_F(OrvoPage, MetersDecayWithoutADevice) {
+  peaks = {1.0f, 0.5f};
+  frame(5, 500, false);
+  EXPECT_FLOAT_EQ(peaks[0], 0.85f);
+  EXPECT_FLOAT_EQ(peaks[1], 0.425f);
+}
+
+}  // namespace
+}  // namespace hm
