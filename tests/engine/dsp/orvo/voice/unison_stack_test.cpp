@@ -27,7 +27,7 @@ Block render(OrvoOscState& st, const Wavetable& t, const OrvoOscSettings& s, std
   return {{buses.lane[2][0], buses.lane[2][0] + n}, {buses.lane[2][1], buses.lane[2][1] + n}};
 }
 
-// The stack sample by sample as the oscillator is specified: every copy at its own phase, its
+// The stack sample by sample, the long way round: every copy at its own phase, its
 // increment ramping from the stored one, the copies added in order, then the output gain.
 Block walk(OrvoOscState& st, const Wavetable& t, const OrvoOscSettings& s, std::size_t n) {
   const std::size_t u = orvo_unison_count(static_cast<double>(s.unison));
