@@ -333,9 +333,10 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   prev_ = target;
   prev_cutoff_ = fc;
 
-  const float inv_n = 1.0f / static_cast<float>(n);
-  const Glide step{(target.g - start.g) * inv_n, (target.k - start.k) * inv_n,
-                   (target.drive - start.drive) * inv_n, (target.mix - start.mix) * inv_n};
+  // Divided, not multiplied by 1/n: the two round apart for a short last block.
+  const float nf = static_cast<float>(n);
+  const Glide step{(target.g - start.g) / nf, (target.k - start.k) / nf, (target.drive - start.drive) / nf,
+                   (target.mix - start.mix) / nf};
   const bool driven = start.drive > 0.0f || target.drive > 0.0f;
 
   float formant_g[3] = {};
@@ -355,7 +356,7 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
   plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
   const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
-  plan.d_step = (d1 - plan.d0) * inv_n;
+  plan.d_step = (d1 - plan.d0) / nf;
   plan.damping = 0.9f * morph;
   plan.n = n;
   plan.comb_len = comb_len_;

@@ -44,9 +44,9 @@ struct Reference {
     const float g = std::tan(kPi * fc / kRate), k = 1.0f / (0.707f * std::pow(40.0f, r));
     const float drive = std::clamp(s.drive, 0.0f, 1.0f), mix = std::clamp(s.mix, 0.0f, 1.0f);
     if (!primed) g0 = g, k0 = k, d0 = drive, m0 = mix, primed = true;
-    // The steps as the filter forms them, by one reciprocal of the block length.
-    const float inv = 1.0f / static_cast<float>(x.size());
-    const float gs = (g - g0) * inv, ks = (k - k0) * inv, ds = (drive - d0) * inv, ms = (mix - m0) * inv;
+    // Each step is its whole change divided by the block length.
+    const float n = static_cast<float>(x.size());
+    const float gs = (g - g0) / n, ks = (k - k0) / n, ds = (drive - d0) / n, ms = (mix - m0) / n;
     const bool driven = d0 > 0.0f || drive > 0.0f;
     for (std::size_t i = 0; i < x.size(); ++i) {
       const float t = static_cast<float>(i + 1);
