@@ -94,6 +94,41 @@ TEST_F(OrvoPage, ASourceDragEndsWhenThePointerIsReleased) {
   EXPECT_FALSE(state.fx_drag);
 }
 
+// Every view, at full size and compact, replays its cached pictures once drawn: a quiet frame
+// (notes held, so envelopes and LFOs move the live dots) tessellates nothing anew.
+TEST_F(OrvoPage, IdleFramesRebuildNoPictureInAnyView) {
+  set("filter1_on", 1.0);
+  set("fx_reverb_on", 1.0);
+  set("lfo1_shape", 7.0);
+  struct Case {
+    const char* what;
+    Rect rect;
+    std::uint8_t view;
+    bool picker;
+    bool pictures;
+  };
+  const Case cases[] = {{"synth", {{0, 0}, {1280, 760}}, 0, false, true},
+                        {"mod", {{0, 0}, {1280, 760}}, 1, false, true},
+                        {"fx", {{0, 0}, {1180, 720}}, 2, false, false},
+                        {"presets", {{0, 0}, {1280, 760}}, 3, false, true},
+                        {"picker", {{0, 0}, {1280, 760}}, 0, true, true},
+                        {"picker narrow", {{0, 0}, {900, 640}}, 0, true, false},
+                        {"compact", {{0, 0}, {760, 420}}, 0, false, true}};
+  for (const Case& c : cases) {
+    state = OrvoPanelState{};
+    state.view = c.view;
+    state.table_picker_open = c.picker;
+    rect = c.rect;
+    frame(5, 5, false);
+    state.browser.list.selected = 3;  // the details card draws its wavetable tile
+    frame(5, 5, false);
+    const auto built = state.picture_cache.misses();
+    EXPECT_EQ(built > 0, c.pictures) << c.what;
+    for (int i = 0; i < 6; ++i) frame(5, 5, false);
+    EXPECT_EQ(state.picture_cache.misses(), built) << c.what;
+  }
+}
+
 TEST_F(OrvoPage, MetersDecayWithoutADevice) {
   peaks = {1.0f, 0.5f};
   frame(5, 500, false);
