@@ -129,6 +129,18 @@ TEST_F(OrvoPage, IdleFramesRebuildNoPictureInAnyView) {
   }
 }
 
+TEST_F(OrvoPage, ModeSwitchAndViewTabs) {
+  rect = {{0, 0}, {1000, 600}};  // full header, not wide: the mode switch ends 58 left of the edge
+  const float cy = 10 + 18;
+  EXPECT_EQ(click({800 + 66, cy}), (Edit{{pos("mode"), 1.0}}));
+  EXPECT_EQ(click({800 + 22, cy}), (Edit{{pos("mode"), 0.0}}));
+  state.table_picker_open = true;
+  // Four tabs of 230 end 20 left of the mode switch (the name box ends at 354, leaving room).
+  click({780 - 230 + 57.5f * 1.5f, cy});
+  EXPECT_EQ(state.view, 1);
+  EXPECT_FALSE(state.table_picker_open);
+}
+
 TEST_F(OrvoPage, MetersDecayWithoutADevice) {
   peaks = {1.0f, 0.5f};
   frame(5, 500, false);
