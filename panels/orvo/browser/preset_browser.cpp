@@ -287,7 +287,8 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
     if (list.filter.kind == FilterKind::User) message = "Save a sound below to make it yours.";
     family_text(ui, FontFamily::proportional, {(cl + cr) * 0.5f, T + 40.0f}, kCentre, message, 11.5f, orvo_colour::dim);
   }
-  if (M > 0.0f) {
+  // No bar for a list squeezed to no height (an empty one would get an infinite thumb).
+  if (V > 0.0f && M > 0.0f) {
     ui->AddRectFilled({cr - 2.0f, T}, {cr + 2.0f, B}, im(orvo_colour::track), 2.0f);
     const float th = std::max(V * V / (static_cast<float>(count) * P), 24.0f);
     const float tt = T + (V - th) * b.scroll / M;

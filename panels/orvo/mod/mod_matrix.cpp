@@ -240,7 +240,9 @@ void orvo_mod_matrix(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const 
   if (rows.empty())
     family_text(ui, FontFamily::proportional, {X0 + 4.0f, Y0 + 34.0f}, kLeftCentre,
                 "No modulation yet. Add a row below, or drag a source onto a knob.", 11.0f, orvo_colour::dim);
-  if (M > 0.0f) {
+  // A list squeezed to no height has nothing to scroll: without rows its bar would be infinitely
+  // tall and land at a NaN position.
+  if (V > 0.0f && M > 0.0f) {
     ui->AddRectFilled({X1 + 3.0f, list.min.y}, {X1 + 6.0f, list.max.y}, im(orvo_colour::track), 2.0f);
     const float thumb = std::max(V * V / T, 24.0f);
     const float top = list.min.y + (V - thumb) * page.mod_scroll / M;

@@ -141,6 +141,27 @@ TEST_F(OrvoPage, ModeSwitchAndViewTabs) {
   EXPECT_FALSE(state.table_picker_open);
 }
 
+TEST_F(OrvoPage, EveryViewDrawsAtOddAndTinySizes) {
+  set("fx_delay_on", 1.0);
+  set("lfo1_shape", 7.0);
+  const Rect sizes[] = {{{0, 0}, {1, 1}},     {{0, 0}, {57, 33}},    {{3, 5}, {301, 177}}, {{0, 0}, {779, 429}},
+                        {{0, 0}, {780, 430}}, {{0, 0}, {1181, 700}}, {{40, 40}, {20, 20}}};
+  for (std::uint8_t view = 0; view < 5; ++view) {
+    for (const Rect& r : sizes) {
+      state = OrvoPanelState{};
+      state.view = view == 4 ? 0 : view;
+      state.table_picker_open = view == 4;
+      state.browser.list.query = "no such sound";  // an empty list, no rows either on the MOD page
+      rect = r;
+      frame(0, 0, false);
+      frame(r.centre().x, r.centre().y, false);
+      frame(r.centre().x, r.centre().y, true);
+      frame(r.centre().x + 9, r.centre().y + 9, true);
+      frame(r.centre().x + 9, r.centre().y + 9, false);
+    }
+  }
+}
+
 TEST_F(OrvoPage, MetersDecayWithoutADevice) {
   peaks = {1.0f, 0.5f};
   frame(5, 500, false);
