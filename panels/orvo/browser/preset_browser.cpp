@@ -24,7 +24,6 @@ namespace {
 // An idle star is darker than any text.
 constexpr Rgba kIdleStar = rgb(0x2C454C);
 // One wheel notch moves every Orvo list by this many points.
-constexpr float kWheelStep = 40.0f;
 
 
 struct RowClicks {
@@ -265,7 +264,7 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
   }
 
   const Rect lr{{cl - 2.0f, T}, {cr + 2.0f, std::max(T, B)}};
-  if (ImGui::IsMouseHoveringRect(lr.min, lr.max, false)) b.scroll -= ImGui::GetIO().MouseWheel * kWheelStep;
+  if (ImGui::IsMouseHoveringRect(lr.min, lr.max, false)) b.scroll -= ImGui::GetIO().MouseWheel * kOrvoWheelStep;
   const float M = std::max(static_cast<float>(count) * P - V, 0.0f);
   b.scroll = std::isnan(b.scroll) ? 0.0f : std::clamp(b.scroll, 0.0f, std::isnan(M) ? 0.0f : M);
 

@@ -81,6 +81,9 @@ TEST_F(OrvoSynthFrames, PickerScrollStopsAtTheEndAndDoubleClickCloses) {
   rect = {{0, 0}, {500, 400}};  // 3 columns: 1400 points of sections in 364 visible
   state.table_picker_open = true;
   picker(0);
+  ImGui::GetIO().MouseWheel = -1.0f;  // one notch: 40 points, as in every Orvo list
+  frame(100, 200, false);
+  EXPECT_FLOAT_EQ(state.table_picker_scroll, 40.0f);
   ImGui::GetIO().MouseWheel = -5000.0f;
   frame(100, 200, false);
   ImGui::GetIO().MouseWheel = 0.0f;
