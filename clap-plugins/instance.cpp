@@ -1,6 +1,5 @@
 #include "clap-plugins/instance.h"
 
-#include <array>
 #include <cmath>
 
 #include "clap-plugins/device_values.h"
@@ -28,8 +27,10 @@ bool plugin_init(const clap_plugin* plugin) {
   p->takes_chord_map =
       harlune_chord_map_message(p->row.id, p->instance_param_map(), std::nullopt) != nullptr;
   p->state_text = default_state_text(p->row.id);
-  if (const DeviceRecord* record = find_device_record(p->row.id); record && record->prepare_lookups)
-    record->prepare_lookups();
+  if (const DeviceRecord* record = find_device_record(p->row.id)) {
+    if (record->prepare_lookups) record->prepare_lookups();
+    if (record->make_keeper) p->keeper = record->make_keeper();
+  }
   return true;
 }
 
@@ -144,7 +145,7 @@ SnapshotBox PluginInstance::rebuild_engine() {
   s->params = instance_param_map();
   // The device only looks tables up: they are built here first.
   keep_orvo_tables();
-  if (row.id == "orvo") orvo_tables.attach(*s->device);
+  if (keeper) keeper->attach(*s->device);
   s->device->apply_params(s->params);
   if (offline) s->device->set_offline(true);
   if (auto sc = params.index_of_name(kSidechainParamName)) s->sidechain_on = store->value(*sc) >= 0.5;
@@ -192,11 +193,11 @@ ParamMap PluginInstance::all_param_values() const {
 }
 
 void PluginInstance::keep_orvo_tables() {
-  if (row.id != "orvo") return;
-  std::array<double, kOrvoOscillators> values{};
-  for (std::size_t k = 0; k < kOrvoOscillators; ++k)
-    if (auto i = params.index_of_name("osc" + std::to_string(k + 1) + "_table")) values[k] = store->value(*i);
-  orvo_tables.keep(values);
+  if (!keeper) return;
+  keeper->keep([this](std::string_view name) {
+    const auto i = params.index_of_name(name);
+    return i ? store->value(*i) : 0.0;
+  });
 }
 
 std::string PluginInstance::plugin_id() const {

@@ -17,7 +17,7 @@
 #include "clap-plugins/param_store.h"
 #include "clap-plugins/runtime.h"
 #include "engine/device/editor_events.h"
-#include "engine/dsp/orvo/synth/table_keeper.h"
+#include "engine/device/resource_keeper.h"
 
 namespace hm {
 
@@ -40,8 +40,8 @@ struct PluginInstance {
   ParamMap instance_param_map() const;
   // [main-thread] name -> value of every record, `sc_external` included.
   ParamMap all_param_values() const;
-  // [main-thread] builds and holds the wavetables of the present table values and drops the
-  // ones the audio side handed back (Orvo only).
+  // [main-thread] has the device's keeper build and hold what the present values select (Orvo's
+  // wavetables) and drop what the audio side handed back; nothing for other devices.
   void keep_orvo_tables();
   // [any-thread] "com.quorvane." + device id
   std::string plugin_id() const;
@@ -74,7 +74,7 @@ struct PluginInstance {
   MainRings rings;                        // present only while active
   std::unique_ptr<AudioRuntime> runtime;  // present only while active
   EditorSlot editor;                      // the editor while open, and its link to this instance
-  OrvoTableKeeper orvo_tables;            // Orvo only
+  std::unique_ptr<ResourceKeeper> keeper;  // what the device only looks up (Orvo's wavetables)
 };
 
 // [main-thread] a new instance of the row (below 45); the host owns it until `destroy`.

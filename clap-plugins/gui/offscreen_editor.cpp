@@ -18,7 +18,13 @@ DeviceEditorLink::DeviceEditorLink(std::string device_id) : id_(std::move(device
 
 void DeviceEditorLink::store_param(std::size_t pos, double value) {
   values_[pos] = value;
-  if (device) device->apply_params(param_map());
+  if (device) apply_values();
+}
+
+void DeviceEditorLink::apply_values() {
+  const ParamMap map = param_map();
+  if (keeper_) keeper_->keep(map_lookup(map));
+  device->apply_params(map);
 }
 
 double DeviceEditorLink::sanitize_param(std::size_t pos, double value) const {
@@ -54,7 +60,12 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
     device->prepare(48000.0f, kBlock);
     meters_ = device->meters();
     device->load_state(state_);
-    device->apply_params(param_map());
+    // As the shell does: what the device only looks up (Orvo's wavetables) is held here.
+    if (const DeviceRecord* record = find_device_record(id_); record && record->make_keeper) {
+      keeper_ = record->make_keeper();
+      keeper_->attach(*device);
+    }
+    apply_values();
   }
   std::vector<float> l(kBlock), r(kBlock);
   const auto sc = find_param("sc_external");

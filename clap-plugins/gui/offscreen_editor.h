@@ -12,6 +12,7 @@
 #include "clap-plugins/gui/editor_state.h"
 #include "engine/device/device.h"
 #include "engine/device/params.h"
+#include "engine/device/resource_keeper.h"
 
 namespace hm {
 
@@ -56,6 +57,9 @@ class DeviceEditorLink final : public EditorLink {
   int flush_requests = 0, rebuild_checks = 0, forced_rebuilds = 0;
 
  private:
+  // [main-thread] the values to the device, after its keeper holds what they select.
+  void apply_values();
+
   std::string id_;
   std::vector<ParamSpec> specs_;
   std::vector<double> values_;
@@ -63,6 +67,7 @@ class DeviceEditorLink final : public EditorLink {
   std::uint64_t generation_ = 0;
   std::shared_ptr<TapSet> meters_;
   ParamEventQueue queue_;
+  std::unique_ptr<ResourceKeeper> keeper_;  // what the device only looks up (Orvo's wavetables)
 };
 
 struct OffscreenEditor {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/device/device.h"
+#include "engine/device/resource_keeper.h"
 #include "engine/device/params.h"
 
 namespace hm {
@@ -103,6 +104,7 @@ struct DeviceRecord {
   int command_order = -1;            // its place in the dispatcher's fixed order
   NamedSetter set_params = nullptr;  // a setter of its own for parameters set by name
   std::vector<BenchCase> (*bench)() = nullptr;  // settings benchmarked beyond the defaults
+  KeeperFactory make_keeper = nullptr;  // main-thread resources the device only looks up
 
   std::string_view id() const { return info->id; }
 };

@@ -5,7 +5,6 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/dispatch/dispatcher.h"
-#include "engine/dsp/orvo/synth/table_keeper.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
@@ -96,18 +95,19 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   for (const auto& [name, text] : job.commands)
     if (auto err = run_device_command(*job.device, *info, name, text, map, state)) return err;
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
-  // As the shell does: Orvo's wavetables are built and held here, before the device looks for them.
-  std::optional<OrvoTableKeeper> tables;
-  if (*job.device == "orvo") {
-    tables.emplace();
-    tables->attach(*device);
-    tables->keep(map);
-  }
+  // As the shell does: what the device only looks up (Orvo's wavetables) is built and held here
+  // before the device looks for it.
+  const DeviceRecord* record = find_device_record(*job.device);
+  const std::unique_ptr<ResourceKeeper> tables = record && record->make_keeper ? record->make_keeper() : nullptr;
+  const auto keep = [&] {
+    if (tables) tables->keep(map_lookup(map));
+  };
+  if (tables) tables->attach(*device);
+  keep();
   device->apply_params(map);
   if (job.offline) device->set_offline(true);
 
   const std::size_t block = std::min<std::size_t>(job.block, kDeviceBlock);
-  const DeviceRecord* record = find_device_record(*job.device);
   const auto main_thread_row = [&](const std::string& name) {
     return record && record->main_thread_only && record->main_thread_only(*row_of(name), name);
   };
@@ -137,7 +137,7 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
       refused |= main_thread_row(a.name) || !device->set_param(*row_of(a.name), v);
     }
     if (refused) {
-      if (tables) tables->keep(map);
+      keep();
       device->apply_params(map);
     }
     block_notes(job, s, n, rate, notes);

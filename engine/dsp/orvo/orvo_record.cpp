@@ -5,6 +5,7 @@
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/rows.h"
 #include "engine/dsp/orvo/synth/orvo_device.h"
+#include "engine/dsp/orvo/synth/table_keeper.h"
 #include "engine/util/numerics.h"
 
 namespace {
@@ -47,6 +48,9 @@ std::vector<hm::BenchCase> bench_cases() {
   return out;
 }
 
+// The device only looks its wavetables up; whoever hosts it builds and frees them.
+std::unique_ptr<hm::ResourceKeeper> make_table_keeper() { return std::make_unique<hm::OrvoTableKeeper>(); }
+
 }  // namespace
 
 HM_DEVICE_RECORD(orvo) = {
@@ -63,4 +67,5 @@ HM_DEVICE_RECORD(orvo) = {
     .command_order = 3,
     .set_params = &hm::orvo_fx_set_params,
     .bench = &bench_cases,
+    .make_keeper = &make_table_keeper,
 };

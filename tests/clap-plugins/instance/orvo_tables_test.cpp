@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "clap-plugins/factory.h"
+#include "clap-plugins/gui/offscreen_editor.h"
 #include "clap-plugins/instance.h"
 #include "clap-plugins/param_list.h"
+#include "engine/dsp/orvo/synth/table_keeper.h"
 #include "engine/dsp/orvo/tables/bank.h"
 #include "tests/host/fake_host.h"
 #include "tools/hushmere-render/event_lists.h"
@@ -38,7 +40,7 @@ std::vector<float> play(bool change, std::size_t* kept = nullptr) {
     out.insert(out.end(), buf.out[0].begin(), buf.out[0].begin() + kBlock);
     p->on_main_thread(p);
   }
-  if (kept) *kept = instance_of(p)->orvo_tables.kept();
+  if (kept) *kept = dynamic_cast<const OrvoTableKeeper&>(*instance_of(p)->keeper).kept();
   p->deactivate(p);
   p->destroy(p);
   return out;
@@ -54,6 +56,19 @@ TEST(OrvoTablesInThePlugin, AHostTableChangePlaysFromTheNextBlock) {
   EXPECT_NE(block(changed, 3), block(still, 3));
   EXPECT_EQ(kept, 2u);  // tables 0 and 57
   EXPECT_EQ(WavetableBank::find(57), nullptr) << "let go with the instance";
+}
+
+// The headless editor builds its device as the shell does, its keeper holding the selected table.
+TEST(OrvoTablesInThePlugin, TheHeadlessEditorHoldsWhatItsDevicePlays) {
+  {
+    DeviceEditorLink link("orvo");
+    ASSERT_TRUE(link.set_param("osc1_table", 58));
+    const std::vector<float> quiet(2048, 0.0f);
+    const std::uint8_t keys[] = {60};
+    ASSERT_TRUE(link.feed_audio(quiet, quiet, 120.0, true, keys));
+    EXPECT_NE(WavetableBank::find(58), nullptr);
+  }
+  EXPECT_EQ(WavetableBank::find(58), nullptr) << "let go with the editor";
 }
 
 }  // namespace

@@ -26,12 +26,13 @@ void OrvoTableKeeper::keep(std::span<const double, kOrvoOscillators> table_value
   if (kept_.size() > kKeptTables) kept_.erase(kept_.begin(), kept_.end() - kKeptTables);
 }
 
-void OrvoTableKeeper::keep(const ParamMap& params) {
+void OrvoTableKeeper::keep(const std::function<double(std::string_view)>& value) {
   std::array<double, kOrvoOscillators> values{};
-  for (std::size_t k = 0; k < kOrvoOscillators; ++k)
-    if (auto it = params.find("osc" + std::to_string(k + 1) + "_table"); it != params.end()) values[k] = it->second;
+  for (std::size_t k = 0; k < kOrvoOscillators; ++k) values[k] = value("osc" + std::to_string(k + 1) + "_table");
   keep(values);
 }
+
+void OrvoTableKeeper::keep(const ParamMap& params) { keep(map_lookup(params)); }
 
 bool OrvoTableKeeper::attach(Device& device) {
   auto block = std::make_shared<RingBlock<TableRef>>(kReturnRingSize);

@@ -4,18 +4,21 @@
 // the device on the audio thread only has to find them, and it takes back the tables the device
 // lets go of, so that none is freed on the audio thread.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/device/device.h"
+#include "engine/device/resource_keeper.h"
 #include "engine/dsp/orvo/synth/osc_tables.h"
 
 namespace hm {
 
 inline constexpr std::size_t kKeptTables = 12;
 
-class OrvoTableKeeper {
+class OrvoTableKeeper final : public ResourceKeeper {
  public:
   // [main-thread] holds the factory tables of the values of `osc1_table`..`osc3_table`
   // (building those nobody holds) and drops the oldest beyond twelve. Call it before the device
@@ -23,9 +26,10 @@ class OrvoTableKeeper {
   void keep(std::span<const double, kOrvoOscillators> table_values);
   // [main-thread] the same with the table values of a parameter map (missing ones count as 0).
   void keep(const ParamMap& params);
+  void keep(const std::function<double(std::string_view)>& value) override;
   // [main-thread] offers a device built for this instance the way back for its replaced tables;
   // false when the device has no use for it.
-  bool attach(Device& device);
+  bool attach(Device& device) override;
   // [main-thread] drops the tables handed back and forgets devices that are gone.
   void collect();
 
