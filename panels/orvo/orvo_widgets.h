@@ -19,6 +19,9 @@
 
 namespace hm {
 
+// Points one wheel notch scrolls in every Orvo list: the picker, the preset list, the matrix.
+inline constexpr float kOrvoWheelStep = 40.0f;
+
 // [gui-thread] One row of text in the UI font with `spacing` added after every character,
 // placed by the anchor; answers its rectangle (painted only when it has characters).
 Rect spaced_text(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, float size, float spacing,

@@ -24,7 +24,6 @@ namespace {
 // An idle star is darker than any text.
 constexpr Rgba kIdleStar = rgb(0x2C454C);
 // One wheel notch moves every Orvo list by this many points.
-constexpr float kWheelStep = 40.0f;
 
 
 struct RowClicks {
@@ -265,7 +264,7 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
   }
 
   const Rect lr{{cl - 2.0f, T}, {cr + 2.0f, std::max(T, B)}};
-  if (ImGui::IsMouseHoveringRect(lr.min, lr.max, false)) b.scroll -= ImGui::GetIO().MouseWheel * kWheelStep;
+  if (ImGui::IsMouseHoveringRect(lr.min, lr.max, false)) b.scroll -= ImGui::GetIO().MouseWheel * kOrvoWheelStep;
   const float M = std::max(static_cast<float>(count) * P - V, 0.0f);
   b.scroll = std::isnan(b.scroll) ? 0.0f : std::clamp(b.scroll, 0.0f, std::isnan(M) ? 0.0f : M);
 
@@ -287,7 +286,8 @@ void orvo_preset_browser(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, c
     if (list.filter.kind == FilterKind::User) message = "Save a sound below to make it yours.";
     family_text(ui, FontFamily::proportional, {(cl + cr) * 0.5f, T + 40.0f}, kCentre, message, 11.5f, orvo_colour::dim);
   }
-  if (M > 0.0f) {
+  // No bar for a list squeezed to no height (an empty one would get an infinite thumb).
+  if (V > 0.0f && M > 0.0f) {
     ui->AddRectFilled({cr - 2.0f, T}, {cr + 2.0f, B}, im(orvo_colour::track), 2.0f);
     const float th = std::max(V * V / (static_cast<float>(count) * P), 24.0f);
     const float tt = T + (V - th) * b.scroll / M;

@@ -23,7 +23,6 @@ enum Field : std::size_t { kSrc = 0, kDst = 1, kAmt = 2, kVia = 3 };
 constexpr std::size_t row_of(std::size_t slot, Field f) { return kOrvoModFirstRow + 4 * slot + f; }
 std::string_view name_of(std::size_t slot, Field f) { return OrvoParamTable[row_of(slot, f)].name; }
 
-constexpr float kWheelStep = 40.0f;
 constexpr double kAddDepth = 0.25;
 constexpr std::string_view kDepthHint = "Drag to change the depth \xC2\xB7 Shift for fine \xC2\xB7 double-click for 0.25";
 
@@ -220,7 +219,7 @@ void orvo_mod_matrix(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const 
 
   const Rect list{{X0, Y0 + 20.0f}, {X1, Y1 - 34.0f}};
   const float V = list.height();
-  if (ImGui::IsMouseHoveringRect(list.min, list.max, false)) page.mod_scroll -= ImGui::GetIO().MouseWheel * kWheelStep;
+  if (ImGui::IsMouseHoveringRect(list.min, list.max, false)) page.mod_scroll -= ImGui::GetIO().MouseWheel * kOrvoWheelStep;
   page.mod_scroll = orvo_clamp_mod_scroll(page.mod_scroll, rows.size(), V);
   const float T = static_cast<float>(rows.size()) * kMatrixRowPitch;
   const float M = std::max(T - V, 0.0f);
@@ -240,7 +239,9 @@ void orvo_mod_matrix(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& page, const 
   if (rows.empty())
     family_text(ui, FontFamily::proportional, {X0 + 4.0f, Y0 + 34.0f}, kLeftCentre,
                 "No modulation yet. Add a row below, or drag a source onto a knob.", 11.0f, orvo_colour::dim);
-  if (M > 0.0f) {
+  // A list squeezed to no height has nothing to scroll: without rows its bar would be infinitely
+  // tall and land at a NaN position.
+  if (V > 0.0f && M > 0.0f) {
     ui->AddRectFilled({X1 + 3.0f, list.min.y}, {X1 + 6.0f, list.max.y}, im(orvo_colour::track), 2.0f);
     const float thumb = std::max(V * V / T, 24.0f);
     const float top = list.min.y + (V - thumb) * page.mod_scroll / M;

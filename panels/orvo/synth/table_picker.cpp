@@ -114,7 +114,7 @@ void orvo_table_picker(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, con
   const bool over = m.x >= std::max(c.min.x, clip_min.x) && m.x <= std::min(grid_right, clip_max.x) &&
                     m.y >= std::max(c.min.y, clip_min.y) && m.y <= std::min(c.max.y, clip_max.y);
   float scroll = state.table_picker_scroll;
-  if (over) scroll -= ImGui::GetIO().MouseWheel;
+  if (over) scroll -= ImGui::GetIO().MouseWheel * kOrvoWheelStep;
   if (!std::isfinite(scroll)) scroll = 0.0f;
   scroll = std::clamp(scroll, 0.0f, std::max(total - c.height(), 0.0f));
   state.table_picker_scroll = scroll;

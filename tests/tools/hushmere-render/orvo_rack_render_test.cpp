@@ -81,6 +81,21 @@ TEST_F(OrvoRackRender, PumpWithoutASidechainStaysOnTempo) {
   EXPECT_LT(peak(a, 24000 + 480, 24000 + 960), 0.1f * peak(a, 24000 + 18000, 48000));
 }
 
+TEST_F(OrvoRackRender, PumpTriggeredByTheSidechainDucksWhileTheKeyPlays) {
+  // A key silent for the first second and loud for the second.
+  std::vector<float> key(96000, 0.0f);
+  std::fill(key.begin() + 48000, key.end(), 0.5f);
+  const std::string key_file = dir.file("key.wav");
+  ASSERT_TRUE(testing::write_wav(key_file, {48000, key, key}));
+  auto args = kHeldNote;
+  args.insert(args.end(), {"--sidechain", key_file});
+  const std::vector<float> out =
+      render(args, {"fx_pump_on=1", "fx_pump_depth=1", "fx_pump_smooth=0", "fx_pump_trigger=1"});
+  const float open = peak(out, 24000, 48000);
+  ASSERT_GT(open, 0.01f);
+  EXPECT_LT(peak(out, 49000, 96000), 0.01f * open);
+}
+
 TEST_F(OrvoRackRender, DelaySyncedToAnEighthEchoesAfterItsTempoTime) {
   struct Case {
     const char* tempo;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/util/numerics.h"
+
 namespace hm {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr float kSqrt2 = 1.4142135f;
 constexpr float kVowels[5][3] = {
     {730, 1090, 2440}, {530, 1840, 2480}, {270, 2290, 3010}, {570, 840, 2410}, {300, 870, 2240}};
 
-float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+float clamp01(float v) { return nan_min(nan_max(v, 0.0f), 1.0f); }
 
 // A rational tanh reaching exactly +-1 at +-3; the argument is already within [-3, 3].
 inline float soft_clip(float u) { return u * (u * u + 27.0f) / (9.0f * u * u + 27.0f); }
@@ -73,6 +75,13 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
   [[maybe_unused]] const std::size_t mask = b.comb_len - 1;
   std::size_t w = c[0].w;
   float z[2] = {c[0].z, c[1].z};
+  // The memories live in locals for the block, so the recursions run in registers rather than
+  // through a store and a reload every sample.
+  float sec[2][6], lads[2][4];
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::copy_n(c[ch].sections, 6, sec[ch]);
+    std::copy_n(c[ch].ladder, 4, lads[ch]);
+  }
   for (std::size_t i = 0; i < b.n; ++i) {
     const float t = static_cast<float>(i + 1);
     const float g = start.g + t * step.g;
@@ -81,8 +90,8 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
     const float drive = start.drive + t * step.drive;
     [[maybe_unused]] const float d = b.d0 + t * b.d_step;
     for (std::size_t ch = 0; ch < 2; ++ch) {
-      [[maybe_unused]] float* const st = c[ch].sections;
-      [[maybe_unused]] float* const lad = c[ch].ladder;
+      [[maybe_unused]] float* const st = sec[ch];
+      [[maybe_unused]] float* const lad = lads[ch];
       [[maybe_unused]] float* const buf = c[ch].comb;
       const float dry = c[ch].x[i];
       float in = dry;
@@ -142,13 +151,126 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
   for (std::size_t ch = 0; ch < 2; ++ch) {
     c[ch].w = w;
     c[ch].z = z[ch];
+    std::copy_n(sec[ch], 6, c[ch].sections);
+    std::copy_n(lads[ch], 4, c[ch].ladder);
+  }
+}
+
+// The state-variable types, with the two channels side by side in the lanes of one vector: both
+// run the same coefficients, so every step is one instruction for the pair. The gliding values
+// and the section coefficients of up to 64 samples are worked out in a pass of their own ahead of
+// the recursion, four samples to an instruction. The arithmetic is the scalar path's, step for step.
+using F32x4 = float __attribute__((vector_size(16)));
+
+struct Svf4 {
+  F32x4 low, band;
+};
+// The section with its coefficients doubled (d1 = 2 a1, d2 = 2 a2, d3 = 2 a3): doubling is exact
+// in floating point, so 2b and 2l come out bit for bit as twice the band and low values, and
+// the state update loses its separate doubling step, which sat on the recursion's critical path.
+inline Svf4 svf4(F32x4 in, float d1, float d2, float d3, F32x4& s0, F32x4& s1) {
+  const F32x4 p = in - s1;
+  const F32x4 b2 = d1 * s0 + d2 * p;
+  const F32x4 l2 = (s1 + s1) + d2 * s0 + d3 * p;
+  s0 = b2 - s0;
+  s1 = l2 - s1;
+  return {0.5f * l2, 0.5f * b2};
+}
+
+inline F32x4 drive_input4(F32x4 x, float drive) {
+  const float a = 1.0f + 7.0f * drive;
+  const F32x4 lo = F32x4{} - 3.0f, hi = F32x4{} + 3.0f;
+  F32x4 u = a * x;
+  u = u < lo ? lo : u;
+  u = hi < u ? hi : u;
+  return u * (u * u + 27.0f) / (9.0f * u * u + 27.0f) / std::sqrt(a);
+}
+
+inline constexpr bool is_svf(OrvoFilterKind k) {
+  using enum OrvoFilterKind;
+  return k == lp12 || k == lp24 || k == hp12 || k == hp24 || k == bp || k == notch || k == peak;
+}
+
+template <OrvoFilterKind K, bool kDriven>
+void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
+  using enum OrvoFilterKind;
+  constexpr bool kTwo = K == lp24 || K == hp24;
+  constexpr std::size_t kChunk = 64;
+  F32x4 st[4];
+  for (std::size_t j = 0; j < 4; ++j) st[j] = F32x4{c[0].sections[j], c[1].sections[j], 0.0f, 0.0f};
+  float* const x0 = c[0].x;
+  float* const x1 = c[1].x;
+  for (std::size_t base = 0; base < b.n; base += kChunk) {
+    const auto m = static_cast<std::int32_t>(std::min(kChunk, b.n - base));
+    const auto first = static_cast<std::int32_t>(base);
+    // Section coefficients, doubled (see svf4).
+    float kk[kChunk], mix[kChunk], drive[kChunk], a1[kChunk], a2[kChunk], a3[kChunk];
+    [[maybe_unused]] float c1[kChunk], c2[kChunk], c3[kChunk];
+    for (std::int32_t i = 0; i < m; ++i) {
+      const float t = static_cast<float>(first + i + 1);
+      const float g = b.start.g + t * b.step.g;
+      kk[i] = b.start.k + t * b.step.k;
+      mix[i] = b.start.mix + t * b.step.mix;
+      drive[i] = b.start.drive + t * b.step.drive;
+      const float a = 1.0f / (1.0f + g * (g + kk[i]));
+      a1[i] = 2.0f * a;
+      a2[i] = 2.0f * (g * a);
+      a3[i] = 2.0f * (g * (g * a));
+      if constexpr (kTwo) {
+        const float c = 1.0f / (1.0f + g * (g + kSqrt2));
+        c1[i] = 2.0f * c;
+        c2[i] = 2.0f * (g * c);
+        c3[i] = 2.0f * (g * (g * c));
+      }
+    }
+    for (std::int32_t i = 0; i < m; ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(i);
+      const F32x4 dry{x0[at], x1[at], 0.0f, 0.0f};
+      F32x4 in = dry;
+      if constexpr (kDriven) in = drive_input4(dry, drive[i]);
+      const float k = kk[i];
+      const Svf4 o = svf4(in, a1[i], a2[i], a3[i], st[0], st[1]);
+      F32x4 wet;
+      if constexpr (K == lp12) {
+        wet = o.low;
+      } else if constexpr (K == hp12) {
+        wet = in - k * o.band - o.low;
+      } else if constexpr (K == bp) {
+        wet = k * o.band;
+      } else if constexpr (K == notch) {
+        wet = in - k * o.band;
+      } else if constexpr (K == peak) {
+        wet = 2.0f * o.low - in + k * o.band;
+      } else if constexpr (K == lp24) {
+        wet = svf4(o.low, c1[i], c2[i], c3[i], st[2], st[3]).low;
+      } else {
+        static_assert(K == hp24);
+        const F32x4 first_high = in - k * o.band - o.low;
+        const Svf4 o2 = svf4(first_high, c1[i], c2[i], c3[i], st[2], st[3]);
+        wet = first_high - kSqrt2 * o2.band - o2.low;
+      }
+      const F32x4 out = dry + mix[i] * (wet - dry);
+      x0[at] = out[0];
+      x1[at] = out[1];
+    }
+  }
+  for (std::size_t j = 0; j < 4; ++j) {
+    c[0].sections[j] = st[j][0];
+    c[1].sections[j] = st[j][1];
   }
 }
 
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
+template <OrvoFilterKind K, bool kDriven>
+constexpr Runner runner() {
+  if constexpr (is_svf(K))
+    return &run_svf_block<K, kDriven>;
+  else
+    return &run_block<K, kDriven>;
+}
 template <bool kDriven, std::size_t... I>
 constexpr std::array<Runner, sizeof...(I)> runners(std::index_sequence<I...>) {
-  return {&run_block<static_cast<OrvoFilterKind>(I), kDriven>...};
+  return {runner<static_cast<OrvoFilterKind>(I), kDriven>()...};
 }
 
 }  // namespace
@@ -158,6 +280,7 @@ void OrvoFilter::prepare(float sample_rate) {
   const auto need = static_cast<std::size_t>(std::floor(sample_rate / 25.0f)) + 8;
   comb_len_ = std::bit_ceil(need);
   comb_.assign(2 * comb_len_, 0.0f);
+  tan_fc_ = -1.0f;  // the tangent depends on the rate
   reset();
 }
 
@@ -180,16 +303,25 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   const auto kind = static_cast<OrvoFilterKind>(std::min(s.kind, kOrvoFilterKinds - 1));
 
   // Block set-up: every transcendental function of the block is here.
-  const float fc = std::fmin(std::fmax(s.cutoff, 16.0f), 0.46f * rate_);
+  const float fc = nan_min(nan_max(s.cutoff, 16.0f), 0.46f * rate_);
   const float r = clamp01(s.resonance);
-  float k;
-  switch (kind) {
-    case OrvoFilterKind::ladder: k = 3.9f * r; break;
-    case OrvoFilterKind::comb: k = 0.985f * r; break;
-    case OrvoFilterKind::formant: k = 1.0f / (16.0f * r + 4.0f); break;
-    default: k = 1.0f / (0.707f * std::pow(40.0f, r)); break;
+  // The laws group the types: all state-variable types share one, so the key is the group.
+  const std::uint64_t law = kind >= OrvoFilterKind::ladder ? static_cast<std::uint64_t>(kind) : 0;
+  if (law != law_kind_ || r != law_r_) {
+    switch (kind) {
+      case OrvoFilterKind::ladder: law_k_ = 3.9f * r; break;
+      case OrvoFilterKind::comb: law_k_ = 0.985f * r; break;
+      case OrvoFilterKind::formant: law_k_ = 1.0f / (16.0f * r + 4.0f); break;
+      default: law_k_ = 1.0f / (0.707f * std::pow(40.0f, r)); break;
+    }
+    law_kind_ = law;
+    law_r_ = r;
   }
-  const Glide target{std::tan(kPi * fc / rate_), k, clamp01(s.drive), clamp01(s.mix)};
+  if (fc != tan_fc_) {
+    tan_g_ = std::tan(kPi * fc / rate_);
+    tan_fc_ = fc;
+  }
+  const Glide target{tan_g_, law_k_, clamp01(s.drive), clamp01(s.mix)};
   const float morph = clamp01(s.morph);
   Glide start = target;
   float start_cutoff = fc;
@@ -201,9 +333,10 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   prev_ = target;
   prev_cutoff_ = fc;
 
-  const float inv_n = 1.0f / static_cast<float>(n);
-  const Glide step{(target.g - start.g) * inv_n, (target.k - start.k) * inv_n,
-                   (target.drive - start.drive) * inv_n, (target.mix - start.mix) * inv_n};
+  // Divided, not multiplied by 1/n: the two round apart for a short last block.
+  const float nf = static_cast<float>(n);
+  const Glide step{(target.g - start.g) / nf, (target.k - start.k) / nf, (target.drive - start.drive) / nf,
+                   (target.mix - start.mix) / nf};
   const bool driven = start.drive > 0.0f || target.drive > 0.0f;
 
   float formant_g[3] = {};
@@ -213,7 +346,7 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
     const float f = p - static_cast<float>(j);
     for (std::size_t m = 0; m < 3; ++m) {
       const float hz = (kVowels[j][m] + f * (kVowels[j + 1][m] - kVowels[j][m])) * fc / 1000.0f;
-      formant_g[m] = std::tan(kPi * std::fmin(std::fmax(hz, 30.0f), 0.45f * rate_) / rate_);
+      formant_g[m] = std::tan(kPi * nan_min(nan_max(hz, 30.0f), 0.45f * rate_) / rate_);
     }
   }
   const float comb_max = static_cast<float>(comb_len_) - 2.0f;
@@ -221,9 +354,9 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   plan.start = start;
   plan.step = step;
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
-  plan.d0 = std::fmin(comb_max, std::fmax(2.0f, rate_ / start_cutoff));
-  const float d1 = std::fmin(comb_max, std::fmax(2.0f, rate_ / fc));
-  plan.d_step = (d1 - plan.d0) * inv_n;
+  plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
+  const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
+  plan.d_step = (d1 - plan.d0) / nf;
   plan.damping = 0.9f * morph;
   plan.n = n;
   plan.comb_len = comb_len_;

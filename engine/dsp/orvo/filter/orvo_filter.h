@@ -59,6 +59,11 @@ class OrvoFilter {
   OrvoFilterGlide prev_{};
   float prev_cutoff_ = 0.0f;
   bool primed_ = false;
+  // The last block's tangent and resonance law with their inputs: a held cutoff or resonance
+  // takes them from here instead of computing them again.
+  float tan_fc_ = -1.0f, tan_g_ = 0.0f;
+  std::uint64_t law_kind_ = ~std::uint64_t{0};
+  float law_r_ = -1.0f, law_k_ = 0.0f;
 };
 
 }  // namespace hm

@@ -82,7 +82,12 @@ void OrvoRack::reset() {
 }
 
 void OrvoRack::set_order(const RackOrder& order, bool fade) {
-  if (order == order_) return;
+  if (order == order_) {
+    // Back to the order in force before a pending switch happened: the switch is called off,
+    // or the rack would settle in an order the settings no longer ask for.
+    pending_ = false;
+    return;
+  }
   if (!fade) {
     order_ = order;
     pending_ = false;

@@ -268,11 +268,9 @@ void OrvoSynthT<Voice>::control_block(std::span<float> left, std::span<float> ri
     update_live_sources(follower);
     const float gain = apply_global_rows();
 
-    // The rack sees this control block alone: its own song position, no notes, no second input.
-    ProcessContext sub = ctx;
+    // The rack sees this control block alone: its own song position and sidechain slice, no notes.
+    ProcessContext sub = chunk_context(ctx, static_cast<std::size_t>(song_position - ctx.position) + from, k);
     sub.events = {};
-    sub.sidechain.reset();
-    sub.position = song_position + from;
     rack_.process(rack_values_, l, r, sub, last_note_hz_);
     mono_bass_.process(ctx_.values[orvo_row::mono_below], rate, l, r);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/util/numerics.h"
@@ -9,6 +10,11 @@
 namespace hm {
 
 void OrvoMixBuses::clear(std::size_t n) {
+  // One sweep over the whole bus memory costs less than six short ones.
+  if (n >= kOrvoMaxBlock) {
+    std::memset(lane, 0, sizeof lane);
+    return;
+  }
   for (auto& bus : lane)
     for (auto& ch : bus) std::fill(ch, ch + n, 0.0f);
 }
@@ -16,21 +22,27 @@ void OrvoMixBuses::clear(std::size_t n) {
 void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
                     std::size_t n, std::array<float, 2> g0, std::array<float, 2> g) {
   const auto r = static_cast<OrvoRoute>(std::min<std::uint64_t>(route, 3));
-  const bool to1 = r == OrvoRoute::filter1 || r == OrvoRoute::both;
-  const bool to2 = r == OrvoRoute::filter2 || r == OrvoRoute::both;
-  const bool direct = r == OrvoRoute::direct;
+  const bool both = r == OrvoRoute::both;
+  const std::size_t bus = r == OrvoRoute::filter2 ? 1 : (r == OrvoRoute::direct ? 2 : 0);
+  const auto count = static_cast<std::int32_t>(std::min(n, kOrvoMaxBlock));
   const float inv = 1.0f / static_cast<float>(n);
   const float* src[2] = {left, right};
   for (std::size_t c = 0; c < 2; ++c) {
+    const float from = g0[c];
     const float step = (g[c] - g0[c]) * inv;
-    float* d1 = buses.lane[0][c];
-    float* d2 = buses.lane[1][c];
-    float* dd = buses.lane[2][c];
-    for (std::size_t k = 0; k < n; ++k) {
-      const float v = src[c][k] * (g0[c] + static_cast<float>(k + 1) * step);
-      if (to1) d1[k] += v;
-      if (to2) d2[k] += v;
-      if (direct) dd[k] += v;
+    const float* __restrict x = src[c];
+    float* __restrict d = buses.lane[bus][c];
+    if (!both) {
+      // One bus: ramp, scale and add in a single pass.
+      for (std::int32_t k = 0; k < count; ++k) d[k] += x[k] * (from + static_cast<float>(k + 1) * step);
+      continue;
+    }
+    float v[kOrvoMaxBlock];
+    for (std::int32_t k = 0; k < count; ++k) v[k] = x[k] * (from + static_cast<float>(k + 1) * step);
+    float* __restrict d2 = buses.lane[1][c];
+    for (std::int32_t k = 0; k < count; ++k) {
+      d[k] += v[k];
+      d2[k] += v[k];
     }
   }
 }

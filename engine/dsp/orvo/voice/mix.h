@@ -26,6 +26,14 @@ struct OrvoMixBuses {
 void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
                     std::size_t n, std::array<float, 2> g0, std::array<float, 2> g);
 
+// [audio-thread, no alloc] out[k] = start + (k + 1) x step for k < n (at most 64): a ramp whose
+// first sample has already moved one step and whose last sits on the target. The count is a
+// 32-bit integer so that the loop runs four samples to an instruction.
+inline void orvo_ramp(float start, float step, std::size_t n, float* out) {
+  const auto count = static_cast<std::int32_t>(n < kOrvoMaxBlock ? n : kOrvoMaxBlock);
+  for (std::int32_t k = 0; k < count; ++k) out[k] = start + static_cast<float>(k + 1) * step;
+}
+
 // [any-thread, no alloc] equal-power pan: (cos t, sin t) x sqrt 2 x level with
 // t = (clamp(pan, -1, 1) + 1) pi / 4, so the centre passes at unity on both sides.
 std::array<float, 2> orvo_pan_gains(float level, float pan);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/util/numerics.h"
@@ -127,16 +128,99 @@ inline std::uint32_t advance(const Copy& c, std::size_t k) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(c.start) + static_cast<std::int64_t>(k + 1) * c.step);
 }
 
-std::uint32_t plain_copy(const Frames& f, Copy c, std::size_t n, float* l, float* r) {
-  std::uint32_t ph = c.phase;
-  for (std::size_t k = 0; k < n; ++k) {
-    float s = orvo_read(f.a, ph);
-    if (f.morph) s += (orvo_read(f.b, ph) - s) * f.morph[k];
-    l[k] += c.gl * s;
-    r[k] += c.gr * s;
-    ph += advance(c, k);
+// k(k + 1) / 2 for k = 0..64: the phase before sample k is the start phase plus k starts and
+// k(k + 1) / 2 steps, modulo 2^32, so the phase of any sample can be had without walking to it.
+constexpr auto kTriangular = [] {
+  std::array<std::uint32_t, kOrvoMaxBlock + 1> t{};
+  for (std::uint32_t k = 0; k <= kOrvoMaxBlock; ++k) t[k] = k * (k + 1) / 2;
+  return t;
+}();
+
+// Four neighbouring samples of one copy at a time. The phases of the four lanes move by
+// 4 starts + (4k + 10) steps from one group to the next, a distance that itself grows by 16
+// steps, so the whole walk is additions on wrapping 32-bit lanes.
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
+
+inline F32x4 load4(const float* p) {
+  F32x4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store4(float* p, F32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+// orvo_read on four phases at once. The indices are widened first so that each neighbour is
+// an address offset rather than a wrapping 32-bit sum of its own.
+inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
+  const std::size_t i[4] = {idx[0], idx[1], idx[2], idx[3]};
+  const F32x4 s0{frame[i[0]], frame[i[1]], frame[i[2]], frame[i[3]]};
+  const F32x4 s1{frame[i[0] + 1], frame[i[1] + 1], frame[i[2] + 1], frame[i[3] + 1]};
+  return s0 + (s1 - s0) * t;
+}
+
+// kCopies copies (one or two) in one pass over the block, so the stack's running sums are
+// loaded and stored once per pair; within a sample the copies still add in copy order. kFresh
+// starts the sums from zero instead of reading them, which spares clearing the scratch first.
+// Each copy's phase after the block goes back into its Copy.
+template <bool kMorph, std::size_t kCopies, bool kFresh>
+void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, float* __restrict r) {
+  const auto count = static_cast<std::uint32_t>(n);
+  std::uint32_t step[kCopies];
+  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c[j].step);
+  std::uint32_t k = 0;
+  if (count >= 4) {
+    const U32x4 lane{0, 1, 2, 3};
+    U32x4 ph[kCopies], delta[kCopies], growth[kCopies];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      ph[j] = c[j].phase + lane * c[j].start + U32x4{0, 1, 3, 6} * step[j];
+      delta[j] = 4 * c[j].start + (lane * 4 + 10) * step[j];
+      growth[j] = U32x4{} + 16 * step[j];
+    }
+    for (; k + 4 <= count; k += 4) {
+      F32x4 lv = kFresh ? F32x4{} : load4(l + k);
+      F32x4 rv = kFresh ? F32x4{} : load4(r + k);
+      for (std::size_t j = 0; j < kCopies; ++j) {
+        const U32x4 idx = ph[j] >> 21;
+        const F32x4 t =
+            __builtin_convertvector(__builtin_convertvector(ph[j] & 0x1FFFFFu, I32x4), F32x4) * 0x1p-21f;
+        F32x4 v = read4(f.a, idx, t);
+        if constexpr (kMorph) v += (read4(f.b, idx, t) - v) * load4(f.morph + k);
+        lv += c[j].gl * v;
+        rv += c[j].gr * v;
+        ph[j] += delta[j];
+        delta[j] += growth[j];
+      }
+      store4(l + k, lv);
+      store4(r + k, rv);
+    }
   }
-  return ph;
+  for (; k < count; ++k) {
+    float lk = kFresh ? 0.0f : l[k];
+    float rk = kFresh ? 0.0f : r[k];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      const std::uint32_t ph = c[j].phase + k * c[j].start + kTriangular[k] * step[j];
+      float v = orvo_read(f.a, ph);
+      if constexpr (kMorph) v += (orvo_read(f.b, ph) - v) * f.morph[k];
+      lk += c[j].gl * v;
+      rk += c[j].gr * v;
+    }
+    l[k] = lk;
+    r[k] = rk;
+  }
+  for (std::size_t j = 0; j < kCopies; ++j)
+    c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
+}
+
+// The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
+// writes the scratch, the others add to it.
+template <bool kMorph>
+void plain_stack(const Frames& f, Copy* c, std::size_t copies, std::size_t n, float* l, float* r) {
+  if (copies == 1) return plain_copies<kMorph, 1, true>(f, c, n, l, r);
+  plain_copies<kMorph, 2, true>(f, c, n, l, r);
+  std::size_t j = 2;
+  for (; j + 2 <= copies; j += 2) plain_copies<kMorph, 2, false>(f, c + j, n, l, r);
+  if (j < copies) plain_copies<kMorph, 1, false>(f, c + j, n, l, r);
 }
 
 template <OrvoWarp W>
@@ -157,8 +241,8 @@ std::uint32_t warped_copy(const Frames& f, const Warp& w, Copy c, std::size_t n,
   return ph;
 }
 
-std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
-                          std::size_t n, float* l, float* r) {
+std::uint32_t warped_render(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
+                            std::size_t n, float* l, float* r) {
   switch (static_cast<OrvoWarp>(mode)) {
     case OrvoWarp::sync: return warped_copy<OrvoWarp::sync>(f, w, c, n, l, r);
     case OrvoWarp::bend_plus: return warped_copy<OrvoWarp::bend_plus>(f, w, c, n, l, r);
@@ -168,7 +252,14 @@ std::uint32_t render_copy(std::uint64_t mode, const Frames& f, const Warp& w, co
     case OrvoWarp::fm: return warped_copy<OrvoWarp::fm>(f, w, c, n, l, r);
     case OrvoWarp::phase_dist: return warped_copy<OrvoWarp::phase_dist>(f, w, c, n, l, r);
     case OrvoWarp::quantize: return warped_copy<OrvoWarp::quantize>(f, w, c, n, l, r);
-    default: return plain_copy(f, c, n, l, r);  // off, ring and unknown modes
+    default: {  // off, ring and unknown modes; a whole stack of them goes through plain_stack
+      Copy one = c;
+      if (f.morph)
+        plain_copies<true, 1, false>(f, &one, n, l, r);
+      else
+        plain_copies<false, 1, false>(f, &one, n, l, r);
+      return one.phase;
+    }
   }
 }
 
@@ -216,11 +307,51 @@ std::array<float, 2> orvo_unison_pan(std::size_t unison, float blend, float widt
   return {std::cos(angle) * g, std::sin(angle) * g};
 }
 
+namespace {
+
+// The per-sample change of an increment ramp, truncated towards zero. A held pitch needs no
+// division, and a full block divides by a constant, which the compiler turns into shifts.
+std::int64_t ramp_step(std::uint32_t inc, std::uint32_t start, std::size_t n) {
+  const std::int64_t diff = static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start);
+  if (diff == 0) return 0;
+  if (n == kOrvoMaxBlock) return diff / static_cast<std::int64_t>(kOrvoMaxBlock);
+  return diff / static_cast<std::int64_t>(n);
+}
+
+// Recomputes the kept pans and increments whose inputs moved since the last block.
+void refresh_unison(OrvoUnisonCache& c, std::size_t unison, const OrvoOscSettings& s, float rate) {
+  if (c.pan_unison != unison || c.blend != s.blend || c.width != s.width) {
+    for (std::size_t copy = 0; copy < unison; ++copy) {
+      const auto [gl, gr] = orvo_unison_pan(unison, s.blend, s.width, copy);
+      c.gain_left[copy] = gl;
+      c.gain_right[copy] = gr;
+    }
+    c.pan_unison = unison;
+    c.blend = s.blend;
+    c.width = s.width;
+  }
+  if (c.inc_unison != unison || c.detune != s.detune || c.freq != s.freq || c.rate != rate) {
+    for (std::size_t copy = 0; copy < unison; ++copy) {
+      const float p = orvo_unison_position(unison, copy);
+      const double e = static_cast<double>(s.detune) * p * std::numbers::ln2 / 12.0;
+      const double ratio = 1.0 + e + e * e * 0.5;
+      c.increments[copy] = orvo_phase_increment(ratio * s.freq, rate);
+    }
+    c.inc_unison = unison;
+    c.detune = s.detune;
+    c.freq = s.freq;
+    c.rate = rate;
+  }
+}
+
+}  // namespace
+
 void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSettings& s,
                      float sample_rate, std::size_t n, OrvoMixBuses& buses) {
   n = std::min(n, kOrvoMaxBlock);
   if (n == 0 || table.frames == 0) return;
-  float left[kOrvoMaxBlock] = {}, right[kOrvoMaxBlock] = {};
+  // The plain stack writes its scratch in its first pass; the warped reads add into a cleared one.
+  float left[kOrvoMaxBlock], right[kOrvoMaxBlock];
   const std::size_t unison = std::clamp<std::size_t>(s.unison, 1, kOrvoMaxUnison);
   const float a = s.warp_amt;
   const bool first = st.first_block != 0;
@@ -228,7 +359,11 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   // The detune term covers the highest copy, about a semitone above f at full detune.
   const float q = std::min((s.detune * 0.06f + 1.0f) * s.freq / sample_rate, 0.49f) *
                   std::min(warp_bandwidth(s.warp, a, s.freq, s.mod_freq), 16.0f);
-  const std::size_t level = orvo_mip_level(q);
+  if (q != st.cache.level_q) {
+    st.cache.level_q = q;
+    st.cache.level = orvo_mip_level(q);
+  }
+  const std::size_t level = st.cache.level;
 
   const auto last = static_cast<std::size_t>(table.frames - 1);
   const float c = std::clamp(s.pos, 0.0f, 1.0f) * static_cast<float>(last);
@@ -246,23 +381,32 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   float morph[kOrvoMaxBlock];
   if (is_plain(s.warp) && (u0 > 0.0f || u > 0.0f)) {
     const float step = (u - u0) / static_cast<float>(n);
-    for (std::size_t k = 0; k < n; ++k) morph[k] = u0 + static_cast<float>(k + 1) * step;
+    orvo_ramp(u0, step, n, morph);
     frames.morph = morph;
   }
   const Warp warp = warp_constants(s.warp, a, s.mod);
 
+  OrvoUnisonCache& cache = st.cache;
+  refresh_unison(cache, unison, s, sample_rate);
+  Copy copies[kOrvoMaxUnison];
   for (std::size_t copy = 0; copy < unison; ++copy) {
-    const float p = orvo_unison_position(unison, copy);
-    const double e = static_cast<double>(s.detune) * p * std::numbers::ln2 / 12.0;
-    const double ratio = 1.0 + e + e * e * 0.5;
-    const std::uint32_t inc = orvo_phase_increment(ratio * s.freq, sample_rate);
+    const std::uint32_t inc = cache.increments[copy];
     const std::uint32_t start = first ? inc : st.increments[copy];
-    const auto [gl, gr] = orvo_unison_pan(unison, s.blend, s.width, copy);
-    const Copy cp{st.phases[copy], start,
-                  (static_cast<std::int64_t>(inc) - static_cast<std::int64_t>(start)) / static_cast<std::int64_t>(n),
-                  gl, gr};
-    st.phases[copy] = render_copy(s.warp, frames, warp, cp, n, left, right);
+    copies[copy] = Copy{st.phases[copy], start, ramp_step(inc, start, n), cache.gain_left[copy],
+                        cache.gain_right[copy]};
     st.increments[copy] = inc;
+  }
+  if (is_plain(s.warp)) {
+    if (frames.morph)
+      plain_stack<true>(frames, copies, unison, n, left, right);
+    else
+      plain_stack<false>(frames, copies, unison, n, left, right);
+    for (std::size_t copy = 0; copy < unison; ++copy) st.phases[copy] = copies[copy].phase;
+  } else {
+    std::fill(left, left + n, 0.0f);
+    std::fill(right, right + n, 0.0f);
+    for (std::size_t copy = 0; copy < unison; ++copy)
+      st.phases[copy] = warped_render(s.warp, frames, warp, copies[copy], n, left, right);
   }
 
   if (s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod) {
@@ -273,7 +417,13 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
     }
   }
 
-  const auto g = orvo_pan_gains(s.level, s.pan);
+  if (!cache.out_kept || cache.out_level != s.level || cache.out_pan != s.pan) {
+    cache.out_gains = orvo_pan_gains(s.level, s.pan);
+    cache.out_kept = true;
+    cache.out_level = s.level;
+    cache.out_pan = s.pan;
+  }
+  const auto g = cache.out_gains;
   const auto g0 = first ? g : st.gains;
   orvo_route_add(buses, s.route, left, right, n, g0, g);
   st.gains = g;

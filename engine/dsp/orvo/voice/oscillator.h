@@ -18,6 +18,24 @@ enum class OrvoWarp : std::uint64_t {
   off = 0, sync, bend_plus, bend_minus, pwm, mirror, fm, ring, phase_dist, quantize
 };
 
+// Per-copy constants of the unison stack, kept from block to block while their inputs stay the
+// same: the pans need a sine, a cosine and square roots per copy and the increments a division,
+// yet detune, blend, width and pitch mostly sit still between blocks. Each group is a pure
+// function of its key, so a kept value is exactly the one a fresh computation would give.
+struct OrvoUnisonCache {
+  std::size_t pan_unison = 0;  // 0: no pans kept yet
+  float blend = 0.0f, width = 0.0f;
+  std::array<float, kOrvoMaxUnison> gain_left{}, gain_right{};
+  std::size_t inc_unison = 0;  // 0: no increments kept yet
+  float detune = 0.0f, freq = 0.0f, rate = 0.0f;
+  std::array<std::uint32_t, kOrvoMaxUnison> increments{};
+  float level_q = -1.0f;  // the level for this ratio is 0, so the pair starts out true
+  std::size_t level = 0;
+  bool out_kept = false;  // output gains for out_level and out_pan
+  float out_level = 0.0f, out_pan = 0.0f;
+  std::array<float, 2> out_gains{};
+};
+
 struct OrvoOscState {
   std::array<std::uint32_t, kOrvoMaxUnison> phases{};
   std::array<std::uint32_t, kOrvoMaxUnison> increments{};
@@ -25,6 +43,7 @@ struct OrvoOscState {
   std::array<float, 2> gains{};
   float frame_position = 0.0f;
   std::uint8_t first_block = 1;
+  OrvoUnisonCache cache;
 };
 
 // One block's settings of an oscillator, already resolved through the voice's modulation.

@@ -137,16 +137,25 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   const std::size_t ch = channel & 0x0F;
   const float channel_bend = ch == 0 ? 0.0f : ctx.channel_bend[ch] * ctx.values[row::mpe_bend_range];
   const float base = pitch + resolve(ctx, row::pitch) + resolve(ctx, row::fine) * 0.01f + bend + channel_bend;
-  std::array<float, 4> freq{};
+  std::array<float, 4> semis{};
   for (std::size_t o = 0; o < 3; ++o) {
     const std::size_t r = row::osc(o);
-    freq[o] = note_hz(ctx.values[r + row::osc_off::octave] * 12.0f + base + resolve(ctx, r + row::osc_off::semi) +
-                      resolve(ctx, r + row::osc_off::fine) * 0.01f);
+    semis[o] = ctx.values[r + row::osc_off::octave] * 12.0f + base + resolve(ctx, r + row::osc_off::semi) +
+               resolve(ctx, r + row::osc_off::fine) * 0.01f;
   }
-  freq[3] = note_hz(ctx.values[row::sub_octave] * 12.0f + base);
+  semis[3] = ctx.values[row::sub_octave] * 12.0f + base;
+  for (std::size_t o = 0; o < 4; ++o) {
+    if (semis[o] == freq_pitch[o]) continue;
+    freq_pitch[o] = semis[o];
+    freq_hz[o] = note_hz(semis[o]);
+  }
+  const std::array<float, 4>& freq = freq_hz;
 
   // Modulator signals for the fm and ring warps, read before anything advances this block.
-  float modulators[4][kOrvoMaxBlock] = {};
+  // A signal nobody reads stays unwritten; one an fm or ring warp reads without its source being
+  // marked is silence, written when that oscillator comes to it.
+  float modulators[4][kOrvoMaxBlock];
+  std::array<bool, 4> modulator_written{};
   const Wavetable* sub_table = ctx.wavetables[3];
   for (std::size_t m = 0; m < 4; ++m) {
     if (!ctx.warp_source_needed[m]) continue;
@@ -154,10 +163,12 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
       if (const Wavetable* tab = ctx.wavetables[m]) {
         const std::size_t frame = orvo_nearest_frame(*tab, resolve(ctx, row::osc(m) + row::osc_off::pos));
         oscs[m].modulator_phase = orvo_modulator_read(*tab, frame, freq[m], rate, oscs[m].modulator_phase, n, modulators[m]);
+        modulator_written[m] = true;
       }
     } else if (sub_table) {
       orvo_modulator_read(*sub_table, orvo_sub_frame(ctx.values[row::sub_shape], *sub_table), freq[3], rate, sub.phase,
                           n, modulators[3]);
+      modulator_written[3] = true;
     }
   }
 
@@ -181,6 +192,11 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
     s.warp_amt = resolve(ctx, r + k::warp_amt);
     s.route = raw_index(ctx, r + k::route);
     const std::size_t src = std::min<std::uint64_t>(raw_index(ctx, r + k::warp_src), 3);
+    const bool reads_mod = s.warp == std::uint64_t(OrvoWarp::fm) || s.warp == std::uint64_t(OrvoWarp::ring);
+    if (reads_mod && !modulator_written[src]) {
+      std::fill(modulators[src], modulators[src] + n, 0.0f);
+      modulator_written[src] = true;
+    }
     s.mod = modulators[src];
     s.mod_freq = freq[src];
     orvo_osc_render(oscs[o], *tab, s, rate, n, buses);
@@ -242,12 +258,14 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   const float g0 = output_gain;
   const float step = (g - g0) / static_cast<float>(n);
   float* out[2] = {left.data(), right.data()};
+  float gain[kOrvoMaxBlock];
+  orvo_ramp(g0, step, n, gain);
   for (std::size_t c = 0; c < 2; ++c) {
     const float* b1 = buses.lane[0][c];
     const float* b2 = buses.lane[1][c];
     const float* d = buses.lane[2][c];
-    for (std::size_t k = 0; k < n; ++k)
-      out[c][k] += (b1[k] * w1 + b2[k] * w2 + d[k]) * (g0 + static_cast<float>(k + 1) * step);
+    float* __restrict o = out[c];
+    for (std::size_t k = 0; k < n; ++k) o[k] += (b1[k] * w1 + b2[k] * w2 + d[k]) * gain[k];
   }
   output_gain = g;
   first_block = 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "engine/dsp/orvo/filter/orvo_filter.h"
@@ -42,6 +43,11 @@ struct OrvoVoice {
   OrvoVoiceState state = OrvoVoiceState::free;
   std::uint8_t note = 0;
   std::uint8_t channel = 0;
+  // The last frequencies of the three oscillators and the sub with the pitches they came from:
+  // a held pitch takes its frequency from here instead of a power of two every block.
+  static constexpr float kNoPitch = std::numeric_limits<float>::quiet_NaN();
+  std::array<float, 4> freq_pitch{kNoPitch, kNoPitch, kNoPitch, kNoPitch};
+  std::array<float, 4> freq_hz{};
 
   // [main-thread] the rate of both filters; sizes their memories.
   void prepare(float sample_rate);

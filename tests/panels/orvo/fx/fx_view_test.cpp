@@ -179,6 +179,24 @@ TEST_F(OrvoFxView, MoveButtonsStopAtTheEnds) {
   EXPECT_TRUE(commands().empty());
 }
 
+TEST_F(OrvoFxView, OutputControlsAndTheAlsoOnHeader) {
+  set("fx_delay_on", 1.0);
+  set("fx_reverb_on", 1.0);
+  set("glide_legato", 0.5);  // exactly 0.5 is off
+  set("soft_clip", 1.0);
+  set("voices", 3.0);
+  // Output card inner (910, 118)-(1270, 692): its bottom line is centred at 679.
+  EXPECT_EQ(click({1080, 679}), (Edit{{pos("glide_legato"), 1.0}}));
+  EXPECT_EQ(click({1208, 679}), (Edit{{pos("soft_clip"), 0.0}}));
+  double_click({986, 679});
+  EXPECT_EQ(testing::gesture_edits(inst.drain()), (Edit{{pos("voices"), default_of("voices")}}));
+  // delay is open (the first on), so reverb heads the "ALSO ON" card below the detail card.
+  EXPECT_FALSE(page.fx_focus);
+  EXPECT_TRUE(click({50, 425}).empty());
+  EXPECT_EQ(page.fx_focus, 8u);
+  EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(OrvoFxView, OddSizesDrawWithoutFault) {
   for (std::size_t e = 0; e < 17; ++e) set(OrvoParamTable[orvo_fx_on_row(e)].name, e % 3 == 0 ? 1.0 : 0.0);
   const Rect sizes[] = {{{0, 0}, {1, 1}}, {{0, 0}, {200, 90}}, {{7, 3}, {1257, 333}}, {{0, 0}, {1700, 1100}}};

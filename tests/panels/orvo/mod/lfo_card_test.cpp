@@ -111,6 +111,14 @@ TEST_F(OrvoLfoCard, ShapeTabsAndSelectedShape) {
   EXPECT_EQ(click({118, 39}), (Edit{{pos("lfo4_shape"), 1.0}}));
 }
 
+TEST_F(OrvoLfoCard, LatchesOfTheSideColumn) {
+  // The side column starts 150 left of 590; the latches lie from 324 + 26 to 324 + 48.
+  set("lfo1_retrig", 1.0);
+  set("lfo1_poly", 0.0);
+  EXPECT_EQ(click({476, 361}), (Edit{{pos("lfo1_retrig"), 0.0}}));
+  EXPECT_EQ(click({554, 361}), (Edit{{pos("lfo1_poly"), 1.0}}));
+}
+
 TEST_F(OrvoLfoCard, OddSizesDrawWithoutFault) {
   set("lfo1_shape", 7);
   set("lfo1_steps", 99);  // read as 16

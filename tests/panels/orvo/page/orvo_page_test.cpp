@@ -94,6 +94,74 @@ TEST_F(OrvoPage, ASourceDragEndsWhenThePointerIsReleased) {
   EXPECT_FALSE(state.fx_drag);
 }
 
+// Every view, at full size and compact, replays its cached pictures once drawn: a quiet frame
+// (notes held, so envelopes and LFOs move the live dots) tessellates nothing anew.
+TEST_F(OrvoPage, IdleFramesRebuildNoPictureInAnyView) {
+  set("filter1_on", 1.0);
+  set("fx_reverb_on", 1.0);
+  set("lfo1_shape", 7.0);
+  struct Case {
+    const char* what;
+    Rect rect;
+    std::uint8_t view;
+    bool picker;
+    bool pictures;
+  };
+  const Case cases[] = {{"synth", {{0, 0}, {1280, 760}}, 0, false, true},
+                        {"mod", {{0, 0}, {1280, 760}}, 1, false, true},
+                        {"fx", {{0, 0}, {1180, 720}}, 2, false, false},
+                        {"presets", {{0, 0}, {1280, 760}}, 3, false, true},
+                        {"picker", {{0, 0}, {1280, 760}}, 0, true, true},
+                        {"picker narrow", {{0, 0}, {900, 640}}, 0, true, false},
+                        {"compact", {{0, 0}, {760, 420}}, 0, false, true}};
+  for (const Case& c : cases) {
+    state = OrvoPanelState{};
+    state.view = c.view;
+    state.table_picker_open = c.picker;
+    rect = c.rect;
+    frame(5, 5, false);
+    state.browser.list.selected = 3;  // the details card draws its wavetable tile
+    frame(5, 5, false);
+    const auto built = state.picture_cache.misses();
+    EXPECT_EQ(built > 0, c.pictures) << c.what;
+    for (int i = 0; i < 6; ++i) frame(5, 5, false);
+    EXPECT_EQ(state.picture_cache.misses(), built) << c.what;
+  }
+}
+
+TEST_F(OrvoPage, ModeSwitchAndViewTabs) {
+  rect = {{0, 0}, {1000, 600}};  // full header, not wide: the mode switch ends 58 left of the edge
+  const float cy = 10 + 18;
+  EXPECT_EQ(click({800 + 66, cy}), (Edit{{pos("mode"), 1.0}}));
+  EXPECT_EQ(click({800 + 22, cy}), (Edit{{pos("mode"), 0.0}}));
+  state.table_picker_open = true;
+  // Four tabs of 230 end 20 left of the mode switch (the name box ends at 354, leaving room).
+  click({780 - 230 + 57.5f * 1.5f, cy});
+  EXPECT_EQ(state.view, 1);
+  EXPECT_FALSE(state.table_picker_open);
+}
+
+TEST_F(OrvoPage, EveryViewDrawsAtOddAndTinySizes) {
+  set("fx_delay_on", 1.0);
+  set("lfo1_shape", 7.0);
+  const Rect sizes[] = {{{0, 0}, {1, 1}},     {{0, 0}, {57, 33}},    {{3, 5}, {301, 177}}, {{0, 0}, {779, 429}},
+                        {{0, 0}, {780, 430}}, {{0, 0}, {1181, 700}}, {{40, 40}, {20, 20}}};
+  for (std::uint8_t view = 0; view < 5; ++view) {
+    for (const Rect& r : sizes) {
+      state = OrvoPanelState{};
+      state.view = view == 4 ? 0 : view;
+      state.table_picker_open = view == 4;
+      state.browser.list.query = "no such sound";  // an empty list, no rows either on the MOD page
+      rect = r;
+      frame(0, 0, false);
+      frame(r.centre().x, r.centre().y, false);
+      frame(r.centre().x, r.centre().y, true);
+      frame(r.centre().x + 9, r.centre().y + 9, true);
+      frame(r.centre().x + 9, r.centre().y + 9, false);
+    }
+  }
+}
+
 TEST_F(OrvoPage, MetersDecayWithoutADevice) {
   peaks = {1.0f, 0.5f};
   frame(5, 500, false);

@@ -81,6 +81,9 @@ TEST_F(OrvoSynthFrames, PickerScrollStopsAtTheEndAndDoubleClickCloses) {
   rect = {{0, 0}, {500, 400}};  // 3 columns: 1400 points of sections in 364 visible
   state.table_picker_open = true;
   picker(0);
+  ImGui::GetIO().MouseWheel = -1.0f;  // one notch: 40 points, as in every Orvo list
+  frame(100, 200, false);
+  EXPECT_FLOAT_EQ(state.table_picker_scroll, 40.0f);
   ImGui::GetIO().MouseWheel = -5000.0f;
   frame(100, 200, false);
   ImGui::GetIO().MouseWheel = 0.0f;
@@ -138,6 +141,23 @@ TEST_F(OrvoSynthFrames, TilesAndChipsChangeTheView) {
   EXPECT_EQ(state.filter_tab, 1u);
   // The routing control sends its choice as one gesture.
   EXPECT_EQ(click({l.filter.max.x - 80, l.filter.min.y + 14}), (Edit{{pos("routing"), 1.0}}));
+}
+
+TEST_F(OrvoSynthFrames, LampsLatchesAndBoxesSendOneGestureEach) {
+  rect = {{0, 0}, {1260, 730}};
+  view();
+  const SynthViewLayout l = orvo_synth_layout(rect);
+  set("osc2_on", 0.0);
+  set("soft_clip", 1.0);
+  set("sub_on", 0.5);  // exactly 0.5 is off
+  set("filter_balance", 0.8);
+  EXPECT_EQ(click({l.osc[1].min.x + 38, l.osc[1].min.y + 14}), (Edit{{pos("osc2_on"), 1.0}}));
+  EXPECT_EQ(click({l.amp.max.x - 32, l.amp.min.y + 14}), (Edit{{pos("soft_clip"), 0.0}}));
+  EXPECT_EQ(click({l.sub.min.x + 38, l.sub.min.y + 14}), (Edit{{pos("sub_on"), 1.0}}));
+  EXPECT_EQ(click({l.filter.min.x + 36, l.filter.min.y + 14}), (Edit{{pos("filter1_on"), 1.0}}));
+  const ImVec2 balance{l.filter.max.x - 31, l.filter.min.y + 14};
+  EXPECT_EQ(testing::gesture_edits(double_click(balance)), (Edit{{pos("filter_balance"), default_of("filter_balance")}}));
+  EXPECT_EQ(click({l.osc[0].max.x - 50, l.osc[0].min.y + 14}), Edit{});  // a drop-down only opens
 }
 
 TEST_F(OrvoSynthFrames, RackOrderKeepsIndexOrderOnTies) {

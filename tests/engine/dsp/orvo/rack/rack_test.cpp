@@ -152,6 +152,19 @@ TEST_F(RackFixture, OrderChangeWhileSoundingDipsFourMsEachWay) {
   EXPECT_EQ(run(64, 1.0f), std::vector<float>(64, 1.0f));
 }
 
+TEST_F(RackFixture, ReturningToTheOrderInForceCallsOffAPendingSwitch) {
+  const RackOrder kept = rack.order();
+  RackOrder swapped = kept;
+  std::swap(swapped[0], swapped[1]);
+  rack.set_order(swapped, true);
+  run(64, 1.0f);
+  rack.set_order(kept, true);
+  EXPECT_FALSE(rack.pending());
+  for (int b = 0; b < 8; ++b) run(64, 1.0f);
+  EXPECT_EQ(rack.order(), kept);
+  EXPECT_EQ(run(64, 1.0f), std::vector<float>(64, 1.0f));  // the dip climbs back out
+}
+
 TEST_F(RackFixture, EachUnitGetsItsOwnSlice) {
   for (std::size_t r = 0; r < kRackRows; ++r) values[r] = static_cast<float>(r);
   for (std::size_t i = 0; i < kRackUnits; ++i) on(i, true);

@@ -113,6 +113,22 @@ TEST_F(OrvoControlBlock, MacroOnTheLevelRampsWithoutASingleStep) {
   EXPECT_NEAR(s->context().macros[0], 1.0f, 1e-4f);
 }
 
+TEST_F(OrvoControlBlock, TheRackHearsEachControlBlocksOwnSliceOfTheSidechain) {
+  auto s = make_probe_synth({{"fx_pump_on", 1}, {"fx_pump_trigger", 1}, {"fx_pump_depth", 1}, {"fx_pump_smooth", 0}});
+  ProbeVoice::dc = 0.5f;
+  std::vector<float> key_l(1024, 0.0f), key_r(1024, 0.0f);
+  ProcessContext ctx;
+  ctx.sidechain = Sidechain{key_l, key_r};
+  run_block(*s, {on(0, 60)}, 1024, nullptr, ctx);  // the pump fades in on a silent key
+  // The key plays from sample 512 on; an event at 100 cuts the block into two stretches.
+  std::fill(key_l.begin() + 512, key_l.end(), 1.0f);
+  const std::vector<float> l = run_block(*s, {cc(100, 1, 0)}, 1024, nullptr, ctx);
+  const float open = l[0];
+  ASSERT_GT(open, 0.1f);
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(l[i], open) << i;
+  EXPECT_LT(l[1023], 0.1f * open);
+}
+
 TEST(OrvoMonoBass, BelowTheCornerBothChannelsCarryTheTone) {
   for (float hz : {50.0f, 5000.0f}) {
     MonoBass m;
