@@ -18,6 +18,11 @@
 namespace hm {
 
 void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command) {
+  generic_fx_panel_with_picture(env, ui, rect, command, nullptr);
+}
+
+void generic_fx_panel_with_picture(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandContext& command,
+                                   GenericPictureFn picture) {
   const DeviceInfo* info = device_info(command.device);
   if (!info) return;
   PanelCtx& ctx = env.ctx;
@@ -68,7 +73,7 @@ void generic_fx_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, Command
   const auto param_value = [&](std::string_view name) { return ctx.param_value(name); };
   const PictureInputs in{param_value, values, meters != nullptr, env.live && !muted,
                          tempo.seconds_to_beats(env.song_seconds) * 0.25};
-  draw_generic_picture(ui, command.device, in, well, accent);
+  if (picture) picture(ui, in, well, accent);
   ui->PopClipRect();
   display_well_border(ui, well);
 }

@@ -63,8 +63,8 @@ void draw_ott(ImDrawList* dl, const PictureInputs& in, const Rect& well, const R
       const float top = m - (gain / 18.0f) * half;
       dl->AddRectFilled({cx - 5.0f, std::min(m, top)}, {cx + 5.0f, std::max(m, top)},
                         im(gain >= 0.0f ? rgb(0x58B98A) : rgb(0xE06A4A)), 2.0f);
-      std::string text = format_fixed(gain, 1);
-      if (!text.starts_with('-')) text.insert(0, "+");
+      const std::string number = format_fixed(gain, 1);
+      const std::string text = number.starts_with('-') ? number : "+" + number;
       family_text(dl, FontFamily::monospace, {x1, p.min.y + 6.0f}, kRightCentre, text + " dB", 10.0f,
                   rgb(0xD9DCE1));
     }
@@ -73,11 +73,11 @@ void draw_ott(ImDrawList* dl, const PictureInputs& in, const Rect& well, const R
   legend(dl, well, "GAIN AGAINST LEVEL PER BAND  \xC2\xB7  UP LIFTS QUIET DETAIL, DOWN SQUEEZES PEAKS");
 }
 
-void draw_level_picture(ImDrawList* dl, std::string_view id, const PictureInputs& in, const Rect& well,
-                        const Rect& p, Rgba accent) {
-  const bool gater = id == "gater";
+void draw_level_picture(ImDrawList* dl, bool gater, const PictureInputs& in, const Rect& well, const Rect& p,
+                        Rgba accent) {
   const int shape = saturating_cast<int>(round_half_away(in.value(gater ? "pattern" : "shape")));
-  const auto curve = rack_level_curve(id, in.value("depth"), shape, round_half_away(in.value("rate")), p);
+  const auto curve = rack_level_curve(gater ? gater_level : pump_level, in.value("depth"), shape,
+                                      round_half_away(in.value("rate")), p);
   for (int i = 0; i <= 4; ++i) {
     const float x = p.min.x + static_cast<float>(i) * p.width() / 4.0f;
     dl->AddLine({x, well.min.y}, {x, well.max.y}, im(rgb(0x25282D)), 1.0f);
@@ -209,11 +209,6 @@ OrvoFilterSettings autowah_picture_setting(double type, double cutoff_hz, double
   return s;
 }
 
-bool has_generic_picture(std::string_view id) {
-  return id == "ott" || id == "pump" || id == "gater" || id == "shifter" || id == "shimmer" || id == "distortion" ||
-         id == "autowah";
-}
-
 double distortion_picture_y(unsigned type, double x, double drive_db, double mix) {
   const double shaped = distortion_curve_preview(type, static_cast<float>(x), static_cast<float>(drive_db));
   return shaped * mix + (1.0 - mix) * x;
@@ -250,14 +245,14 @@ double pump_level(int shape, double depth, double p) {
   return 1.0 - (1.0 - v) * depth;
 }
 
-std::vector<ImVec2> rack_level_curve(std::string_view id, double depth, int shape, double rate, const Rect& p) {
+std::vector<ImVec2> rack_level_curve(RackLevelFn level, double depth, int shape, double rate, const Rect& p) {
   const double c = rack_cycles_per_bar(rate);
   std::vector<ImVec2> out;
   out.reserve(601);
   for (int i = 0; i <= 600; ++i) {
     const double t = i / 600.0;
     const double pos = 0.9999 * t * c;
-    const double f = id == "gater" ? gater_level(std::min(shape, 7), depth, pos) : pump_level(shape, depth, pos);
+    const double f = level(shape, depth, pos);
     out.push_back({p.min.x + static_cast<float>(t) * p.width(), p.max.y - static_cast<float>(f) * p.height()});
   }
   return out;
@@ -279,22 +274,39 @@ double shimmer_halo_db(double t, double decay_s, double shimmer) {
   return -24.0 * (1.0 - shimmer) - 60.0 * t / decay_s - 14.0 * std::exp(-4.0 * t / decay_s);
 }
 
-void draw_generic_picture(ImDrawList* dl, std::string_view id, const PictureInputs& in, const Rect& well,
-                          Rgba accent) {
-  const Rect p = well.shrink(14.0f, 22.0f, 14.0f, 22.0f);
-  if (id == "ott") {
-    draw_ott(dl, in, well, p);
-  } else if (id == "pump" || id == "gater") {
-    draw_level_picture(dl, id, in, well, p, accent);
-  } else if (id == "shifter") {
-    draw_shifter(dl, in, well, p, accent);
-  } else if (id == "shimmer") {
-    draw_shimmer(dl, in, well, p, accent);
-  } else if (id == "distortion") {
-    draw_distortion(dl, in, well, p, accent);
-  } else if (id == "autowah") {
-    draw_autowah(dl, in, well, p, accent);
-  }
+namespace {
+
+// The plot area: the well less its margins for the legend and the axis texts.
+Rect picture_area(const Rect& well) { return well.shrink(14.0f, 22.0f, 14.0f, 22.0f); }
+
+}  // namespace
+
+void ott_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba) {
+  draw_ott(dl, in, well, picture_area(well));
+}
+
+void pump_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_level_picture(dl, false, in, well, picture_area(well), accent);
+}
+
+void gater_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_level_picture(dl, true, in, well, picture_area(well), accent);
+}
+
+void shifter_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_shifter(dl, in, well, picture_area(well), accent);
+}
+
+void shimmer_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_shimmer(dl, in, well, picture_area(well), accent);
+}
+
+void distortion_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_distortion(dl, in, well, picture_area(well), accent);
+}
+
+void autowah_picture(ImDrawList* dl, const PictureInputs& in, const Rect& well, Rgba accent) {
+  draw_autowah(dl, in, well, picture_area(well), accent);
 }
 
 }  // namespace hm

@@ -21,6 +21,11 @@ std::optional<std::string> with_level_fields(std::string_view text, std::span<co
       continue;
     }
     if (header >= levels.size()) return "the text has more presets than levels";
+    if (std::isnan(levels[header])) {
+      ++header;
+      out.append(line);
+      continue;
+    }
     // The line body without its end, so the CR LF (or LF) goes back exactly as it was.
     std::size_t body_end = line.size();
     while (body_end > 0 && (line[body_end - 1] == '\n' || line[body_end - 1] == '\r')) --body_end;

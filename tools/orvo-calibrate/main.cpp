@@ -2,10 +2,11 @@
 // common loudness, and writes it into the preset text's fifth header field. Run it again after
 // editing sounds; the text is read from the source tree, so no rebuild is needed in between.
 //
-//   orvo-calibrate [--text PATH] [--render TOOL] [--target LUFS] [--check]
+//   orvo-calibrate [--text PATH] [--render TOOL] [--target LUFS] [--check] [--only NAME]...
 //
 // --render names the hushmere-render to play through (default: the one built beside this tool);
-// --check measures and reports without writing. The report lists every preset (loudness before
+// --check measures and reports without writing; --only (repeatable) measures just the named
+// presets and leaves every other header as it stands, for a few sounds edited by hand. The report lists every preset (loudness before
 // and after, the level, the peak) and ends with the presets that are silent, clip or miss the
 // target by more than 1 dB; the exit status is 1 when there are any.
 #include <algorithm>
@@ -71,14 +72,16 @@ int run(int argc, char** argv) {
   std::string tool = HUSHMERE_RENDER_PATH;
   double target = -20.0;
   bool check = false;
+  std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--text" && i + 1 < argc) path = argv[++i];
     else if (a == "--target" && i + 1 < argc) target = std::atof(argv[++i]);
     else if (a == "--render" && i + 1 < argc) tool = argv[++i];
     else if (a == "--check") check = true;
+    else if (a == "--only" && i + 1 < argc) only.emplace_back(argv[++i]);
     else {
-      std::cerr << "usage: orvo-calibrate [--text PATH] [--render TOOL] [--target LUFS] [--check]\n";
+      std::cerr << "usage: orvo-calibrate [--text PATH] [--render TOOL] [--target LUFS] [--check] [--only NAME]...\n";
       return 2;
     }
   }
@@ -96,6 +99,15 @@ int run(int argc, char** argv) {
     return 1;
   }
   const auto& presets = std::get<std::vector<FactoryPreset>>(parsed);
+  std::vector<bool> measured(presets.size(), only.empty());
+  for (const std::string& name : only) {
+    const auto it = std::find_if(presets.begin(), presets.end(), [&](const FactoryPreset& p) { return p.name == name; });
+    if (it == presets.end()) {
+      std::cerr << "orvo-calibrate: no preset '" << name << "'\n";
+      return 2;
+    }
+    measured[static_cast<std::size_t>(it - presets.begin())] = true;
+  }
 
   std::vector<Result> results(presets.size());
   std::atomic<std::size_t> next{0};
@@ -103,7 +115,8 @@ int run(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w)
     pool.emplace_back([&] {
-      for (std::size_t i = next++; i < presets.size(); i = next++) results[i] = calibrate(tool, presets[i], target);
+      for (std::size_t i = next++; i < presets.size(); i = next++)
+        if (measured[i]) results[i] = calibrate(tool, presets[i], target);
     });
   for (auto& t : pool) t.join();
   for (std::size_t i = 0; i < presets.size(); ++i)
@@ -115,6 +128,7 @@ int run(int argc, char** argv) {
   std::vector<std::string> problems;
   std::printf("%-24s %-10s %8s %8s %8s %8s\n", "preset", "category", "before", "level", "after", "peak");
   for (std::size_t i = 0; i < presets.size(); ++i) {
+    if (!measured[i]) continue;
     const FactoryPreset& p = presets[i];
     const Result& r = results[i];
     std::printf("%-24.*s %-10.*s %8.1f %8.1f %8.1f %8.1f\n", static_cast<int>(p.name.size()), p.name.data(),
@@ -124,12 +138,13 @@ int run(int argc, char** argv) {
     else if (std::fabs(r.after - target) > 1.0) problems.push_back(name + ": " + format_number(std::round(r.after * 10) / 10) + " LUFS");
     if (r.peak > 0.0) problems.push_back(name + ": peak above full scale");
   }
-  std::printf("target %s LUFS (loudest 400 ms); %zu presets\n", format_number(target).c_str(), presets.size());
+  std::printf("target %s LUFS (loudest 400 ms); %zu presets\n", format_number(target).c_str(),
+              static_cast<std::size_t>(std::count(measured.begin(), measured.end(), true)));
   for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
 
   if (!check) {
     std::vector<double> levels;
-    for (const Result& r : results) levels.push_back(r.level);
+    for (std::size_t i = 0; i < results.size(); ++i) levels.push_back(measured[i] ? results[i].level : std::nan(""));
     std::string written;
     if (auto err = with_level_fields(text, levels, written)) {
       std::cerr << "orvo-calibrate: " << *err << "\n";

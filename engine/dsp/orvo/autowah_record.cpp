@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(autowah) = {
     .catalog_position = 45,
     .catalog_kept_apart = true,
     .plugin = {43, "AWah", kFeatures, "Fx|Filter", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "autowah_panel"},
 };

@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(distortion) = {
     .catalog_position = 43,
     .catalog_kept_apart = true,
     .plugin = {40, "Dist", kFeatures, "Fx|Distortion", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "distortion_panel"},
 };

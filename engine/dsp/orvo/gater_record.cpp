@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(gater) = {
     .catalog_position = 39,
     .catalog_kept_apart = true,
     .plugin = {42, "Gatr", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "gater_panel"},
 };

@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(ott) = {
     .catalog_position = 38,
     .catalog_kept_apart = true,
     .plugin = {39, "MbSq", kFeatures, "Fx|Dynamics", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "ott_panel"},
 };

@@ -16,5 +16,5 @@ HM_DEVICE_RECORD(pump) = {
     .catalog_kept_apart = true,
     .plugin = {44, "Pump", kFeatures, "Fx|Dynamics", hm::DeviceKind::AudioEffect},
     .second_input = hm::SecondInput::sidechain,
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "pump_panel"},
 };

@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(shifter) = {
     .catalog_position = 44,
     .catalog_kept_apart = true,
     .plugin = {41, "FShf", kFeatures, "Fx|Modulation", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "shifter_panel"},
 };

@@ -15,5 +15,5 @@ HM_DEVICE_RECORD(shimmer) = {
     .catalog_position = 42,
     .catalog_kept_apart = true,
     .plugin = {38, "Shmr", kFeatures, "Fx|Reverb", hm::DeviceKind::AudioEffect},
-    .editor = {.kind = hm::PanelKind::effect},
+    .editor = {.kind = hm::PanelKind::effect, .panel = "shimmer_panel"},
 };

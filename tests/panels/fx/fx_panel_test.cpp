@@ -43,9 +43,11 @@ TEST(FxPanel, EveryEffectOfTheCatalogShowsOnePanel) {
   }
 }
 
-TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
+TEST(FxPanel, RackDevicesBringTheirPicturesPendingPanelsTakeTheGenericPanel) {
+  // Each rack device names its own panel, the generic one with its picture.
   for (std::string_view id : {"ott", "pump", "gater", "shimmer", "autowah", "shifter", "distortion"}) {
-    EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
+    EXPECT_EQ(fx_panel_name(id), std::string(id) + "_panel") << id;
+    EXPECT_NE(find_effect_panel(fx_panel_name(id)), nullptr) << id;
   }
   EXPECT_EQ(fx_panel_name("resonance"), "sothren_panel");
   // Dedicated panels not built yet; remove an id here when its panel lands.
@@ -54,8 +56,6 @@ TEST(FxPanel, RackDevicesAndPendingPanelsTakeTheGenericPanel) {
   EXPECT_EQ(pending, (std::set<std::string_view>{
                          }));
   for (std::string_view id : pending) EXPECT_EQ(fx_panel_name(id), "generic_fx_panel") << id;
-  for (std::string_view id : {"ott", "pump", "gater", "shimmer", "shifter", "distortion", "autowah"})
-    EXPECT_TRUE(has_generic_picture(id));
 }
 
 TEST(FxPanel, EveryPanelNamedForAnIdRegistersItselfOnce) {

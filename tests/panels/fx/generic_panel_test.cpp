@@ -141,7 +141,7 @@ TEST(GenericPictures, PumpShapes) {
   EXPECT_NEAR(pump_level(5, 1.0, 0.4), 1.0, 1e-12);
   EXPECT_NEAR(pump_level(5, 1.0, 0.6), 0.0, 1e-12);
   const Rect p{{0, 0}, {600, 100}};
-  const auto curve = rack_level_curve("pump", 1.0, 6, 0, p);
+  const auto curve = rack_level_curve(pump_level, 1.0, 6, 0, p);
   ASSERT_EQ(curve.size(), 601u);
   EXPECT_FLOAT_EQ(curve.front().y, 0.0f);
   // A quarter of the four-bar cycle: the tremolo falls to half way at the right edge.

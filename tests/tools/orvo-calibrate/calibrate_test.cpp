@@ -29,6 +29,15 @@ TEST(OrvoCalibrate, LevelsGoIntoTheFifthFieldAndNothingElseMoves) {
             "osc1: pos=0.5\r\n"
             "  = Two | pad | d | t | 0\r\n"
             "= Three | lead | d | t | 0 | kept\n");
+  // A sound not measured this time keeps its header exactly.
+  const std::vector<double> only_two = {std::nan(""), 0.04, std::nan("")};
+  ASSERT_FALSE(with_level_fields(text, only_two, out).has_value());
+  EXPECT_EQ(out,
+            "# banner | with bars\r\n"
+            "= One | bass | d | a, b | -6\r\n"
+            "osc1: pos=0.5\r\n"
+            "  = Two | pad | d | t | 0\r\n"
+            "= Three | lead | d | t | 1 | kept\n");
   // The count must match, so a level never lands on the wrong sound.
   EXPECT_TRUE(with_level_fields(text, std::vector<double>{1.0, 2.0}, out).has_value());
   EXPECT_TRUE(with_level_fields(text, std::vector<double>{1.0, 2.0, 3.0, 4.0}, out).has_value());
