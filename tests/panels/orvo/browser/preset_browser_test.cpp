@@ -181,7 +181,10 @@ TEST_F(OrvoBrowserView, StarsAndClicksOnRows) {
   EXPECT_EQ(commands().back().name, "sound_favorite");
   click({500, top + 44 + 20});
   EXPECT_EQ(state.browser.list.selected, 1u);
-  EXPECT_EQ(state.browser.pending_audition->name, factory_presets()[1].name);
+  // Queued at the frame's time and sent as a job at the end of that frame.
+  EXPECT_FALSE(state.browser.pending_audition);
+  EXPECT_TRUE(state.browser.preview_in_flight);
+  EXPECT_TRUE(state.browser.preview_playing);
 }
 
 TEST_F(OrvoBrowserView, ReadsThePresetFolderOnlyWhenItOpens) {
