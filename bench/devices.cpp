@@ -61,6 +61,13 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     return;
   }
   d->prepare(rate, 1024);
+  // As the shell does: what the device only looks up (Orvo's wavetables) is held first.
+  std::unique_ptr<ResourceKeeper> keeper;
+  if (const DeviceRecord* record = find_device_record(id); record && record->make_keeper) {
+    keeper = record->make_keeper();
+    keeper->attach(*d);
+    keeper->keep(map_lookup(bench.params));
+  }
   d->apply_params(bench.params);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);
