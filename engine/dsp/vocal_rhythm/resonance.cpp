@@ -78,6 +78,7 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
   mirror_.assign(b, Complex{});
   for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
   prefix_.assign(b + 1, 0.0f);
+  dip_shape_.assign(161, 0.0f);
 
   focus_weight_.assign(b, 1.0f);
   cut_width_.assign(b, 1);

@@ -81,6 +81,8 @@ class SothrenDevice final : public Device {
   std::span<float> power(std::size_t row) { return power_[row]; }
 
  private:
+  // The sample loop of process: meters, input into the frame, output a frame late.
+  void stream(std::span<float> left, std::span<float> right);
   void frame_step();
   void split_and_smooth_power();
   void compute_gains(std::size_t row);
@@ -115,6 +117,8 @@ class SothrenDevice final : public Device {
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;
+  // One dip of the spreading, from its centre outwards (cut widths reach at most 160 bins).
+  std::vector<float> dip_shape_;
 
   std::vector<float> focus_weight_;
   std::vector<std::uint16_t> smooth_width_, cut_width_;

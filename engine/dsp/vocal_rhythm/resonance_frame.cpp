@@ -36,31 +36,50 @@ float largest_cut(const float* v, std::size_t n) {
 }  // namespace
 
 void SothrenDevice::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
+  stream(left, right);
+}
+
+HM_VECTOR_CLONES void SothrenDevice::stream(std::span<float> left, std::span<float> right) {
   const std::size_t frames = std::min(left.size(), right.size());
   const std::size_t n = frame_size_, h = hop_;
   Tap& tap_in = taps_->taps[0];
   Tap& tap_out = taps_->taps[1];
   const float target = s_.out_gain_target, coef = s_.out_gain_coef;
   float gain = out_gain_;
+  // The meters take each stretch as one block; a stretch never crosses a frame step.
+  constexpr std::size_t kStretch = 128;
+  float mono_in[kStretch], mono_out[kStretch];
   std::size_t i = 0;
   while (i < frames) {
-    const std::size_t run = std::min(frames - i, n - fill_);
-    float* in0 = input_[0].data() + fill_;
-    float* in1 = input_[1].data() + fill_;
-    const float* out0 = ready_[0].data() + (fill_ - (n - h));
-    const float* out1 = ready_[1].data() + (fill_ - (n - h));
+    const std::size_t run = std::min({frames - i, n - fill_, kStretch});
+    float* __restrict in0 = input_[0].data() + fill_;
+    float* __restrict in1 = input_[1].data() + fill_;
+    const float* __restrict out0 = ready_[0].data() + (fill_ - (n - h));
+    const float* __restrict out1 = ready_[1].data() + (fill_ - (n - h));
+    float* __restrict l = left.data() + i;
+    float* __restrict r = right.data() + i;
     for (std::size_t s = 0; s < run; ++s) {
-      const float l = left[i + s], r = right[i + s];
-      in0[s] = l;
-      in1[s] = r;
-      const float d = target - gain;
-      gain = std::fabs(d) < 1e-7f ? target : gain + d * coef;
-      const float ol = out0[s] * gain, orr = out1[s] * gain;
-      left[i + s] = ol;
-      right[i + s] = orr;
-      tap_in.write((l + r) * 0.5f);
-      tap_out.write((ol + orr) * 0.5f);
+      in0[s] = l[s];
+      in1[s] = r[s];
+      mono_in[s] = (l[s] + r[s]) * 0.5f;
     }
+    if (gain == target) {
+      // A settled gain stays exactly where it is, sample after sample.
+      for (std::size_t s = 0; s < run; ++s) {
+        l[s] = out0[s] * gain;
+        r[s] = out1[s] * gain;
+      }
+    } else {
+      for (std::size_t s = 0; s < run; ++s) {
+        const float d = target - gain;
+        gain = std::fabs(d) < 1e-7f ? target : gain + d * coef;
+        l[s] = out0[s] * gain;
+        r[s] = out1[s] * gain;
+      }
+    }
+    for (std::size_t s = 0; s < run; ++s) mono_out[s] = (l[s] + r[s]) * 0.5f;
+    tap_in.write_block(mono_in, run);
+    tap_out.write_block(mono_out, run);
     i += run;
     fill_ += run;
     if (fill_ == n) {
@@ -241,20 +260,37 @@ HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
   }
 }
 
-// Tap 2 gets each display band's largest cut of either row; returns the largest overall.
-HM_VECTOR_CLONES float SothrenDevice::write_band_tap() {
-  const std::size_t b = bins();
-  const float* r0 = reduction_db_[0].data();
-  const float* r1 = reduction_db_[1].data();
-  float* both = spread_db_.data();  // free again once the cuts are made
+namespace {
+
+// both[k] = the larger cut of the two rows; returns the largest of 0 and all of them.
+HM_VECTOR_CLONES float merge_rows(const float* __restrict r0, const float* __restrict r1, float* __restrict both,
+                                  std::size_t b) {
   for (std::size_t k = 0; k < b; ++k) both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
-  Tap& tap = taps_->taps[2];
-  for (const auto& [first, last] : display_bands_) {
-    float m = 0.0f;  // 0 for a band with no bins
-    for (std::size_t k = first; k <= last; ++k) m = both[k] > m ? both[k] : m;
-    tap.write(m);
-  }
   return largest_cut(both, b);
+}
+
+// The largest of 0 and cuts[first..last] per band. Bands span a few bins each, too few for
+// a vector loop to pay for its set-up.
+[[gnu::optimize("no-tree-vectorize")]] void band_maxima(std::span<const SothrenDevice::Band> bands,
+                                                         const float* cuts, float* out) {
+  for (std::size_t c = 0; c < bands.size(); ++c) {
+    float m = 0.0f;  // 0 for a band with no bins
+    for (std::size_t k = bands[c].first; k <= bands[c].second; ++k) m = cuts[k] > m ? cuts[k] : m;
+    out[c] = m;
+  }
+}
+
+}  // namespace
+
+// Tap 2 gets each display band's largest cut of either row, one frame's bands published
+// together; returns the largest overall.
+float SothrenDevice::write_band_tap() {
+  float* both = spread_db_.data();  // free again once the cuts are made
+  const float largest = merge_rows(reduction_db_[0].data(), reduction_db_[1].data(), both, bins());
+  float bands[kDisplayBands];
+  band_maxima(display_bands_, both, bands);
+  taps_->taps[2].write_block(bands, display_bands_.size());
+  return largest;
 }
 
 }  // namespace hm
