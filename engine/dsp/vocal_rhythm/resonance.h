@@ -114,6 +114,12 @@ class SothrenDevice final : public Device {
   std::span<float> level_db_;
   // Per bin, the two table entries whose larger is the envelope window's maximum.
   std::vector<std::uint32_t> envelope_at_[2];
+  // Bins begin..end - 1 take their two entries at j + d0 and j + d1.
+  struct EnvelopeRun {
+    std::size_t begin, end;
+    std::ptrdiff_t d0, d1;
+  };
+  std::vector<EnvelopeRun> envelope_runs_;
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;

@@ -55,6 +55,17 @@ void SothrenDevice::plan_windows() {
     envelope_at_[0][j] = static_cast<std::uint32_t>(p * b + a);
     envelope_at_[1][j] = static_cast<std::uint32_t>(p * b + z + 1 - (std::size_t{1} << p));
   }
+  // Bins whose two entries sit at the same distances from the bin form one run, read as
+  // two contiguous rows: the windows only change size every 24 bins and at the edges.
+  envelope_runs_.clear();
+  for (std::size_t j = 0; j < b; ++j) {
+    const auto d0 = static_cast<std::int64_t>(envelope_at_[0][j]) - static_cast<std::int64_t>(j);
+    const auto d1 = static_cast<std::int64_t>(envelope_at_[1][j]) - static_cast<std::int64_t>(j);
+    if (envelope_runs_.empty() || envelope_runs_.back().d0 != d0 || envelope_runs_.back().d1 != d1)
+      envelope_runs_.push_back({j, j + 1, d0, d1});
+    else
+      envelope_runs_.back().end = j + 1;
+  }
   range_max_.assign(levels * b, 0.0f);
   level_db_ = std::span<float>(range_max_.data(), b);
 
@@ -81,11 +92,11 @@ HM_VECTOR_CLONES void SothrenDevice::compute_envelope() {
     const std::size_t half = std::size_t{1} << (p - 1), count = b - 2 * half + 1;
     for (std::size_t i = 0; i < count; ++i) cur[i] = prev[i] > prev[i + half] ? prev[i] : prev[i + half];
   }
-  const std::uint32_t* e0 = envelope_at_[0].data();
-  const std::uint32_t* e1 = envelope_at_[1].data();
-  for (std::size_t j = 0; j < b; ++j) {
-    const float x = t[e0[j]], y = t[e1[j]];
-    envelope_db_[j] = x > y ? x : y;
+  float* __restrict env = envelope_db_.data();
+  for (const EnvelopeRun& run : envelope_runs_) {
+    const float* __restrict x = t + run.d0;
+    const float* __restrict y = t + run.d1;
+    for (std::size_t j = run.begin; j < run.end; ++j) env[j] = x[j] > y[j] ? x[j] : y[j];
   }
 }
 

@@ -164,21 +164,22 @@ HM_VECTOR_CLONES void SothrenDevice::split_and_smooth_power() {
   float* p0 = power_[0].data();
   float* p1 = power_[1].data();
   const float c = s_.power_coef;
-  // Linked rows both follow the mean of the two channels' powers.
-  auto rows = [&]<bool linked>() {
+  if (s_.stereo == 0) {
+    // Linked rows both follow the mean of the two channels' powers, which is a quarter of
+    // |X|^2 + |Y|^2: the channels need not be taken apart for it.
     for (std::size_t j = 0; j <= half; ++j) {
-      const Split s = split_bin(x[j], y[j]);
-      const float pa = s.a_re * s.a_re + s.a_im * s.a_im;
-      const float pb = s.b_re * s.b_re + s.b_im * s.b_im;
-      const float mean = (pa + pb) * 0.5f;
-      p0[j] = smooth_power(p0[j], linked ? mean : pa, c);
-      p1[j] = smooth_power(p1[j], linked ? mean : pb, c);
+      const float xr = x[j].real(), xi = x[j].imag(), yr = y[j].real(), yi = y[j].imag();
+      const float mean = ((xr * xr + xi * xi) + (yr * yr + yi * yi)) * 0.25f;
+      p0[j] = smooth_power(p0[j], mean, c);
+      p1[j] = smooth_power(p1[j], mean, c);
     }
-  };
-  if (s_.stereo == 0)
-    rows.template operator()<true>();
-  else
-    rows.template operator()<false>();
+    return;
+  }
+  for (std::size_t j = 0; j <= half; ++j) {
+    const Split s = split_bin(x[j], y[j]);
+    p0[j] = smooth_power(p0[j], s.a_re * s.a_re + s.a_im * s.a_im, c);
+    p1[j] = smooth_power(p1[j], s.b_re * s.b_re + s.b_im * s.b_im, c);
+  }
 }
 
 // gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
@@ -209,13 +210,25 @@ HM_VECTOR_CLONES void SothrenDevice::compute_gains(std::size_t row) {
 HM_VECTOR_CLONES void SothrenDevice::rebuild_spectrum() {
   const std::size_t n = frame_size_, half = n / 2;
   compute_gains(0);
-  if (s_.stereo == 0)
-    std::copy(gain_[0].begin(), gain_[0].end(), gain_[1].begin());
-  else
-    compute_gains(1);
+  Complex* x = spectrum_.data();
+  if (s_.stereo == 0) {
+    // Both rows hold one cut, and g Sa + i g Sb is g X: each bin and its mirror scale by the
+    // gain of their row, no split needed.
+    const float* __restrict g = gain_[0].data();
+    float* __restrict v = reinterpret_cast<float*>(x);
+    for (std::size_t j = 0; j <= half; ++j) {
+      v[2 * j] *= g[j];
+      v[2 * j + 1] *= g[j];
+    }
+    for (std::size_t j = half + 1; j < n; ++j) {
+      v[2 * j] *= g[n - j];
+      v[2 * j + 1] *= g[n - j];
+    }
+    return;
+  }
+  compute_gains(1);
   const float* g0 = gain_[0].data();
   const float* g1 = gain_[1].data();
-  Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
   for (std::size_t j = 0; j <= half; ++j) {
     const Split s = split_bin(x[j], y[j]);
