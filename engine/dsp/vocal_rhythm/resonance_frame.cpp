@@ -153,14 +153,24 @@ inline Split split_bin(Complex x, Complex y) {
           -(x.real() - y.real()) * 0.5f};
 }
 
+// y[j] = x[(n - j) mod n] for j = 0 to n / 2, moved as whole 64-bit bins so the reversal
+// runs as a vector loop.
+HM_VECTOR_CLONES void mirror_bins(const Complex* x, Complex* y, std::size_t n) {
+  using Bin = std::uint64_t __attribute__((may_alias));
+  static_assert(sizeof(Complex) == sizeof(Bin));
+  const Bin* __restrict from = reinterpret_cast<const Bin*>(x);
+  Bin* __restrict to = reinterpret_cast<Bin*>(y);
+  to[0] = from[0];
+  for (std::size_t j = 1; j <= n / 2; ++j) to[j] = from[n - j];
+}
+
 }  // namespace
 
 HM_VECTOR_CLONES void SothrenDevice::split_and_smooth_power() {
   const std::size_t n = frame_size_, half = n / 2;
   const Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
-  y[0] = x[0];
-  std::reverse_copy(x + half, x + n, y + 1);
+  mirror_bins(x, y, n);
   float* p0 = power_[0].data();
   float* p1 = power_[1].data();
   const float c = s_.power_coef;
@@ -282,13 +292,24 @@ HM_VECTOR_CLONES float merge_rows(const float* __restrict r0, const float* __res
   return largest_cut(both, b);
 }
 
-// The largest of 0 and cuts[first..last] per band. Bands span a few bins each, too few for
-// a vector loop to pay for its set-up.
-[[gnu::optimize("no-tree-vectorize")]] void band_maxima(std::span<const SothrenDevice::Band> bands,
-                                                         const float* cuts, float* out) {
+// The largest of 0 and cuts[first..last] per band. Most bands span a few bins; the wide top
+// bands take eight lanes at a time so that no long chain of comparisons forms.
+HM_VECTOR_CLONES void band_maxima(std::span<const SothrenDevice::Band> bands, const float* cuts, float* out) {
+  using Lanes = float __attribute__((vector_size(32)));
   for (std::size_t c = 0; c < bands.size(); ++c) {
+    std::size_t k = bands[c].first;
+    const std::size_t end = std::size_t{bands[c].second} + 1;
     float m = 0.0f;  // 0 for a band with no bins
-    for (std::size_t k = bands[c].first; k <= bands[c].second; ++k) m = cuts[k] > m ? cuts[k] : m;
+    if (k + 16 <= end) {
+      Lanes lanes = {};
+      for (; k + 8 <= end; k += 8) {
+        Lanes v;
+        std::memcpy(&v, cuts + k, sizeof v);
+        lanes = v > lanes ? v : lanes;
+      }
+      for (int l = 0; l < 8; ++l) m = lanes[l] > m ? lanes[l] : m;
+    }
+    for (; k < end; ++k) m = cuts[k] > m ? cuts[k] : m;
     out[c] = m;
   }
 }
