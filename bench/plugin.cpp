@@ -1,10 +1,12 @@
 // The shipped plug-in as a host drives it: Hushmere.clap opened with dlopen, its one plug-in
 // created, activated at 48 kHz and started on the measuring thread, then `process` called on
 // stereo blocks that carry a parameter automation event each. Figures are real-time factors
-// ("rtf": seconds of stereo audio per second of one core) of the whole shell path.
+// ("rtf": seconds of stereo audio per second of one core) of the whole shell path. The
+// environment variable HUSHMERE_CLAP names another build of the library to measure.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -56,7 +58,8 @@ void fill_signal(std::vector<float>& l, std::vector<float>& r) {
 void run_plugin(benchmark::State& state) {
   const auto block = static_cast<std::uint32_t>(state.range(0));
   PluginLibrary library;
-  if (!library.open(HUSHMERE_CLAP_PATH)) {
+  const char* path = std::getenv("HUSHMERE_CLAP");
+  if (!library.open(path && *path ? path : HUSHMERE_CLAP_PATH)) {
     state.SkipWithError(library.error().c_str());
     return;
   }
