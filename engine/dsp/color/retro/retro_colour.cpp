@@ -140,7 +140,8 @@ void Retro::space_stage(RetroChunk& c) {
 void Retro::magnetic_stage(RetroChunk& c) {
   for_active_runs(c.magnetic, c.n, [&](std::size_t from, std::size_t to) {
     // Tape saturation as one plain loop over both channels (it vectorises), then the filters.
-    float x[kFrames * 2], k[kFrames * 2] = {}, makeup[kFrames * 2] = {}, wet[kFrames * 2] = {};  // zeroed: the compiler cannot see that the curve reads only what the run fills
+    // Zeroed only because the compiler cannot see that the curve reads no more than the run fills.
+    float x[kFrames * 2], k[kFrames * 2] = {}, makeup[kFrames * 2] = {}, wet[kFrames * 2] = {};
     float last_m = -1.0f, k_m = 1.0f, makeup_m = 1.0f;
     for (std::size_t i = from; i < to; ++i) {
       const float m = c.magnetic[i];
