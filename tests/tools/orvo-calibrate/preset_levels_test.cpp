@@ -1,0 +1,105 @@
+// Every factory preset of Orvo and Calmyr, rendered at its calibrated level as its kind of sound
+// is played: its loudest 400 ms on the set's target (or its listed offset), and its true peak
+// under -1 dBTP when played hard (a four-note chord at full velocity; drums one hit). A sound
+// may sit under the target only where its peak holds it there. One test per category.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/dsp/calmyr/calmyr_presets.h"
+#include "engine/dsp/orvo/presets/factory_presets.h"
+#include "engine/dsp/orvo/synth/table_keeper.h"
+#include "tools/orvo-calibrate/audition.h"
+#include "tools/orvo-calibrate/calibration.h"
+
+namespace hm {
+namespace {
+
+constexpr double kAllowedMiss = 1.5;
+constexpr double kCeiling = -1.0;
+// A sound under its target must be this close to the ceiling: any louder and it would pass it.
+constexpr double kPeakBoundWithin = 1.0;
+
+struct Shard {
+  bool calmyr;
+  std::string category;
+};
+
+struct Entry {
+  std::string name;
+  const ParamMap* params;
+  Playing playing;
+};
+
+std::vector<Entry> entries(const Shard& s) {
+  std::vector<Entry> out;
+  if (s.calmyr) {
+    for (const CalmyrPreset& p : calmyr_factory_presets())
+      if (p.category == s.category) out.push_back({p.name, &p.params, calmyr_playing(p)});
+  } else {
+    for (const FactoryPreset& p : factory_presets())
+      if (p.category == s.category) out.push_back({std::string(p.name), &p.params, orvo_playing(p)});
+  }
+  return out;
+}
+
+class PresetLevels : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(PresetLevels, EveryPresetSitsOnItsTargetUnderTheCeiling) {
+  const Shard& shard = GetParam();
+  const std::unique_ptr<PresetEar> ear = shard.calmyr ? make_calmyr_ear() : make_orvo_ear();
+  const double target = shard.calmyr ? kCalmyrTargetLufs : kOrvoTargetLufs;
+  const auto offsets = shard.calmyr ? calmyr_level_offsets() : orvo_level_offsets();
+  const std::vector<Entry> list = entries(shard);
+  ASSERT_FALSE(list.empty());
+  for (const Entry& e : list) {
+    const Hearing h = ear->hear(*e.params, e.playing, param_or(*e.params, "level_db", -6.0));
+    const double own = target + level_offset(offsets, e.name);
+    EXPECT_LE(h.peak_dbtp, kCeiling) << e.name;
+    if (std::fabs(h.loudness_lufs - own) <= kAllowedMiss) continue;
+    EXPECT_LT(h.loudness_lufs, own) << e.name << " plays too loud: " << h.loudness_lufs << " LUFS";
+    EXPECT_GT(h.peak_dbtp, kCeiling - kPeakBoundWithin)
+        << e.name << " sits at " << h.loudness_lufs << " LUFS against " << own
+        << " though played hard it peaks only at " << h.peak_dbtp << " dBTP";
+  }
+}
+
+std::vector<Shard> shards() {
+  std::vector<Shard> out;
+  for (std::string_view c : orvo_preset_categories()) out.push_back({false, std::string(c)});
+  for (std::string_view c : calmyr_categories()) out.push_back({true, std::string(c)});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, PresetLevels, ::testing::ValuesIn(shards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                           return std::string(info.param.calmyr ? "calmyr_" : "orvo_") + info.param.category;
+                         });
+
+// Drift Lead once copied Night Drive Lead with a free-running drift that stays silent for the
+// first seconds after the device is made, so the two sounded the same; its drift now starts with
+// each note and the patch is its own.
+TEST(PresetSounds, DriftLeadSoundsItsOwnFromItsFirstNote) {
+  const auto find = [](std::string_view name) -> const ParamMap& {
+    for (const FactoryPreset& p : factory_presets())
+      if (p.name == name) return p.params;
+    ADD_FAILURE() << name;
+    static const ParamMap none;
+    return none;
+  };
+  OrvoTableKeeper keeper;
+  const Performance play = as_played(Playing::note, 60);
+  const Audition drift = render_orvo(find("Drift Lead"), -6.0, play, keeper);
+  const Audition night = render_orvo(find("Night Drive Lead"), -6.0, play, keeper);
+  double diff = 0.0, energy = 0.0;
+  for (std::size_t i = 0; i < 48000; ++i) {
+    diff += std::pow(drift.left[i] - night.left[i], 2.0) + std::pow(drift.right[i] - night.right[i], 2.0);
+    energy += std::pow(night.left[i], 2.0) + std::pow(night.right[i], 2.0);
+  }
+  EXPECT_GT(diff, 0.3 * energy);
+}
+
+}  // namespace
+}  // namespace hm
