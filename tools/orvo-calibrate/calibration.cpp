@@ -49,7 +49,14 @@ void print_summary(const char* when, const std::vector<PresetEntry>& presets, co
     worst.emplace_back(miss, i);
   }
   const Spread s = spread_of(misses);
-  std::printf("%s: 5th to 95th percentile of the miss %+.1f to %+.1f LU; worst:", when, s.p5, s.p95);
+  std::vector<double> sorted = misses;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  std::size_t bound = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) bound += rows[i].measured && rows[i].after.peak_bound;
+  std::printf("%s: median miss %+.1f LU, 5th to 95th percentile %+.1f to %+.1f LU", when, median, s.p5, s.p95);
+  if (after) std::printf(", %zu held under by their peak", bound);
+  std::printf("; worst:");
   std::sort(worst.begin(), worst.end(), [](auto& a, auto& b) { return std::fabs(a.first) > std::fabs(b.first); });
   for (std::size_t k = 0; k < std::min<std::size_t>(5, worst.size()); ++k)
     std::printf("%s %s %+.1f", k ? "," : "", presets[worst[k].second].name.c_str(), worst[k].first);
@@ -155,7 +162,11 @@ int run_calibration_tool(int argc, char** argv, const CalibrationSet& set) {
         const PresetEntry& p = presets[i];
         if (check) {
           rows[i].before = ear->hear(p.params, p.playing, p.level);
-          rows[i].after = {p.level, rows[i].before, false};
+          // As the calibration leaves it: short of its target where its peak is at the ceiling.
+          const double own = target.lufs + level_offset(set.offsets, p.name);
+          const bool bound = rows[i].before.peak_dbtp > target.ceiling_dbtp - 1.0 &&
+                             rows[i].before.loudness_lufs < own - 0.3;
+          rows[i].after = {p.level, rows[i].before, bound};
           continue;
         }
         rows[i].after = calibrate_level(*ear, p.params, p.playing, p.level,
@@ -190,8 +201,12 @@ int run_calibration_tool(int argc, char** argv, const CalibrationSet& set) {
   std::printf("target %s LUFS (loudest 400 ms as played), true peak at most %s dBTP played hard; %zu presets\n",
               format_number(target.lufs).c_str(), format_number(target.ceiling_dbtp).c_str(),
               static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.measured; })));
-  print_summary("before", presets, rows, set, target, false);
-  if (!check) print_summary("after", presets, rows, set, target, true);
+  if (check) {
+    print_summary("as they stand", presets, rows, set, target, true);
+  } else {
+    print_summary("before", presets, rows, set, target, false);
+    print_summary("after", presets, rows, set, target, true);
+  }
   for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
 
   if (!check) {

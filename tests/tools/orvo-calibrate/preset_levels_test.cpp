@@ -4,7 +4,9 @@
 // may sit under the target only where its peak holds it there. One test per category.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,16 @@ constexpr double kCeiling = -1.0;
 // A sound under its target must be this close to the ceiling: any louder and it would pass it.
 constexpr double kPeakBoundWithin = 1.0;
 
+// A few presets of one category, so the shards run side by side in a few seconds each.
+constexpr std::size_t kShardSize = 8;
+
 struct Shard {
   bool calmyr;
   std::string category;
+  std::size_t part;  // presets part * kShardSize onwards
 };
+
+void PrintTo(const Shard& s, std::ostream* os) { *os << (s.calmyr ? "Calmyr " : "Orvo ") << s.category << " " << s.part + 1; }
 
 struct Entry {
   std::string name;
@@ -33,7 +41,8 @@ struct Entry {
   Playing playing;
 };
 
-std::vector<Entry> entries(const Shard& s) {
+// Every preset of the shard's category.
+std::vector<Entry> category(const Shard& s) {
   std::vector<Entry> out;
   if (s.calmyr) {
     for (const CalmyrPreset& p : calmyr_factory_presets())
@@ -43,6 +52,13 @@ std::vector<Entry> entries(const Shard& s) {
       if (p.category == s.category) out.push_back({std::string(p.name), &p.params, orvo_playing(p)});
   }
   return out;
+}
+
+std::vector<Entry> entries(const Shard& s) {
+  std::vector<Entry> all = category(s);
+  const std::size_t from = std::min(all.size(), s.part * kShardSize);
+  return {all.begin() + static_cast<std::ptrdiff_t>(from),
+          all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + kShardSize))};
 }
 
 class PresetLevels : public ::testing::TestWithParam<Shard> {};
@@ -68,14 +84,19 @@ TEST_P(PresetLevels, EveryPresetSitsOnItsTargetUnderTheCeiling) {
 
 std::vector<Shard> shards() {
   std::vector<Shard> out;
-  for (std::string_view c : orvo_preset_categories()) out.push_back({false, std::string(c)});
-  for (std::string_view c : calmyr_categories()) out.push_back({true, std::string(c)});
+  const auto add = [&](bool calmyr, std::string_view c) {
+    const std::size_t n = category({calmyr, std::string(c), 0}).size();
+    for (std::size_t part = 0; part == 0 || part * kShardSize < n; ++part) out.push_back({calmyr, std::string(c), part});
+  };
+  for (std::string_view c : orvo_preset_categories()) add(false, c);
+  for (std::string_view c : calmyr_categories()) add(true, c);
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, PresetLevels, ::testing::ValuesIn(shards()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
-                           return std::string(info.param.calmyr ? "calmyr_" : "orvo_") + info.param.category;
+                           return std::string(info.param.calmyr ? "calmyr_" : "orvo_") + info.param.category + "_" +
+                                  std::to_string(info.param.part + 1);
                          });
 
 // Drift Lead once copied Night Drive Lead with a free-running drift that stays silent for the
