@@ -89,6 +89,21 @@ void LearnedNet::reset() {
   }
 }
 
+void LearnedNet::copy_state_from(const LearnedNet& o) {
+  if (o.kind != kind || o.width != width || o.inputs != inputs) return;
+  if (kind == LearnedKind::gru) {
+    std::copy(o.hidden_.begin(), o.hidden_.end(), hidden_.begin());
+    return;
+  }
+  if (o.layers_.size() != layers_.size() || o.kernel_ != kernel_) return;
+  for (std::size_t l = 0; l < layers_.size(); ++l)
+    if (o.layers_[l].history.size() != layers_[l].history.size() || o.layers_[l].tap_delays != layers_[l].tap_delays)
+      return;
+  for (std::size_t l = 0; l < layers_.size(); ++l)
+    std::copy(o.layers_[l].history.begin(), o.layers_[l].history.end(), layers_[l].history.begin());
+  counter_ = o.counter_;
+}
+
 LearnedNet build_learned_net(const DecodedLearned& d) {
   LearnedNet net;
   const std::size_t w = d.arch.width, in = d.arch.inputs;

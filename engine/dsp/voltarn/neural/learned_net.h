@@ -31,6 +31,8 @@ class LearnedNet {
   float step(std::span<const float> values);
   // [audio-thread, no alloc] back to the state the warm-up left.
   void reset();
+  // [audio-thread, no alloc] the other network's running state, when both share kind and layout.
+  void copy_state_from(const LearnedNet& other);
 
  private:
   friend LearnedNet build_learned_net(const DecodedLearned& record);

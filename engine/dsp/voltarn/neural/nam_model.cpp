@@ -353,6 +353,37 @@ void NamModel::reset() {
   }
 }
 
+void NamModel::copy_state_from(const NamModel& o) {
+  if (o.kind != kind) return;
+  switch (kind) {
+    case NamKind::wavenet:
+      for (std::size_t a = 0; a < wavenet.arrays.size() && a < o.wavenet.arrays.size(); ++a) {
+        auto& mine = wavenet.arrays[a].layers;
+        const auto& theirs = o.wavenet.arrays[a].layers;
+        for (std::size_t l = 0; l < mine.size() && l < theirs.size(); ++l)
+          if (mine[l].history.size() == theirs[l].history.size())
+            std::copy(theirs[l].history.begin(), theirs[l].history.end(), mine[l].history.begin());
+      }
+      wavenet.counter = o.wavenet.counter;
+      break;
+    case NamKind::lstm:
+      for (std::size_t l = 0; l < lstm.layers.size() && l < o.lstm.layers.size(); ++l) {
+        auto& mine = lstm.layers[l];
+        const auto& theirs = o.lstm.layers[l];
+        if (mine.xh.size() != theirs.xh.size() || mine.c.size() != theirs.c.size()) continue;
+        std::copy(theirs.xh.begin(), theirs.xh.end(), mine.xh.begin());
+        std::copy(theirs.c.begin(), theirs.c.end(), mine.c.begin());
+      }
+      break;
+    case NamKind::linear:
+      if (linear.history.size() == o.linear.history.size()) {
+        std::copy(o.linear.history.begin(), o.linear.history.end(), linear.history.begin());
+        linear.pos = o.linear.pos;
+      }
+      break;
+  }
+}
+
 std::optional<std::uint64_t> layout_size(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());

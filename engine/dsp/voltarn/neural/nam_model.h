@@ -61,6 +61,9 @@ class NamModel {
   }
   // [audio-thread, no alloc] back to the state the prewarm left.
   void reset();
+  // [audio-thread, no alloc] the other model's running state, when both are of one kind (a
+  // WaveNet layer's history only where its ring has the other's length).
+  void copy_state_from(const NamModel& other);
   // [main-thread] start state, run on silence, keep the result as the warm state.
   void prewarm();
   // [any-thread] steps the prewarm runs.
