@@ -20,6 +20,7 @@ constexpr double kSilentLufs = -70.0;
 // Levels are written in tenths of a dB, so the true peak is aimed a little under the ceiling.
 constexpr double kPeakMargin = 0.2;
 constexpr double kAllowedMiss = 1.5;
+constexpr double kPeakBoundWithin = 1.0;
 
 constexpr LevelOffset kOrvoOffsets[] = {
     {"", 0.0, ""},
@@ -53,9 +54,12 @@ void print_summary(const char* when, const std::vector<PresetEntry>& presets, co
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   std::size_t bound = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) bound += rows[i].measured && rows[i].after.peak_bound;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double own = target.lufs + level_offset(set.offsets, presets[i].name);
+    bound += rows[i].measured && judge_level(rows[i].after.heard, own, target) == LevelVerdict::held_by_peak;
+  }
   std::printf("%s: median miss %+.1f LU, 5th to 95th percentile %+.1f to %+.1f LU", when, median, s.p5, s.p95);
-  if (after) std::printf(", %zu held under by their peak", bound);
+  if (after) std::printf(", %zu more than 1.5 LU under, held there by their peak", bound);
   std::printf("; worst:");
   std::sort(worst.begin(), worst.end(), [](auto& a, auto& b) { return std::fabs(a.first) > std::fabs(b.first); });
   for (std::size_t k = 0; k < std::min<std::size_t>(5, worst.size()); ++k)
@@ -67,6 +71,13 @@ void print_summary(const char* when, const std::vector<PresetEntry>& presets, co
 
 std::span<const LevelOffset> orvo_level_offsets() { return std::span(kOrvoOffsets).subspan(1); }
 std::span<const LevelOffset> calmyr_level_offsets() { return std::span(kCalmyrOffsets).subspan(1); }
+
+LevelVerdict judge_level(const Hearing& heard, double own_target_lufs, const LevelTarget& target) {
+  if (std::fabs(heard.loudness_lufs - own_target_lufs) <= kAllowedMiss) return LevelVerdict::on_target;
+  if (heard.loudness_lufs < own_target_lufs && heard.peak_dbtp > target.ceiling_dbtp - kPeakBoundWithin)
+    return LevelVerdict::held_by_peak;
+  return LevelVerdict::off_target;
+}
 
 double level_offset(std::span<const LevelOffset> offsets, std::string_view name) {
   for (const LevelOffset& o : offsets)
@@ -162,11 +173,7 @@ int run_calibration_tool(int argc, char** argv, const CalibrationSet& set) {
         const PresetEntry& p = presets[i];
         if (check) {
           rows[i].before = ear->hear(p.params, p.playing, p.level);
-          // As the calibration leaves it: short of its target where its peak is at the ceiling.
-          const double own = target.lufs + level_offset(set.offsets, p.name);
-          const bool bound = rows[i].before.peak_dbtp > target.ceiling_dbtp - 1.0 &&
-                             rows[i].before.loudness_lufs < own - 0.3;
-          rows[i].after = {p.level, rows[i].before, bound};
+          rows[i].after = {p.level, rows[i].before, false};
           continue;
         }
         rows[i].after = calibrate_level(*ear, p.params, p.playing, p.level,
@@ -192,7 +199,7 @@ int run_calibration_tool(int argc, char** argv, const CalibrationSet& set) {
     const double own = target.lufs + level_offset(set.offsets, p.name);
     const Hearing& h = r.after.heard;
     if (h.loudness_lufs <= kSilentLufs) problems.push_back(p.name + ": silent");
-    else if (std::fabs(h.loudness_lufs - own) > kAllowedMiss)
+    else if (judge_level(h, own, target) == LevelVerdict::off_target)
       problems.push_back(p.name + ": " + format_number(tenths(h.loudness_lufs)) + " LUFS against " +
                          format_number(tenths(own)));
     if (h.peak_dbtp > target.ceiling_dbtp)

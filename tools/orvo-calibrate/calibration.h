@@ -39,6 +39,13 @@ std::span<const LevelOffset> calmyr_level_offsets();
 // [any-thread] the offset of a name in a list; 0 when it is not listed.
 double level_offset(std::span<const LevelOffset> offsets, std::string_view name);
 
+// Where a sound sits against its own target: on it (within 1.5 LU), held under it by its peak
+// (lowered for the ceiling: played hard it peaks within 1 dB of it), or off it. A true peak over
+// the ceiling is a fault of its own.
+enum class LevelVerdict { on_target, held_by_peak, off_target };
+// [any-thread]
+LevelVerdict judge_level(const Hearing& heard, double own_target_lufs, const LevelTarget& target);
+
 struct Calibrated {
   double level = 0.0;
   Hearing heard;

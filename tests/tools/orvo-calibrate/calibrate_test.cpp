@@ -110,6 +110,21 @@ TEST(OrvoCalibrate, PlayingFollowsTheKindOfSound) {
   EXPECT_EQ(played_hard(Playing::hit, 60).keys, (std::vector<std::uint8_t>{60}));
 }
 
+TEST(OrvoCalibrate, ASoundMayOnlySitUnderItsTargetWhereItsPeakHoldsItThere) {
+  const LevelTarget t;
+  const struct {
+    Hearing heard;
+    LevelVerdict verdict;
+  } cases[] = {
+      {{-21.4, -12.0}, LevelVerdict::on_target},     {{-18.6, -12.0}, LevelVerdict::on_target},
+      {{-18.4, -12.0}, LevelVerdict::off_target},    {{-24.0, -1.2}, LevelVerdict::held_by_peak},
+      {{-24.0, -2.1}, LevelVerdict::off_target},     {{-16.0, -1.2}, LevelVerdict::off_target},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(judge_level(c.heard, -20.0, t), c.verdict) << c.heard.loudness_lufs << " " << c.heard.peak_dbtp;
+  EXPECT_EQ(judge_level({-23.0, -12.0}, -23.0, t), LevelVerdict::on_target);  // on its own offset
+}
+
 TEST(OrvoCalibrate, SpreadIsTheFifthToNinetyFifthPercentile) {
   std::vector<double> misses;
   for (int i = 1; i <= 100; ++i) misses.push_back(i);

@@ -19,11 +19,6 @@
 namespace hm {
 namespace {
 
-constexpr double kAllowedMiss = 1.5;
-constexpr double kCeiling = -1.0;
-// A sound under its target must be this close to the ceiling: any louder and it would pass it.
-constexpr double kPeakBoundWithin = 1.0;
-
 // A few presets of one category, so the shards run side by side in a few seconds each.
 constexpr std::size_t kShardSize = 8;
 
@@ -73,12 +68,10 @@ TEST_P(PresetLevels, EveryPresetSitsOnItsTargetUnderTheCeiling) {
   for (const Entry& e : list) {
     const Hearing h = ear->hear(*e.params, e.playing, param_or(*e.params, "level_db", -6.0));
     const double own = target + level_offset(offsets, e.name);
-    EXPECT_LE(h.peak_dbtp, kCeiling) << e.name;
-    if (std::fabs(h.loudness_lufs - own) <= kAllowedMiss) continue;
-    EXPECT_LT(h.loudness_lufs, own) << e.name << " plays too loud: " << h.loudness_lufs << " LUFS";
-    EXPECT_GT(h.peak_dbtp, kCeiling - kPeakBoundWithin)
-        << e.name << " sits at " << h.loudness_lufs << " LUFS against " << own
-        << " though played hard it peaks only at " << h.peak_dbtp << " dBTP";
+    EXPECT_LE(h.peak_dbtp, LevelTarget{}.ceiling_dbtp) << e.name;
+    EXPECT_NE(judge_level(h, own, LevelTarget{}), LevelVerdict::off_target)
+        << e.name << " sits at " << h.loudness_lufs << " LUFS against " << own << " and played hard peaks at "
+        << h.peak_dbtp << " dBTP";
   }
 }
 
