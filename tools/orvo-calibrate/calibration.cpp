@@ -1,6 +1,7 @@
 #include "tools/orvo-calibrate/calibration.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,13 +23,10 @@ constexpr double kPeakMargin = 0.2;
 constexpr double kAllowedMiss = 1.5;
 constexpr double kPeakBoundWithin = 1.0;
 
-constexpr LevelOffset kOrvoOffsets[] = {
-    {"", 0.0, ""},
-};
-
-constexpr LevelOffset kCalmyrOffsets[] = {
-    {"", 0.0, ""},
-};
+// Sounds meant to sit apart from their set, each with its reason. Measured by their loudest
+// 400 ms, the risers and drones sit well on the common target, so none does yet.
+constexpr std::array<LevelOffset, 0> kOrvoOffsets{};
+constexpr std::array<LevelOffset, 0> kCalmyrOffsets{};
 
 double tenths(double v) { return std::round(v * 10.0) / 10.0 + 0.0; }
 
@@ -69,8 +67,8 @@ void print_summary(const char* when, const std::vector<PresetEntry>& presets, co
 
 }  // namespace
 
-std::span<const LevelOffset> orvo_level_offsets() { return std::span(kOrvoOffsets).subspan(1); }
-std::span<const LevelOffset> calmyr_level_offsets() { return std::span(kCalmyrOffsets).subspan(1); }
+std::span<const LevelOffset> orvo_level_offsets() { return kOrvoOffsets; }
+std::span<const LevelOffset> calmyr_level_offsets() { return kCalmyrOffsets; }
 
 LevelVerdict judge_level(const Hearing& heard, double own_target_lufs, const LevelTarget& target) {
   if (std::fabs(heard.loudness_lufs - own_target_lufs) <= kAllowedMiss) return LevelVerdict::on_target;
