@@ -24,6 +24,10 @@ bool is_unicode_white_space(long c);
 // [any-thread] ASCII letters compared without regard to case, every other byte exactly
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// [any-thread, no alloc] copies the longest prefix of `text` of at most capacity - 1 bytes that
+// ends on a UTF-8 character boundary, then a NUL. Nothing when capacity is 0.
+void copy_c_text(std::string_view text, char* out, std::size_t capacity);
+
 // [any-thread] one character at `pos`: its code point (-1 for an invalid byte) and its length.
 struct Utf8Char {
   long code;
