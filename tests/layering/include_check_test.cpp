@@ -124,7 +124,9 @@ TEST(IncludeCheck, PanelsIncludeNoShell) {
 }
 
 TEST(IncludeCheck, Vst3BindingKnowsTheShellOnlyThroughTheClapInterface) {
-  const std::string panels = forbidden("vst3", "panels") + forbidden("vst3", "engine", "engine/util");
+  std::string panels = forbidden("vst3", "panels");
+  for (const Include& i : tree().includes())
+    if (under(i.from, "vst3") && under(i.to, "engine") && !under(i.to, "engine/util")) panels += "  " + where(i) + "\n";
   std::string outside;
   for (const Include& i : tree().includes())
     if (under(i.to, "vst3") && !under(i.from, "vst3")) outside += "  " + where(i) + "\n";
