@@ -93,4 +93,30 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (c.code < 0) return false;
+    i += c.length;
+  }
+  return true;
+}
+
+std::string slugify(std::string_view text) {
+  // Lower-casing comes first so that a character whose lower case is an ASCII letter (the
+  // Kelvin sign) counts as that letter.
+  const std::string lower = to_lower_unicode(trim_unicode(text));
+  std::string out;
+  out.reserve(lower.size());
+  for (char ch : lower) {
+    if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+      out += ch;
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
+
 }  // namespace hm

@@ -23,6 +23,12 @@ bool is_unicode_alphabetic(long c);
 bool is_unicode_white_space(long c);
 // [any-thread] ASCII letters compared without regard to case, every other byte exactly
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+// [any-thread] whether every byte belongs to a well-formed UTF-8 character
+bool is_valid_utf8(std::string_view text);
+// [any-thread] the id form of a text for folder and file names: trimmed and lower-cased, ASCII
+// letters and digits kept, every run of other characters one "-", no "-" at either end; may be
+// empty ("!!!", only non-Latin letters)
+std::string slugify(std::string_view text);
 
 // [any-thread, no alloc] copies the longest prefix of `text` of at most capacity - 1 bytes that
 // ends on a UTF-8 character boundary, then a NUL. Nothing when capacity is 0.

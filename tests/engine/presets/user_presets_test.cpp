@@ -3,6 +3,7 @@
 #include "engine/presets/settings.h"
 #include "engine/presets/temp_settings_dir.h"
 #include "engine/presets/user_presets.h"
+#include "support/scoped_env.h"
 
 namespace hm {
 namespace {
@@ -55,6 +56,42 @@ TEST(SettingsDir, EnvironmentThenConfigurationFolder) {
     EXPECT_EQ(settings_dir(), fs::path(home) / ".config" / "Quorvane");
   }
   if (saved_xdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsDir, AnEmptyVariableCountsAsUnset) {
+  const char* saved_xdg = getenv("XDG_CONFIG_HOME");
+  std::string xdg = saved_xdg ? saved_xdg : "";
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  setenv("QUORVANE_SETTINGS_DIR", "", 1);
+  EXPECT_EQ(settings_dir(), fs::path("/cfg/Quorvane"));
+  unsetenv("QUORVANE_SETTINGS_DIR");
+  if (saved_xdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(MusicDir, XdgFolderThenUserDirsThenHomeMusic) {
+  const fs::path home = testing::make_temp_dir();
+  testing::ScopedEnv env;
+  env.set("HOME", home.string());
+  env.clear("XDG_MUSIC_DIR");
+  env.clear("XDG_CONFIG_HOME");
+  EXPECT_EQ(music_dir(), home / "Music");
+  write_text(home / ".config" / "user-dirs.dirs",
+             "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Audio/Tunes\"\n");
+  EXPECT_EQ(music_dir(), home / "Audio/Tunes");
+  env.set("XDG_MUSIC_DIR", "/srv/music");
+  EXPECT_EQ(music_dir(), fs::path("/srv/music"));
+  env.set("XDG_MUSIC_DIR", "relative");  // not absolute: ignored
+  EXPECT_EQ(music_dir(), home / "Audio/Tunes");
+  fs::remove_all(home);
+}
+
+TEST(ExpandHomePath, OnlyALeadingTildeSlash) {
+  testing::ScopedEnv env;
+  env.set("HOME", "/home/pat");
+  EXPECT_EQ(expand_home_path("~/kits/a.wav"), "/home/pat/kits/a.wav");
+  EXPECT_EQ(expand_home_path("~\\kits"), "~\\kits");
+  EXPECT_EQ(expand_home_path("~"), "~");
+  EXPECT_EQ(expand_home_path("/abs/~/x"), "/abs/~/x");
 }
 
 TEST_F(UserPresets, SaveWritesThePrettyFileAndReadsItBack) {

@@ -1,5 +1,5 @@
 #include "engine/device/device_record.h"
-#include "engine/voltarn/rows.h"
+#include "engine/dsp/voltarn/rows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/voltarn/rows.h"
+#include "engine/dsp/voltarn/rows.h"
 
 namespace hm {
 

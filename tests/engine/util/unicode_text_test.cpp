@@ -1,0 +1,38 @@
+#include "engine/util/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+namespace hm {
+namespace {
+
+TEST(Slugify, MakesLowerCaseIdsWithSingleDashes) {
+  struct Case {
+    const char* text;
+    const char* slug;
+  } cases[] = {
+      {"Grand Piano (Soft)", "grand-piano-soft"},
+      {"  --Nylon_Guitar 3.1 ", "nylon-guitar-3-1"},
+      {"", ""},
+      {" \t\n ", ""},
+      {"!!!", ""},
+      {"\xD0\xB1\xD0\xB0\xD1\x80\xD0\xB0\xD0\xB1\xD0\xB0\xD0\xBD", ""},  // only Cyrillic letters
+      {"Piano 2", "piano-2"},
+      {"2 Pianos", "2-pianos"},
+      {"a -- b", "a-b"},
+      {"Caf\xC3\xA9 Piano", "caf-piano"},
+      {"\xE2\x80\x83" "Boom Room\xE2\x80\x83", "boom-room"},  // em spaces trimmed as white space
+      {"\xE2\x84\xAA" "ick", "kick"},                        // the Kelvin sign lower-cases to k
+      {"bad\xFFname", "bad-name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(slugify(c.text), c.slug) << c.text;
+}
+
+TEST(Utf8, ValidityOfEveryByte) {
+  EXPECT_TRUE(is_valid_utf8(""));
+  EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
+  EXPECT_FALSE(is_valid_utf8("caf\xE9"));
+  EXPECT_FALSE(is_valid_utf8("\xC3"));
+}
+
+}  // namespace
+}  // namespace hm
