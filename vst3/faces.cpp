@@ -25,21 +25,29 @@ tresult terminate(void* self) { return P(self).terminate(); }
 
 constexpr IPluginBaseVtbl kBase{kUnknown, initialize, terminate};
 
-// ---- IComponent: [main-thread] ----
+// ---- IComponent ----
 
-// One component: the edit controller is this same object.
+// [main-thread] one component: the edit controller is this same object.
 tresult get_controller_class_id(void*, uint8_t*) { return kResultFalse; }
+// [main-thread]
 tresult set_io_mode(void*, int32_t) { return kResultOk; }
+// [main-thread]
 int32_t get_bus_count(void* self, int32_t type, int32_t dir) { return P(self).bus_count(type, dir); }
+// [main-thread]
 tresult get_bus_info(void* self, int32_t type, int32_t dir, int32_t index, BusInfo* bus) {
   return P(self).bus_info(type, dir, index, bus);
 }
+// [main-thread]
 tresult get_routing_info(void*, RoutingInfo*, RoutingInfo*) { return kNotImplemented; }
+// [main-thread]
 tresult activate_bus(void* self, int32_t type, int32_t dir, int32_t index, TBool state) {
   return P(self).activate_bus(type, dir, index, state != 0);
 }
+// [main-thread]
 tresult set_active(void* self, TBool state) { return P(self).set_active(state != 0); }
+// [main-thread]
 tresult component_set_state(void* self, IBStream* s) { return P(self).load_state(s); }
+// [main-thread]
 tresult component_get_state(void* self, IBStream* s) { return P(self).save_state(s); }
 
 // ---- IAudioProcessor ----
@@ -68,41 +76,58 @@ tresult process(void* self, ProcessData* data) { return P(self).process(data); }
 // [main-thread]
 uint32_t get_tail_samples(void* self) { return P(self).tail_samples(); }
 
-// ---- IEditController: [main-thread] ----
+// ---- IEditController ----
 
+// [main-thread]
 tresult set_component_state(void*, IBStream*) { return kResultOk; }  // the values live in the plug-in
+// [main-thread]
 tresult controller_set_state(void*, IBStream*) { return kResultOk; }  // no state of its own
+// [main-thread]
 tresult controller_get_state(void*, IBStream*) { return kResultOk; }
+// [main-thread]
 int32_t get_parameter_count(void* self) { return P(self).param_count(); }
+// [main-thread]
 tresult get_parameter_info(void* self, int32_t index, ParameterInfo* info) {
   return P(self).param_info(index, info);
 }
+// [main-thread]
 tresult get_param_string_by_value(void* self, ParamID id, ParamValue v, char16* out) {
   return P(self).param_text(id, v, out);
 }
+// [main-thread]
 tresult get_param_value_by_string(void* self, ParamID id, char16* text, ParamValue* v) {
   return P(self).param_from_text(id, text, v);
 }
+// [main-thread]
 ParamValue normalized_param_to_plain(void* self, ParamID id, ParamValue v) { return P(self).to_plain(id, v); }
+// [main-thread]
 ParamValue plain_param_to_normalized(void* self, ParamID id, ParamValue v) {
   return P(self).to_normalized(id, v);
 }
+// [main-thread]
 ParamValue get_param_normalized(void* self, ParamID id) { return P(self).param_normalized(id); }
+// [main-thread]
 tresult set_param_normalized(void* self, ParamID id, ParamValue v) {
   return P(self).set_param_normalized(id, v);
 }
+// [main-thread]
 tresult set_component_handler(void* self, IComponentHandler* h) { return P(self).set_handler(h); }
+// [main-thread]
 IPlugView* create_view(void* self, const char* name) { return P(self).create_view(name); }
 
-// ---- IConnectionPoint: [main-thread] component and controller are one object, so there is
-// nothing to tell the other side ----
+// ---- IConnectionPoint: component and controller are one object, so there is nothing to tell
+// the other side ----
 
+// [main-thread]
 tresult connect(void*, FUnknown* other) { return other ? kResultOk : kInvalidArgument; }
+// [main-thread]
 tresult disconnect(void*, FUnknown*) { return kResultOk; }
+// [main-thread]
 tresult notify(void*, IMessage* message) { return message ? kResultFalse : kInvalidArgument; }
 
-// ---- IProcessContextRequirements: [main-thread] what becomes the CLAP transport ----
+// ---- IProcessContextRequirements: what becomes the CLAP transport ----
 
+// [main-thread]
 uint32_t get_process_context_requirements(void*) {
   return kNeedProjectTimeMusic | kNeedBarPositionMusic | kNeedCycleMusic | kNeedTempo |
          kNeedTimeSignature | kNeedTransportState;
