@@ -10,6 +10,7 @@
 #include "engine/util/unicode_text.h"
 #include "vst3/faces.h"
 #include "vst3/text16.h"
+#include "vst3/view.h"
 
 namespace hm::vst3 {
 
@@ -83,6 +84,39 @@ Plugin::Plugin(const clap_plugin_factory* factory, const char* clap_id) {
   host_tail_.changed = [](const clap_host*) {};
   // [any-thread]
   host_log_.log = [](const clap_host*, clap_log_severity, const char*) {};
+  // The editor's wishes go to the open view, and through it to the host's frame and run loop.
+  // [main-thread]
+  host_gui_.resize_hints_changed = [](const clap_host*) {};
+  // [main-thread]
+  host_gui_.request_resize = [](const clap_host* h, uint32_t w, uint32_t hh) {
+    return self(h).view_ != nullptr && self(h).view_->request_resize(w, hh);
+  };
+  // [main-thread] an embedded editor is shown and hidden by its host window
+  host_gui_.request_show = [](const clap_host*) { return false; };
+  // [main-thread]
+  host_gui_.request_hide = [](const clap_host*) { return false; };
+  // [main-thread]
+  host_gui_.closed = [](const clap_host*, bool) {};
+  // [main-thread]
+  host_timer_.register_timer = [](const clap_host* h, uint32_t period_ms, clap::clap_id* id) {
+    return self(h).view_ != nullptr && self(h).view_->register_timer(period_ms, id);
+  };
+  // [main-thread]
+  host_timer_.unregister_timer = [](const clap_host* h, clap::clap_id id) {
+    return self(h).view_ != nullptr && self(h).view_->unregister_timer(id);
+  };
+  // [main-thread] the editor reads its X connection when the run loop reports it readable
+  host_fd_.register_fd = [](const clap_host* h, int fd, clap_posix_fd_flags_t) {
+    return self(h).view_ != nullptr && self(h).view_->register_fd(fd);
+  };
+  // [main-thread]
+  host_fd_.modify_fd = [](const clap_host* h, int fd, clap_posix_fd_flags_t) {
+    return self(h).view_ != nullptr;
+  };
+  // [main-thread]
+  host_fd_.unregister_fd = [](const clap_host* h, int fd) {
+    return self(h).view_ != nullptr && self(h).view_->unregister_fd(fd);
+  };
 
   if (factory == nullptr || clap_id == nullptr) return;
   const clap_plugin* plugin = factory->create_plugin(factory, &host_, clap_id);
@@ -442,7 +476,16 @@ tresult Plugin::set_handler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-IPlugView* Plugin::create_view(const char*) { return nullptr; }
+IPlugView* Plugin::create_view(const char* name) {
+  if (!ok() || name == nullptr || std::string_view(name) != kEditorViewType) return nullptr;
+  auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+  if (gui == nullptr) return nullptr;
+  // One view at a time: the CLAP editor is one per plug-in.
+  if (view_ != nullptr) return nullptr;
+  auto* view = new View(*this, clap_, gui);
+  view_ = view;
+  return view->as_view();
+}
 
 // ---- the CLAP host -------------------------------------------------------------------------------
 
@@ -455,6 +498,9 @@ const void* Plugin::host_extension(const clap_host* host, const char* id) {
   if (name == CLAP_EXT_STATE) return &p.host_state_;
   if (name == CLAP_EXT_TAIL) return &p.host_tail_;
   if (name == CLAP_EXT_LOG) return &p.host_log_;
+  if (name == CLAP_EXT_GUI) return &p.host_gui_;
+  if (name == CLAP_EXT_TIMER_SUPPORT) return &p.host_timer_;
+  if (name == CLAP_EXT_POSIX_FD_SUPPORT) return &p.host_fd_;
   return nullptr;
 }
 

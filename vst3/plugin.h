@@ -86,6 +86,8 @@ class EventList {
   static bool try_push(const clap::clap_output_events* list, const clap::clap_event_header* e);
 };
 
+class View;
+
 class Plugin : public RefCounted {
  public:
   // [main-thread] creates and initialises the CLAP plug-in `clap_id`; ok() tells whether it did.
@@ -139,6 +141,14 @@ class Plugin : public RefCounted {
   tresult set_handler(IComponentHandler* handler);
   IPlugView* create_view(const char* name);
 
+  // ---- the editor's view ----
+  // [main-thread] the view whose run loop serves the CLAP editor's timer and descriptor.
+  void set_view(View* view) { view_ = view; }
+  // [main-thread]
+  void view_gone(View* view) {
+    if (view_ == view) view_ = nullptr;
+  }
+
  private:
   const ParamRow* row_of(clap::clap_id id) const;
   void read_ports();
@@ -170,6 +180,10 @@ class Plugin : public RefCounted {
   clap::clap_host_state host_state_{};
   clap::clap_host_tail host_tail_{};
   clap::clap_host_log host_log_{};
+  clap::clap_host_gui host_gui_{};
+  clap::clap_host_timer_support host_timer_{};
+  clap::clap_host_posix_fd_support host_fd_{};
+  View* view_ = nullptr;
 
   const clap::clap_plugin* clap_ = nullptr;
   const clap::clap_plugin_params* params_ext_ = nullptr;
