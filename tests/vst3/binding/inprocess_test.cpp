@@ -120,3 +120,57 @@ TEST_F(InProcess, SidechainEffectOutputEqualsTheClapPlugin) {
 
 }  // namespace
 }  // namespace hm::test::vst3
+
+namespace hm::test::vst3 {
+namespace {
+
+// Vocal Tune's latency follows its mode: a change made while processing reaches the host as a
+// latency restart from the next main-thread call, and the next activation reports the new value.
+TEST_F(InProcess, ALatencyChangeWhileRunningRestartsTheComponent) {
+  const int32_t index = index_of("Vocal Tune");
+  ASSERT_GE(index, 0);
+  const int mode = param_named(&hm::plugin_factory, "com.quorvane.tune", "Mode");
+  ASSERT_GE(mode, 0);
+  HostContext context;
+  Handler handler;
+  Instance inst;
+  ASSERT_TRUE(inst.create(factory, class_id(factory, index).bytes, &context, &handler));
+  auto& proc = V<IAudioProcessorVtbl>(inst.processor);
+  auto& ctrl = V<IEditControllerVtbl>(inst.controller);
+  ASSERT_TRUE(inst.start(48000, 256));
+  const uint32_t before = proc.get_latency_samples(inst.processor);
+  handler.calls.clear();
+
+  ParameterInfo info{};
+  ctrl.get_parameter_info(inst.controller, mode, &info);
+  std::vector<float> in(256, 0.0f), l(256), r(256);
+  float* ip[2] = {in.data(), in.data()};
+  float* op[2] = {l.data(), r.data()};
+  AudioBusBuffers ib{}, ob{};
+  ib.num_channels = ob.num_channels = 2;
+  ib.channel_buffers32 = ip;
+  ob.channel_buffers32 = op;
+  ParamChanges changes, out_changes;
+  EventList events, out_events;
+  changes.add(info.id, 0, before == 0 ? 1.0 : 0.0);
+  for (int k = 0; k < 3; ++k) {
+    ProcessData d{kRealtime, kSample32, 256, 1, 1, &ib, &ob,
+                  reinterpret_cast<IParameterChanges*>(&changes), reinterpret_cast<IParameterChanges*>(&out_changes),
+                  reinterpret_cast<IEventList*>(&events), reinterpret_cast<IEventList*>(&out_events), nullptr};
+    ASSERT_EQ(proc.process(inst.processor, &d), kResultOk);
+    changes.clear();
+  }
+  EXPECT_TRUE(handler.calls.empty());  // nothing from the audio thread itself
+  (void)ctrl.get_param_normalized(inst.controller, info.id);  // a main-thread call
+  ASSERT_EQ(handler.calls.size(), 1u);
+  EXPECT_EQ(handler.calls[0].what, 'r');
+  EXPECT_EQ(static_cast<int32_t>(handler.calls[0].value), kLatencyChanged);
+
+  // The host restarts the component, as hosts do for that flag.
+  inst.stop();
+  ASSERT_TRUE(inst.start(48000, 256));
+  EXPECT_NE(proc.get_latency_samples(inst.processor), before);
+}
+
+}  // namespace
+}  // namespace hm::test::vst3

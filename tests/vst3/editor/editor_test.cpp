@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct RunLoop : HostObject<IRunLoopVtbl> {
   std::vector<Timer> timers;
   std::vector<std::pair<IEventHandler*, int>> fds;
   int ticks = 0;
+  std::function<void()> between;  // what else the host does between its loop's turns
 
   // [main-thread] serves until `n` more timer ticks (frames) have run.
   void frames(int n) {
@@ -58,6 +60,7 @@ struct RunLoop : HostObject<IRunLoopVtbl> {
       std::vector<pollfd> polls;
       for (auto& f : fds) polls.push_back({f.second, POLLIN, 0});
       poll(polls.data(), polls.size(), 2);
+      if (between) between();
       const auto ready = fds;  // a handler may unregister
       for (std::size_t i = 0; i < polls.size() && i < ready.size(); ++i)
         if (polls[i].revents & POLLIN) ready[i].first->vtbl->on_fd_is_set(ready[i].first, ready[i].second);
@@ -294,6 +297,53 @@ TEST_F(Vst3Editor, AClickReachesTheHostAsBeginPerformEnd) {
   for (const auto& c : handler.calls) EXPECT_EQ(c.id, stereo.id);
   EXPECT_DOUBLE_EQ(handler.calls[1].value, 2.0 / 3.0);
   EXPECT_DOUBLE_EQ(V<IEditControllerVtbl>(inst.controller).get_param_normalized(inst.controller, stereo.id), 2.0 / 3.0);
+  v->vtbl->removed(v);
+  V<FUnknownVtbl>(v).release(v);
+}
+
+// While the host processes, the editor's edit travels with the audio: out as output parameter
+// changes of the process call, and to the component handler on the run loop.
+TEST_F(Vst3Editor, WhileProcessingTheEditTravelsThroughTheAudioSide) {
+  ASSERT_TRUE(inst.start(48000, 512));
+  auto& proc = V<IAudioProcessorVtbl>(inst.processor);
+  std::vector<float> in(512, 0.0f), out_l(512), out_r(512);
+  float* ip[2] = {in.data(), in.data()};
+  float* op[2] = {out_l.data(), out_r.data()};
+  AudioBusBuffers ib{}, ob{};
+  ib.num_channels = ob.num_channels = 2;
+  ib.channel_buffers32 = ip;
+  ob.channel_buffers32 = op;
+  ParamChanges changes, out_changes;
+  EventList events, out_events;
+  std::vector<std::pair<ParamID, double>> outputs;
+  loop.between = [&] {
+    out_changes.clear();
+    ProcessData d{kRealtime, kSample32, 512, 1, 1, &ib, &ob,
+                  reinterpret_cast<IParameterChanges*>(&changes), reinterpret_cast<IParameterChanges*>(&out_changes),
+                  reinterpret_cast<IEventList*>(&events), reinterpret_cast<IEventList*>(&out_events), nullptr};
+    ASSERT_EQ(proc.process(inst.processor, &d), kResultOk);
+    for (int32_t q = 0; q < out_changes.used; ++q)
+      for (const auto& point : out_changes.queues[static_cast<std::size_t>(q)].points)
+        outputs.emplace_back(out_changes.queues[static_cast<std::size_t>(q)].id, point.second);
+  };
+  IPlugView* v = make_view();
+  v->vtbl->set_frame(v, reinterpret_cast<IPlugFrame*>(&frame));
+  ViewRect standard{0, 0, 1040, 640};
+  ASSERT_EQ(v->vtbl->on_size(v, &standard), kResultOk);
+  ASSERT_EQ(attach(v), kResultOk);
+  loop.frames(2);
+  handler.calls.clear();
+  click(children().at(0), 214, 552);  // "SIDE": value 3
+  loop.frames(2);
+  ParameterInfo stereo{};
+  V<IEditControllerVtbl>(inst.controller).get_parameter_info(inst.controller, 7, &stereo);
+  std::string order;
+  for (const auto& c : handler.calls)
+    if (c.what != 'r') order += c.what;
+  EXPECT_EQ(order, "bpe");
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_EQ(outputs.back(), std::make_pair(stereo.id, 1.0));
+  loop.between = nullptr;
   v->vtbl->removed(v);
   V<FUnknownVtbl>(v).release(v);
 }
