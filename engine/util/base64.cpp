@@ -59,4 +59,21 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::optional<std::vector<std::uint8_t>> base64_decode_unpadded(std::string_view text) {
+  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  const std::size_t tail = text.size() % 4;
+  if (tail == 1) return std::nullopt;
+  // Padding the tail back out lets the strict reader check the alphabet and the stray bits.
+  if (tail == 0) return base64_decode(text);
+  std::string padded(text);
+  padded.append(4 - tail, '=');
+  return base64_decode(padded);
+}
+
+std::string base64_encode_unpadded(std::span<const std::uint8_t> bytes) {
+  std::string out = base64_encode(bytes);
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  return out;
+}
+
 }  // namespace hm

@@ -7,16 +7,12 @@
 #include <numbers>
 
 #include "engine/dsp/filters/biquad.h"
-#include "panels/widgets/cache_key.h"
+#include "engine/util/siphash.h"
 
 namespace hm {
 namespace {
 
 double frac(double x) { return x - std::floor(x); }
-
-void push_le(std::vector<std::uint8_t>& out, std::uint64_t bits, int bytes) {
-  for (int b = 0; b < bytes; ++b) out.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
-}
 
 }  // namespace
 
@@ -67,12 +63,11 @@ float response_db_at(std::span<const ResponseBand> bands, float sample_rate, dou
 }
 
 std::uint64_t cache_key_params(std::span<const double> values, const Rect& rect, std::uint64_t count) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(values.size() * 8 + 24);
-  for (double v : values) push_le(bytes, std::bit_cast<std::uint64_t>(v), 8);
-  for (float v : {rect.min.x, rect.min.y, rect.max.x, rect.max.y}) push_le(bytes, std::bit_cast<std::uint32_t>(v), 4);
-  push_le(bytes, count, 8);
-  return siphash(bytes, 0, 0, 1, 3);
+  SipHasher h = SipHasher::sip13();
+  for (double v : values) h.write_u64_le(std::bit_cast<std::uint64_t>(v));
+  for (float v : {rect.min.x, rect.min.y, rect.max.x, rect.max.y}) h.write_u32_le(std::bit_cast<std::uint32_t>(v));
+  h.write_u64_le(count);
+  return h.finish();
 }
 
 std::vector<double> unique_sorted_marks(std::span<const NoteRow> rows, double max_beats) {

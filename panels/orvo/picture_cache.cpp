@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "panels/widgets/cache_key.h"
+#include "engine/util/siphash.h"
 
 namespace hm {
 
@@ -30,7 +30,7 @@ PictureKey& PictureKey::add(Rgba c) {
   return *this;
 }
 
-std::uint64_t PictureKey::value() const { return siphash(bytes_, 0, 0, 1, 3); }
+std::uint64_t PictureKey::value() const { return siphash13(bytes_); }
 
 std::uint64_t scaled_picture_key(std::uint64_t content_key, float pixels_per_point) {
   return content_key ^ (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(pixels_per_point)) << 17);

@@ -27,6 +27,10 @@ fftwf_complex* as_fftw(const Complex* p) {
   return reinterpret_cast<fftwf_complex*>(const_cast<Complex*>(p));
 }
 
+fftw_complex* as_fftw(ComplexD* p) { return reinterpret_cast<fftw_complex*>(p); }
+
+fftw_complex* as_fftw(const ComplexD* p) { return reinterpret_cast<fftw_complex*>(const_cast<ComplexD*>(p)); }
+
 // Buffers must share the planning buffers' alignment (FftBuffer gives it).
 [[maybe_unused]] bool aligned(const void* p) {
   return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
@@ -112,6 +116,35 @@ void RealFftPlan::inverse(std::span<Complex> in, std::span<float> out) const {
   assert(dir_ == FftDirection::inverse && in.size() >= bins() && out.size() >= n_ && aligned(in.data()) &&
          aligned(out.data()));
   fftwf_execute_dft_c2r(static_cast<fftwf_plan>(plan_), as_fftw(in.data()), out.data());
+}
+
+std::shared_ptr<const DoubleFftPlan> DoubleFftPlan::complex(std::size_t n, FftDirection dir) {
+  check_size(n);
+  FftBuffer<ComplexD> a(n), b(n);
+  const int sign = dir == FftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
+  fftw_plan p;
+  {
+    std::lock_guard<std::mutex> lock(planner_lock());
+    p = fftw_plan_dft_1d(static_cast<int>(n), as_fftw(a.data()), as_fftw(b.data()), sign, kPlanFlags);
+  }
+  if (!p) throw std::runtime_error("fft plan failed");
+  return std::shared_ptr<const DoubleFftPlan>(new DoubleFftPlan(p, n));
+}
+
+DoubleFftPlan::~DoubleFftPlan() {
+  std::lock_guard<std::mutex> lock(planner_lock());
+  fftw_destroy_plan(static_cast<fftw_plan>(plan_));
+}
+
+void DoubleFftPlan::execute(std::span<const ComplexD> in, std::span<ComplexD> out) const {
+  assert(in.size() >= n_ && out.size() >= n_ && aligned(in.data()) && aligned(out.data()));
+  fftw_execute_dft(static_cast<fftw_plan>(plan_), as_fftw(in.data()), as_fftw(out.data()));
+}
+
+void DoubleFftPlan::execute(std::span<ComplexD> data) const {
+  FftBuffer<ComplexD> scratch(n_);
+  execute(data, scratch);
+  std::memcpy(data.data(), scratch.data(), n_ * sizeof(ComplexD));
 }
 
 }  // namespace hm

@@ -92,4 +92,30 @@ class RealFftPlan {
   FftDirection dir_;
 };
 
+using ComplexD = std::complex<double>;
+
+// The same unnormalised complex transform in double precision, for responses built off the
+// audio thread where single precision would show (a cepstrum folds log magnitudes down to
+// -80 dB). Planned under the same lock as the single-precision plans.
+class DoubleFftPlan {
+ public:
+  // [main-thread]
+  static std::shared_ptr<const DoubleFftPlan> complex(std::size_t n, FftDirection dir);
+  ~DoubleFftPlan();
+  DoubleFftPlan(const DoubleFftPlan&) = delete;
+  DoubleFftPlan& operator=(const DoubleFftPlan&) = delete;
+
+  std::size_t size() const { return n_; }
+
+  // [any-thread, no alloc] size() values from `in` to `out` (FftBuffer storage, not overlapping).
+  void execute(std::span<const ComplexD> in, std::span<ComplexD> out) const;
+  // [any-thread] in place through a scratch buffer of its own: allocates, so offline work only.
+  void execute(std::span<ComplexD> data) const;
+
+ private:
+  DoubleFftPlan(void* plan, std::size_t n) : plan_(plan), n_(n) {}
+  void* plan_;
+  std::size_t n_;
+};
+
 }  // namespace hm

@@ -32,5 +32,20 @@ TEST(Base64, RefusesAnythingButCanonicalPaddedText) {
   }
 }
 
+TEST(Base64, UnpaddedFormDropsPaddingAndStillRefusesStrayBits) {
+  const float one = 1.0f;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&one);
+  EXPECT_EQ(base64_encode_unpadded(std::span<const std::uint8_t>(p, 4)), "AACAPw");
+  for (const char* coded : {"AACAPw", "AACAPw==", "AACAPw=", "AACAPw===="}) {
+    const auto back = base64_decode_unpadded(coded);
+    ASSERT_TRUE(back.has_value()) << coded;
+    EXPECT_EQ(*back, (std::vector<std::uint8_t>{0, 0, 0x80, 0x3F})) << coded;
+  }
+  EXPECT_EQ(base64_encode_unpadded(bytes_of("foobar")), "Zm9vYmFy");
+  EXPECT_EQ(base64_decode_unpadded(""), std::vector<std::uint8_t>{});
+  for (const char* bad : {"Zh", "Zm9", "Z", "Zm9vY", "Zm-v", "Zg=g", " Zm9v"})
+    EXPECT_FALSE(base64_decode_unpadded(bad).has_value()) << bad;
+}
+
 }  // namespace
 }  // namespace hm

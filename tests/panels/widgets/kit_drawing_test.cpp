@@ -86,6 +86,11 @@ TEST(KitDrawing, CacheKeys) {
   EXPECT_NE(cache_key_id("curve", 1), cache_key_id("curve", 2));
   const std::uint8_t bytes[] = {'a', 0xFF, 7};
   EXPECT_EQ(cache_key_id("a", 7), siphash(bytes, 0, 0, 1, 3));
+  // Values the keys had before they moved onto the shared hasher: cached pictures keep their keys.
+  EXPECT_EQ(cache_key_id("curve", 1), 0xbbd02642c9c4fea6ULL);
+  EXPECT_EQ(cache_key_id("", 0), 0x64285381e352a3f2ULL);
+  const float three[] = {1.0f, 2.0f, -0.5f};
+  EXPECT_EQ(cache_key_f32(three), 0x39c83483f99e30c7ULL);
 }
 
 TEST(KitDrawing, DisabledGhostButtonPaintsNothingButItsRing) {

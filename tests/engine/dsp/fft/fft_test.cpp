@@ -59,6 +59,28 @@ TEST(Fft, ComplexTransformsMatchTheDirectSumInBothDirections) {
   }
 }
 
+TEST(Fft, DoublePrecisionPlansMatchTheDirectSumAndRoundTrip) {
+  for (std::size_t n : {1u, 12u, 256u}) {
+    for (auto dir : {FftDirection::forward, FftDirection::inverse}) {
+      const int sign = dir == FftDirection::forward ? -1 : 1;
+      const auto single = test_signal(n);
+      const auto want = naive_dft(single, sign);
+      FftBuffer<ComplexD> x(single.begin(), single.end()), y(n);
+      DoubleFftPlan::complex(n, dir)->execute(x, y);
+      double e = 0;
+      for (std::size_t i = 0; i < n; ++i) e = std::max(e, std::abs(y[i] - want[i]));
+      EXPECT_LT(e, 1e-12 * static_cast<double>(n) + 1e-13) << n;
+    }
+  }
+  const std::size_t n = 4096;
+  const auto single = test_signal(n);
+  FftBuffer<ComplexD> x(single.begin(), single.end());
+  const auto original = x;
+  DoubleFftPlan::complex(n, FftDirection::forward)->execute(x);
+  DoubleFftPlan::complex(n, FftDirection::inverse)->execute(x);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_LT(std::abs(x[i] / static_cast<double>(n) - original[i]), 1e-14);
+}
+
 TEST(Fft, OutOfPlaceLeavesInputAndRoundTripScalesByN) {
   const std::size_t n = 2048;
   auto x = test_signal(n);

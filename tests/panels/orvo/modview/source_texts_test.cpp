@@ -24,6 +24,13 @@ TEST(TextFingerprint, GivesTheKnownKeysAndReadsOnlyTheEnds) {
   EXPECT_EQ(text_fingerprint(a), text_fingerprint(b));  // the middle is never read
   EXPECT_NE(text_fingerprint(a), text_fingerprint(c));
   EXPECT_NE(text_fingerprint(a), text_fingerprint(d));  // the length is
+  // Longer texts keep the values the OpenSSL-backed fingerprint gave: both ends, and ends that overlap.
+  std::string alphabet(1500, ' '), t600(600, 'q');
+  for (std::size_t i = 0; i < alphabet.size(); ++i) alphabet[i] = static_cast<char>('a' + i % 26);
+  t600.front() = 'A';
+  t600.back() = 'Z';
+  EXPECT_EQ(text_fingerprint(alphabet), 0x9c7645d9326ba885ULL);
+  EXPECT_EQ(text_fingerprint(t600), 0x18c895a7486ade5aULL);
 }
 
 TEST(OrvoSourceLabel, NamesEverySourceAndFallsBackToTheLastName) {

@@ -1,0 +1,102 @@
+#include "engine/dsp/voltarn/rigdata/rig.h"
+
+namespace hm::voltarn {
+namespace {
+
+constexpr std::string_view kNames[] = {"format",  "name",   "instrument", "voicing",    "gain_db", "tight_hz",
+                                       "push_db", "sag",    "low_clean",  "cab_db",     "level_db", "report",
+                                       "target",  "target_rms", "learned", "nam"};
+constexpr std::size_t kRequired[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
+
+// The strict reader's own wording, said as the rig reader says it.
+std::string rig_message(const std::string& strict) {
+  if (strict.starts_with("duplicate key '")) {
+    const auto k = strict.substr(15, strict.size() - 16);
+    return "duplicate field `" + k + "`";
+  }
+  if (strict.starts_with("nesting deeper than")) return "recursion limit exceeded";
+  if (strict.find("number overflow") != std::string::npos) return "number out of range";
+  if (strict.find("expected end of input") != std::string::npos) {
+    // Keep where reading stopped: "... at line L, column C: ..." becomes "at line L column C".
+    const auto at = strict.find("at line ");
+    const auto colon = strict.find(':', at == std::string::npos ? 0 : at);
+    if (at != std::string::npos && colon != std::string::npos) {
+      std::string where = strict.substr(at, colon - at);
+      if (auto comma = where.find(','); comma != std::string::npos) where.erase(comma, 1);
+      return "trailing characters " + where;
+    }
+    return "trailing characters";
+  }
+  return strict;
+}
+
+}  // namespace
+
+Rig Rig::deserialize(const Json& v) {
+  RecordFields f(v, "Rig", kNames);
+  Rig r;
+  if (auto* x = f.find(0)) r.format = read_u32(*x);
+  if (auto* x = f.find(1)) r.name = read_text(*x);
+  if (auto* x = f.find(2)) {
+    if (!x->is_string()) fail_type(*x, "variant identifier");
+    const auto& s = x->get_ref<const std::string&>();
+    if (s == "guitar") r.instrument = RigInstrument::guitar;
+    else if (s == "bass") r.instrument = RigInstrument::bass;
+    else throw RecordReadError("unknown variant `" + s + "`, expected `guitar` or `bass`");
+  }
+  if (auto* x = f.find(3)) r.voicing = read_text(*x);
+  double* numbers[] = {&r.gain_db, &r.tight_hz, &r.push_db, &r.sag, &r.low_clean};
+  for (std::size_t i = 4; i < 9; ++i)
+    if (auto* x = f.find(i)) *numbers[i - 4] = read_f64(*x);
+  if (auto* x = f.find(9)) r.cab_db = read_f32_list(*x);
+  if (auto* x = f.find(10)) r.level_db = read_f64(*x);
+  if (auto* x = f.find(11); x && !x->is_null()) r.report = Report::deserialize(*x);
+  if (auto* x = f.find(12); x && !x->is_null()) r.target = read_text(*x);
+  if (auto* x = f.find(13)) r.target_rms = read_f64(*x);
+  if (auto* x = f.find(14); x && !x->is_null()) r.learned = Learned::deserialize(*x);
+  if (auto* x = f.find(15); x && !x->is_null()) r.nam = Capture::deserialize(*x);
+  f.check_required(kRequired);
+  return r;
+}
+
+std::variant<Rig, std::string> Rig::from_json(std::string_view text) {
+  auto parsed = read_json_strict(text, kRigJsonDepth);
+  if (!parsed.ok()) return rig_message(parsed.error);
+  try {
+    return deserialize(parsed.value);
+  } catch (const RecordReadError& e) {
+    return std::string(e.what());
+  }
+}
+
+void Rig::serialize(JsonText& o) const {
+  o.begin_object();
+  o.key("format").u64(format).key("name").text(name);
+  o.key("instrument").text(instrument == RigInstrument::bass ? "bass" : "guitar");
+  o.key("voicing").text(voicing).key("gain_db").f64(gain_db).key("tight_hz").f64(tight_hz);
+  o.key("push_db").f64(push_db).key("sag").f64(sag).key("low_clean").f64(low_clean);
+  o.key("cab_db").f32_list(cab_db).key("level_db").f64(level_db);
+  if (report) {
+    o.key("report");
+    report->serialize(o);
+  }
+  if (target) o.key("target").text(*target);
+  o.key("target_rms").f64(target_rms);
+  if (learned) {
+    o.key("learned");
+    learned->serialize(o);
+  }
+  if (nam) {
+    o.key("nam");
+    nam->serialize(o);
+  }
+  o.end_object();
+}
+
+std::string Rig::to_json() const {
+  JsonText o;
+  serialize(o);
+  return std::move(o.out());
+}
+
+}  // namespace hm::voltarn

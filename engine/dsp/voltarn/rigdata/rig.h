@@ -1,0 +1,54 @@
+#pragma once
+// One Voltarn sound: the device state text, the state of a user rig and a rig file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/dsp/voltarn/rigdata/capture.h"
+#include "engine/dsp/voltarn/rigdata/learned.h"
+#include "engine/dsp/voltarn/rigdata/report.h"
+
+namespace hm::voltarn {
+
+enum class RigInstrument : std::uint8_t { guitar = 0, bass = 1 };
+
+// The cabinet grid: point i of a curve lies at 25 x 2^(i/6) Hz.
+inline constexpr std::size_t kCabPoints = 60;
+
+struct Rig {
+  std::uint32_t format = 1;
+  std::string name;
+  RigInstrument instrument = RigInstrument::guitar;
+  std::string voicing;
+  double gain_db = 0.0;
+  double tight_hz = 0.0;
+  double push_db = 0.0;
+  double sag = 0.0;
+  double low_clean = 0.0;
+  std::vector<float> cab_db;
+  double level_db = 0.0;
+  std::optional<Report> report;
+  std::optional<std::string> target;
+  double target_rms = 0.0;
+  std::optional<Learned> learned;
+  std::optional<Capture> nam;
+
+  // [any-thread] the rig, or the reader's message.
+  static std::variant<Rig, std::string> from_json(std::string_view text);
+  // [any-thread] compact, keys in field order, absent records left out.
+  std::string to_json() const;
+
+  // [any-thread] throws RecordReadError; the object reader from_json runs.
+  static Rig deserialize(const Json& v);
+  void serialize(JsonText& out) const;
+
+  bool operator==(const Rig&) const = default;
+};
+
+// Nesting a rig text may reach.
+inline constexpr std::size_t kRigJsonDepth = 128;
+
+}  // namespace hm::voltarn

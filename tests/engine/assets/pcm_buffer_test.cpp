@@ -1,0 +1,137 @@
+// The 16-bit block store: what is kept, how it is scaled and how it reads back.
+#include "engine/assets/pcm_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "support/alloc_count.h"
+
+namespace hm {
+namespace {
+
+using Channels = std::vector<std::vector<float>>;
+
+std::vector<float> ramp(std::size_t n, float step) {
+  std::vector<float> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = step * static_cast<float>(i % 200) - 0.3f;
+  return v;
+}
+
+TEST(PcmBuffer, EachBlocksPeakIsStoredAtFullScaleAndReadsBack) {
+  std::vector<float> ch = ramp(300, 0.001f);
+  ch[17] = 0.7f;     // block 0
+  ch[290] = -0.25f;  // block 1, its peak negative
+  const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 44100.0f);
+  ASSERT_EQ(pcm.blocks(), 2u);
+  EXPECT_EQ(pcm.samples()[17], 32767);
+  EXPECT_EQ(pcm.samples()[290], -32767);
+  EXPECT_EQ(pcm.value(0, 17), 0.7f);
+  EXPECT_EQ(pcm.value(0, 290), -0.25f);
+  EXPECT_FLOAT_EQ(pcm.scales()[1], 0.25f / 32767.0f);
+  EXPECT_EQ(pcm.rate(), 44100.0f);
+  for (std::uint64_t i : {0u, 17u, 100u, 255u, 256u, 299u}) {
+    EXPECT_EQ(pcm.read_cubic(0, static_cast<double>(i)), pcm.value(0, i)) << i;  // integer positions are exact
+    EXPECT_NEAR(pcm.value(0, i), ch[i], pcm.scales()[i / 256]) << i;              // within one step of its block
+  }
+}
+
+TEST(PcmBuffer, SilentNanAndInfiniteBlocks) {
+  std::vector<float> ch(768, 0.0f);
+  for (std::size_t i = 256; i < 512; ++i) ch[i] = std::numeric_limits<float>::quiet_NaN();
+  ch[600] = 0.5f;
+  ch[601] = std::numeric_limits<float>::infinity();
+  ch[602] = -std::numeric_limits<float>::infinity();
+  const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 48000.0f);
+  ASSERT_EQ(pcm.scales().size(), 3u);
+  EXPECT_EQ(pcm.scales()[0], 0.0f);  // zeros
+  EXPECT_EQ(pcm.scales()[1], 0.0f);  // all NaN
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(pcm.samples()[i], 0) << i;
+  EXPECT_EQ(pcm.read_cubic(0, 300.25), 0.0f);
+  // An infinite sample neither sets the block's scale nor turns its reads into NaN.
+  EXPECT_EQ(pcm.value(0, 600), 0.5f);
+  EXPECT_EQ(pcm.value(0, 601), 0.5f);
+  EXPECT_EQ(pcm.value(0, 602), -0.5f);
+  EXPECT_TRUE(std::isfinite(pcm.read_cubic(0, 600.5)));
+}
+
+TEST(PcmBuffer, BlockCountsAndMemory) {
+  struct Case {
+    std::size_t frames, channels;
+    std::uint64_t blocks, stored;
+  };
+  for (const Case c : {Case{300, 1, 2, 1}, Case{256, 1, 1, 1}, Case{257, 2, 2, 2}, Case{0, 1, 1, 1}, Case{0, 2, 1, 1}}) {
+    Channels chs;
+    for (std::size_t k = 0; k < c.channels; ++k) chs.push_back(ramp(c.frames, 0.001f * static_cast<float>(k + 1)));
+    const PcmBuffer pcm = PcmBuffer::from_channels(chs, 48000.0f);
+    EXPECT_EQ(pcm.frames(), c.frames);
+    EXPECT_EQ(pcm.blocks(), c.blocks) << c.frames;
+    EXPECT_EQ(pcm.channels(), c.stored) << c.frames;
+    EXPECT_EQ(pcm.samples().size(), c.stored * c.frames);
+    EXPECT_EQ(pcm.scales().size(), c.stored * c.blocks);
+    EXPECT_EQ(pcm.bytes(), 2 * c.stored * c.frames + 4 * c.stored * c.blocks);
+  }
+  const PcmBuffer empty = PcmBuffer::from_channels(Channels{std::vector<float>{}}, 48000.0f);
+  for (double p : {-1.0, 0.0, 0.5, 1.0}) EXPECT_EQ(empty.read_cubic(0, p), 0.0f) << p;
+  const PcmBuffer none = PcmBuffer::from_channels(Channels{}, 48000.0f);
+  EXPECT_EQ(none.channels(), 0u);
+  EXPECT_FALSE(none.stereo());
+  EXPECT_EQ(none.read_cubic(1, 0.0), 0.0f);
+  EXPECT_EQ(none.value(0, 0), 0.0f);
+}
+
+TEST(PcmBuffer, EqualChannelsAreStoredOnce) {
+  const std::vector<float> left = ramp(400, 0.002f);
+  std::vector<float> near = left, apart = left;
+  near[123] += 5e-8f;
+  apart[399] = left[399] + 2e-7f;
+  const PcmBuffer twin = PcmBuffer::from_channels(Channels{left, left}, 48000.0f);
+  EXPECT_EQ(twin.channels(), 1u);
+  EXPECT_TRUE(twin.stereo());
+  for (double p : {0.0, 10.25, 255.5, 399.0}) EXPECT_EQ(twin.read_cubic(0, p), twin.read_cubic(1, p)) << p;
+  EXPECT_EQ(PcmBuffer::from_channels(Channels{left, near}, 48000.0f).channels(), 1u);
+  EXPECT_EQ(PcmBuffer::from_channels(Channels{left, apart}, 48000.0f).channels(), 2u);
+  std::vector<float> nan_pair = left;
+  nan_pair[5] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(PcmBuffer::from_channels(Channels{nan_pair, nan_pair}, 48000.0f).channels(), 2u);  // NaN differs
+  // A third channel is dropped; an empty second channel finds no difference.
+  const PcmBuffer three = PcmBuffer::from_channels(Channels{left, apart, ramp(400, 0.5f)}, 48000.0f);
+  EXPECT_EQ(three.channels(), 2u);
+  const PcmBuffer lone = PcmBuffer::from_channels(Channels{left, {}}, 48000.0f);
+  EXPECT_EQ(lone.channels(), 1u);
+  EXPECT_TRUE(lone.stereo());
+  // A shorter second channel reads as silence past its end.
+  const PcmBuffer short_right = PcmBuffer::from_channels(Channels{left, {1.0f, -1.0f}}, 48000.0f);
+  EXPECT_EQ(short_right.channels(), 2u);
+  EXPECT_EQ(short_right.value(1, 300), 0.0f);
+}
+
+TEST(PcmBuffer, CubicReadsAtTheEdgesAndChannelClamp) {
+  std::vector<float> left(10, 0.0f), right(10, 0.0f);
+  left[0] = 0.8f;
+  left[9] = -0.4f;
+  right[0] = 0.2f;
+  const PcmBuffer pcm = PcmBuffer::from_channels(Channels{left, right}, 48000.0f);
+  ASSERT_EQ(pcm.channels(), 2u);
+  // At -1.5 the neighbours are three zeros and frame 0: Catmull-Rom gives -x0 / 16.
+  EXPECT_FLOAT_EQ(pcm.read_cubic(0, -1.5), -0.8f / 16.0f);
+  EXPECT_EQ(pcm.read_cubic(0, -3.5), 0.0f);
+  EXPECT_NE(pcm.read_cubic(0, 9.5), 0.0f);  // the last frame still reaches past the end
+  for (double p : {10.0 + 1.0, 11.5, 1e300, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(pcm.read_cubic(0, p), 0.0f) << p;
+  EXPECT_EQ(pcm.read_cubic(5, 0.0), pcm.value(1, 0));
+  EXPECT_EQ(pcm.read_cubic(5, 0.0), 0.2f);
+  EXPECT_EQ(pcm.value(5, 0), 0.2f);
+
+  hm::test::start_counting_allocations();
+  float sum = 0.0f;
+  for (int k = 0; k < 1000; ++k) sum += pcm.read_cubic(k & 1, k * 0.013);
+  EXPECT_EQ(hm::test::stop_counting_allocations(), 0);
+  EXPECT_TRUE(std::isfinite(sum));
+}
+
+}  // namespace
+}  // namespace hm
