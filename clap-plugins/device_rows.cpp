@@ -69,16 +69,6 @@ std::optional<std::size_t> find_row(std::string_view id) {
   return std::nullopt;
 }
 
-// [any-thread]
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    Utf8Char c = decode_utf8(text, i);
-    if (c.code < 0) return false;
-    i += c.length;
-  }
-  return true;
-}
-
 namespace {
 // -1 until the first valid selection; written once under the mutex, read without it after.
 std::atomic<int> g_selected{-1};

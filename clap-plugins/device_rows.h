@@ -47,9 +47,6 @@ std::optional<std::size_t> selected_row();
 // [any-thread] first row whose id equals `id` byte for byte, or none.
 std::optional<std::size_t> find_row(std::string_view id);
 
-// [any-thread] whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 // [any-thread] an internal error that the fixed tables rule out: message on stderr, then abort.
 [[noreturn]] void shell_fatal(std::string_view message);
 
