@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/device/device_record.h"
+#include "engine/util/unicode_text.h"  // is_valid_utf8
 
 namespace hm {
 

@@ -4,6 +4,7 @@
 
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/factory.h"
+#include "engine/jobs/background_jobs.h"
 
 namespace hm {
 
@@ -28,6 +29,9 @@ bool shell_init(const char* build_device_id) {
   if (!select_device(build_device_id)) return false;
   return entry_init();
 }
+
+// [main-thread]
+void shell_deinit() { drain_jobs(); }
 
 // [any-thread]
 const void* shell_get_factory(const char* build_device_id, const char* factory_id) {

@@ -15,6 +15,10 @@ const void* entry_get_factory(const char* factory_id);
 // [main-thread] the entry's init: selects `build_device_id`, then entry_init.
 bool shell_init(const char* build_device_id);
 
+// [main-thread] the entry's deinit: drains the background jobs (engine/jobs), so that no worker
+// is still running the library's code, or using what it owns, once the host lets it go.
+void shell_deinit();
+
 // [any-thread] the entry's get_factory: null unless `build_device_id` is the selected device.
 const void* shell_get_factory(const char* build_device_id, const char* factory_id);
 

@@ -36,3 +36,18 @@ function(hm_render_test name)
   target_compile_definitions(${name} PRIVATE HUSHMERE_RENDER_PATH="$<TARGET_FILE:hushmere-render>")
   add_dependencies(${name} hushmere-render)
 endfunction()
+
+# Compiles a text file in byte for byte (line ends and every character unchanged): generates
+# generated/<module path>/<stem>_bytes.h holding `inline constexpr unsigned char VAR[] = {...};`, and
+# reconfigures when the text changes. Add ${CMAKE_CURRENT_BINARY_DIR}/generated to the module's
+# include path.
+function(hm_embed_text file var)
+  set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(stem ${file} NAME_WE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  file(READ ${path} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/${rel}/${stem}_bytes.h CONTENT
+       "#pragma once\n// Generated from ${rel}/${file}.\ninline constexpr unsigned char ${var}[] = {${bytes}};\n")
+endfunction()

@@ -10,8 +10,9 @@ constexpr char BUILD_DEVICE_ID[] = "resonance";
 // [main-thread] the path is not needed: everything is compiled in.
 bool entry_init_cb(const char*) { return hm::shell_init(BUILD_DEVICE_ID); }
 
-// [main-thread] nothing to release; the library stays loaded until the process ends.
-void entry_deinit_cb() {}
+// [main-thread] the library itself stays loaded until the process ends, but the background jobs
+// it started must be over before the host may consider it gone.
+void entry_deinit_cb() { hm::shell_deinit(); }
 
 // [any-thread]
 const void* entry_get_factory_cb(const char* factory_id) {

@@ -1,10 +1,5 @@
 #include "engine/dispatch/jobs.h"
 
-#include <pthread.h>
-
-#include <system_error>
-#include <thread>
-
 #include "engine/dispatch/dispatcher.h"
 
 namespace hm {
@@ -33,20 +28,20 @@ void run_command_job(const CommandJob& job) {
   job.sender.send({job.key, job.context, std::move(work), std::move(result)});
 }
 
+namespace {
+constexpr char kWorkerName[] = "quorvane-panel";
+}  // namespace
+
 std::optional<std::string> start_panel_worker(std::function<void()> body) {
-  try {
-    std::thread([body = std::move(body)] {
-      pthread_setname_np(pthread_self(), "quorvane-panel");
-      body();
-    }).detach();
-  } catch (const std::system_error& e) {
-    return e.code().message();
-  }
-  return std::nullopt;
+  return start_job(kWorkerName, [body = std::move(body)](const JobStop&) { body(); });
+}
+
+std::optional<std::string> start_command_job(JobGroup& owner, CommandJob job) {
+  return owner.start(kWorkerName, [job = std::move(job)](const JobStop&) { run_command_job(job); });
 }
 
 std::optional<std::string> start_command_job(CommandJob job) {
-  return start_panel_worker([job = std::move(job)] { run_command_job(job); });
+  return start_job(kWorkerName, [job = std::move(job)](const JobStop&) { run_command_job(job); });
 }
 
 }  // namespace hm

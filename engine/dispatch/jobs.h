@@ -1,6 +1,6 @@
 #pragma once
-// Commands run in the background: one detached worker thread per command, its reply sent back to
-// the editor through a channel the editor drains each frame.
+// Commands run in the background: one tracked worker thread per command (engine/jobs), its reply
+// sent back to the editor through a channel the editor drains each frame.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/commands/command.h"
+#include "engine/jobs/background_jobs.h"
 
 namespace hm {
 
@@ -55,12 +56,15 @@ struct CommandJob {
 // a command no domain claims answers "That lives in Quorvane".
 void run_command_job(const CommandJob& job);
 
-// [gui-thread] starts a detached worker thread named "quorvane-panel" for the job; the system's
-// error text when no thread could be started (the job is then dropped).
+// [gui-thread] starts a worker thread named "quorvane-panel" for the job, owned by `owner` (the
+// editor's group, so closing the editor waits for it); the system's error text when no thread
+// could be started (the job is then dropped).
+std::optional<std::string> start_command_job(JobGroup& owner, CommandJob job);
+// [any-thread] as above, the job owned by the process keeper alone.
 std::optional<std::string> start_command_job(CommandJob job);
 
-// [any-thread] runs `body` on a detached thread named "quorvane-panel"; the system's error text
-// when no thread could be started.
+// [any-thread] runs `body` on a tracked thread named "quorvane-panel" that the process keeper
+// owns; the system's error text when no thread could be started.
 std::optional<std::string> start_panel_worker(std::function<void()> body);
 
 }  // namespace hm

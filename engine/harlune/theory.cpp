@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
+#include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -15,26 +15,6 @@ constexpr std::string_view kSharpSign = "\xE2\x99\xAF";
 constexpr std::string_view kFlatSign = "\xE2\x99\xAD";
 
 int mod12(long long v) { return static_cast<int>(((v % 12) + 12) % 12); }
-
-bool whole_float(std::string_view text, float& out) {
-  if (text.empty()) return false;
-  std::string_view body = text;
-  if (body.front() == '+') {
-    body.remove_prefix(1);
-    if (body.empty() || body.front() == '-' || body.front() == '+') return false;
-  }
-  float value = 0.0f;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (ptr != body.data() + body.size()) return false;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large or too small for a float: the standard grammar still reads it, as infinity or 0.
-    value = std::strtof(std::string(body).c_str(), nullptr);
-  } else if (ec != std::errc()) {
-    return false;
-  }
-  out = value;
-  return true;
-}
 
 bool whole_int32(std::string_view text, long long& out) {
   if (!text.empty() && text.front() == '+') {
@@ -119,7 +99,7 @@ std::optional<std::uint8_t> note_name_to_pitch_class(std::string_view text) {
 
 std::optional<float> parse_midi_note(std::string_view text) {
   const std::string_view t = trim_unicode(text);
-  if (float v = 0.0f; whole_float(t, v)) return v;
+  if (const auto v = parse_number(t)) return static_cast<float>(*v);
   std::size_t at = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '-' || (t[i] >= '0' && t[i] <= '9')) {

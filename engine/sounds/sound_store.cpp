@@ -97,8 +97,9 @@ CommandResult SoundStore::run(std::string_view name, const Json& args) {
 }
 
 CommandResult run_sound_command(std::string_view name, const Json& args) {
-  static SoundStore store;
-  return store.run(name, args);
+  // Never destroyed: a background command may still be using it while the process exits.
+  static SoundStore* store = new SoundStore;
+  return store->run(name, args);
 }
 
 }  // namespace hm

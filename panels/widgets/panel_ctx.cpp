@@ -211,7 +211,7 @@ void PanelCtx::run_command_async(std::string_view job_key, std::string_view comm
   if (!editor.worker_replies) editor.worker_replies = std::make_shared<JobReplyChannel>();
   CommandJob job{JobSender(editor.worker_replies), command_context(), std::string(command), std::string(job_key),
                  args};
-  if (auto error = start_command_job(std::move(job))) set_status(*error);
+  if (auto error = start_command_job(editor.jobs, std::move(job))) set_status(*error);
 }
 
 void PanelCtx::apply_panel_output(CommandContext before, CommandContext after) {

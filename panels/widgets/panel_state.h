@@ -57,6 +57,9 @@ struct PanelEditorState {
   // When engaged, every command run at once is also written here, before it runs: what a panel
   // asked for, whether or not a device answers it (tests and diagnostics read it).
   std::optional<std::vector<RunCommand>> command_log;
+  // The background commands this editor started: closing the editor waits a moment for them,
+  // then leaves them to the process keeper (engine/jobs). Last member, so it goes first.
+  JobGroup jobs;
 };
 
 }  // namespace hm

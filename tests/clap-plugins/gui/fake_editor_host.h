@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in record whose editor slot is reachable through the gui extension, and a host that
 // counts the timers and descriptors the editor registers.
+#include <atomic>
 #include <set>
 
 #include "clap-plugins/gui/gui_ext.h"
@@ -15,7 +16,8 @@ struct FakeEditorHost {
   bool offer_timers = true, offer_fds = true;
   std::set<clap::clap_id> live_timers;
   std::set<int> live_fds;
-  int timers_registered = 0, fds_registered = 0, callbacks = 0;
+  int timers_registered = 0, fds_registered = 0;
+  std::atomic<int> callbacks{0};  // request_callback may come from any thread
   clap::clap_id next_timer = 7;
 
   FakeEditorHost() {

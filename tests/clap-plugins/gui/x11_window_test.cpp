@@ -312,8 +312,8 @@ TEST_F(X11Editor, HostsWithoutTimersGetMainThreadCallbacks) {
   test::FakePlugin p("resonance", &host.host);
   ASSERT_TRUE(open(p));
   // Requests come every 16 ms; a loaded machine may be slow to run the thread that makes them.
-  for (int i = 0; i < 200 && host.callbacks < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GE(host.callbacks, 2);
+  for (int i = 0; i < 200 && host.callbacks.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(host.callbacks.load(), 2);
   editor_on_main_thread(p.slot);
   EXPECT_EQ(p.slot.editor->editor->renderer->frames_drawn(), 1u);
   p.gui().destroy(&p.plugin);
