@@ -81,6 +81,8 @@ class SothrenDevice final : public Device {
   std::span<float> power(std::size_t row) { return power_[row]; }
 
  private:
+  // The sample loop of process: meters, input into the frame, output a frame late.
+  void stream(std::span<float> left, std::span<float> right);
   void frame_step();
   void split_and_smooth_power();
   void compute_gains(std::size_t row);
@@ -96,7 +98,11 @@ class SothrenDevice final : public Device {
   std::shared_ptr<const FftPlan> fft_forward_;
   std::shared_ptr<const FftPlan> fft_inverse_;
 
+  // input_ and overlap_ are twice a frame long: the frame slides along them a hop at a time,
+  // at `slide_`, and moves back to the start only when it reaches the end, so that the hop
+  // does not shift a whole frame every time.
   std::array<std::vector<float>, 2> input_, ready_, overlap_;
+  std::size_t slide_ = 0;
   // The windowed frame (both channels packed) and its spectrum: the transforms run from one
   // to the other, since the library's in-place algorithms allocate on every call.
   FftBuffer<Complex> frame_, spectrum_;
@@ -112,9 +118,17 @@ class SothrenDevice final : public Device {
   std::span<float> level_db_;
   // Per bin, the two table entries whose larger is the envelope window's maximum.
   std::vector<std::uint32_t> envelope_at_[2];
+  // Bins begin..end - 1 take their two entries at j + d0 and j + d1.
+  struct EnvelopeRun {
+    std::size_t begin, end;
+    std::ptrdiff_t d0, d1;
+  };
+  std::vector<EnvelopeRun> envelope_runs_;
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;
+  // One dip of the spreading, from its centre outwards (cut widths reach at most 160 bins).
+  std::vector<float> dip_shape_;
 
   std::vector<float> focus_weight_;
   std::vector<std::uint16_t> smooth_width_, cut_width_;
