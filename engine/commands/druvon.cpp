@@ -13,6 +13,7 @@
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/dsp/druvon/kit_settings.h"
+#include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/pad_names.h"
 #include "engine/dsp/druvon/rows.h"
 #include "engine/presets/settings.h"
@@ -380,6 +381,14 @@ CommandResult druvon_mix_command(const Json& args, CommandContext& ctx, std::str
                                    {"track", track}});
 }
 
+CommandResult druvon_pack_install_command(const Json& args) {
+  const TextArg id = required_str_arg(args, "id");
+  if (!id.ok()) return CommandResult::error(id.error);
+  if (std::string fault = start_pack_install(kits_dir(), packs_url(), id.value); !fault.empty())
+    return CommandResult::error(fault);
+  return CommandResult::value(Json{{"installing", id.value}});
+}
+
 CommandResult run_druvon_command(std::string_view name, const Json& args, CommandContext& ctx) {
   constexpr std::string_view kTrack;  // the plug-in's commands carry no track name
   if (name == "druvon_mix") return druvon_mix_command(args, ctx, kTrack);
@@ -394,6 +403,7 @@ CommandResult run_druvon_command(std::string_view name, const Json& args, Comman
     }
     return run_druvon_edit_command(name, args, ctx, kTrack);
   }
+  if (name == "druvon_pack_install") return druvon_pack_install_command(args);
   return CommandResult::not_handled();
 }
 

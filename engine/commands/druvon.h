@@ -20,6 +20,10 @@ CommandResult run_druvon_edit_command(std::string_view name, const Json& args, C
 // [any-thread] druvon_mix: picks a mix or the raw sound and sets kit-wide values as played
 CommandResult druvon_mix_command(const Json& args, CommandContext& ctx, std::string_view track);
 
+// [any-thread] druvon_pack_install: starts (or joins) the install of the pack "id" and answers at
+// once; how it ends shows only in the pack progress table
+CommandResult druvon_pack_install_command(const Json& args);
+
 // [any-thread] a setting as a number: a number, true/false as 1/0, a text with an optional unit
 // ("3 dB", "120ms") whose leading sign makes it relative to `present` ("+2", "-1.5"); else the
 // error text naming `key`

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/assets/audio_file.h"
 #include "engine/commands/druvon.h"
 #include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_fixture.h"
+#include "engine/dsp/druvon/pack_install.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -37,6 +40,7 @@ class DruvonCommands : public ::testing::Test {
   void SetUp() override {
     env.set("QUORVANE_KITS_DIR", lib.path().string());
     env.set("HOME", home.path().string());
+    env.set("QUORVANE_PACKS_URL", "file://" + (lib / "server").string() + "/");
     kit = testing::write_kit(lib.path(), "boom-room", kKit);
     sample = home / "snare.wav";
     ASSERT_FALSE(write_wav_file(sample, {std::vector<float>(480, 0.25f)}, 48000, 16));
@@ -240,6 +244,19 @@ TEST_F(DruvonCommands, MixPicksAndMovesKitValues) {
   EXPECT_EQ(raw.json()["kit_settings"]["glue"], 0.1);
   EXPECT_EQ(error("druvon_mix", R"({"bus":{"Level_DB":1}})").substr(0, 46), "the kit bus has no 'Level_DB'. Bus: level_db, ");
   EXPECT_EQ(error("druvon_mix", R"({"mix":"Wet"})"), "Boom Room has no mix 'Wet'. Mixes: Natural, Punchy Room");
+}
+
+TEST_F(DruvonCommands, PackInstallAnswersAtOnce) {
+  EXPECT_EQ(error("druvon_pack_install", R"({"id":7})"), "missing 'id'");
+  CommandResult r = run("druvon_pack_install", R"({"id":" Some Kit "})");
+  ASSERT_TRUE(r.is_value());
+  EXPECT_EQ(r.json().dump(), R"({"installing":" Some Kit "})");
+  for (int i = 0; i < 500; ++i) {
+    auto p = pack_progress(" Some Kit ");
+    if (p && p->stage == "failed") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pack_progress(" Some Kit ")->error.value_or("").substr(0, 12), "cannot read ");
 }
 
 }  // namespace
