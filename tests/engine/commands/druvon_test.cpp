@@ -210,7 +210,8 @@ TEST_F(DruvonCommands, SampleAssignRangesAndLayers) {
   for (const Case& c : cases) {
     const std::string args = std::string(R"({"pad":"snare","file":"~/snare.wav","mode":"add_layer",)") + c.extra + "}";
     ASSERT_TRUE(run_command("druvon_sample_assign", Json::parse(args), ctx).is_value()) << c.extra;
-    const Assign& a = state().samples.back();
+    const DruvonState s = state();
+    const Assign& a = s.samples.back();
     EXPECT_EQ(a.vel, c.vel) << c.extra;
     EXPECT_EQ(a.layer, c.layer) << c.extra;
   }
