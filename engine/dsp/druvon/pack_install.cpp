@@ -54,8 +54,10 @@ void with_record(const std::string& id, F change) {
   change(it->second);
 }
 
-void finish(const std::string& id, const std::variant<fs::path, std::string>& outcome) {
+void finish(const std::string& id, const std::variant<fs::path, std::string>& outcome,
+            bool install_over = false) {
   with_record(id, [&](PackProgress& r) {
+    if (install_over) table().running.erase(id);
     if (auto* path = std::get_if<fs::path>(&outcome)) {
       r.stage = "done";
       r.path = *path;
@@ -339,16 +341,13 @@ std::variant<fs::path, std::string> install_pack(const fs::path& kits_folder, co
 
 void run_pack_install(const fs::path& kits_folder, const std::string& base_url, const std::string& id) {
   const auto outcome = install_pack(kits_folder, base_url, id);
-  finish(id, outcome);
-  {
-    ProgressTable& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    t.running.erase(id);
-  }
+  // The generation moves before the record says "done", so whoever sees the kit done finds it.
   if (const auto* path = std::get_if<fs::path>(&outcome)) {
     notify_kit_installed();
     if (path->filename().string() != id) notify_kit_installed();
   }
+  // One step: a start that sees the install over finds its outcome recorded.
+  finish(id, outcome, /*install_over=*/true);
 }
 
 std::string start_pack_install(const fs::path& kits_folder, const std::string& base_url, const std::string& id) {
