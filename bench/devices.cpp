@@ -68,7 +68,10 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     keeper->attach(*d);
     keeper->keep(map_lookup(bench.params));
   }
+  if (bench.state) d->load_state(*bench.state);
   d->apply_params(bench.params);
+  // As `hushmere-render --offline`: the loads a state starts finish before anything is measured.
+  if (bench.state) d->set_offline(true);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);
   ProcessContext ctx;

@@ -61,6 +61,7 @@ bool plugin_activate(const clap_plugin* plugin, double sample_rate, uint32_t, ui
   setup.sample_rate = static_cast<float>(sample_rate);
   setup.latency = latency;
   setup.takes_chord_map = p->takes_chord_map;
+  if (const DeviceRecord* record = find_device_record(p->row.id)) setup.generation = record->library_generation;
   p->runtime.reset();
   p->runtime = std::make_unique<AudioRuntime>(std::move(setup));
   p->rings = std::move(main_ends);

@@ -68,6 +68,7 @@ struct BenchCase {
   ParamMap params;
   std::vector<NoteEvent> notes;
   bool playing = false;
+  std::optional<std::string> state;  // the state text loaded before the parameters
 };
 
 using DeviceFactory = DeviceBox (*)();
@@ -105,6 +106,9 @@ struct DeviceRecord {
   NamedSetter set_params = nullptr;  // a setter of its own for parameters set by name
   std::vector<BenchCase> (*bench)() = nullptr;  // settings benchmarked beyond the defaults
   KeeperFactory make_keeper = nullptr;  // main-thread resources the device only looks up
+  // A process-wide counter the device's state resolves against; the runtime rebuilds the device
+  // when it moves. Null: the device watches nothing.
+  std::uint64_t (*library_generation)() = nullptr;
 
   std::string_view id() const { return info->id; }
 };

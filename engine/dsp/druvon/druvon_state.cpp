@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/druvon/kit_library.h"
+#include "engine/dsp/druvon/pack_install.h"
 #include "engine/util/json_record.h"
 #include "engine/util/json_write.h"
 
@@ -134,6 +136,32 @@ std::optional<DruvonState> DruvonState::from_json(std::string_view text) {
 DruvonState DruvonState::parse_or_default(const std::optional<std::string>& text) {
   if (!text) return {};
   return from_json(*text).value_or(DruvonState{});
+}
+
+}  // namespace hm
+
+namespace hm {
+
+std::string DruvonState::initial_json() {
+  const std::vector<InstalledKit> kits = kit_roots(kits_dir());
+  const InstalledKit* pick = nullptr;
+  for (const auto& k : kits)
+    if (!k.user && k.category == "acoustic") {
+      pick = &k;
+      break;
+    }
+  for (const auto& k : kits)
+    if (!pick && !k.user) pick = &k;
+  if (!pick && !kits.empty()) pick = &kits.front();
+  DruvonState state;
+  if (pick) {
+    state.kit = pick->path.string();
+    state.kit_id = pick->id;
+  } else {
+    load_or_fetch_kit("boom-room");
+    state.kit_id = "boom-room";
+  }
+  return *state.to_json();
 }
 
 }  // namespace hm

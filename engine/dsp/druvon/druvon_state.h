@@ -43,6 +43,10 @@ struct DruvonState {
   static std::optional<DruvonState> from_json(std::string_view text);
   // [any-thread] the state of a text, the default state when absent or invalid
   static DruvonState parse_or_default(const std::optional<std::string>& text);
+  // [main-thread] the first state of a new instance: the library's first acoustic kit that is
+  // not a user kit, else its first kit not of the user, else its first; with an empty library
+  // the starter kit "boom-room", whose download this queues
+  static std::string initial_json();
 
   // [any-thread] stores a pad value (limited to its row, whole for switches, choices and the
   // choke group) while it differs from `kit_value` by 1e-9 or more, else forgets it; a pad left

@@ -1,0 +1,307 @@
+// Druvon's voice render: each pad's voices summed into the pad buffer, the pad strip run once on
+// the sum, the result added to the outputs and the room send.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/dsp/druvon/device/druvon_device.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Svf {
+  float a1, a2, a3;
+  Svf(float g, float k) : a1(1.0f / (1.0f + g * (g + k))), a2(g * a1), a3(g * a2) {}
+  // Returns (band, low) for input x and state (ic1, ic2).
+  std::pair<float, float> run(float x, float& ic1, float& ic2) const {
+    const float y3 = x - ic2;
+    const float y1 = a1 * ic1 + a2 * y3;
+    const float y2 = ic2 + a2 * ic1 + a3 * y3;
+    ic1 = 2.0f * y1 - ic1 + 1e-20f;
+    ic2 = 2.0f * y2 - ic2 + 1e-20f;
+    return {y1, y2};
+  }
+};
+
+float shape(std::uint8_t type, float s) {
+  switch (type) {
+    case 1: return std::tanh(s + 0.25f) - 0.244918659f;
+    case 2: return s >= 0.0f ? s / (1.0f + s) : s / (1.0f - 0.6f * s);
+    case 3: return std::clamp(s, -1.0f, 1.0f);
+    default: return std::tanh(s);
+  }
+}
+
+}  // namespace
+
+void DruvonDevice::render_voices(float* left, float* right, std::size_t n, std::size_t offset,
+                                 const ProcessContext& ctx) {
+  if (n == 0) return;
+  std::array<std::uint8_t, kVoices> notes{};
+  std::array<bool, 128> seen{};
+  std::size_t count = 0;
+  for (const auto& v : voices_)
+    if (v.active && !seen[v.note]) seen[v.note] = true, notes[count++] = v.note;
+
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint8_t m = notes[k];
+    const PadSettings& ps = pad_settings_[m];
+    std::fill_n(pad_buf_l_.begin(), n, 0.0f);
+    std::fill_n(pad_buf_r_.begin(), n, 0.0f);
+    float peak = 0.0f;
+    for (auto& v : voices_)
+      if (v.active && v.note == m) peak = std::fmax(peak, render_voice(v, ps, n));
+    float reduction = 0.0f;
+    if (!raw_)
+      reduction = run_pad_strip(m, ps, n, ctx);
+    else
+      pad_dynamics_[m].sat_ready = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      left[i] += pad_buf_l_[i];
+      right[i] += pad_buf_r_[i];
+    }
+    if (ps.room > 0.0f && kit_values_[kKitRoom] > 0.0005f && !raw_) {
+      for (std::size_t i = 0; i < n; ++i) {
+        room_send_l_[offset + i] += pad_buf_l_[i] * ps.room;
+        room_send_r_[offset + i] += pad_buf_r_[i] * ps.room;
+      }
+    }
+    note_meters_[0][m] = std::fmax(note_meters_[0][m], peak * std::min(ps.level, 1.5f));
+    note_meters_[1][m] = std::fmax(note_meters_[1][m], reduction);
+  }
+  if (prev_kit_) {
+    bool old = false;
+    for (const auto& v : voices_) old = old || (v.active && v.old_kit);
+    if (!old) prev_kit_ = nullptr, prev_pub_ = 0;
+  }
+}
+
+float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::size_t n) {
+  const PlayableKit* kit = v.old_kit ? prev_kit_ : kit_;
+  if (!kit || v.pad >= kit->pads.size()) {
+    v.active = 0;
+    return 0.0f;
+  }
+  const KitPad& pad = kit->pads[v.pad];
+  const float rate = rate_;
+  const float level = ps.mute || (any_solo_ && !ps.solo) ? 0.0f : ps.level;
+  const float target_l = ps.pan_l * level, target_r = ps.pan_r * level;
+  const float c = 1.0f - std::exp(-1.0f / (rate * 0.004f));
+  const float t_lp = std::tan(kPi * std::min(ps.lowpass_hz, 0.45f * rate) / rate);
+  const float t_hp = std::tan(kPi * std::min(ps.highpass_hz, 0.45f * rate) / rate);
+  const bool lp_on = ps.lowpass_hz < 19990.0f || v.lp_g < 0.999f * std::tan(kPi * std::min(0.45f * rate, 19990.0f) / rate);
+  const bool hp_on = ps.highpass_hz > 20.5f || v.hp_g > std::tan(kPi * 20.5f / rate);
+  const float a_min = ps.start_s > 0.0 ? 0.001f : 0.0f;
+  const std::uint32_t attack = saturating_cast<std::uint32_t>(std::max(ps.attack_s, a_min) * rate);
+  const std::uint32_t hold = saturating_cast<std::uint32_t>(ps.hold_s * rate);
+  constexpr float kLn = -6.9078002f;
+  const float decay = std::isinf(ps.decay_s) ? 1.0f : std::exp(kLn / (std::max(ps.decay_s, 0.005f) * rate));
+  const float release = std::exp(kLn / (std::max(ps.release_s, 0.005f) * rate));
+
+  struct Source {
+    const KitRoundRobin* rr;
+    float gain;
+  };
+  std::array<Source, 2> sources{};
+  std::size_t source_count = 0;
+  const auto pick = [&](std::uint16_t layer, std::uint16_t rr, float gain) {
+    if (layer < pad.layers.size() && rr < pad.layers[layer].round_robins.size()) {
+      const KitRoundRobin& r = pad.layers[layer].round_robins[rr];
+      sources[source_count++] = {&r, gain * r.gain};
+    }
+  };
+  pick(v.layer, v.rr, v.layer_gain);
+  if (v.layer_count == 2) pick(v.xfade_layer, v.xfade_rr, v.xfade_gain);
+  const std::size_t mics = std::min(kit->mic_keys.size(), kMaxMics);
+
+  float peak = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v.delay > 0) {
+      --v.delay;
+      continue;
+    }
+    if (v.pos_s >= v.tail_s) {
+      v.active = 0;
+      break;
+    }
+    float l = 0.0f, r = 0.0f;
+    for (std::size_t s = 0; s < source_count; ++s) {
+      const KitRoundRobin& rr = *sources[s].rr;
+      const double p = ps.reverse ? rr.duration_s - v.pos_s : v.pos_s;
+      const std::size_t rr_mics = std::min(mics, rr.mics.size());
+      for (std::size_t k = 0; k < rr_mics; ++k) {
+        const PcmBuffer* b = rr.mics[k].get();
+        const auto [gl, gr] = kit_mic_gains_[k];
+        if (!b || (gl == 0.0f && gr == 0.0f)) continue;
+        const double f = b->rate() * p - (ps.reverse ? 1.0 : 0.0);
+        const float sl = b->read_cubic(0, f);
+        const float sr = b->channels() >= 2 ? b->read_cubic(1, f) : sl;
+        l += gl * (sl * sources[s].gain);
+        r += gr * (sr * sources[s].gain);
+      }
+    }
+    if (lp_on || hp_on) {
+      v.lp_g += (t_lp - v.lp_g) * 0.002f;
+      v.hp_g += (t_hp - v.hp_g) * 0.002f;
+      if (hp_on) {
+        const Svf f(v.hp_g, ps.damping);
+        const auto [bl, ll] = f.run(l, v.hp_state[0], v.hp_state[1]);
+        const auto [br, lr] = f.run(r, v.hp_state[2], v.hp_state[3]);
+        l = l - ps.damping * bl - ll;
+        r = r - ps.damping * br - lr;
+      }
+      if (lp_on) {
+        const Svf f(v.lp_g, ps.damping);
+        l = f.run(l, v.lp_state[0], v.lp_state[1]).second;
+        r = f.run(r, v.lp_state[2], v.lp_state[3]).second;
+      }
+    }
+    switch (v.stage) {
+      case 0:
+        if (attack > 0 && v.stage_pos < attack) {
+          v.env = static_cast<float>(v.stage_pos) / static_cast<float>(attack);
+          ++v.stage_pos;
+        } else {
+          v.env = 1.0f;
+          v.stage_pos = 0;
+          v.stage = 1;
+        }
+        break;
+      case 1:
+        v.env = 1.0f;
+        if (v.stage_pos >= hold && decay < 1.0f) {
+          v.stage = 2;
+          v.stage_pos = 0;
+        } else {
+          ++v.stage_pos;
+        }
+        break;
+      case 2: v.env *= decay; break;
+      default: v.env *= release; break;
+    }
+    if (v.fade_rate > 0.0f) {
+      v.fade -= v.fade_rate;
+      if (v.fade <= 0.0f) {
+        v.active = 0;
+        break;
+      }
+    }
+    v.gain_l += (target_l - v.gain_l) * c;
+    v.gain_r += (target_r - v.gain_r) * c;
+    const float a = v.fade * v.env * v.vel_gain;
+    pad_buf_l_[i] += l * a * v.gain_l;
+    pad_buf_r_[i] += r * a * v.gain_r;
+    peak = std::fmax(peak, a);
+    v.pos_s += v.step;
+    if (v.stage >= 2 && v.env < 0.0001f) {
+      v.active = 0;
+      break;
+    }
+  }
+  for (auto* st : {&v.lp_state, &v.hp_state})
+    for (std::size_t p = 0; p < 4; p += 2)
+      if (std::fabs((*st)[p]) < 1e-18f && std::fabs((*st)[p + 1]) < 1e-18f) (*st)[p] = (*st)[p + 1] = 0.0f;
+  return peak;
+}
+
+float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std::size_t n, const ProcessContext& ctx) {
+  PadDynamics& d = pad_dynamics_[note];
+  float* bl = pad_buf_l_.data();
+  float* br = pad_buf_r_.data();
+  if (ps.eq_on || d.eq_active) {
+    const bool was_active = d.eq_active;
+    if (!was_active) {
+      d.eq_values = ps.eq;
+      for (std::size_t i : {1u, 3u, 6u, 9u}) d.eq_values[i] = 0.0f;
+      for (auto& s : d.eq_sections) s.clear();
+    }
+    bool moved = false;
+    for (std::size_t i = 0; i < 10; ++i) {
+      const float t = ps.eq[i], cur = d.eq_values[i];
+      if (std::fabs(t - cur) > 0.001f * std::max(std::fabs(t), 1.0f)) {
+        d.eq_values[i] = cur + 0.35f * (t - cur);
+        moved = true;
+      } else {
+        d.eq_values[i] = t;
+      }
+    }
+    const auto& e = d.eq_values;
+    if (moved || !was_active) {
+      const BiquadKind kinds[] = {BiquadKind::LowShelf, BiquadKind::Peak, BiquadKind::Peak, BiquadKind::HighShelf};
+      const float hz[] = {e[0], e[2], e[5], e[8]};
+      const float q[] = {0.7f, e[4], e[7], 0.7f};
+      const float db[] = {e[1], e[3], e[6], e[9]};
+      for (std::size_t b = 0; b < 4; ++b) {
+        if (std::fabs(db[b]) < 0.005f)
+          d.eq_sections[b] = d.eq_sections[b + 4] = Biquad{};
+        else
+          d.eq_sections[b].coeffs = d.eq_sections[b + 4].coeffs = biquad_design(kinds[b], rate_, hz[b], q[b], db[b]);
+      }
+    }
+    d.eq_active = ps.eq_on || std::fabs(e[1]) > 0.005f || std::fabs(e[3]) > 0.005f || std::fabs(e[6]) > 0.005f ||
+                  std::fabs(e[9]) > 0.005f;
+    for (std::size_t i = 0; i < n; ++i) {
+      float l = bl[i], r = br[i];
+      for (std::size_t b = 0; b < 4; ++b) {
+        l = d.eq_sections[b].process(l);
+        r = d.eq_sections[b + 4].process(r);
+      }
+      bl[i] = l;
+      br[i] = r;
+    }
+    for (auto& s : d.eq_sections)
+      if (std::fabs(s.z1) < 1e-20f && std::fabs(s.z2) < 1e-20f) s.clear();
+  }
+  float reduction = 0.0f;
+  if (ps.comp_on) {
+    float before = 0.0f, after = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) before = std::fmax(before, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    d.comp.process({bl, n}, {br, n}, ctx);
+    for (std::size_t i = 0; i < n; ++i) after = std::fmax(after, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    if (before > 0.00001f)
+      reduction = std::max(0.0f, 20.0f * std::log10(std::max(before, 1e-9f)) -
+                                     20.0f * std::log10(std::max(after / std::pow(10.0f, ps.comp[4] / 20.0f), 1e-9f)));
+  }
+  if (ps.transient[0] != 0.0f || ps.transient[1] != 0.0f) d.transient.process({bl, n}, {br, n}, ctx);
+  if (ps.drive > 0.0005f) {
+    if (!d.sat_ready) {
+      for (auto& os : d.sat_os) os.set(rate_, 2), os.clear();
+      d.dc_state = {};
+      d.sat_ready = true;
+    }
+    const float k = 1.0f + 7.0f * ps.drive;
+    const float wet = ps.drive / std::sqrt(k);
+    const float dry = 1.0f - ps.drive;
+    const float r = 1.0f - 50.265484f / rate_;
+    const bool dc = ps.sat_type == 1 || ps.sat_type == 2;
+    float* io[2] = {bl, br};
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      Oversampler& os = d.sat_os[ch];
+      float& x_prev = d.dc_state[ch * 2];
+      float& y_prev = d.dc_state[ch * 2 + 1];
+      for (std::size_t i = 0; i < n; ++i) {
+        const float x = io[ch][i];
+        const float u0 = os.filter_up(x, false);
+        const float o = os.filter_down(shape(ps.sat_type, k * u0) * wet + u0 * dry);
+        const float u1 = os.filter_up(x, true);
+        os.filter_down(shape(ps.sat_type, k * u1) * wet + u1 * dry);
+        if (dc) {
+          const float out = o - x_prev + r * y_prev;
+          x_prev = o;
+          y_prev = out;
+          io[ch][i] = out;
+        } else {
+          io[ch][i] = o;
+        }
+      }
+    }
+  } else {
+    d.sat_ready = false;
+  }
+  return reduction;
+}
+
+}  // namespace hm

@@ -1,0 +1,267 @@
+// Druvon as a host drives it: a generated two-mic kit loaded from a state text, notes into voices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/dsp/druvon/device/druvon_device.h"
+#include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "engine/dsp/druvon/rows.h"
+#include "support/alloc_count.h"
+#include "support/scoped_env.h"
+
+namespace hm {
+namespace {
+
+std::string rr(const std::string& close, const std::string& oh) {
+  return R"({"files":{"Close":")" + close + R"(","OH":")" + oh + R"("}})";
+}
+
+// Two mics; a kick with two velocity layers of three round robins, a snare, and the hats as a
+// choke pair.
+class DruvonKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("QUORVANE_KITS_DIR", (folder_.root() / "library").string());
+    for (const char* name : {"k1", "k2", "k3", "k4", "k5", "k6", "sn", "hh", "oh"}) {
+      folder_.wav(std::string(name) + "-c.wav", 48000, 1.0, 1, 0.5f);
+      folder_.wav(std::string(name) + "-o.wav", 48000, 1.0, 2, 0.3f);
+    }
+    const auto layer = [](int lo, int hi, std::initializer_list<const char*> names) {
+      std::string s = R"({"vel":[)" + std::to_string(lo) + "," + std::to_string(hi) + R"(],"rr":[)";
+      bool first = true;
+      for (const char* n : names) {
+        s += (first ? "" : ",") + rr(std::string(n) + "-c.wav", std::string(n) + "-o.wav");
+        first = false;
+      }
+      return s + "]}";
+    };
+    folder_.text("kit.json", R"({"mics":["Close","OH"],"mix":{"Close":{"level_db":0},"OH":{"level_db":-3}},"pads":[
+      {"note":36,"name":"Kick","layers":[)" + layer(1, 64, {"k1", "k2", "k3"}) + "," +
+                                 layer(65, 127, {"k4", "k5", "k6"}) + R"(]},
+      {"note":38,"name":"Snare","layers":[)" + layer(1, 127, {"sn"}) + R"(]},
+      {"note":42,"name":"Closed Hat","choke":1,"layers":[)" + layer(1, 127, {"hh"}) + R"(]},
+      {"note":46,"name":"Open Hat","choke":1,"layers":[)" + layer(1, 127, {"oh"}) + R"(]}]})");
+  }
+
+  // A prepared device playing the kit with the state's departures and kit-wide edits.
+  std::unique_ptr<DruvonDevice> make(DruvonState state = {}, std::vector<std::pair<std::string, double>> edits = {}) {
+    auto d = std::make_unique<DruvonDevice>();
+    d->prepare(48000, 1024);
+    state.kit = folder_.root().string();
+    d->load_state(*state.to_json());
+    ParamMap params = default_param_map(druvon_info.params);
+    for (const auto& [k, v] : edits) params[k] = v;
+    d->apply_params(params);
+    d->set_offline(true);
+    run(*d, {});
+    return d;
+  }
+
+  void run(DruvonDevice& d, std::vector<NoteEvent> events, std::size_t frames = 256) {
+    left_.assign(frames, 0.0f);
+    right_.assign(frames, 0.0f);
+    ProcessContext ctx;
+    ctx.events = events;
+    d.process(left_, right_, ctx);
+  }
+
+  static NoteEvent on(std::uint8_t note, std::uint8_t vel, std::uint32_t at = 0) { return {at, 0x90, note, vel}; }
+  static std::vector<const DruvonVoice*> sounding(const DruvonDevice& d) {
+    std::vector<const DruvonVoice*> out;
+    for (const auto& v : d.voices())
+      if (v.active) out.push_back(&v);
+    return out;
+  }
+  float readout(DruvonDevice& d, std::size_t i) { return d.meters()->value(i); }
+
+  testing::KitFolder folder_;
+  testing::ScopedEnv env_;
+  std::vector<float> left_, right_;
+};
+
+TEST_F(DruvonKit, FallbackNotesRoundRobinsAndHits) {
+  auto d = make();
+  ASSERT_EQ(readout(*d, kReadKit), 1.0f);
+  run(*d, {on(35, 100)});
+  EXPECT_EQ(readout(*d, kReadNote), 36.0f);  // 35 plays the kick with 36's settings
+  EXPECT_GT(readout(*d, kReadPeakL), 0.0f);
+  std::vector<float> picks = {readout(*d, kReadRr)};
+  for (int i = 0; i < 3; ++i) {
+    run(*d, {on(36, 100)});
+    picks.push_back(readout(*d, kReadRr));
+  }
+  EXPECT_EQ(picks, (std::vector<float>{0, 1, 2, 0}));
+
+  DruvonState hit;
+  hit.pads[36]["hit"] = 2;
+  auto h = make(hit);
+  for (int i = 0; i < 3; ++i) {
+    run(*h, {on(36, 30)});
+    EXPECT_EQ(readout(*h, kReadRr), 1.0f);
+  }
+
+  auto r = make({}, {{"rr_mode", 1}});
+  float last = -1;
+  for (int i = 0; i < 12; ++i) {
+    run(*r, {on(36, 100)});
+    const float pick = readout(*r, kReadRr);
+    if (i == 0) EXPECT_NE(pick, 2.0f);  // the first random pick is never the last round robin
+    EXPECT_NE(pick, last);
+    last = pick;
+  }
+}
+
+TEST_F(DruvonKit, LayerCrossfade) {
+  auto d = make({}, {{"layer_xfade", 8}});
+  run(*d, {on(36, 66)});
+  auto v = sounding(*d);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0]->layer, 1);
+  EXPECT_EQ(v[0]->xfade_layer, 0);
+  EXPECT_NEAR(v[0]->layer_gain, std::sqrt(0.6875f), 1e-6);
+  EXPECT_NEAR(v[0]->xfade_gain, std::sqrt(0.3125f), 1e-6);
+  run(*d, {{0, 0xB0, 123, 0}, {0, 0xB0, 120, 0}}, 2048);
+  run(*d, {on(36, 70)});
+  v = sounding(*d);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0]->layer_count, 1);
+}
+
+TEST_F(DruvonKit, SamePadLimitPolyphonyAndChoke) {
+  auto d = make();
+  run(*d, {on(38, 100), on(38, 100, 1), on(38, 100, 2), on(38, 100, 3)}, 4);
+  auto v = sounding(*d);
+  ASSERT_EQ(v.size(), 4u);
+  int fading = 0;
+  for (auto* x : v) {
+    if (x->fade_rate > 0) {
+      ++fading;
+      EXPECT_EQ(x->serial, 1u);  // the oldest
+      EXPECT_FLOAT_EQ(x->fade_rate, 1.0f / 192.0f);
+    }
+  }
+  EXPECT_EQ(fading, 1);
+  run(*d, {}, 194);  // 4 ms later it is gone
+  EXPECT_EQ(sounding(*d).size(), 3u);
+
+  auto p = make({}, {{"polyphony", 4}});
+  run(*p, {on(36, 20), on(38, 100), on(42, 100), on(36, 100)}, 64);
+  run(*p, {on(38, 120)}, 1);
+  v = sounding(*p);
+  const DruvonVoice* faded = nullptr;
+  for (auto* x : v)
+    if (x->fade_rate > 0) faded = x;
+  ASSERT_NE(faded, nullptr);
+  EXPECT_EQ(faded->serial, 1u);  // the quiet kick: the smallest env x vel_gain
+
+  auto c = make();
+  run(*c, {on(46, 100)});
+  run(*c, {on(42, 100)}, 1);
+  for (auto* x : sounding(*c))
+    if (x->note == 46) EXPECT_FLOAT_EQ(x->fade_rate, 1.0f / 120.0f);  // 2.5 ms
+  run(*c, {}, 122);
+  for (auto* x : sounding(*c)) EXPECT_EQ(x->note, 42);
+}
+
+TEST_F(DruvonKit, ControllersReleaseGatedPadsAndFadeAll) {
+  DruvonState gated;
+  gated.pads[38]["gated"] = 1;
+  auto d = make(gated);
+  run(*d, {on(36, 100), on(38, 100), {10, 0xB0, 123, 0}});
+  for (auto* v : sounding(*d)) EXPECT_EQ(v->stage == 3, v->note == 38);
+  run(*d, {{0, 0xB0, 120, 0}}, 194);  // 4 ms
+  EXPECT_TRUE(sounding(*d).empty());
+}
+
+TEST_F(DruvonKit, PadSettingsFromValues) {
+  PadValues v = default_pad_values();
+  v[7] = 9999.5;
+  EXPECT_TRUE(std::isinf(PadSettings::from_params(v).decay_s));
+  v[7] = 9999.4;
+  EXPECT_NEAR(PadSettings::from_params(v).decay_s, 9.9994f, 1e-6);
+  v[31] = 1.001;
+  EXPECT_FALSE(PadSettings::from_params(v).comp_on);
+  v[31] = 1.002;
+  EXPECT_TRUE(PadSettings::from_params(v).comp_on);
+  v[38] = 8.4;
+  v[37] = 2.5;
+  EXPECT_EQ(PadSettings::from_params(v).hit, 8);
+  EXPECT_EQ(PadSettings::from_params(v).sat_type, 3);
+  const PadSettings centre = PadSettings::from_params(default_pad_values());
+  EXPECT_NEAR(centre.pan_l, 1.0f, 1e-6);
+  EXPECT_NEAR(centre.pan_r, 1.0f, 1e-6);
+}
+
+TEST_F(DruvonKit, NineMicsGiveEightGains) {
+  DruvonState state;
+  for (const char* m : {"a", "b", "c", "d", "e", "f", "g"}) state.mics[m]["level_db"] = -6;
+  auto d = make(state);
+  ASSERT_EQ(d->mic_gains().size(), 8u);  // the kit's two first, then the state's in name order
+  EXPECT_EQ(d->mic_gains()[0].mic_key, mic_key("close"));
+  EXPECT_EQ(d->mic_gains()[7].mic_key, mic_key("f"));
+  EXPECT_NEAR(d->mic_gains()[1].left, std::pow(10.0f, -3.0f / 20.0f), 1e-6);
+}
+
+TEST_F(DruvonKit, RateChangeReloadsAndResetSnapsTheLevel) {
+  auto d = make();
+  const std::uint64_t key = d->slot()->key.load();
+  d->prepare(48000.3f, 1024);
+  EXPECT_EQ(d->slot()->key.load(), key);
+  d->prepare(44100, 1024);
+  EXPECT_NE(d->slot()->key.load(), key);
+  EXPECT_EQ(d->request()->rate, 44100);
+
+  ParamMap params = default_param_map(druvon_info.params);
+  params["level_db"] = -20;
+  d->apply_params(params);
+  d->reset();
+  EXPECT_NEAR(d->out_gain(), 0.1f, 1e-6);
+}
+
+TEST_F(DruvonKit, RawLeavesOnlyTheLevelAndTheRoomRingsOn) {
+  DruvonState raw;
+  raw.raw = true;
+  auto d = make(raw, {{"room", 1}, {"bus_drive", 1}, {"glue", 1}});
+  run(*d, {on(38, 127)}, 1024);
+  EXPECT_EQ(d->room_tail(), 0u);
+  EXPECT_EQ(readout(*d, kReadGlue), 0.0f);
+
+  auto w = make({}, {{"room", 0.5}});
+  EXPECT_EQ(w->room_tail(), 6u * 48000u);
+  ParamMap params = default_param_map(druvon_info.params);
+  params["room"] = 0;
+  w->apply_params(params);
+  run(*w, {}, 1000);
+  EXPECT_EQ(w->room_tail(), 6u * 48000u - 1000u);
+}
+
+TEST_F(DruvonKit, ProcessAllocatesNothing) {
+  auto d = make({}, {{"glue", 0.5}, {"room", 0.5}, {"parallel", 0.5}, {"bus_drive", 0.5}, {"bus_low_db", 3}});
+  std::vector<NoteEvent> events = {on(36, 100), on(38, 90, 10), on(42, 80, 20), on(46, 70, 30)};
+  left_.assign(512, 0.0f);
+  right_.assign(512, 0.0f);
+  ProcessContext ctx;
+  ctx.events = events;
+  ParamMap params = default_param_map(druvon_info.params);
+  test::start_counting_allocations();
+  d->apply_params(params);
+  for (int i = 0; i < 8; ++i) d->process(left_, right_, ctx);
+  EXPECT_EQ(test::stop_counting_allocations(), 0);
+}
+
+TEST(DruvonFirstState, EmptyLibraryAsksForTheStarterKit) {
+  testing::KitFolder folder;
+  testing::ScopedEnv env;
+  env.set("QUORVANE_KITS_DIR", (folder.root() / "library").string());
+  env.set("HUSHMERE_PACKS_URL", "http://127.0.0.1:9/");
+  const auto first = DruvonState::from_json(DruvonState::initial_json());
+  ASSERT_TRUE(first);
+  DruvonState expected;
+  expected.kit_id = "boom-room";
+  EXPECT_EQ(*first, expected);
+}
+
+}  // namespace
+}  // namespace hm
