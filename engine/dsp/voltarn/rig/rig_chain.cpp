@@ -18,8 +18,7 @@ inline float shape(float s, float hard) {
 }
 
 inline void flush(Biquad& b) {
-  if (std::abs(b.z1) < 1e-15f) b.z1 = 0.0f;
-  if (std::abs(b.z2) < 1e-15f) b.z2 = 0.0f;
+  if (std::abs(b.z1) < 1e-20f && std::abs(b.z2) < 1e-20f) b.z1 = b.z2 = 0.0f;
 }
 
 }  // namespace
