@@ -211,7 +211,10 @@ TEST(VoltarnDevice, ProcessAllocatesNothing) {
     run(*d, 960, 480);
     d->load_state(Rig::from_voicing(RigInstrument::bass, "driven").to_json());
     auto b = tone(480, 48000);
+    ParamMap map = default_param_map(voltarn_info.params);
+    map["gain"] = 6;
     test::start_counting_allocations();
+    d->apply_params(map);
     for (int i = 0; i < 4; ++i) d->process(b.l, b.r, {});
     d->reset();
     d->set_param(0, 3.0);
