@@ -75,6 +75,7 @@ class RigChain {
   Biquad tight_, push_, clean_;
   float d_[3] = {1, 1, 1};
   float a_hp_ = 0, a_lp_ = 0, attack_ = 0, release_ = 0;
+  float rest_[3] = {};
 };
 
 }  // namespace hm::voltarn
