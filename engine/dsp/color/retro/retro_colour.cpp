@@ -9,6 +9,7 @@
 #include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/tanh_loop.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -30,6 +31,22 @@ void run_section(Biquad& left, Biquad& right, RetroChunk& c, std::size_t from, s
   s.store(left, right);
 }
 
+// The curves as plain loops in a function of their own, so that they get the AVX2 build
+// (four tanh in double per step) beside the baseline one.
+HM_VECTOR_CLONES void drive_curve(float* __restrict u, const float* __restrict dry, const float* __restrict k,
+                                  const float* __restrict dk, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) u[j] = dry[j] * u[j] + dk[j] * tanh_loop(k[j] * u[j]);
+}
+
+HM_VECTOR_CLONES void tape_curve(float* __restrict x, const float* __restrict k, const float* __restrict makeup,
+                                 const float* __restrict wet, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    const float v = k[j] * x[j], v2 = v * v;
+    // The small even term tilts the curve for a touch of second harmonic.
+    x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
+  }
+}
+
 }  // namespace
 
 void Retro::distort_stage(RetroChunk& c) {
@@ -43,22 +60,24 @@ void Retro::distort_stage(RetroChunk& c) {
     Oversampler::up_pair(os_l, os_r, c.l + from, c.r + from, to - from, work);
     float u[kFrames * 8], dry[kFrames * 8], k[kFrames * 8], dk[kFrames * 8];
     float last_d = -1.0f, dry_d = 0.0f, k_d = 1.0f, dk_d = 0.0f;
-    for (std::size_t at = 0; at < subs; ++at) {
-      const float d = c.distort[from + at / f];
+    for (std::size_t i = from, at = 0; i < to; ++i) {
+      const float d = c.distort[i];
       if (d != last_d) {
         last_d = d;
         dry_d = 1.0f - d;
         k_d = 1.0f + 12.0f * d * d;
         dk_d = d * std::pow(k_d, -0.75f);
       }
-      for (std::size_t ch = 0; ch < 2; ++ch) {
-        u[2 * at + ch] = work[at][ch];
-        dry[2 * at + ch] = dry_d;
-        k[2 * at + ch] = k_d;
-        dk[2 * at + ch] = dk_d;
+      for (std::size_t sub = 0; sub < f; ++sub, ++at) {
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+          u[2 * at + ch] = work[at][ch];
+          dry[2 * at + ch] = dry_d;
+          k[2 * at + ch] = k_d;
+          dk[2 * at + ch] = dk_d;
+        }
       }
     }
-    for (std::size_t j = 0; j < 2 * subs; ++j) u[j] = dry[j] * u[j] + dk[j] * tanh_loop(k[j] * u[j]);
+    drive_curve(u, dry, k, dk, 2 * subs);
     for (std::size_t at = 0; at < subs; ++at) work[at] = StereoLanes{u[2 * at], u[2 * at + 1], 0, 0};
     Oversampler::down_pair(os_l, os_r, work, subs);
     for (std::size_t i = from; i < to; ++i) {  // the last sub-sample of each frame is the new sample
@@ -89,32 +108,40 @@ void Retro::digital_stage(RetroChunk& c) {
 }
 
 void Retro::space_stage(RetroChunk& c) {
+  // The four lines side by side in the lanes of one vector; each lane does the arithmetic of
+  // its own line as written out, so the room sounds the same to the bit.
   const float p = room_pole_;
+  StereoLanes damp{room_damp_[0], room_damp_[1], room_damp_[2], room_damp_[3]};
+  float* line[kRoomLines];
+  std::size_t pos[kRoomLines], size[kRoomLines];
+  for (std::size_t k = 0; k < kRoomLines; ++k)
+    line[k] = room_lines_[k].data(), pos[k] = room_pos_[k], size[k] = room_lines_[k].size();
   for (std::size_t i = 0; i < c.n; ++i) {
     const float amount = c.space[i];
     if (!(amount > RetroChunk::kActive)) continue;
-    float v[kRoomLines];
-    for (std::size_t k = 0; k < kRoomLines; ++k) v[k] = room_lines_[k][room_pos_[k]];
-    const float a = v[0], b = v[1], cc = v[2], d = v[3];
+    const float a = line[0][pos[0]], b = line[1][pos[1]], cc = line[2][pos[2]], d = line[3][pos[3]];
     const float e = 0.25f * (c.l[i] + c.r[i]);
     // One row each of a 4 x 4 Hadamard mix, damped, fed back at 0.62 per pass.
-    const float mixed[kRoomLines] = {0.5f * (a + b + cc + d), 0.5f * (a - b + cc - d), 0.5f * (a + b - cc - d),
-                                     0.5f * (a - b - cc + d)};
+    const StereoLanes mixed = 0.5f * (StereoLanes{a, a, a, a} + StereoLanes{b, -b, b, -b} +
+                                      StereoLanes{cc, cc, -cc, -cc} + StereoLanes{d, -d, -d, d});
+    damp = damp * p + mixed * (1.0f - p) + 1e-20f;
+    const StereoLanes fed = 0.62f * damp + e;
     for (std::size_t k = 0; k < kRoomLines; ++k) {
-      room_damp_[k] = room_damp_[k] * p + mixed[k] * (1.0f - p) + 1e-20f;
-      room_lines_[k][room_pos_[k]] = 0.62f * room_damp_[k] + e;
-      if (++room_pos_[k] == room_lines_[k].size()) room_pos_[k] = 0;
+      line[k][pos[k]] = fed[k];
+      if (++pos[k] == size[k]) pos[k] = 0;
     }
     const float keep = 1.0f - 0.3f * amount;
     c.l[i] = c.l[i] * keep + (a + 0.7f * cc) * amount;
     c.r[i] = c.r[i] * keep + (b + 0.7f * d) * amount;
   }
+  for (std::size_t k = 0; k < kRoomLines; ++k) room_damp_[k] = damp[k], room_pos_[k] = pos[k];
 }
 
 void Retro::magnetic_stage(RetroChunk& c) {
   for_active_runs(c.magnetic, c.n, [&](std::size_t from, std::size_t to) {
     // Tape saturation as one plain loop over both channels (it vectorises), then the filters.
-    float x[kFrames * 2], k[kFrames * 2], makeup[kFrames * 2], wet[kFrames * 2];
+    // Zeroed only because the compiler cannot see that the curve reads no more than the run fills.
+    float x[kFrames * 2], k[kFrames * 2] = {}, makeup[kFrames * 2] = {}, wet[kFrames * 2] = {};
     float last_m = -1.0f, k_m = 1.0f, makeup_m = 1.0f;
     for (std::size_t i = from; i < to; ++i) {
       const float m = c.magnetic[i];
@@ -129,11 +156,7 @@ void Retro::magnetic_stage(RetroChunk& c) {
       makeup[j] = makeup[j + 1] = makeup_m;
       wet[j] = wet[j + 1] = std::min(m, 1.0f);
     }
-    for (std::size_t j = 0; j < 2 * (to - from); ++j) {
-      const float v = k[j] * x[j], v2 = v * v;
-      // The small even term tilts the curve for a touch of second harmonic.
-      x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
-    }
+    tape_curve(x, k, makeup, wet, 2 * (to - from));
     for (std::size_t i = from; i < to; ++i) c.l[i] = x[2 * (i - from)], c.r[i] = x[2 * (i - from) + 1];
     run_section<false>(channels_[0].head_bump, channels_[1].head_bump, c, from, to);
     run_section<false>(channels_[0].tape_low_pass, channels_[1].tape_low_pass, c, from, to);
