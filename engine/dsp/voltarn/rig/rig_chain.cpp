@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/util/tanh_loop.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm::voltarn {
 namespace {
@@ -51,7 +52,7 @@ void RigChain::configure(const ChainParams& p, const Voicing& v, RigInstrument i
 // The four sub-samples go through each stage together: the filters and the envelope in order,
 // the shapers (the dear part) on all four at once, which vectorises. Each sub-sample sees the
 // same operations in the same order as one run through all stages would give it.
-__attribute__((target_clones("avx2", "default")))
+HM_VECTOR_CLONES
 float RigChain::amp_step(float h, const Voicing& v) {
   const float c = clean_.process(h);
   drive_peak = std::fmax(drive_peak, std::abs(h * d_[0]));
