@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/rows.h"
 #include "support/alloc_count.h"
 #include "support/scoped_env.h"
@@ -255,12 +257,20 @@ TEST(DruvonFirstState, EmptyLibraryAsksForTheStarterKit) {
   testing::KitFolder folder;
   testing::ScopedEnv env;
   env.set("QUORVANE_KITS_DIR", (folder.root() / "library").string());
-  env.set("HUSHMERE_PACKS_URL", "http://127.0.0.1:9/");
+  env.set("QUORVANE_PACKS_URL", "http://127.0.0.1:9/");  // nothing listens: the install fails
   const auto first = DruvonState::from_json(DruvonState::initial_json());
   ASSERT_TRUE(first);
   DruvonState expected;
   expected.kit_id = "boom-room";
   EXPECT_EQ(*first, expected);
+  // The download was asked for once; it ends before its folder goes.
+  for (int i = 0; i < 1000; ++i) {
+    const auto progress = pack_progress("boom-room");
+    ASSERT_TRUE(progress);
+    if (progress->stage == "failed" || progress->stage == "done") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pack_progress("boom-room")->stage, "failed");
 }
 
 }  // namespace
