@@ -91,8 +91,14 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     ctx.events = {};
   }
   double frames = 0;
+  std::size_t since_notes = 0;
   for (auto _ : state) {
     next_block();
+    if (bench.notes_every) {
+      since_notes += block;
+      ctx.events = {};
+      if (since_notes >= bench.notes_every) ctx.events = notes, since_notes = 0;
+    }
     d->process(l, r, ctx);
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
@@ -105,6 +111,11 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   double longest_cpu = 0, longest_wall = 0;
   for (std::size_t done = 0; done < static_cast<std::size_t>(2 * rate); done += block) {
     next_block();
+    if (bench.notes_every) {
+      since_notes += block;
+      ctx.events = {};
+      if (since_notes >= bench.notes_every) ctx.events = notes, since_notes = 0;
+    }
     const double c0 = thread_seconds();
     const auto w0 = std::chrono::steady_clock::now();
     d->process(l, r, ctx);

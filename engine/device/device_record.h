@@ -69,6 +69,9 @@ struct BenchCase {
   std::vector<NoteEvent> notes;
   bool playing = false;
   std::optional<std::string> state;  // the device state text loaded before the measurement
+  // Frames between sending `notes` again while measuring (drum hits that would otherwise end);
+  // 0: once, before.
+  std::size_t notes_every = 0;
 };
 
 using DeviceFactory = DeviceBox (*)();

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/dsp/druvon/device/demo_kit.h"
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/dsp/druvon/kit/kit_fixture.h"
 #include "engine/dsp/druvon/pack_install.h"
@@ -251,6 +252,31 @@ TEST_F(DruvonKit, ProcessAllocatesNothing) {
   d->apply_params(params);
   for (int i = 0; i < 8; ++i) d->process(left_, right_, ctx);
   EXPECT_EQ(test::stop_counting_allocations(), 0);
+}
+
+TEST(DruvonDemoKit, LoadsWholeAndPlaysEightPads) {
+  testing::KitFolder folder;
+  ASSERT_FALSE(write_demo_kit(folder.root() / "demo"));
+  DruvonDevice d;
+  d.prepare(48000, 1024);
+  DruvonState state;
+  state.kit = (folder.root() / "demo").string();
+  d.load_state(*state.to_json());
+  d.apply_params(default_param_map(druvon_info.params));
+  d.set_offline(true);
+  const auto kit = d.slot()->kit();
+  ASSERT_TRUE(kit);
+  EXPECT_TRUE(kit->warnings.empty());
+  EXPECT_EQ(kit->pads.size(), 8u);
+  EXPECT_EQ(kit->mic_keys.size(), 2u);
+  std::vector<NoteEvent> hits;
+  for (std::uint8_t n : {36, 38, 42, 46, 45, 48, 49, 51}) hits.push_back({0, 0x90, n, 100});
+  std::vector<float> l(512), r(512);
+  ProcessContext ctx;
+  ctx.events = hits;
+  d.process(l, r, ctx);
+  EXPECT_EQ(d.meters()->value(kReadVoices), 7.0f);  // the open hat, hit after the closed one, chokes it
+  EXPECT_GT(d.meters()->value(kReadPeakL), 0.1f);
 }
 
 TEST(DruvonFirstState, EmptyLibraryAsksForTheStarterKit) {
