@@ -261,6 +261,8 @@ bool DruvonDevice::wait_for_kit(std::chrono::nanoseconds timeout) { return hm::w
 void DruvonDevice::set_offline(bool offline) {
   offline_ = offline;
   if (offline) wait_for_kit(std::chrono::seconds(60));
+  // Still before any audio: the kits the slot replaced meanwhile go now, not with the device.
+  on_main_thread(false);
 }
 
 void DruvonDevice::on_main_thread(bool audio_running) {
