@@ -178,6 +178,28 @@ TEST_F(DruvonKit, ControllersReleaseGatedPadsAndFadeAll) {
   EXPECT_TRUE(sounding(*d).empty());
 }
 
+TEST_F(DruvonKit, KitChangeFadesThenASecondCuts) {
+  auto d = make();
+  run(*d, {on(38, 100)}, 16);
+  d->slot()->set_kit(std::make_shared<PlayableKit>(*d->slot()->kit()));
+  run(*d, {}, 16);
+  auto v = sounding(*d);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0]->old_kit, 1);
+  EXPECT_FLOAT_EQ(v[0]->fade_rate, 1.0f / 384.0f);  // 8 ms
+  run(*d, {on(38, 100)}, 16);                       // a voice of the new kit
+  d->slot()->set_kit(std::make_shared<PlayableKit>(*d->slot()->kit()));
+  run(*d, {}, 1);
+  v = sounding(*d);
+  ASSERT_EQ(v.size(), 1u);  // the first kit's voice is cut at once
+  EXPECT_EQ(v[0]->serial, 2u);
+  // Once no voice reads the replaced kits, the main thread can let them go.
+  run(*d, {{0, 0xB0, 120, 0}}, 400);
+  run(*d, {}, 1);
+  d->on_main_thread(true);
+  EXPECT_EQ(d->slot()->retired_count(), 0u);
+}
+
 TEST_F(DruvonKit, PadSettingsFromValues) {
   PadValues v = default_pad_values();
   v[7] = 9999.5;
