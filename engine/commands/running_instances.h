@@ -1,31 +1,36 @@
 #pragma once
-// The process-wide list of running chord-tool devices, through which the editor reaches a
-// running device directly. Entries outlive their devices until the next registration prunes them.
-#include <array>
+// The process-wide list of running chord-tool devices, through which the editor and the commands
+// reach a running device directly: each entry holds the producer end of the device's command
+// ring. Entries outlive their devices until the next registration prunes them.
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <span>
+
+#include "engine/harlune/ui_command.h"
+#include "engine/util/rings.h"
 
 namespace hm {
 
-struct RunningInstance {
-  std::weak_ptr<const void> ui_state;  // the device's state shared with its editor; the look-up key
-  // The channels from the editor to the running device; their use is the chord tool's.
-  std::shared_ptr<std::array<std::atomic<std::uint64_t>, 16384>> ring;
-  struct LockedList {
-    std::mutex mutex;
-    std::vector<std::uint64_t> items;
-  };
-  std::shared_ptr<LockedList> list;
-  std::atomic<std::uint32_t> sample_rate{48000};
+inline constexpr std::uint32_t kHarluneRingSlots = 256;
+
+struct HarluneInstance {
+  // The device's display record (its TapSet); the look-up key, weak so the entry outlives it.
+  std::weak_ptr<const void> display;
+  // Guards the producer: several command threads share it; the audio thread never takes it.
+  std::atomic<std::uint8_t> lock{0};
+  RingProducer<UiCommand> producer;
 };
 
-// [main-thread] drops the entries whose shared state is gone, then appends one for this state.
-std::shared_ptr<RunningInstance> register_running_instance(const std::shared_ptr<const void>& ui_state);
+// [main-thread] drops the entries whose display record is gone, then appends this one.
+void register_running_instance(std::shared_ptr<HarluneInstance> instance);
 
-// [gui-thread] the first live entry registered for this shared state, or null.
-std::shared_ptr<RunningInstance> find_running_instance(const void* ui_state);
+// [gui-thread] the first live entry whose display record is this one, or null.
+std::shared_ptr<HarluneInstance> find_running_instance(const void* display);
+
+// [any-thread] one record into the ring under the instance's lock; false (nothing stored) when full.
+bool push_command(HarluneInstance& instance, const UiCommand& command);
+// [any-thread] all records or none: false, with nothing stored, when the ring lacks room for all.
+bool push_commands(HarluneInstance& instance, std::span<const UiCommand> commands);
 
 }  // namespace hm
