@@ -298,16 +298,22 @@ void AudioRuntime::write_output(const clap_process& p, std::uint32_t s, std::uin
   if (!p.audio_outputs || p.audio_outputs_count == 0) return;
   clap_audio_buffer& out = p.audio_outputs[0];
   if (!out.data32) return;
+  // Local pointers, so that the stores into the host's buffers cannot be taken for changes
+  // of the work buffers and the loops vectorise.
+  const float* __restrict wl = work_l_.data();
+  const float* __restrict wr = work_r_.data();
   if (out.channel_count == 1) {
-    if (float* d = out.data32[0])
-      for (std::uint32_t i = 0; i < n; ++i)
-        d[s + i] = denormal_to_zero((work_l_[i] + work_r_[i]) * 0.5f);
+    if (float* __restrict d = out.data32[0] ? out.data32[0] + s : nullptr)
+      for (std::uint32_t i = 0; i < n; ++i) d[i] = denormal_to_zero((wl[i] + wr[i]) * 0.5f);
   } else {
     for (std::uint32_t c = 0; c < out.channel_count; ++c) {
-      float* d = out.data32[c];
+      float* __restrict d = out.data32[c] ? out.data32[c] + s : nullptr;
       if (!d) continue;
-      const float* src = c == 0 ? work_l_.data() : c == 1 ? work_r_.data() : nullptr;
-      for (std::uint32_t i = 0; i < n; ++i) d[s + i] = src ? denormal_to_zero(src[i]) : 0.0f;
+      const float* __restrict src = c == 0 ? wl : c == 1 ? wr : nullptr;
+      if (src)
+        for (std::uint32_t i = 0; i < n; ++i) d[i] = denormal_to_zero(src[i]);
+      else
+        std::fill(d, d + n, 0.0f);
     }
   }
   out.constant_mask = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "engine/util/numerics.h"
@@ -47,52 +48,95 @@ float Phaser::corner_hz(float center, float depth, float phase) const {
   return clamp_to(f, 20.0f, 0.45f * sample_rate_);
 }
 
-Phaser::Pair Phaser::run_chains(Pair x, Pair corner, float feedback) {
-  Pair a, in, wet;
-  for (std::size_t c = 0; c < 2; ++c) {
-    const float t = std::tan(std::numbers::pi_v<float> * corner[c] / sample_rate_);
-    a[c] = (t - 1.0f) / (t + 1.0f);
-    in[c] = x[c] + feedback * feedback_sample_[c];
-  }
-  std::array<Pair, kMaxStages> outs;
-  for (std::size_t k = 0; k < kMaxStages; ++k)
-    for (std::size_t c = 0; c < 2; ++c) {
-      Stage& s = chains_[k][c];
-      const float y = a[c] * in[c] + s.in - a[c] * s.out;
-      s.in = flush_state(in[c]);
-      s.out = flush_state(y);
-      outs[k][c] = y;
-      in[c] = y;
-    }
-  for (std::size_t c = 0; c < 2; ++c) {
-    wet[c] = outs[previous_stages_ - 1][c] * stage_fade_ + outs[stages_ - 1][c] * (1.0f - stage_fade_);
-    feedback_sample_[c] = flush_state(wet[c]);
-  }
-  return wet;
+namespace {
+
+using Lanes = float __attribute__((vector_size(8)));  // left, right
+using LaneBits = std::int32_t __attribute__((vector_size(8)));
+
+Lanes flush_lanes(Lanes v) {
+  const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7fffffff);
+  return magnitude < 1e-20f ? Lanes{} : v;
 }
 
+}  // namespace
+
+// Stage k's stored input is stage k - 1's stored output (both are the same flushed sample), so
+// a channel's chain is held as 13 values: the chain's last input, then each stage's last
+// output. They stay in registers over the stretch.
+void Phaser::run_chains(std::span<float> left, std::span<float> right, std::span<const Pair> a,
+                        std::span<const float> feedback, std::span<const float> fade, std::span<Pair> wet) {
+  std::array<Lanes, kMaxStages + 1> z;
+  z[0] = Lanes{chains_[0][0].in, chains_[0][1].in};
+  for (std::size_t k = 0; k < kMaxStages; ++k) z[k + 1] = Lanes{chains_[k][0].out, chains_[k][1].out};
+  Lanes fed{feedback_sample_[0], feedback_sample_[1]};
+  const std::size_t now = stages_ - 1, before = previous_stages_ - 1;
+  for (std::size_t j = 0; j < wet.size(); ++j) {
+    const Lanes coef{a[j][0], a[j][1]};
+    Lanes in = Lanes{left[j], right[j]} + feedback[j] * fed;
+    std::array<Lanes, kMaxStages> outs;
+    for (std::size_t k = 0; k < kMaxStages; ++k) {
+      const Lanes y = coef * in + z[k] - coef * z[k + 1];
+      z[k] = flush_lanes(in);
+      outs[k] = y;
+      in = y;
+    }
+    z[kMaxStages] = flush_lanes(in);
+    const Lanes w = outs[before] * fade[j] + outs[now] * (1.0f - fade[j]);
+    fed = flush_lanes(w);
+    wet[j] = {w[0], w[1]};
+  }
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (std::size_t k = 0; k < kMaxStages; ++k) {
+      chains_[k][c].in = z[k][c];
+      chains_[k][c].out = z[k + 1][c];
+    }
+    feedback_sample_[c] = fed[c];
+  }
+}
+
+// A block goes through in stretches and each stretch in three passes: the controls and the
+// all-pass coefficients of every frame (sines, exponentials and tangents that depend on no
+// earlier frame, so their latencies overlap), then the chains, which carry from frame to
+// frame, then the mix and the meters.
 void Phaser::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
   const std::size_t n = std::min(left.size(), right.size());
   const LfoBlock lfo = lfo_.block(ctx, sample_rate_, rate_hz_, sync_, n);
   const float fade_step = 1.0f / (0.01f * sample_rate_);
   float corner_left = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    stage_fade_ = std::max(stage_fade_ - fade_step, 0.0f);
-    const float spread = controls_[kSpread].step();
-    const float center = controls_[kCenter].step();
-    const float feedback = controls_[kFeedback].step();
-    const float depth = controls_[kDepth].step();
-    const float p = static_cast<float>(lfo.start_phase + static_cast<double>(i) * lfo.increment);
-    const float xl = left[i], xr = right[i];
-    corner_left = corner_hz(center, depth, wrap_phase(p));
-    const Pair wet = run_chains({xl, xr}, {corner_left, corner_hz(center, depth, wrap_phase(p + spread))}, feedback);
-    const float mix = controls_[kMix].step();
-    const float out_l = (1.0f - mix) * xl + mix * wet[0];
-    const float out_r = (1.0f - mix) * xr + mix * wet[1];
-
-    left[i] = out_l;
-    right[i] = out_r;
-    push_peaks(taps_, xl, xr, out_l, out_r);
+  constexpr std::size_t kStretch = 64;
+  std::array<Pair, kStretch> coef;
+  std::array<float, kStretch> fades, feedbacks, mixes;
+  for (std::size_t i0 = 0; i0 < n; i0 += kStretch) {
+    const std::size_t m = std::min(kStretch, n - i0);
+    for (std::size_t j = 0; j < m; ++j) {
+      const std::size_t i = i0 + j;
+      stage_fade_ = std::max(stage_fade_ - fade_step, 0.0f);
+      fades[j] = stage_fade_;
+      const float spread = controls_[kSpread].step();
+      const float center = controls_[kCenter].step();
+      feedbacks[j] = controls_[kFeedback].step();
+      const float depth = controls_[kDepth].step();
+      const float p = static_cast<float>(lfo.start_phase + static_cast<double>(i) * lfo.increment);
+      corner_left = corner_hz(center, depth, wrap_phase(p));
+      const Pair corner{corner_left, corner_hz(center, depth, wrap_phase(p + spread))};
+      for (std::size_t c = 0; c < 2; ++c) {
+        const float t = std::tan(std::numbers::pi_v<float> * corner[c] / sample_rate_);
+        coef[j][c] = (t - 1.0f) / (t + 1.0f);
+      }
+      mixes[j] = controls_[kMix].step();
+    }
+    std::array<Pair, kStretch> wet;
+    run_chains(left.subspan(i0, m), right.subspan(i0, m), std::span(coef).first(m), std::span(feedbacks).first(m),
+               std::span(fades).first(m), std::span(wet).first(m));
+    for (std::size_t j = 0; j < m; ++j) {
+      const std::size_t i = i0 + j;
+      const float xl = left[i], xr = right[i], mix = mixes[j];
+      const float out_l = (1.0f - mix) * xl + mix * wet[j][0];
+      const float out_r = (1.0f - mix) * xr + mix * wet[j][1];
+      left[i] = out_l;
+      right[i] = out_r;
+      push_peaks(taps_, xl, xr, out_l, out_r);
+    }
   }
   TapSet& set = taps_.set();
   write_lfo_readouts(set, lfo_, lfo);

@@ -52,9 +52,11 @@ class Phaser final : public Device {
     float in = 0.0f, out = 0.0f;
   };
   using Pair = std::array<float, 2>;  // left, right
-  // [audio-thread, no alloc] one frame of both channels through their chains; returns the wet
-  // samples. The channels share nothing, so their stages run side by side.
-  Pair run_chains(Pair x, Pair corner, float feedback);
+  // [audio-thread, no alloc] frames of both channels through their chains with the all-pass
+  // coefficients, feedback amounts and stage fades of each frame; the wet samples go to `wet`.
+  // The channels share nothing, so their stages run side by side.
+  void run_chains(std::span<float> left, std::span<float> right, std::span<const Pair> a,
+                  std::span<const float> feedback, std::span<const float> fade, std::span<Pair> wet);
 
   TapWriter taps_;
   std::array<ParamSmoother, kControls> controls_{};

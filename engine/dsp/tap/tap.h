@@ -1,6 +1,7 @@
 #pragma once
 // Meter and scope taps: ring buffers of f32 written by one device on the audio thread and
 // read by the editor on its own thread, without locks.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -29,7 +30,13 @@ class Tap {
   // [audio-thread, no alloc] n values in order, published together: a reader sees all or none.
   void write_block(const float* v, std::size_t n) {
     const std::uint64_t c = count_.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < n; ++i) buffer_[(c + i) & mask_].store(v[i], std::memory_order_relaxed);
+    // In runs up to the end of the ring, so the loop carries no wrap of its own.
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t at = (c + i) & mask_, run = std::min(n - i, mask_ + 1 - at);
+      std::atomic<float>* dst = buffer_.get() + at;
+      for (std::size_t k = 0; k < run; ++k) dst[k].store(v[i + k], std::memory_order_relaxed);
+      i += run;
+    }
     count_.store(c + n, std::memory_order_release);
   }
   std::size_t length() const { return mask_ + 1; }

@@ -19,8 +19,8 @@ float frame_coef(float ms, float frame_rate) {
 }
 
 // Narrowed to 32 bits, then limited; a value that is not a number takes the lower limit.
-float limited(const ParamMap& m, std::string_view name, float fallback, float lo, float hi) {
-  const float v = static_cast<float>(param_or(m, name, fallback));
+float limited(double value, float lo, float hi) {
+  const float v = static_cast<float>(value);
   return nan_min(nan_max(v, lo), hi);
 }
 
@@ -78,6 +78,7 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
   mirror_.assign(b, Complex{});
   for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
   prefix_.assign(b + 1, 0.0f);
+  dip_shape_.assign(161, 0.0f);
 
   focus_weight_.assign(b, 1.0f);
   cut_width_.assign(b, 1);
@@ -108,20 +109,39 @@ void SothrenDevice::update_time_coefs() {
 }
 
 void SothrenDevice::apply_params(const ParamMap& m) {
+  // One walk over the map: hosts automate a parameter in every block, and the device takes
+  // the whole map each time (it refuses single values).
+  double sharpness = 0.6, low = 200, high = 16000, depth = 6, selectivity = 0.5, stereo = 0, delta = 0, mix = 1,
+         output_db = 0, attack = 5, release = 120;
+  for (const auto& [key, value] : m) {
+    const std::string_view name = key;
+    if (name == "sharpness") sharpness = value;
+    else if (name == "low_hz") low = value;
+    else if (name == "high_hz") high = value;
+    else if (name == "depth_db") depth = value;
+    else if (name == "selectivity") selectivity = value;
+    else if (name == "stereo") stereo = value;
+    else if (name == "delta") delta = value;
+    else if (name == "mix") mix = value;
+    else if (name == "output_db") output_db = value;
+    else if (name == "attack_ms") attack = value;
+    else if (name == "release_ms") release = value;
+  }
   const float old_sharpness = s_.sharpness, old_low = s_.low_hz, old_high = s_.high_hz;
-  s_.sharpness = limited(m, "sharpness", 0.6f, 0.0f, 1.0f);
-  s_.low_hz = limited(m, "low_hz", 200.0f, 20.0f, 20000.0f);
-  s_.high_hz = limited(m, "high_hz", 16000.0f, 20.0f, 20000.0f);
-  s_.depth_db = limited(m, "depth_db", 6.0f, 0.0f, 30.0f);
-  s_.threshold_db = 1.0f + 8.0f * limited(m, "selectivity", 0.5f, 0.0f, 1.0f);
-  const float stereo = round_half_away(static_cast<float>(param_or(m, "stereo", 0.0)));
-  s_.stereo = saturating_cast<std::uint8_t>(std::clamp(stereo, 0.0f, 3.0f));
-  s_.delta = static_cast<float>(param_or(m, "delta", 0.0)) > 0.5f;
-  s_.mix = limited(m, "mix", 1.0f, 0.0f, 1.0f);
-  s_.out_gain_target = db_to_gain(static_cast<float>(param_or(m, "output_db", 0.0)));
-  s_.attack_ms = static_cast<float>(param_or(m, "attack_ms", 5.0));
-  s_.release_ms = static_cast<float>(param_or(m, "release_ms", 120.0));
-  update_time_coefs();
+  const float old_attack = s_.attack_ms, old_release = s_.release_ms;
+  s_.sharpness = limited(sharpness, 0.0f, 1.0f);
+  s_.low_hz = limited(low, 20.0f, 20000.0f);
+  s_.high_hz = limited(high, 20.0f, 20000.0f);
+  s_.depth_db = limited(depth, 0.0f, 30.0f);
+  s_.threshold_db = 1.0f + 8.0f * limited(selectivity, 0.0f, 1.0f);
+  s_.stereo = saturating_cast<std::uint8_t>(std::clamp(round_half_away(static_cast<float>(stereo)), 0.0f, 3.0f));
+  s_.delta = static_cast<float>(delta) > 0.5f;
+  s_.mix = limited(mix, 0.0f, 1.0f);
+  s_.out_gain_target = db_to_gain(static_cast<float>(output_db));
+  s_.attack_ms = static_cast<float>(attack);
+  s_.release_ms = static_cast<float>(release);
+  // The coefficients follow from the times and the rate alone (prepare sets them for a new rate).
+  if (!(s_.attack_ms == old_attack && s_.release_ms == old_release)) update_time_coefs();
   if (std::fabs(s_.sharpness - old_sharpness) > 1e-6f || std::fabs(s_.low_hz - old_low) > 0.001f ||
       std::fabs(s_.high_hz - old_high) > 0.001f)
     compute_band_tables();

@@ -81,6 +81,8 @@ class SothrenDevice final : public Device {
   std::span<float> power(std::size_t row) { return power_[row]; }
 
  private:
+  // The sample loop of process: meters, input into the frame, output a frame late.
+  void stream(std::span<float> left, std::span<float> right);
   void frame_step();
   void split_and_smooth_power();
   void compute_gains(std::size_t row);
@@ -112,9 +114,17 @@ class SothrenDevice final : public Device {
   std::span<float> level_db_;
   // Per bin, the two table entries whose larger is the envelope window's maximum.
   std::vector<std::uint32_t> envelope_at_[2];
+  // Bins begin..end - 1 take their two entries at j + d0 and j + d1.
+  struct EnvelopeRun {
+    std::size_t begin, end;
+    std::ptrdiff_t d0, d1;
+  };
+  std::vector<EnvelopeRun> envelope_runs_;
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;
+  // One dip of the spreading, from its centre outwards (cut widths reach at most 160 bins).
+  std::vector<float> dip_shape_;
 
   std::vector<float> focus_weight_;
   std::vector<std::uint16_t> smooth_width_, cut_width_;

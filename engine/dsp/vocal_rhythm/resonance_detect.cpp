@@ -55,6 +55,17 @@ void SothrenDevice::plan_windows() {
     envelope_at_[0][j] = static_cast<std::uint32_t>(p * b + a);
     envelope_at_[1][j] = static_cast<std::uint32_t>(p * b + z + 1 - (std::size_t{1} << p));
   }
+  // Bins whose two entries sit at the same distances from the bin form one run, read as
+  // two contiguous rows: the windows only change size every 24 bins and at the edges.
+  envelope_runs_.clear();
+  for (std::size_t j = 0; j < b; ++j) {
+    const auto d0 = static_cast<std::int64_t>(envelope_at_[0][j]) - static_cast<std::int64_t>(j);
+    const auto d1 = static_cast<std::int64_t>(envelope_at_[1][j]) - static_cast<std::int64_t>(j);
+    if (envelope_runs_.empty() || envelope_runs_.back().d0 != d0 || envelope_runs_.back().d1 != d1)
+      envelope_runs_.push_back({j, j + 1, d0, d1});
+    else
+      envelope_runs_.back().end = j + 1;
+  }
   range_max_.assign(levels * b, 0.0f);
   level_db_ = std::span<float>(range_max_.data(), b);
 
@@ -81,48 +92,84 @@ HM_VECTOR_CLONES void SothrenDevice::compute_envelope() {
     const std::size_t half = std::size_t{1} << (p - 1), count = b - 2 * half + 1;
     for (std::size_t i = 0; i < count; ++i) cur[i] = prev[i] > prev[i + half] ? prev[i] : prev[i + half];
   }
-  const std::uint32_t* e0 = envelope_at_[0].data();
-  const std::uint32_t* e1 = envelope_at_[1].data();
-  for (std::size_t j = 0; j < b; ++j) {
-    const float x = t[e0[j]], y = t[e1[j]];
-    envelope_db_[j] = x > y ? x : y;
+  float* __restrict env = envelope_db_.data();
+  for (const EnvelopeRun& run : envelope_runs_) {
+    const float* __restrict x = t + run.d0;
+    const float* __restrict y = t + run.d1;
+    for (std::size_t j = run.begin; j < run.end; ++j) env[j] = x[j] > y[j] ? x[j] : y[j];
   }
 }
+
+namespace {
+
+// prefix[k + 1] = the sum of src[0..k], kept in 64 bits and stored as 32. Four sums at a time:
+// each group adds up within itself and then takes the running total of the groups before, so
+// the chain from one group to the next is a single addition.
+HM_VECTOR_CLONES void running_sum(const float* __restrict src, float* __restrict prefix, std::size_t count) {
+  using Quad = double __attribute__((vector_size(32)));
+  prefix[0] = 0.0f;
+  double total = 0.0;
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const Quad x = {src[k], src[k + 1], src[k + 2], src[k + 3]};
+    const Quad zero = {};
+    const Quad pairs = x + __builtin_shufflevector(zero, x, 0, 4, 5, 6);
+    const Quad sums = pairs + __builtin_shufflevector(zero, pairs, 0, 1, 4, 5);
+    const Quad ahead = sums + total;
+    for (int l = 0; l < 4; ++l) prefix[k + 1 + l] = static_cast<float>(ahead[l]);
+    total += sums[3];
+  }
+  for (; k < count; ++k) {
+    total += src[k];
+    prefix[k + 1] = static_cast<float>(total);
+  }
+}
+
+}  // namespace
 
 // average_db = box mean of src over ±smooth_width bins, from a running sum kept in 64 bits.
 HM_VECTOR_CLONES void SothrenDevice::moving_average(std::span<const float> src) {
   const std::size_t b = bins();
-  double acc = 0.0;
-  prefix_[0] = 0.0f;
-  for (std::size_t k = 0; k < b; ++k) {
-    acc += src[k];
-    prefix_[k + 1] = static_cast<float>(acc);
-  }
-  const float* pre = prefix_.data();
-  const std::uint32_t* from = average_from_.data();
-  const std::uint32_t* to = average_to_.data();
-  const float* count = average_count_.data();
+  running_sum(src.data(), prefix_.data(), b);
+  const float* __restrict pre = prefix_.data();
+  const std::uint32_t* __restrict from = average_from_.data();
+  const std::uint32_t* __restrict to = average_to_.data();
+  const float* __restrict count = average_count_.data();
   // Gather the window sums first, so the divisions run as one vectorised loop.
-  float* avg = average_db_.data();
+  float* __restrict avg = average_db_.data();
   for (std::size_t l = 0; l < b; ++l) avg[l] = pre[to[l]] - pre[from[l]];
   for (std::size_t l = 0; l < b; ++l) avg[l] /= count[l];
 }
 
 // Each cut becomes a parabolic dip `cut_width` bins either side; overlaps keep the larger.
+// Neighbouring bins mostly share one width, so the dip's shape is worked out once per width.
 void SothrenDevice::spread_cuts() {
   const std::size_t b = bins(), last = b - 1;
-  float* spread = spread_db_.data();
+  float* __restrict spread = spread_db_.data();
+  const float* __restrict targets = target_db_.data();
+  float* __restrict shape = dip_shape_.data();
+  std::size_t shaped = 0;  // the width `shape` holds; no cut has width 0
   for (std::size_t v = 0; v < b; ++v) {
-    const float depth = target_db_[v];
+    const float depth = targets[v];
     if (!(depth > 0.01f)) continue;
     const std::size_t c = cut_width_[v];
-    const std::size_t a = v > c ? v - c : 0, z = std::min(v + c, last);
-    const float div = static_cast<float>(c + 1);
-    const int centre = static_cast<int>(v);
-    for (std::size_t i = a; i <= z; ++i) {
-      const float d = static_cast<float>(std::abs(static_cast<int>(i) - centre)) / div;
-      const float dip = (1.0f - d * d) * depth;
-      spread[i] = spread[i] > dip ? spread[i] : dip;
+    if (c != shaped) {
+      const float div = static_cast<float>(c + 1);
+      for (std::size_t o = 0; o <= c; ++o) {
+        const float d = static_cast<float>(o) / div;
+        shape[o] = 1.0f - d * d;
+      }
+      shaped = c;
+    }
+    const std::size_t below = std::min(v, c), above = std::min(last - v, c);
+    float* centre = spread + v;
+    for (std::size_t o = 0; o <= above; ++o) {
+      const float dip = shape[o] * depth;
+      centre[o] = centre[o] > dip ? centre[o] : dip;
+    }
+    for (std::size_t o = 1; o <= below; ++o) {
+      const float dip = shape[o] * depth;
+      centre[-static_cast<std::ptrdiff_t>(o)] = centre[-static_cast<std::ptrdiff_t>(o)] > dip ? centre[-static_cast<std::ptrdiff_t>(o)] : dip;
     }
   }
 }

@@ -36,31 +36,50 @@ float largest_cut(const float* v, std::size_t n) {
 }  // namespace
 
 void SothrenDevice::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
+  stream(left, right);
+}
+
+HM_VECTOR_CLONES void SothrenDevice::stream(std::span<float> left, std::span<float> right) {
   const std::size_t frames = std::min(left.size(), right.size());
   const std::size_t n = frame_size_, h = hop_;
   Tap& tap_in = taps_->taps[0];
   Tap& tap_out = taps_->taps[1];
   const float target = s_.out_gain_target, coef = s_.out_gain_coef;
   float gain = out_gain_;
+  // The meters take each stretch as one block; a stretch never crosses a frame step.
+  constexpr std::size_t kStretch = 128;
+  float mono_in[kStretch], mono_out[kStretch];
   std::size_t i = 0;
   while (i < frames) {
-    const std::size_t run = std::min(frames - i, n - fill_);
-    float* in0 = input_[0].data() + fill_;
-    float* in1 = input_[1].data() + fill_;
-    const float* out0 = ready_[0].data() + (fill_ - (n - h));
-    const float* out1 = ready_[1].data() + (fill_ - (n - h));
+    const std::size_t run = std::min({frames - i, n - fill_, kStretch});
+    float* __restrict in0 = input_[0].data() + fill_;
+    float* __restrict in1 = input_[1].data() + fill_;
+    const float* __restrict out0 = ready_[0].data() + (fill_ - (n - h));
+    const float* __restrict out1 = ready_[1].data() + (fill_ - (n - h));
+    float* __restrict l = left.data() + i;
+    float* __restrict r = right.data() + i;
     for (std::size_t s = 0; s < run; ++s) {
-      const float l = left[i + s], r = right[i + s];
-      in0[s] = l;
-      in1[s] = r;
-      const float d = target - gain;
-      gain = std::fabs(d) < 1e-7f ? target : gain + d * coef;
-      const float ol = out0[s] * gain, orr = out1[s] * gain;
-      left[i + s] = ol;
-      right[i + s] = orr;
-      tap_in.write((l + r) * 0.5f);
-      tap_out.write((ol + orr) * 0.5f);
+      in0[s] = l[s];
+      in1[s] = r[s];
+      mono_in[s] = (l[s] + r[s]) * 0.5f;
     }
+    if (gain == target) {
+      // A settled gain stays exactly where it is, sample after sample.
+      for (std::size_t s = 0; s < run; ++s) {
+        l[s] = out0[s] * gain;
+        r[s] = out1[s] * gain;
+      }
+    } else {
+      for (std::size_t s = 0; s < run; ++s) {
+        const float d = target - gain;
+        gain = std::fabs(d) < 1e-7f ? target : gain + d * coef;
+        l[s] = out0[s] * gain;
+        r[s] = out1[s] * gain;
+      }
+    }
+    for (std::size_t s = 0; s < run; ++s) mono_out[s] = (l[s] + r[s]) * 0.5f;
+    tap_in.write_block(mono_in, run);
+    tap_out.write_block(mono_out, run);
     i += run;
     fill_ += run;
     if (fill_ == n) {
@@ -134,32 +153,43 @@ inline Split split_bin(Complex x, Complex y) {
           -(x.real() - y.real()) * 0.5f};
 }
 
+// y[j] = x[(n - j) mod n] for j = 0 to n / 2, moved as whole 64-bit bins so the reversal
+// runs as a vector loop.
+HM_VECTOR_CLONES void mirror_bins(const Complex* x, Complex* y, std::size_t n) {
+  using Bin = std::uint64_t __attribute__((may_alias));
+  static_assert(sizeof(Complex) == sizeof(Bin));
+  const Bin* __restrict from = reinterpret_cast<const Bin*>(x);
+  Bin* __restrict to = reinterpret_cast<Bin*>(y);
+  to[0] = from[0];
+  for (std::size_t j = 1; j <= n / 2; ++j) to[j] = from[n - j];
+}
+
 }  // namespace
 
 HM_VECTOR_CLONES void SothrenDevice::split_and_smooth_power() {
   const std::size_t n = frame_size_, half = n / 2;
   const Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
-  y[0] = x[0];
-  std::reverse_copy(x + half, x + n, y + 1);
+  mirror_bins(x, y, n);
   float* p0 = power_[0].data();
   float* p1 = power_[1].data();
   const float c = s_.power_coef;
-  // Linked rows both follow the mean of the two channels' powers.
-  auto rows = [&]<bool linked>() {
+  if (s_.stereo == 0) {
+    // Linked rows both follow the mean of the two channels' powers, which is a quarter of
+    // |X|^2 + |Y|^2: the channels need not be taken apart for it.
     for (std::size_t j = 0; j <= half; ++j) {
-      const Split s = split_bin(x[j], y[j]);
-      const float pa = s.a_re * s.a_re + s.a_im * s.a_im;
-      const float pb = s.b_re * s.b_re + s.b_im * s.b_im;
-      const float mean = (pa + pb) * 0.5f;
-      p0[j] = smooth_power(p0[j], linked ? mean : pa, c);
-      p1[j] = smooth_power(p1[j], linked ? mean : pb, c);
+      const float xr = x[j].real(), xi = x[j].imag(), yr = y[j].real(), yi = y[j].imag();
+      const float mean = ((xr * xr + xi * xi) + (yr * yr + yi * yi)) * 0.25f;
+      p0[j] = smooth_power(p0[j], mean, c);
+      p1[j] = smooth_power(p1[j], mean, c);
     }
-  };
-  if (s_.stereo == 0)
-    rows.template operator()<true>();
-  else
-    rows.template operator()<false>();
+    return;
+  }
+  for (std::size_t j = 0; j <= half; ++j) {
+    const Split s = split_bin(x[j], y[j]);
+    p0[j] = smooth_power(p0[j], s.a_re * s.a_re + s.a_im * s.a_im, c);
+    p1[j] = smooth_power(p1[j], s.b_re * s.b_re + s.b_im * s.b_im, c);
+  }
 }
 
 // gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
@@ -190,13 +220,25 @@ HM_VECTOR_CLONES void SothrenDevice::compute_gains(std::size_t row) {
 HM_VECTOR_CLONES void SothrenDevice::rebuild_spectrum() {
   const std::size_t n = frame_size_, half = n / 2;
   compute_gains(0);
-  if (s_.stereo == 0)
-    std::copy(gain_[0].begin(), gain_[0].end(), gain_[1].begin());
-  else
-    compute_gains(1);
+  Complex* x = spectrum_.data();
+  if (s_.stereo == 0) {
+    // Both rows hold one cut, and g Sa + i g Sb is g X: each bin and its mirror scale by the
+    // gain of their row, no split needed.
+    const float* __restrict g = gain_[0].data();
+    float* __restrict v = reinterpret_cast<float*>(x);
+    for (std::size_t j = 0; j <= half; ++j) {
+      v[2 * j] *= g[j];
+      v[2 * j + 1] *= g[j];
+    }
+    for (std::size_t j = half + 1; j < n; ++j) {
+      v[2 * j] *= g[n - j];
+      v[2 * j + 1] *= g[n - j];
+    }
+    return;
+  }
+  compute_gains(1);
   const float* g0 = gain_[0].data();
   const float* g1 = gain_[1].data();
-  Complex* x = spectrum_.data();
   Complex* y = mirror_.data();
   for (std::size_t j = 0; j <= half; ++j) {
     const Split s = split_bin(x[j], y[j]);
@@ -241,20 +283,48 @@ HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
   }
 }
 
-// Tap 2 gets each display band's largest cut of either row; returns the largest overall.
-HM_VECTOR_CLONES float SothrenDevice::write_band_tap() {
-  const std::size_t b = bins();
-  const float* r0 = reduction_db_[0].data();
-  const float* r1 = reduction_db_[1].data();
-  float* both = spread_db_.data();  // free again once the cuts are made
+namespace {
+
+// both[k] = the larger cut of the two rows; returns the largest of 0 and all of them.
+HM_VECTOR_CLONES float merge_rows(const float* __restrict r0, const float* __restrict r1, float* __restrict both,
+                                  std::size_t b) {
   for (std::size_t k = 0; k < b; ++k) both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
-  Tap& tap = taps_->taps[2];
-  for (const auto& [first, last] : display_bands_) {
-    float m = 0.0f;  // 0 for a band with no bins
-    for (std::size_t k = first; k <= last; ++k) m = both[k] > m ? both[k] : m;
-    tap.write(m);
-  }
   return largest_cut(both, b);
+}
+
+// The largest of 0 and cuts[first..last] per band. Most bands span a few bins; the wide top
+// bands take eight lanes at a time so that no long chain of comparisons forms.
+HM_VECTOR_CLONES void band_maxima(std::span<const SothrenDevice::Band> bands, const float* cuts, float* out) {
+  using Lanes = float __attribute__((vector_size(32)));
+  for (std::size_t c = 0; c < bands.size(); ++c) {
+    std::size_t k = bands[c].first;
+    const std::size_t end = std::size_t{bands[c].second} + 1;
+    float m = 0.0f;  // 0 for a band with no bins
+    if (k + 16 <= end) {
+      Lanes lanes = {};
+      for (; k + 8 <= end; k += 8) {
+        Lanes v;
+        std::memcpy(&v, cuts + k, sizeof v);
+        lanes = v > lanes ? v : lanes;
+      }
+      for (int l = 0; l < 8; ++l) m = lanes[l] > m ? lanes[l] : m;
+    }
+    for (; k < end; ++k) m = cuts[k] > m ? cuts[k] : m;
+    out[c] = m;
+  }
+}
+
+}  // namespace
+
+// Tap 2 gets each display band's largest cut of either row, one frame's bands published
+// together; returns the largest overall.
+float SothrenDevice::write_band_tap() {
+  float* both = spread_db_.data();  // free again once the cuts are made
+  const float largest = merge_rows(reduction_db_[0].data(), reduction_db_[1].data(), both, bins());
+  float bands[kDisplayBands];
+  band_maxima(display_bands_, both, bands);
+  taps_->taps[2].write_block(bands, display_bands_.size());
+  return largest;
 }
 
 }  // namespace hm

@@ -9,6 +9,7 @@
 #include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/tanh_loop.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -30,6 +31,22 @@ void run_section(Biquad& left, Biquad& right, RetroChunk& c, std::size_t from, s
   s.store(left, right);
 }
 
+// The curves as plain loops in a function of their own, so that they get the AVX2 build
+// (four tanh in double per step) beside the baseline one.
+HM_VECTOR_CLONES void drive_curve(float* __restrict u, const float* __restrict dry, const float* __restrict k,
+                                  const float* __restrict dk, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) u[j] = dry[j] * u[j] + dk[j] * tanh_loop(k[j] * u[j]);
+}
+
+HM_VECTOR_CLONES void tape_curve(float* __restrict x, const float* __restrict k, const float* __restrict makeup,
+                                 const float* __restrict wet, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    const float v = k[j] * x[j], v2 = v * v;
+    // The small even term tilts the curve for a touch of second harmonic.
+    x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
+  }
+}
+
 }  // namespace
 
 void Retro::distort_stage(RetroChunk& c) {
@@ -43,22 +60,24 @@ void Retro::distort_stage(RetroChunk& c) {
     Oversampler::up_pair(os_l, os_r, c.l + from, c.r + from, to - from, work);
     float u[kFrames * 8], dry[kFrames * 8], k[kFrames * 8], dk[kFrames * 8];
     float last_d = -1.0f, dry_d = 0.0f, k_d = 1.0f, dk_d = 0.0f;
-    for (std::size_t at = 0; at < subs; ++at) {
-      const float d = c.distort[from + at / f];
+    for (std::size_t i = from, at = 0; i < to; ++i) {
+      const float d = c.distort[i];
       if (d != last_d) {
         last_d = d;
         dry_d = 1.0f - d;
         k_d = 1.0f + 12.0f * d * d;
         dk_d = d * std::pow(k_d, -0.75f);
       }
-      for (std::size_t ch = 0; ch < 2; ++ch) {
-        u[2 * at + ch] = work[at][ch];
-        dry[2 * at + ch] = dry_d;
-        k[2 * at + ch] = k_d;
-        dk[2 * at + ch] = dk_d;
+      for (std::size_t sub = 0; sub < f; ++sub, ++at) {
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+          u[2 * at + ch] = work[at][ch];
+          dry[2 * at + ch] = dry_d;
+          k[2 * at + ch] = k_d;
+          dk[2 * at + ch] = dk_d;
+        }
       }
     }
-    for (std::size_t j = 0; j < 2 * subs; ++j) u[j] = dry[j] * u[j] + dk[j] * tanh_loop(k[j] * u[j]);
+    drive_curve(u, dry, k, dk, 2 * subs);
     for (std::size_t at = 0; at < subs; ++at) work[at] = StereoLanes{u[2 * at], u[2 * at + 1], 0, 0};
     Oversampler::down_pair(os_l, os_r, work, subs);
     for (std::size_t i = from; i < to; ++i) {  // the last sub-sample of each frame is the new sample
@@ -129,11 +148,7 @@ void Retro::magnetic_stage(RetroChunk& c) {
       makeup[j] = makeup[j + 1] = makeup_m;
       wet[j] = wet[j + 1] = std::min(m, 1.0f);
     }
-    for (std::size_t j = 0; j < 2 * (to - from); ++j) {
-      const float v = k[j] * x[j], v2 = v * v;
-      // The small even term tilts the curve for a touch of second harmonic.
-      x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
-    }
+    tape_curve(x, k, makeup, wet, 2 * (to - from));
     for (std::size_t i = from; i < to; ++i) c.l[i] = x[2 * (i - from)], c.r[i] = x[2 * (i - from) + 1];
     run_section<false>(channels_[0].head_bump, channels_[1].head_bump, c, from, to);
     run_section<false>(channels_[0].tape_low_pass, channels_[1].tape_low_pass, c, from, to);

@@ -81,6 +81,15 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
 }
 
 void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
+  // The wow and flutter sweeps draw nothing from the generator: their sines for the chunk come
+  // first, in a loop of their own, where one frame's sine need not wait for the last.
+  float wow[RetroChunk::kFrames], flutter[RetroChunk::kFrames];
+  for (std::size_t i = 0; i < c.n; ++i) {
+    wow_phase_ = fraction(wow_phase_ + wobble_rate_ / sample_rate_);
+    flutter_phase_ = fraction(flutter_phase_ + 6.3f / sample_rate_);
+    wow[i] = std::sin(kTwoPi * wow_phase_);
+    flutter[i] = std::sin(kTwoPi * flutter_phase_);
+  }
   for (std::size_t i = 0; i < c.n; ++i) {
     for (Control k : {kNoise, kWobble, kDistort, kDigital, kSpace, kMagnetic, kMix, kOutput, kBits, kRate,
                       kTransport})
@@ -94,7 +103,7 @@ void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
     c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
 
     float wet[2], dry[2];
-    wobble_stage(in, noise, wet, dry);
+    wobble_stage(in, noise, wow[i], flutter[i], wet, dry);
     c.l[i] = wet[0];
     c.r[i] = wet[1];
     c.dry_l[i] = dry[0];
@@ -163,10 +172,9 @@ void Retro::noise_stage(float out[2]) {
   }
 }
 
-void Retro::wobble_stage(const float in[2], const float noise[2], float wet[2], float dry[2]) {
+void Retro::wobble_stage(const float in[2], const float noise[2], float wow_sine, float flutter_sine, float wet[2],
+                         float dry[2]) {
   const float fs = sample_rate_;
-  wow_phase_ = fraction(wow_phase_ + wobble_rate_ / fs);
-  flutter_phase_ = fraction(flutter_phase_ + 6.3f / fs);
   if (drift_countdown_ != 0) {
     --drift_countdown_;
   } else {
@@ -179,8 +187,7 @@ void Retro::wobble_stage(const float in[2], const float noise[2], float wet[2], 
   }
   drift_1_ += (drift_target_ - drift_1_) * drift_coef_;
   drift_2_ += (drift_1_ - drift_2_) * drift_coef_;
-  const float excursion_ms =
-      2.6f * std::sin(kTwoPi * wow_phase_) + drift_2_ + 0.1f * std::sin(kTwoPi * flutter_phase_);
+  const float excursion_ms = 2.6f * wow_sine + drift_2_ + 0.1f * flutter_sine;
   const float next = static_cast<float>(latency_samples_) + controls_[kWobble].value * excursion_ms * 0.001f * fs;
   // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
   pitch_cents_ = (next - delay_) * -1731.234f;

@@ -103,6 +103,7 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
   constexpr std::array<float, 8> sin_k = {0, r, 1, r, 0, -r, -1, -r};
   const float scale = 1.0f / std::sqrt(8.0f);
   const std::size_t n = std::min(left.size(), right.size());
+  std::array<float, 8> damped = damping_;  // held locally over the block
   for (std::size_t j = 0; j < n; ++j) {
     const float xl = left[j], xr = right[j];
     freeze_ = clamp_to(freeze_ + freeze_step, 0.0f, 1.0f);
@@ -140,10 +141,16 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
     const std::size_t w = counter_ & line_mask;
     std::array<float, 8> y;
     for (std::size_t k = 0; k < 8; ++k) {
+      // d lies within 2..longest, so the read position is a whole positive number of samples
+      // plus a fraction and truncates as it is.
       const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
-      const float rd = read_long_line(lines_[k].data(), line_mask, w, d);
-      damping_[k] = rd + (damping_[k] - rd) * open * damp;
-      y[k] = damping_[k];
+      const double p = static_cast<double>(line_mask + 1 + w) - static_cast<double>(d);
+      const auto at = static_cast<std::size_t>(p);
+      const float* line = lines_[k].data();
+      const float a = line[at & line_mask];
+      const float rd = a + (line[(at + 1) & line_mask] - a) * static_cast<float>(p - static_cast<double>(at));
+      damped[k] = rd + (damped[k] - rd) * open * damp;
+      y[k] = damped[k];
     }
     std::array<float, 8> h = y;
     hadamard8(h);
@@ -162,6 +169,7 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
     left[j] = xl * (1.0f - mix) + wet_l * mix;
     right[j] = xr * (1.0f - mix) + wet_r * mix;
   }
+  damping_ = damped;
 }
 
 }  // namespace hm

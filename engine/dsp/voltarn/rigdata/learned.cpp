@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/voltarn/rigdata/model_limits.h"
 #include "engine/util/base64.h"
 
 namespace hm::voltarn {
@@ -97,6 +98,17 @@ std::optional<DecodedLearned> decode_learned(const Learned& r) {
   }
   if (r.in_gain.size() != a.inputs) return std::nullopt;
   if (r.cab_taps < 16 || r.cab_taps > 8192) return std::nullopt;
+  if (a.kind == LearnedKind::tcn) {
+    // A tcn at its widest would pass every check above yet cost gigabytes of history or more
+    // multiplies a sample than real time allows; the gru's limits keep it small.
+    std::uint64_t floats = learned_value_count(a) + r.cab_taps, macs = a.width * a.inputs, prewarm = 2;
+    for (auto d : a.dilations) {
+      floats += std::bit_ceil((a.kernel - 1) * d + 1) * a.width;
+      macs += a.width * a.kernel * a.width + a.width;
+      prewarm += (a.kernel - 1) * d;
+    }
+    if (4 * floats > kMaxModelBytes || macs > kMaxStepMultiplies || prewarm > kMaxPrewarmSteps) return std::nullopt;
+  }
   auto bytes = base64_decode_unpadded(r.weights);
   if (!bytes) return std::nullopt;
   const std::uint64_t n = learned_value_count(a) + r.cab_taps;

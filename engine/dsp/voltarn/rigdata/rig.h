@@ -14,6 +14,7 @@
 namespace hm::voltarn {
 
 enum class RigInstrument : std::uint8_t { guitar = 0, bass = 1 };
+enum class CabChoice : std::uint8_t;
 
 // The cabinet grid: point i of a curve lies at 25 x 2^(i/6) Hz.
 inline constexpr std::size_t kCabPoints = 60;
@@ -40,6 +41,14 @@ struct Rig {
   static std::variant<Rig, std::string> from_json(std::string_view text);
   // [any-thread] compact, keys in field order, absent records left out.
   std::string to_json() const;
+
+  // [any-thread] a built-in parametric rig of the named voicing (a name not in the table plays the
+  // instrument's fallback row). Defined with the voicings (engine/dsp/voltarn/rig).
+  static Rig from_voicing(RigInstrument instrument, std::string_view voicing_name);
+
+  // [any-thread] the capture as a playable rig (EQ-only amp, a cabinet or none by the choice), its
+  // level matched offline. Defined with the capture rigs (engine/dsp/voltarn/capture).
+  static Rig from_capture(Capture capture, RigInstrument instrument, CabChoice cabinet);
 
   // [any-thread] throws RecordReadError; the object reader from_json runs.
   static Rig deserialize(const Json& v);

@@ -1,0 +1,29 @@
+#pragma once
+// Capture rigs: a loaded NAM capture wrapped into a playable rig with or without a cabinet, its
+// output level matched by playing the built-in DI through it offline.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/dsp/voltarn/rig/chain_params.h"
+#include "engine/dsp/voltarn/rigdata/rig.h"
+
+namespace hm::voltarn {
+
+enum class CabChoice : std::uint8_t { off = 0, on = 1, automatic = 2 };
+
+// [any-thread] whether the capture already holds a cabinet: its gear type, lower-cased, contains
+// "cab" or is "studio" or "full_rig".
+bool capture_has_cabinet(const Capture& capture);
+
+// [any-thread] the rig chain over a mono buffer, offline, with these live offsets; as many samples
+// out as in.
+std::vector<float> render_rig_offline(const Rig& rig, const LiveControls& controls, std::span<const float> input,
+                                      float sample_rate);
+
+// The level match: the DI in at -24 dB gated, the rig's output set to land at -20 dB.
+inline constexpr float kMatchInputDb = -24.0f;
+inline constexpr float kMatchOutputDb = -20.0f;
+inline constexpr float kMatchLimitDb = 36.0f;
+
+}  // namespace hm::voltarn
