@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/commands/running_instances.h"
 #include "engine/device/device.h"
+#include "engine/harlune/instance.h"
 #include "engine/harlune/key_map.h"
 #include "engine/harlune/state.h"
 #include "engine/harlune/voicing.h"

@@ -73,6 +73,9 @@ TEST_F(Harlune, FreshDevicePlaysDeepHouseInADorianFromKey48) {
   EXPECT_EQ(readout(harlune_readout::kLastSlot), 1.0f);
   EXPECT_EQ(readout(harlune_readout::kKeysHeld + 3), float(1 << 0));  // trigger slot 48
   EXPECT_EQ(device.latency(), 0u);
+  device.prepare(500.0f, 64);
+  EXPECT_EQ(device_taps()->sample_rate.load(), 1000.0f);
+  device.prepare(48000.0f, 64);
   const auto released = run(256, {off(10, 48)});
   EXPECT_EQ(released.size(), notes.count);
   for (const Out& e : released) EXPECT_EQ(e.offset, 10u);
