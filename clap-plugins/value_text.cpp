@@ -114,14 +114,4 @@ std::optional<double> param_text_value(const DeviceParamList& list, std::size_t 
   return sanitize_param_value(list, index, v);
 }
 
-void copy_c_text(std::string_view text, char* out, std::size_t capacity) {
-  if (!out || capacity == 0) return;
-  std::size_t n = std::min(text.size(), capacity - 1);
-  // Step back over continuation bytes so a multi-byte character is never cut.
-  if (n < text.size())
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
-
 }  // namespace hm

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "clap-plugins/param_list.h"
+#include "engine/util/unicode_text.h"  // copy_c_text
 
 namespace hm {
 
@@ -17,9 +18,5 @@ std::string param_value_text(const DeviceParamList& list, std::size_t index, dou
 // none when no number can be read.
 std::optional<double> param_text_value(const DeviceParamList& list, std::size_t index,
                                        std::string_view text);
-
-// [any-thread, no alloc] copies the longest prefix of `text` of at most capacity - 1 bytes that
-// ends on a UTF-8 character boundary, then a NUL. Nothing when capacity is 0.
-void copy_c_text(std::string_view text, char* out, std::size_t capacity);
 
 }  // namespace hm

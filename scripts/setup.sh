@@ -12,6 +12,7 @@ packages=(
   fonts-inter-variable fonts-dejavu-core
   xvfb xauth
   dpf-source
+  ardour
   ffmpeg sox
 )
 missing=()

@@ -12,9 +12,10 @@ struct Registry {
   std::vector<std::shared_ptr<HarluneInstance>> entries;
 };
 
+// Never destroyed: a background command may still look a chord tool up while the process exits.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace hm {
 
 bool is_unicode_white_space(long c) {
@@ -32,6 +35,16 @@ Utf8Char decode_utf8(std::string_view text, std::size_t pos) {
                             static_cast<utf8proc_ssize_t>(text.size() - pos), &code);
   if (n <= 0) return {-1, 1};
   return {code, static_cast<std::size_t>(n)};
+}
+
+void copy_c_text(std::string_view text, char* out, std::size_t capacity) {
+  if (!out || capacity == 0) return;
+  std::size_t n = std::min(text.size(), capacity - 1);
+  // Step back over continuation bytes so a multi-byte character is never cut.
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
 }
 
 std::string_view trim_unicode(std::string_view text) {

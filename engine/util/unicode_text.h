@@ -30,6 +30,10 @@ bool is_valid_utf8(std::string_view text);
 // empty ("!!!", only non-Latin letters)
 std::string slugify(std::string_view text);
 
+// [any-thread, no alloc] copies the longest prefix of `text` of at most capacity - 1 bytes that
+// ends on a UTF-8 character boundary, then a NUL. Nothing when capacity is 0.
+void copy_c_text(std::string_view text, char* out, std::size_t capacity);
+
 // [any-thread] one character at `pos`: its code point (-1 for an invalid byte) and its length.
 struct Utf8Char {
   long code;

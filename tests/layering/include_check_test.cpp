@@ -30,7 +30,7 @@ bool under(const std::string& path, const std::string& folder) { return path.sta
 class SourceTree {
  public:
   explicit SourceTree(const fs::path& root) : root_(root) {
-    for (const char* top : {"engine", "clap-plugins", "panels", "entry", "tools"}) {
+    for (const char* top : {"engine", "clap-plugins", "panels", "entry", "vst3", "tools"}) {
       if (!fs::is_directory(root / top)) continue;
       for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
         if (!entry.is_regular_file()) continue;
@@ -121,6 +121,22 @@ TEST(IncludeCheck, AudioRuntimeIncludesNoPanel) {
 TEST(IncludeCheck, PanelsIncludeNoShell) {
   const std::string found = forbidden("panels", "clap-plugins");
   EXPECT_TRUE(found.empty()) << "panels include the shell:\n" << found;
+}
+
+TEST(IncludeCheck, Vst3BindingKnowsTheShellOnlyThroughTheClapInterface) {
+  std::string panels = forbidden("vst3", "panels");
+  for (const Include& i : tree().includes())
+    if (under(i.from, "vst3") && under(i.to, "engine") && !under(i.to, "engine/util")) panels += "  " + where(i) + "\n";
+  std::string outside;
+  for (const Include& i : tree().includes())
+    if (under(i.to, "vst3") && !under(i.from, "vst3")) outside += "  " + where(i) + "\n";
+  std::string beyond_abi;
+  for (const Include& i : tree().includes())
+    if (under(i.from, "vst3") && under(i.to, "clap-plugins") && !under(i.to, "clap-plugins/abi"))
+      beyond_abi += "  " + where(i) + "\n";
+  EXPECT_TRUE(beyond_abi.empty()) << "the binding reaches into the shell:\n" << beyond_abi;
+  EXPECT_TRUE(outside.empty()) << "the binding is included from outside:\n" << outside;
+  EXPECT_TRUE(panels.empty()) << "the binding reaches past the CLAP interface:\n" << panels;
 }
 
 TEST(IncludeCheck, NoTwoLibrariesIncludeEachOther) {

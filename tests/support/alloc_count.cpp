@@ -14,18 +14,19 @@ void note() {
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HM_ALLOC_COUNT_HOOKS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HM_ALLOC_COUNT_HOOKS 1
 #endif
 #endif
 
 #ifdef HM_ALLOC_COUNT_HOOKS
-// AddressSanitizer owns the C allocator, so replacing malloc breaks it; its allocator calls
-// these hooks instead, for every entry point (operator new and delete included) and for every
-// library of the process.
+// AddressSanitizer and ThreadSanitizer own the C allocator, so replacing malloc breaks them
+// (under ThreadSanitizer before its runtime is even ready); their allocators call these hooks
+// instead, for every entry point (operator new and delete included) and for every library of
+// the process.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));
 

@@ -80,16 +80,21 @@ inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60,
     close(out_fds[0]), close(out_fds[1]);
     return {};
   }
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer reserves terabytes of shadow address space at start, so under it the
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve terabytes of shadow address space at start, so under them the
   // program is held to its resident size instead of an address-space cap.
-  std::string asan_options = "hard_rss_limit_mb=" + std::to_string(memory_mb);
-  if (const char* given = std::getenv("ASAN_OPTIONS")) asan_options = std::string(given) + ":" + asan_options;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr const char* kOptionsVariable = "ASAN_OPTIONS";
+#else
+  constexpr const char* kOptionsVariable = "TSAN_OPTIONS";
+#endif
+  std::string sanitizer_options = "hard_rss_limit_mb=" + std::to_string(memory_mb);
+  if (const char* given = std::getenv(kOptionsVariable)) sanitizer_options = std::string(given) + ":" + sanitizer_options;
 #endif
   const pid_t pid = fork();
   if (pid == 0) {
-#if defined(__SANITIZE_ADDRESS__)
-    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    setenv(kOptionsVariable, sanitizer_options.c_str(), 1);
 #else
     const rlimit cap{static_cast<rlim_t>(memory_mb) << 20, static_cast<rlim_t>(memory_mb) << 20};
     setrlimit(RLIMIT_AS, &cap);

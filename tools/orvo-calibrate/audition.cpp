@@ -1,62 +1,88 @@
 #include "tools/orvo-calibrate/audition.h"
 
-#include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <fcntl.h>
+#include <initializer_list>
 
-#include "engine/dsp/builtin/limiter.h"
-#include "engine/dsp/filters/biquad.h"
-#include "engine/util/number_text.h"
-
-extern char** environ;
+#include "engine/dsp/calmyr/calmyr_presets.h"
+#include "engine/dsp/calmyr/calmyr_synth.h"
+#include "engine/dsp/loudness/loudness_meter.h"
+#include "engine/dsp/orvo/mod/param_table.h"
+#include "engine/dsp/orvo/presets/factory_presets.h"
+#include "engine/dsp/orvo/synth/orvo_device.h"
+#include "engine/dsp/orvo/synth/table_keeper.h"
 
 namespace hm {
 namespace {
 
-std::optional<std::string> read_stereo(const std::string& path, Audition& out) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return "cannot read " + path;
-  std::vector<float> frames(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-  sf_readf_float(file, frames.data(), info.frames);
-  sf_close(file);
-  out.sample_rate = static_cast<float>(info.samplerate);
-  out.left.resize(static_cast<std::size_t>(info.frames));
-  out.right.resize(static_cast<std::size_t>(info.frames));
-  const std::size_t ch = static_cast<std::size_t>(info.channels);
-  for (std::size_t i = 0; i < out.left.size(); ++i) {
-    out.left[i] = frames[i * ch];
-    out.right[i] = frames[i * ch + (ch > 1 ? 1 : 0)];
+constexpr float kRate = 48000.0f;
+constexpr std::size_t kBlock = 512;
+
+template <typename Tags>
+bool has_tag(const Tags& tags, std::initializer_list<std::string_view> any) {
+  return std::any_of(tags.begin(), tags.end(), [&](std::string_view t) {
+    return std::find(any.begin(), any.end(), t) != any.end();
+  });
+}
+
+// One-shot hits: drums, percussion and the impacts tagged as hits. Sounds held as chords: pads,
+// keys, strings and brass sections, and the supersaws that are not leads or plucks. Everything
+// else is a line of single notes.
+template <typename Tags>
+Playing playing_of_role(std::string_view role, const Tags& tags) {
+  const bool tagged_as_line = has_tag(tags, {"lead", "pluck"});
+  if (role == "drums" || role == "perc" || has_tag(tags, {"hit"})) return Playing::hit;
+  if (role == "pad" || role == "keys" || role == "strings" || role == "brass") return Playing::triad;
+  if (role == "supersaw") return tagged_as_line ? Playing::note : Playing::triad;
+  return Playing::note;
+}
+
+// Both instruments in the order the shell drives them: note-ons at the start, note-offs at the
+// hold's end, the transport playing at 120 bpm.
+template <typename Process>
+Audition perform(const Performance& play, Process&& process) {
+  Audition out;
+  const auto frames = static_cast<std::size_t>(play.seconds * kRate);
+  const auto release = static_cast<std::size_t>(play.hold_s * kRate);
+  out.left.assign(frames, 0.0f);
+  out.right.assign(frames, 0.0f);
+  std::vector<NoteEvent> events;
+  for (std::size_t at = 0; at < frames; at += kBlock) {
+    const std::size_t n = std::min(kBlock, frames - at);
+    events.clear();
+    for (std::uint8_t key : play.keys) {
+      if (at == 0) events.push_back({0, 0x90, key, play.velocity, 3});
+      if (release >= at && release < at + n)
+        events.push_back({static_cast<std::uint32_t>(release - at), 0x80, key, 0, 3});
+    }
+    ProcessContext ctx;
+    ctx.events = events;
+    ctx.position = at;
+    ctx.sample_rate = kRate;
+    ctx.playing = true;
+    process(std::span(out.left).subspan(at, n), std::span(out.right).subspan(at, n), ctx);
   }
-  return std::nullopt;
+  return out;
 }
 
-// Runs the tool with its output thrown away; true when it exits with 0.
-bool run_quietly(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+class OrvoEar final : public PresetEar {
+ public:
+  Audition render(const ParamMap& params, double level_db, const Performance& play) override {
+    return render_orvo(params, level_db, play, keeper_);
+  }
+  std::uint8_t root() const override { return 60; }
 
-double to_db(double power) { return power > 1e-12 ? 10.0 * std::log10(power) : -120.0; }
+ private:
+  OrvoTableKeeper keeper_;
+};
+
+class CalmyrEar final : public PresetEar {
+ public:
+  Audition render(const ParamMap& params, double level_db, const Performance& play) override {
+    return render_calmyr(params, level_db, play);
+  }
+  std::uint8_t root() const override { return 48; }
+};
 
 }  // namespace
 
@@ -64,68 +90,69 @@ bool orvo_preset_is_drum(const FactoryPreset& preset) {
   return preset.category == "drums" || (!preset.tags.empty() && preset.tags.front() == "drums");
 }
 
-std::string orvo_audition_patch(const ParamMap& preset_params, double level_db) {
-  ParamMap values = preset_params;
-  values.insert_or_assign("level_db", level_db);
-  std::string patch = R"({"init":true,"params":{)";
-  bool first = true;
-  for (const auto& [name, v] : values) {
-    patch += first ? "\"" : ",\"";
-    patch += name + "\":" + format_number(v);
-    first = false;
-  }
-  return patch + "}}";
+Playing orvo_playing(const FactoryPreset& preset) {
+  // From the genre categories on, the first tag names the role.
+  const bool genre = std::find(orvo_preset_categories().begin(), orvo_preset_categories().end(), "huge") <=
+                     std::find(orvo_preset_categories().begin(), orvo_preset_categories().end(), preset.category);
+  const std::string_view role = genre && !preset.tags.empty() ? std::string_view(preset.tags.front()) : preset.category;
+  return playing_of_role(role, preset.tags);
 }
 
-std::optional<std::string> audition_orvo_preset(const std::string& render_tool, const ParamMap& preset_params,
-                                                bool drum, double level_db, Audition& out) {
-  char path[] = "/tmp/orvo-calibrate-XXXXXX.wav";
-  const int fd = mkstemps(path, 4);
-  if (fd < 0) return "cannot make a temporary file";
-  close(fd);
-  // A hit is short enough for any drum; a chord holds long enough for slow pads to bloom and
-  // leaves three seconds for the release and the effect tails.
-  std::vector<std::string> args = {render_tool, "--device", "orvo", "--seconds", drum ? "2.5" : "5"};
-  for (const char* note : drum ? std::vector<const char*>{"0,60,100,0.1"}
-                               : std::vector<const char*>{"0,60,100,2", "0,64,100,2", "0,67,100,2"})
-    args.insert(args.end(), {"--note", note});
-  args.insert(args.end(), {"--command", "synth_patch", orvo_audition_patch(preset_params, level_db), "--out", path});
-  std::optional<std::string> err;
-  if (!run_quietly(args)) err = render_tool + " failed";
-  else err = read_stereo(path, out);
-  unlink(path);
-  return err;
+Playing calmyr_playing(const CalmyrPreset& preset) { return playing_of_role(preset.category, preset.tags); }
+
+Performance as_played(Playing playing, std::uint8_t root) {
+  if (playing == Playing::hit) return {{root}, 100, 0.1, 1.2};
+  if (playing == Playing::note) return {{root}, 100, 2.0, 2.5};
+  return {{root, static_cast<std::uint8_t>(root + 4), static_cast<std::uint8_t>(root + 7)}, 100, 2.0, 2.5};
 }
 
-double momentary_max_lufs(const Audition& audio) {
-  const auto k = k_weighting_design(audio.sample_rate);
-  Biquad shelf[2], high_pass[2];
-  for (int c = 0; c < 2; ++c) shelf[c].coeffs = k[0], high_pass[c].coeffs = k[1];
-  const auto block = static_cast<std::size_t>(audio.sample_rate * 0.1);
-  std::vector<double> blocks;
-  double sum = 0.0;
-  std::size_t in_block = 0;
-  for (std::size_t i = 0; i < audio.left.size(); ++i) {
-    const double l = high_pass[0].process(shelf[0].process(audio.left[i]));
-    const double r = high_pass[1].process(shelf[1].process(audio.right[i]));
-    sum += l * l + r * r;
-    if (++in_block == block) {
-      blocks.push_back(sum / static_cast<double>(block));
-      sum = 0.0;
-      in_block = 0;
-    }
-  }
-  double loudest = 0.0;
-  for (std::size_t i = 0; i + 4 <= blocks.size(); ++i)
-    loudest = std::max(loudest, (blocks[i] + blocks[i + 1] + blocks[i + 2] + blocks[i + 3]) / 4.0);
-  return loudest > 1e-12 ? to_db(loudest) - 0.691 : -120.0;
+Performance played_hard(Playing playing, std::uint8_t root) {
+  if (playing == Playing::hit) return {{root}, 127, 0.1, 1.2};
+  return {{root, static_cast<std::uint8_t>(root + 4), static_cast<std::uint8_t>(root + 7),
+           static_cast<std::uint8_t>(root + 11)},
+          127, 2.0, 2.5};
 }
 
-double peak_dbfs(const Audition& audio) {
-  float peak = 0.0f;
-  for (float v : audio.left) peak = std::max(peak, std::fabs(v));
-  for (float v : audio.right) peak = std::max(peak, std::fabs(v));
-  return peak > 0.0f ? 20.0 * std::log10(peak) : -120.0;
+Audition render_orvo(const ParamMap& preset_params, double level_db, const Performance& play, OrvoTableKeeper& keeper) {
+  ParamMap map = preset_params;
+  map.insert_or_assign("level_db", level_db);
+  for (const ParamSpec& spec : OrvoParamTable)
+    if (map.find(spec.name) == map.end()) map.emplace(std::string(spec.name), spec.default_value);
+  DeviceBox synth = make_orvo_synth();
+  synth->prepare(kRate, kBlock);
+  synth->load_state(std::nullopt);
+  keeper.attach(*synth);
+  keeper.keep(map);
+  synth->apply_params(map);
+  Audition out = perform(play, [&](std::span<float> l, std::span<float> r, const ProcessContext& ctx) {
+    synth->process(l, r, ctx);
+  });
+  synth.reset();
+  keeper.collect();
+  return out;
 }
+
+Audition render_calmyr(const ParamMap& preset_params, double level_db, const Performance& play) {
+  ParamMap map = preset_params;
+  map.insert_or_assign("level_db", level_db);
+  CalmyrSynth synth;
+  synth.prepare(kRate, kBlock);
+  synth.apply_params(map);
+  return perform(play, [&](std::span<float> l, std::span<float> r, const ProcessContext& ctx) {
+    synth.process(l, r, ctx);
+  });
+}
+
+Hearing PresetEar::hear(const ParamMap& preset_params, Playing playing, double level_db) {
+  Hearing h;
+  const Audition soft = render(preset_params, level_db, as_played(playing, root()));
+  h.loudness_lufs = measure_loudness(soft.left, soft.right, soft.sample_rate).loudest_momentary_lufs;
+  const Audition hard = render(preset_params, level_db, played_hard(playing, root()));
+  h.peak_dbtp = measure_loudness(hard.left, hard.right, hard.sample_rate).true_peak_dbtp;
+  return h;
+}
+
+std::unique_ptr<PresetEar> make_orvo_ear() { return std::make_unique<OrvoEar>(); }
+std::unique_ptr<PresetEar> make_calmyr_ear() { return std::make_unique<CalmyrEar>(); }
 
 }  // namespace hm

@@ -226,6 +226,8 @@ TEST(RenderArguments, RatesBlocksAndLengthsAreBounded) {
 TEST(RenderArguments, NoExceptionEscapesMain) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's new ends the program when memory runs out instead of throwing";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer cannot start under an address-space cap";
 #endif
   const auto run = render({"--device", "eq", "--seconds", "3600"}, 512);
   EXPECT_EQ(run.status, 1);

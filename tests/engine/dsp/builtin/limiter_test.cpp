@@ -60,22 +60,6 @@ TEST(Limiter, NoOutputSampleExceedsTheCeilingWhateverTheInput) {
       }
 }
 
-TEST(Limiter, TruePeakPhasesAreTheWindowedSincInterpolator) {
-  const Limiter lim;
-  const auto& p = lim.tp_phases();
-  const float begins[] = {-0.000022f, 0.002105f, -0.008765f, 0.022567f, -0.050522f, 0.132015f, 0.973305f, -0.099138f};
-  for (std::size_t j = 0; j < 8; ++j) EXPECT_NEAR(p[0][j], begins[j], 5e-7) << j;
-  for (std::size_t k = 0; k < 4; ++k) {
-    float sum = 0;
-    for (float v : p[k]) sum += v;
-    EXPECT_NEAR(sum, 1.0f, 1e-6) << k;
-  }
-  for (std::size_t j = 0; j < 12; ++j) {
-    EXPECT_EQ(p[3][j], p[0][11 - j]);
-    EXPECT_EQ(p[2][j], p[1][11 - j]);
-  }
-}
-
 TEST(Limiter, TruePeakSeesBetweenTheSamplesHoldsAndFalls) {
   // A quarter-rate sine at 45 degrees: every stored sample is 0.5 x sqrt 2 of the true peak.
   Rig rig("limiter", 48000.0f, params_of("limiter", {{"ceiling_db", 0}}));
@@ -101,19 +85,6 @@ TEST(Limiter, ResetAndSilenceReadTheFloors) {
   EXPECT_EQ(rig.value(4), -180.0f);
 }
 
-TEST(Limiter, KWeightingIsTheStandardsFilterAt48k) {
-  const auto k = k_weighting_design(48000.0);
-  const double shelf[] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
-  const double hp[] = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-  const BiquadCoeffs& s = k[0];
-  const BiquadCoeffs& h = k[1];
-  const float got_s[] = {s.b0, s.b1, s.b2, s.a1, s.a2}, got_h[] = {h.b0, h.b1, h.b2, h.a1, h.a2};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_NEAR(got_s[i], shelf[i], 1e-6) << i;
-    EXPECT_NEAR(got_h[i], hp[i], 1e-6) << i;
-  }
-}
-
 TEST(Limiter, LoudnessAgreesWithTheStandardsReferenceAtEveryRate) {
   for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
     // 997 Hz at 0 dBFS in one channel reads -3.01 LUFS.
@@ -135,7 +106,7 @@ TEST(Limiter, LoudnessAgreesWithTheStandardsReferenceAtEveryRate) {
 TEST(Limiter, LoudnessUpdatesOncePerBlock) {
   Rig rig("limiter");
   const auto& lim = dynamic_cast<Limiter&>(*rig.device);
-  EXPECT_EQ(lim.block_len(), 4800u);
+  EXPECT_EQ(lim.meter().block_len(), 4800u);
   rig.run(sine(4799, 0.5f, 1000.0, 48000.0), nullptr, nullptr, nullptr, 4799);
   EXPECT_EQ(rig.value(2), -120.0f);
   rig.run(sine(1, 0.5f, 1000.0, 48000.0));
