@@ -93,6 +93,17 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string upper_first_character(std::string_view text) {
+  if (text.empty()) return {};
+  const Utf8Char c = decode_utf8(text, 0);
+  const std::string rest(text.substr(c.length));
+  if (c.code < 0) return std::string(text);
+  if (c.code == 0xDF) return "SS" + rest;  // the one common letter whose capital is two
+  utf8proc_uint8_t buf[4];
+  const auto n = utf8proc_encode_char(utf8proc_toupper(static_cast<utf8proc_int32_t>(c.code)), buf);
+  return std::string(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n)) + rest;
+}
+
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char c = decode_utf8(text, i);
