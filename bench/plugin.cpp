@@ -92,15 +92,19 @@ void run_plugin(benchmark::State& state) {
   transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_IS_PLAYING;
   transport.tempo = 120;
 
+  // A slow sweep over the middle half of the range, as a drawn automation line sends it;
+  // worked out ahead, so that the timing is the plug-in's alone.
+  std::vector<double> sweep(4096);
+  for (std::size_t k = 0; k < sweep.size(); ++k)
+    sweep[k] = info.min_value + (0.5 + 0.25 * std::sin(static_cast<double>(k) * 2 * std::numbers::pi / 4096)) *
+                                    (info.max_value - info.min_value);
   std::size_t pos = 0, blocks = 0;
   auto next_block = [&] {
     for (std::uint32_t i = 0; i < block; ++i, pos = pos + 1 == src_l.size() ? 0 : pos + 1) {
       buf.in[0][i] = src_l[pos];
       buf.in[1][i] = src_r[pos];
     }
-    // A slow sweep over the middle half of the range, as a drawn automation line sends it.
-    const double phase = 0.5 + 0.25 * std::sin(static_cast<double>(blocks++) * 0.01);
-    events[0] = test::param_event(block / 2, info.id, info.min_value + phase * (info.max_value - info.min_value));
+    events[0] = test::param_event(block / 2, info.id, sweep[blocks++ % sweep.size()]);
   };
   for (int i = 0; i < 50; ++i) {  // settle, so that the timed blocks see a running device
     next_block();

@@ -1,6 +1,7 @@
 // The "clap.params" extension: the instance's parameter records, their values and value texts,
 // and the flush through which host values and editor gestures travel outside processing.
 #include "clap-plugins/device_rows.h"
+#include "engine/util/unicode_text.h"
 #include "clap-plugins/instance.h"
 #include "clap-plugins/value_text.h"
 

@@ -2,9 +2,13 @@
 // Strict JSON reading for texts from outside (saved state, presets, command arguments):
 // refuses a key given twice in one object and nesting deeper than a limit.
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace hm {
 
@@ -12,15 +16,42 @@ using Json = nlohmann::json;
 // Objects keep their keys in the order written; the system's documents list keys in a set order.
 using OrderedJson = nlohmann::ordered_json;
 
+// Where each value of a read text ended and which keys an object repeated; values are named by
+// JSON pointers ("/pads/0/note", "" for the whole text).
+struct JsonSourceMap {
+  std::string_view text;                                    // the text read; must outlive the map
+  std::map<std::string, std::size_t, std::less<>> value_end;  // byte offset where reading stopped
+  std::set<std::pair<std::string, std::string>, std::less<>> repeated;  // (object, key)
+
+  // " at line L column C" of the value at `pointer` (of the whole text when unknown)
+  std::string position(std::string_view pointer) const;
+  bool repeats(std::string_view object_pointer, std::string_view key) const;
+};
+
 struct JsonReadResult {
   Json value;
   std::string error;  // empty on success
+  // Only with JsonReadOptions::map_source.
+  std::shared_ptr<const JsonSourceMap> source;
   bool ok() const { return error.empty(); }
+};
+
+struct JsonReadOptions {
+  std::size_t max_depth = 64;
+  // A repeated key is no error: the later value wins and the key is noted in the source map, for
+  // documents whose records refuse a field given twice while their maps keep the later entry.
+  bool later_key_wins = false;
+  // Notes where each value ended, so that a reader checking the document's shape can name the
+  // line and column of a fault.
+  bool map_source = false;
+  // Formats that say "UTF-8 JSON text" refuse a leading byte-order mark instead of skipping it.
+  bool skip_byte_order_mark = true;
 };
 
 // Parses text; fails with "duplicate key '<k>'", "nesting deeper than <n> levels" or the
 // parser's message.
 JsonReadResult read_json_strict(std::string_view text, std::size_t max_depth = 64);
+JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& options);
 
 // Writes a JSON number through the shared number formatter.
 std::string json_number(double v);

@@ -1,6 +1,8 @@
 #include "engine/dsp/filters/oversampler.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace hm {
 
@@ -27,20 +29,93 @@ void Oversampler::set(float sample_rate, unsigned factor) {
 
 namespace {
 
-// The six sections of one chain of both channels, loaded for a run and stored after it.
-struct ChainLanes {
-  std::array<BiquadLanes, 6> s;
+// The six sections of both channels' chains as three vectors of four lanes (section 2q left
+// and right, then section 2q + 1 left and right), run as a pipeline: at step t section s works
+// on sample t - s, on what section s - 1 gave at the step before. Each lane does the arithmetic
+// of Biquad::process on the same values in the same order, so the results are the same to the
+// bit as running the sections one after another; but no lane idles, and a step waits on one
+// section, not on six in a row.
+using Keep = std::int32_t __attribute__((vector_size(16)));
 
-  ChainLanes(const std::array<Biquad, 6>& left, const std::array<Biquad, 6>& right) {
-    for (std::size_t i = 0; i < 6; ++i) s[i] = BiquadLanes::load(left[i], right[i]);
+struct Cascade {
+  StereoLanes b0[3], b1[3], b2[3], a1[3], a2[3], z1[3], z2[3];
+
+  Cascade(const std::array<Biquad, 6>& left, const std::array<Biquad, 6>& right) {
+    for (std::size_t q = 0; q < 3; ++q) {
+      const Biquad &l0 = left[2 * q], &l1 = left[2 * q + 1], &r0 = right[2 * q], &r1 = right[2 * q + 1];
+      // Both channels share the left chain's design, as the pair forms always have.
+      b0[q] = StereoLanes{l0.coeffs.b0, l0.coeffs.b0, l1.coeffs.b0, l1.coeffs.b0};
+      b1[q] = StereoLanes{l0.coeffs.b1, l0.coeffs.b1, l1.coeffs.b1, l1.coeffs.b1};
+      b2[q] = StereoLanes{l0.coeffs.b2, l0.coeffs.b2, l1.coeffs.b2, l1.coeffs.b2};
+      a1[q] = StereoLanes{l0.coeffs.a1, l0.coeffs.a1, l1.coeffs.a1, l1.coeffs.a1};
+      a2[q] = StereoLanes{l0.coeffs.a2, l0.coeffs.a2, l1.coeffs.a2, l1.coeffs.a2};
+      z1[q] = StereoLanes{l0.z1, r0.z1, l1.z1, r1.z1};
+      z2[q] = StereoLanes{l0.z2, r0.z2, l1.z2, r1.z2};
+    }
   }
   void store(std::array<Biquad, 6>& left, std::array<Biquad, 6>& right) const {
-    for (std::size_t i = 0; i < 6; ++i) s[i].store(left[i], right[i]);
+    for (std::size_t q = 0; q < 3; ++q) {
+      left[2 * q].z1 = z1[q][0], right[2 * q].z1 = z1[q][1], left[2 * q + 1].z1 = z1[q][2], right[2 * q + 1].z1 = z1[q][3];
+      left[2 * q].z2 = z2[q][0], right[2 * q].z2 = z2[q][1], left[2 * q + 1].z2 = z2[q][2], right[2 * q + 1].z2 = z2[q][3];
+    }
   }
-  StereoLanes process(StereoLanes v) {
-#pragma GCC unroll 6
-    for (std::size_t i = 0; i < 6; ++i) v = s[i].process(v);
-    return v;
+  // One step of all twelve sections; where `keep` is set a lane's section has no sample at this
+  // step and its state stays as it was.
+  template <bool kPartial>
+  void step(const StereoLanes* x, StereoLanes* y, const Keep* keep) {
+    for (std::size_t q = 0; q < 3; ++q) {
+      const StereoLanes out = b0[q] * x[q] + z1[q];
+      const StereoLanes n1 = b1[q] * x[q] - a1[q] * out + z2[q];
+      const StereoLanes n2 = b2[q] * x[q] - a2[q] * out;
+      if constexpr (kPartial) {
+        z1[q] = keep[q] ? z1[q] : n1;
+        z2[q] = keep[q] ? z2[q] : n2;
+      } else {
+        z1[q] = n1;
+        z2[q] = n2;
+      }
+      y[q] = out;
+    }
+  }
+
+  // n samples through the chains: input(t) gives sample t (lanes 0 and 1), out[t] receives the
+  // result (lanes 2 and 3 zero). out may be the memory input reads: sample t is read before
+  // any result at or after t is written.
+  static constexpr std::size_t kDepth = 6;
+  // kFilling[t]: the lanes of sections above t; kDone[e]: the lanes of sections up to e.
+  static constexpr Keep kNone{0, 0, 0, 0}, kAll{-1, -1, -1, -1}, kFirst{-1, -1, 0, 0}, kSecond{0, 0, -1, -1};
+  static constexpr Keep kFilling[kDepth - 1][3] = {{kSecond, kAll, kAll},
+                                                   {kNone, kAll, kAll},
+                                                   {kNone, kSecond, kAll},
+                                                   {kNone, kNone, kAll},
+                                                   {kNone, kNone, kSecond}};
+  static constexpr Keep kDone[kDepth - 1][3] = {{kFirst, kNone, kNone},
+                                                {kAll, kNone, kNone},
+                                                {kAll, kFirst, kNone},
+                                                {kAll, kAll, kNone},
+                                                {kAll, kAll, kFirst}};
+
+  template <class Input>
+  void run(std::size_t n, Input input, StereoLanes* out) {
+    StereoLanes x[3], y[3] = {};
+    for (std::size_t t = 0; t < n + kDepth - 1; ++t) {
+      const StereoLanes in = t < n ? input(t) : StereoLanes{};
+      x[0] = __builtin_shufflevector(in, y[0], 0, 1, 4, 5);
+      x[1] = __builtin_shufflevector(y[0], y[1], 2, 3, 4, 5);
+      x[2] = __builtin_shufflevector(y[1], y[2], 2, 3, 4, 5);
+      if (t >= kDepth - 1 && t < n) {
+        step<false>(x, y, nullptr);
+      } else {  // filling the pipeline (sections beyond t wait) or draining it (sections up to t - n are done)
+        Keep keep[3];
+        for (std::size_t q = 0; q < 3; ++q) {
+          keep[q] = Keep{};
+          if (t < kDepth - 1) keep[q] |= kFilling[t][q];
+          if (t >= n) keep[q] |= kDone[t - n][q];
+        }
+        step<true>(x, y, keep);
+      }
+      if (t >= kDepth - 1) out[t - (kDepth - 1)] = StereoLanes{y[2][2], y[2][3], 0.0f, 0.0f};
+    }
   }
 };
 
@@ -53,21 +128,25 @@ void Oversampler::up_pair(Oversampler& left, Oversampler& right, const float* xl
     for (std::size_t i = 0; i < frames; ++i) out[i] = StereoLanes{xl[i], xr[i], 0, 0};
     return;
   }
-  ChainLanes chain(left.up_, right.up_);
+  Cascade chain(left.up_, right.up_);
   const float gain = static_cast<float>(f);
   const StereoLanes tiny = StereoLanes{} + 1e-20f;
-  for (std::size_t i = 0; i < frames; ++i) {
-    *out++ = chain.process(StereoLanes{xl[i] * gain, xr[i] * gain, 0, 0} + tiny);
-    for (unsigned k = 1; k < f; ++k) *out++ = chain.process(StereoLanes{} + tiny);
-  }
+  // Sub-sample t is frame t / f; the zeros stuffed between frames still carry the 1e-20.
+  std::size_t frame = 0;
+  unsigned sub = 0;
+  chain.run(frames * f, [&](std::size_t) {
+    const StereoLanes v = sub == 0 ? StereoLanes{xl[frame] * gain, xr[frame] * gain, 0, 0} + tiny : tiny;
+    if (++sub == f) sub = 0, ++frame;
+    return v;
+  }, out);
   chain.store(left.up_, right.up_);
 }
 
 void Oversampler::down_pair(Oversampler& left, Oversampler& right, StereoLanes* io, std::size_t n) {
   if (left.factor_ < 2) return;
-  ChainLanes chain(left.down_, right.down_);
+  Cascade chain(left.down_, right.down_);
   const StereoLanes tiny = StereoLanes{} + 1e-20f;
-  for (std::size_t i = 0; i < n; ++i) io[i] = chain.process(io[i] + tiny);
+  chain.run(n, [&](std::size_t t) { return io[t] + tiny; }, io);
   chain.store(left.down_, right.down_);
 }
 

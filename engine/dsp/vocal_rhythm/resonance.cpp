@@ -66,9 +66,9 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
     window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
                                                          static_cast<double>(n)));
   for (int c = 0; c < 2; ++c) {
-    input_[c].assign(n, 0.0f);
+    input_[c].assign(2 * n, 0.0f);
     ready_[c].assign(n, 0.0f);
-    overlap_[c].assign(n, 0.0f);
+    overlap_[c].assign(2 * n, 0.0f);
     power_[c].assign(b, kPowerFloor);
     reduction_db_[c].assign(b, 0.0f);
     gain_[c].assign(b, 1.0f);
@@ -157,6 +157,7 @@ void SothrenDevice::reset() {
   }
   // The first frame runs once a hop has arrived; until then the output is silence.
   fill_ = frame_size_ - hop_;
+  slide_ = 0;
   out_gain_ = s_.out_gain_target;
 }
 

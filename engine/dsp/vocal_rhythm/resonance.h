@@ -98,7 +98,11 @@ class SothrenDevice final : public Device {
   std::shared_ptr<const FftPlan> fft_forward_;
   std::shared_ptr<const FftPlan> fft_inverse_;
 
+  // input_ and overlap_ are twice a frame long: the frame slides along them a hop at a time,
+  // at `slide_`, and moves back to the start only when it reaches the end, so that the hop
+  // does not shift a whole frame every time.
   std::array<std::vector<float>, 2> input_, ready_, overlap_;
+  std::size_t slide_ = 0;
   // The windowed frame (both channels packed) and its spectrum: the transforms run from one
   // to the other, since the library's in-place algorithms allocate on every call.
   FftBuffer<Complex> frame_, spectrum_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/dsp/vocal_rhythm/resonance.h"
 #include "engine/util/decibels.h"
@@ -107,6 +108,7 @@ namespace {
 // the chain from one group to the next is a single addition.
 HM_VECTOR_CLONES void running_sum(const float* __restrict src, float* __restrict prefix, std::size_t count) {
   using Quad = double __attribute__((vector_size(32)));
+  using Rounded = float __attribute__((vector_size(16)));
   prefix[0] = 0.0f;
   double total = 0.0;
   std::size_t k = 0;
@@ -116,7 +118,8 @@ HM_VECTOR_CLONES void running_sum(const float* __restrict src, float* __restrict
     const Quad pairs = x + __builtin_shufflevector(zero, x, 0, 4, 5, 6);
     const Quad sums = pairs + __builtin_shufflevector(zero, pairs, 0, 1, 4, 5);
     const Quad ahead = sums + total;
-    for (int l = 0; l < 4; ++l) prefix[k + 1 + l] = static_cast<float>(ahead[l]);
+    const Rounded stored = __builtin_convertvector(ahead, Rounded);
+    std::memcpy(prefix + k + 1, &stored, sizeof stored);
     total += sums[3];
   }
   for (; k < count; ++k) {

@@ -52,8 +52,8 @@ HM_VECTOR_CLONES void SothrenDevice::stream(std::span<float> left, std::span<flo
   std::size_t i = 0;
   while (i < frames) {
     const std::size_t run = std::min({frames - i, n - fill_, kStretch});
-    float* __restrict in0 = input_[0].data() + fill_;
-    float* __restrict in1 = input_[1].data() + fill_;
+    float* __restrict in0 = input_[0].data() + slide_ + fill_;
+    float* __restrict in1 = input_[1].data() + slide_ + fill_;
     const float* __restrict out0 = ready_[0].data() + (fill_ - (n - h));
     const float* __restrict out1 = ready_[1].data() + (fill_ - (n - h));
     float* __restrict l = left.data() + i;
@@ -93,8 +93,8 @@ HM_VECTOR_CLONES void SothrenDevice::stream(std::span<float> left, std::span<flo
 void SothrenDevice::frame_step() {
   const std::size_t n = frame_size_;
   float* spec = reinterpret_cast<float*>(frame_.data());
-  const float* a = input_[0].data();
-  const float* b = input_[1].data();
+  const float* a = input_[0].data() + slide_;
+  const float* b = input_[1].data() + slide_;
   const float* w = window_.data();
   // Linked mode transforms left and right; the others mid and side. One channel rides in
   // the real part and the other in the imaginary part.
@@ -257,8 +257,8 @@ HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
   const float scale = 1.0f / (1.5f * static_cast<float>(n));
   const float* spec = reinterpret_cast<const float*>(frame_.data());
   const float* w = window_.data();
-  float* o0 = overlap_[0].data();
-  float* o1 = overlap_[1].data();
+  float* o0 = overlap_[0].data() + slide_;
+  float* o1 = overlap_[1].data() + slide_;
   if (s_.stereo == 0) {
     for (std::size_t j = 0; j < n; ++j) {
       const float t = w[j] * scale;
@@ -273,14 +273,21 @@ HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
       o1[j] += re - im;
     }
   }
+  // Hand over one hop and slide a hop along. The accumulator slots the next frame adds to
+  // beyond the current end are still zero: they were cleared when the frame last moved back.
+  const bool back = slide_ + h + n > input_[0].size();
   for (int c = 0; c < 2; ++c) {
-    float* o = overlap_[c].data();
+    float* o = overlap_[c].data() + slide_;
     std::memcpy(ready_[c].data(), o, h * sizeof(float));
-    std::memmove(o, o + h, (n - h) * sizeof(float));
-    std::fill(o + (n - h), o + n, 0.0f);
-    // The last hop of input keeps stale samples until the next hop overwrites them.
-    std::memmove(input_[c].data(), input_[c].data() + h, (n - h) * sizeof(float));
+    if (back) {
+      float* start = overlap_[c].data();
+      std::memmove(start, o + h, (n - h) * sizeof(float));
+      std::fill(start + (n - h), start + overlap_[c].size(), 0.0f);
+      // The last hop of input keeps stale samples until the next hop overwrites them.
+      std::memmove(input_[c].data(), input_[c].data() + slide_ + h, (n - h) * sizeof(float));
+    }
   }
+  slide_ = back ? 0 : slide_ + h;
 }
 
 namespace {

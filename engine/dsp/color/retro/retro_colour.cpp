@@ -108,32 +108,40 @@ void Retro::digital_stage(RetroChunk& c) {
 }
 
 void Retro::space_stage(RetroChunk& c) {
+  // The four lines side by side in the lanes of one vector; each lane does the arithmetic of
+  // its own line as written out, so the room sounds the same to the bit.
   const float p = room_pole_;
+  StereoLanes damp{room_damp_[0], room_damp_[1], room_damp_[2], room_damp_[3]};
+  float* line[kRoomLines];
+  std::size_t pos[kRoomLines], size[kRoomLines];
+  for (std::size_t k = 0; k < kRoomLines; ++k)
+    line[k] = room_lines_[k].data(), pos[k] = room_pos_[k], size[k] = room_lines_[k].size();
   for (std::size_t i = 0; i < c.n; ++i) {
     const float amount = c.space[i];
     if (!(amount > RetroChunk::kActive)) continue;
-    float v[kRoomLines];
-    for (std::size_t k = 0; k < kRoomLines; ++k) v[k] = room_lines_[k][room_pos_[k]];
-    const float a = v[0], b = v[1], cc = v[2], d = v[3];
+    const float a = line[0][pos[0]], b = line[1][pos[1]], cc = line[2][pos[2]], d = line[3][pos[3]];
     const float e = 0.25f * (c.l[i] + c.r[i]);
     // One row each of a 4 x 4 Hadamard mix, damped, fed back at 0.62 per pass.
-    const float mixed[kRoomLines] = {0.5f * (a + b + cc + d), 0.5f * (a - b + cc - d), 0.5f * (a + b - cc - d),
-                                     0.5f * (a - b - cc + d)};
+    const StereoLanes mixed = 0.5f * (StereoLanes{a, a, a, a} + StereoLanes{b, -b, b, -b} +
+                                      StereoLanes{cc, cc, -cc, -cc} + StereoLanes{d, -d, -d, d});
+    damp = damp * p + mixed * (1.0f - p) + 1e-20f;
+    const StereoLanes fed = 0.62f * damp + e;
     for (std::size_t k = 0; k < kRoomLines; ++k) {
-      room_damp_[k] = room_damp_[k] * p + mixed[k] * (1.0f - p) + 1e-20f;
-      room_lines_[k][room_pos_[k]] = 0.62f * room_damp_[k] + e;
-      if (++room_pos_[k] == room_lines_[k].size()) room_pos_[k] = 0;
+      line[k][pos[k]] = fed[k];
+      if (++pos[k] == size[k]) pos[k] = 0;
     }
     const float keep = 1.0f - 0.3f * amount;
     c.l[i] = c.l[i] * keep + (a + 0.7f * cc) * amount;
     c.r[i] = c.r[i] * keep + (b + 0.7f * d) * amount;
   }
+  for (std::size_t k = 0; k < kRoomLines; ++k) room_damp_[k] = damp[k], room_pos_[k] = pos[k];
 }
 
 void Retro::magnetic_stage(RetroChunk& c) {
   for_active_runs(c.magnetic, c.n, [&](std::size_t from, std::size_t to) {
     // Tape saturation as one plain loop over both channels (it vectorises), then the filters.
-    float x[kFrames * 2], k[kFrames * 2], makeup[kFrames * 2], wet[kFrames * 2];
+    // Zeroed only because the compiler cannot see that the curve reads no more than the run fills.
+    float x[kFrames * 2], k[kFrames * 2] = {}, makeup[kFrames * 2] = {}, wet[kFrames * 2] = {};
     float last_m = -1.0f, k_m = 1.0f, makeup_m = 1.0f;
     for (std::size_t i = from; i < to; ++i) {
       const float m = c.magnetic[i];

@@ -104,70 +104,83 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
   const float scale = 1.0f / std::sqrt(8.0f);
   const std::size_t n = std::min(left.size(), right.size());
   std::array<float, 8> damped = damping_;  // held locally over the block
-  for (std::size_t j = 0; j < n; ++j) {
-    const float xl = left[j], xr = right[j];
-    freeze_ = clamp_to(freeze_ + freeze_step, 0.0f, 1.0f);
-    const float open = 1.0f - freeze_;
-    const std::size_t w_pre = counter_ & pre_mask;
-    predelay_[w_pre] = (xl + xr) * 0.5f;
-    const float pre = read_long_line(predelay_.data(), pre_mask, w_pre, predelay_samples_);
+  // The shifter's crossfade and the line modulation follow phases that depend on nothing the
+  // loop computes: their sines for a stretch come first, where one need not wait for the last.
+  constexpr std::size_t kStretch = 128;
+  float fade[kStretch], mod_sin[kStretch], mod_cos[kStretch], heads[kStretch];
+  for (std::size_t j0 = 0; j0 < n; j0 += kStretch) {
+    const std::size_t m = std::min(kStretch, n - j0);
+    for (std::size_t t = 0; t < m; ++t) {
+      shifter_phase_ = fraction(shifter_phase_ + shifter_step_);
+      heads[t] = shifter_phase_;
+      const float sw = std::sin(std::numbers::pi_v<float> * shifter_phase_);
+      fade[t] = sw * sw;
+      mod_phase_ = fraction(mod_phase_ + mod_step);
+      mod_sin[t] = mod_cos[t] = 0.0f;
+      if (mod > 0.0f) {
+        const float a = 2.0f * std::numbers::pi_v<float> * mod_phase_;
+        mod_sin[t] = std::sin(a) * depth;
+        mod_cos[t] = std::cos(a) * depth;
+      }
+    }
+    for (std::size_t t = 0; t < m; ++t) {
+      const std::size_t j = j0 + t;
+      const float xl = left[j], xr = right[j];
+      freeze_ = clamp_to(freeze_ + freeze_step, 0.0f, 1.0f);
+      const float open = 1.0f - freeze_;
+      const std::size_t w_pre = counter_ & pre_mask;
+      predelay_[w_pre] = (xl + xr) * 0.5f;
+      const float pre = read_long_line(predelay_.data(), pre_mask, w_pre, predelay_samples_);
 
-    // Two crossfaded read heads half a sweep apart hide the jump where each head wraps.
-    shifter_phase_ = fraction(shifter_phase_ + shifter_step_);
-    const float head0 = shifter_phase_, head1 = fraction(shifter_phase_ + 0.5f);
-    const float sw = std::sin(std::numbers::pi_v<float> * head0);
-    const float w0 = sw * sw;
-    const float sh = read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head0 + 2.0f) * w0 +
-                     read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head1 + 2.0f) * (1.0f - w0);
-    shifter_lp_ += (sh - shifter_lp_) * 0.35f;
+      // Two crossfaded read heads half a sweep apart hide the jump where each head wraps.
+      const float head0 = heads[t], head1 = fraction(head0 + 0.5f);
+      const float w0 = fade[t];
+      const float sh = read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head0 + 2.0f) * w0 +
+                       read_long_line(shifter_.data(), shift_mask, shifter_at_, window * head1 + 2.0f) * (1.0f - w0);
+      shifter_lp_ += (sh - shifter_lp_) * 0.35f;
 
-    const float v = clamp_to(0.5f * (pre * open + shifter_lp_ * feedback * open), -3.0f, 3.0f);
-    float in = 2.0f * (v * v + 27.0f) * v / (9.0f * v * v + 27.0f);
-    for (std::size_t i = 0; i < 4; ++i) {
-      float& cell = diffusers_[i][diffuser_at_[i]];
-      const float y = cell - 0.6f * in;
-      cell = 0.6f * y + in;
-      in = y;
-      if (++diffuser_at_[i] == diffusers_[i].size()) diffuser_at_[i] = 0;
-    }
+      const float v = clamp_to(0.5f * (pre * open + shifter_lp_ * feedback * open), -3.0f, 3.0f);
+      float in = 2.0f * (v * v + 27.0f) * v / (9.0f * v * v + 27.0f);
+      for (std::size_t i = 0; i < 4; ++i) {
+        float& cell = diffusers_[i][diffuser_at_[i]];
+        const float y = cell - 0.6f * in;
+        cell = 0.6f * y + in;
+        in = y;
+        if (++diffuser_at_[i] == diffusers_[i].size()) diffuser_at_[i] = 0;
+      }
 
-    mod_phase_ = fraction(mod_phase_ + mod_step);
-    float ms = 0.0f, mc = 0.0f;
-    if (mod > 0.0f) {
-      const float a = 2.0f * std::numbers::pi_v<float> * mod_phase_;
-      ms = std::sin(a) * depth;
-      mc = std::cos(a) * depth;
+      const float ms = mod_sin[t], mc = mod_cos[t];
+      const std::size_t w = counter_ & line_mask;
+      std::array<float, 8> y;
+      for (std::size_t k = 0; k < 8; ++k) {
+        // d lies within 2..longest, so the read position is a whole positive number of samples
+        // plus a fraction and truncates as it is.
+        const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
+        const double p = static_cast<double>(line_mask + 1 + w) - static_cast<double>(d);
+        const auto at = static_cast<std::size_t>(p);
+        const float* line = lines_[k].data();
+        const float a = line[at & line_mask];
+        const float rd = a + (line[(at + 1) & line_mask] - a) * static_cast<float>(p - static_cast<double>(at));
+        damped[k] = rd + (damped[k] - rd) * open * damp;
+        y[k] = damped[k];
+      }
+      std::array<float, 8> h = y;
+      hadamard8(h);
+      for (std::size_t k = 0; k < 8; ++k) {
+        // Frozen lines keep all their energy.
+        lines_[k][w] = (keep[k] + (1.0f - keep[k]) * freeze_) * h[k] * scale + in + 1e-20f;
+      }
+      const float tap_l = y[0] + y[2] + y[4] + y[6];
+      const float tap_r = y[1] + y[3] + y[5] + y[7];
+      shifter_[shifter_at_] = (tap_l + tap_r) * 0.25f;
+      shifter_at_ = (shifter_at_ + 1) & shift_mask;
+      ++counter_;
+      const float wet_l = 0.5f * low_cut_[0].process(tap_l);
+      const float wet_r = 0.5f * low_cut_[1].process(tap_r);
+      level_ += (nan_max(std::fabs(wet_l), std::fabs(wet_r)) - level_) * 0.001f;
+      left[j] = xl * (1.0f - mix) + wet_l * mix;
+      right[j] = xr * (1.0f - mix) + wet_r * mix;
     }
-    const std::size_t w = counter_ & line_mask;
-    std::array<float, 8> y;
-    for (std::size_t k = 0; k < 8; ++k) {
-      // d lies within 2..longest, so the read position is a whole positive number of samples
-      // plus a fraction and truncates as it is.
-      const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
-      const double p = static_cast<double>(line_mask + 1 + w) - static_cast<double>(d);
-      const auto at = static_cast<std::size_t>(p);
-      const float* line = lines_[k].data();
-      const float a = line[at & line_mask];
-      const float rd = a + (line[(at + 1) & line_mask] - a) * static_cast<float>(p - static_cast<double>(at));
-      damped[k] = rd + (damped[k] - rd) * open * damp;
-      y[k] = damped[k];
-    }
-    std::array<float, 8> h = y;
-    hadamard8(h);
-    for (std::size_t k = 0; k < 8; ++k) {
-      // Frozen lines keep all their energy.
-      lines_[k][w] = (keep[k] + (1.0f - keep[k]) * freeze_) * h[k] * scale + in + 1e-20f;
-    }
-    const float tap_l = y[0] + y[2] + y[4] + y[6];
-    const float tap_r = y[1] + y[3] + y[5] + y[7];
-    shifter_[shifter_at_] = (tap_l + tap_r) * 0.25f;
-    shifter_at_ = (shifter_at_ + 1) & shift_mask;
-    ++counter_;
-    const float wet_l = 0.5f * low_cut_[0].process(tap_l);
-    const float wet_r = 0.5f * low_cut_[1].process(tap_r);
-    level_ += (nan_max(std::fabs(wet_l), std::fabs(wet_r)) - level_) * 0.001f;
-    left[j] = xl * (1.0f - mix) + wet_l * mix;
-    right[j] = xr * (1.0f - mix) + wet_r * mix;
   }
   damping_ = damped;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit_fixture.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -35,6 +37,121 @@ TEST(PacksUrl, VariableGetsATrailingSlash) {
   EXPECT_EQ(packs_url(), builtin);
   EXPECT_EQ(builtin.substr(0, 8), "https://");
   EXPECT_EQ(builtin.substr(builtin.size() - 7), "/packs/");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+using testing::TempFolder;
+using testing::write_kit;
+
+std::vector<std::string> ids(const std::vector<InstalledKit>& kits) {
+  std::vector<std::string> out;
+  for (const InstalledKit& k : kits) out.push_back(k.id);
+  return out;
+}
+
+TEST(KitRoots, ListsKitFoldersOfBothRootsSortedByName) {
+  TempFolder lib;
+  write_kit(lib.path(), "zed", R"({"name":"zed","category":"Acoustic"})");
+  write_kit(lib.path(), "alpha", R"({"name":"Alpha"})");
+  write_kit(lib.path(), "beta", R"({"name":"beta"})");
+  write_kit(lib.path(), ".installing-x", "{}");
+  std::filesystem::create_directories(lib / "dirkit/kit.json");
+  std::filesystem::create_directories(lib / "nokit");
+  write_kit(lib.path(), "broken", "{");
+  write_kit(lib / "user", "mine", R"({"name":"Mine"})");
+  testing::write_file(lib / "alpha/samples/a.wav", std::string(1000, 'x'));
+  testing::write_file(lib / "alpha/samples/deep/b.wav", std::string(24, 'x'));
+  std::filesystem::create_directory_symlink(lib / "alpha", lib / "alpha/samples/deep/up");
+
+  const std::vector<InstalledKit> kits = kit_roots(lib.path());
+  EXPECT_EQ(ids(kits), (std::vector<std::string>{"alpha", "beta", "zed", "mine"}));
+  EXPECT_EQ(kits[0].disk_bytes, 1024u);
+  EXPECT_EQ(kits[1].disk_bytes, 0u);
+  EXPECT_EQ(kits[0].category, "electronic");
+  EXPECT_EQ(kits[2].category, "acoustic");
+  EXPECT_EQ(kits[3].category, "user");
+  EXPECT_TRUE(kits[3].user);
+  EXPECT_FALSE(kits[0].user);
+  EXPECT_TRUE(kit_roots(lib / "missing").empty());
+}
+
+TEST(LessIgnoreCase, LowerCaseBytes) {
+  EXPECT_TRUE(less_ignore_case("alpha", "Beta"));
+  EXPECT_FALSE(less_ignore_case("BETA", "beta"));
+  EXPECT_TRUE(less_ignore_case("Ab", "abc"));
+  EXPECT_TRUE(less_ignore_case("z", "\xC3\x89t\xC3\xA9"));  // É sorts by its lower-case bytes
+}
+
+TEST(FindKit, SlugThenNameThenPart) {
+  TempFolder lib;
+  write_kit(lib.path(), "boom-room", R"({"name":"The Boom"})");
+  write_kit(lib.path(), "other", R"({"name":"BOOM ROOM"})");
+  write_kit(lib.path(), "third", R"({"name":"Boom Room Live"})");
+  write_kit(lib / "user", "boom-room", R"({"name":"My Boom"})");
+  EXPECT_EQ(find_kit(lib.path(), "Boom Room")->path, lib / "boom-room");
+  std::filesystem::remove_all(lib / "boom-room");
+  auto by_name = find_kit(lib.path(), "Boom Room");
+  EXPECT_EQ(by_name->id, "boom-room");  // the saved kit's id now comes first
+  EXPECT_TRUE(by_name->user);
+  std::filesystem::remove_all(lib / "user");
+  EXPECT_EQ(find_kit(lib.path(), " boom room ")->id, "other");
+  std::filesystem::remove_all(lib / "other");
+  EXPECT_EQ(find_kit(lib.path(), "Boom Room")->id, "third");
+  EXPECT_EQ(find_kit(lib.path(), "hir")->id, "third");  // part of the id
+}
+
+TEST(FindKit, BlankFindsTheFirstAndEmptySlugsMatchNoId) {
+  TempFolder lib;
+  write_kit(lib.path(), "b-kit", R"({"name":"B"})");
+  write_kit(lib.path(), "a-kit", R"({"name":"A"})");
+  EXPECT_EQ(find_kit(lib.path(), "")->id, "a-kit");
+  EXPECT_EQ(find_kit(lib.path(), "  ")->id, "a-kit");
+  EXPECT_FALSE(find_kit(lib.path(), "!!!"));
+  EXPECT_FALSE(find_kit(lib.path(), "\xD0\xB1\xD0\xB0"));
+  EXPECT_FALSE(find_kit(lib.path(), "nothing"));
+}
+
+TEST(FindKit, FolderTestSetsTheUserFlag) {
+  TempFolder lib, elsewhere;
+  const auto outside = write_kit(elsewhere.path(), "mine", R"({"name":"Outside"})");
+  const auto saved = write_kit(lib / "user", "saved", "{}");
+  auto a = find_kit(lib.path(), outside.string());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name, "Outside");
+  EXPECT_FALSE(a->user);
+  auto b = find_kit(lib.path(), saved.string());
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->user);
+  testing::write_file(outside / "kit.json", "{");
+  EXPECT_FALSE(find_kit(lib.path(), outside.string()));  // no search after a folder that fails
+  testing::ScopedEnv env;
+  env.set("HOME", elsewhere.path().string());
+  testing::write_file(outside / "kit.json", "{}");
+  EXPECT_EQ(find_kit(lib.path(), "~/mine")->id, "mine");
+}
+
+TEST(ResolveKitDir, FolderThenIdThenLastComponent) {
+  TempFolder lib, elsewhere;
+  testing::ScopedEnv env;
+  env.set("QUORVANE_KITS_DIR", lib.path().string());
+  write_kit(lib.path(), "boom-room", "{}");
+  const auto outside = write_kit(elsewhere.path(), "own", "{}");
+  DruvonState s;
+  EXPECT_FALSE(resolve_kit_dir(s));
+  s.kit = outside.string();
+  EXPECT_EQ(resolve_kit_dir(s), outside);
+  s.kit = (elsewhere / "gone/boom-room").string();
+  EXPECT_EQ(resolve_kit_dir(s), lib / "boom-room");
+  s.kit_id = "nope";
+  EXPECT_FALSE(resolve_kit_dir(s));
+  s.kit.reset();
+  s.kit_id = "boom-room";
+  EXPECT_EQ(resolve_kit_dir(s), lib / "boom-room");
 }
 
 }  // namespace

@@ -183,8 +183,10 @@ TEST(Oversampler, UpChainRemovesTheImages) {
   EXPECT_GT(20 * std::log10(level_at(1000) / level_at(47000)), 70.0);
 }
 
-// The stereo block forms are the per-sample calls of two channels, to the bit, across blocks.
+// The stereo block forms are the per-sample calls of two channels, to the bit, across blocks,
+// also blocks shorter than the chain is deep.
 TEST(Oversampler, PairBlocksMatchThePerSampleCalls) {
+  constexpr std::size_t kRuns[] = {100, 1, 2, 3, 5, 7, 82, 100};  // 300 frames in all
   for (unsigned factor : {1u, 2u, 4u}) {
     Oversampler l, r, ref_l, ref_r;
     for (Oversampler* o : {&l, &r, &ref_l, &ref_r}) o->set(44100, factor);
@@ -194,9 +196,10 @@ TEST(Oversampler, PairBlocksMatchThePerSampleCalls) {
       xr[i] = static_cast<float>(0.3 * std::cos(0.21 * double(i)));
     }
     std::vector<StereoLanes> work(xl.size() * 4);
-    for (std::size_t start = 0; start < xl.size(); start += 100) {
-      Oversampler::up_pair(l, r, xl.data() + start, xr.data() + start, 100, work.data());
-      const std::size_t subs = 100 * std::max(factor, 1u);
+    std::size_t start = 0;
+    for (std::size_t run : kRuns) {
+      Oversampler::up_pair(l, r, xl.data() + start, xr.data() + start, run, work.data());
+      const std::size_t subs = run * std::max(factor, 1u);
       for (std::size_t j = 0; j < subs; ++j) work[j] *= 0.5f;
       Oversampler::down_pair(l, r, work.data(), subs);
       for (std::size_t j = 0; j < subs; ++j) {
@@ -205,7 +208,9 @@ TEST(Oversampler, PairBlocksMatchThePerSampleCalls) {
         ASSERT_EQ(work[j][0], ref_l.filter_down(0.5f * ref_l.filter_up(xl[i], stuffed))) << factor << " " << j;
         ASSERT_EQ(work[j][1], ref_r.filter_down(0.5f * ref_r.filter_up(xr[i], stuffed))) << factor << " " << j;
       }
+      start += run;
     }
+    ASSERT_EQ(start, xl.size());
   }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// A kit as it plays before the user's own changes: the kit's pad settings and mic balance with
+// the active mix laid over them.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit_manifest.h"
+
+namespace hm {
+
+struct MicSettings {
+  double level_db = 0;
+  double pan = 0;
+  double mute = 0;
+  bool operator==(const MicSettings&) const = default;
+};
+
+using PadValues = std::array<double, 39>;  // one per row of PadParamTable
+
+struct KitSettings {
+  std::optional<std::string> mix;  // the active mix's name
+  std::map<std::uint8_t, PadValues> pads;
+  std::map<std::string, MicSettings, std::less<>> mics;
+  ParamValues bus;  // the active mix's kit-wide values, unchanged
+  bool raw = false;
+};
+
+// [any-thread] the 39 defaults of PadParamTable
+PadValues default_pad_values();
+
+// [any-thread] the mix in use: none when raw or the kit has none; the state's mix by name
+// (ASCII case ignored), else the kit's first
+const MixDef* active_mix(const DruvonState& state, const KitManifest& kit);
+
+// [any-thread] every pad's values and every mic's balance for this state and kit
+KitSettings resolve_kit_settings(const DruvonState& state, const KitManifest& kit);
+
+}  // namespace hm
