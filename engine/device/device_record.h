@@ -59,7 +59,8 @@ struct EditorFacts {
 };
 
 // One benchmark of a device: a setting at a rate and host block, optionally with notes sent in
-// one untimed call first and the transport playing.
+// one untimed call first, the transport playing, and a state text loaded before the parameters
+// (the device then finishes its loads offline, as an offline render does).
 struct BenchCase {
   std::string label;
   std::string device;
@@ -68,6 +69,7 @@ struct BenchCase {
   ParamMap params;
   std::vector<NoteEvent> notes;
   bool playing = false;
+  std::optional<std::string> state;
 };
 
 using DeviceFactory = DeviceBox (*)();
@@ -117,7 +119,7 @@ DeviceBox make_device() {
 // [main-thread] a benchmark of the device at a setting; no notes, transport stopped.
 inline BenchCase bench_case(std::string label, const DeviceInfo& info, ParamMap params, std::size_t block = 1024,
                             float rate = 48000.0f) {
-  return BenchCase{std::move(label), std::string(info.id), rate, block, std::move(params), {}, false};
+  return BenchCase{std::move(label), std::string(info.id), rate, block, std::move(params), {}, false, std::nullopt};
 }
 
 // [main-thread] the device's defaults with some values changed.

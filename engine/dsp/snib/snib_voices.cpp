@@ -252,7 +252,8 @@ void SnibDevice::render(std::size_t from, std::size_t to) {
   const double period = stutter_period();
   const bool loop = nearest(param(kPlay)) == 2;
   const bool reverse = param(kReverse) > 0.5;
-  const double edge_in = 0.0015 * rate, edge_out = 0.004 * rate, ramp = 0.004 * rate;
+  const double ramp = 0.004 * rate, per_ramp = 1.0 / ramp;
+  const double per_edge_in = 1.0 / (0.0015 * rate), per_edge_out = 1.0 / (0.004 * rate);
   const PcmBuffer& pcm = sample_->data;
   const bool two = pcm.channels() > 1;
   float* out_l = scratch_l_.data();
@@ -264,52 +265,101 @@ void SnibDevice::render(std::size_t from, std::size_t to) {
     const bool back = reverse != s.rev;
     const double restart = back ? s.end - 1.0 : s.start;
     const float pan_l = v.pan[0], pan_r = v.pan[1];
+    const double s_start = s.start, s_end = s.end;
+    // The voice's state in locals: the output stores are floats and would otherwise force
+    // every float field to be read again after each one.
+    double position = v.position, vrate = v.rate, countdown = v.stutter_countdown;
+    const double target = v.target_rate;
+    float envelope = v.envelope, fade = v.fade;
+    const float gain = v.gain;
+    const bool playing = v.state == VoiceState::playing, held = v.held;
+    bool ended = false;
+    double per_rate = 1.0 / vrate;  // changes only while gliding
     float loudest = 0.0f;
+    const double edge_out_samples = 0.004 * rate;
+    const bool steady_kind = playing && !(period > 0.0 && held);
     for (std::size_t i = from; i < to; ++i) {
-      if (v.state == VoiceState::playing) {
-        v.envelope = std::min(v.envelope + attack_step, 1.0f);
+      // The steady middle of a cut (attack done, no fade, stutter or glide, both edges far):
+      // every gain is 1 but the voice's, so the run needs no per-sample bookkeeping.
+      if (steady_kind && envelope >= 1.0f && fade >= 1.0f && vrate == target) {
+        const double ahead = (back ? position - s_start : s_end - position) * per_rate;
+        const double behind = (back ? (s_end - 1.0) - position : position - s_start) * per_rate;
+        const double room = std::floor(ahead - edge_out_samples) - 1.0;
+        if (behind * per_edge_in >= 1.0 && room >= 1.0) {
+          const std::size_t run = std::min(to - i, static_cast<std::size_t>(room));
+          const double step = back ? -vrate : vrate;
+          const float gl = gain * pan_l, gr = gain * pan_r;
+          float peak = 0.0f;
+          for (std::size_t k = 0; k < run; ++k, ++i) {
+            float l, r;
+            if (two) pcm.read_cubic_pair(position, l, r);
+            else l = r = pcm.read_cubic(0, position);
+            out_l[i] += gl * l;
+            out_r[i] += gr * r;
+            position += step;
+            peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
+          }
+          loudest = std::max(loudest, gain * peak);
+          if (i == to) break;
+        }
+      }
+      if (playing) {
+        envelope = std::min(envelope + attack_step, 1.0f);
       } else {
-        v.envelope *= release_factor;
-        if (v.envelope < 0.0001f) {
-          v.state = VoiceState::free;
+        envelope *= release_factor;
+        if (envelope < 0.0001f) {
+          ended = true;
           break;
         }
       }
-      if (v.fade < 1.0f) {
-        v.fade -= fade_step;
-        if (v.fade <= 0.0f) {
-          v.state = VoiceState::free;
+      if (fade < 1.0f) {
+        fade -= fade_step;
+        if (fade <= 0.0f) {
+          ended = true;
           break;
         }
       }
-      const double remaining = (back ? v.position - s.start : s.end - v.position) / v.rate;
+      const double remaining = (back ? position - s_start : s_end - position) * per_rate;
       if (remaining <= 0.0) {
-        if (loop && v.held) {
-          v.position = restart;
+        if (loop && held) {
+          position = restart;
           continue;
         }
-        v.state = VoiceState::free;
+        ended = true;
         break;
       }
-      const double from_restart = back ? (s.end - 1.0) - v.position : v.position - s.start;
-      double edge = std::clamp(std::min(from_restart / v.rate / edge_in, remaining / edge_out), 0.0, 1.0);
-      if (period > 0.0 && v.held) {
-        v.stutter_countdown -= 1.0;
-        if (v.stutter_countdown < ramp) edge *= std::max(v.stutter_countdown, 0.0) / ramp;
-        if (v.stutter_countdown <= 0.0) {
-          v.stutter_countdown += period;
-          v.position = restart;
+      const double from_restart = back ? (s_end - 1.0) - position : position - s_start;
+      double edge = std::clamp(std::min(from_restart * per_rate * per_edge_in, remaining * per_edge_out), 0.0, 1.0);
+      if (period > 0.0 && held) {
+        countdown -= 1.0;
+        if (countdown < ramp) edge *= std::max(countdown, 0.0) * per_ramp;
+        if (countdown <= 0.0) {
+          countdown += period;
+          position = restart;
         }
       }
-      const float g = std::min(v.fade, 1.0f) * v.envelope * static_cast<float>(edge) * v.gain;
-      const float l = pcm.read_cubic(0, v.position);
-      const float r = two ? pcm.read_cubic(1, v.position) : l;
+      const float g = std::min(fade, 1.0f) * envelope * static_cast<float>(edge) * gain;
+      float l, r;
+      if (two) pcm.read_cubic_pair(position, l, r);
+      else l = r = pcm.read_cubic(0, position);
       out_l[i] += g * l * pan_l;
       out_r[i] += g * r * pan_r;
-      v.position += back ? -v.rate : v.rate;
-      v.rate = glide ? v.target_rate + (v.rate - v.target_rate) * glide_factor : v.target_rate;
+      position += back ? -vrate : vrate;
+      if (glide) {
+        vrate = target + (vrate - target) * glide_factor;
+        per_rate = 1.0 / vrate;
+      } else if (vrate != target) {
+        vrate = target;
+        per_rate = 1.0 / vrate;
+      }
       loudest = std::max(loudest, g * std::max(std::abs(l), std::abs(r)));
     }
+    v.position = position;
+    v.rate = vrate;
+    v.stutter_countdown = countdown;
+    v.envelope = envelope;
+    v.fade = fade;
+    if (ended) v.state = VoiceState::free;
     if (v.slice < 40) {
       const std::size_t tap = 8 + v.slice;
       if (loudest > taps_->value(tap)) taps_->set_value(tap, loudest);
