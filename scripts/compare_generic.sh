@@ -11,7 +11,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHAS
 build=${1:-build}
 shift || true
 devices=("$@")
-[ ${#devices[@]} -eq 0 ] && devices=(resonance retro phaser shimmer eq vocoder clipper limiter)
+[ ${#devices[@]} -eq 0 ] && devices=(resonance retro saturator phaser shimmer orvo eq vocoder clipper limiter)
 cmake -S . -B build-generic -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUSHMERE_GENERIC_ONLY=ON -DHUSHMERE_TESTS=OFF \
   -DHUSHMERE_BENCH=OFF > /dev/null || exit 1
 cmake --build build-generic -j"${JOBS:-4}" --target hushmere-render > /dev/null || exit 1
@@ -26,8 +26,10 @@ for id in "${devices[@]}"; do
     for side in generic usual; do
       b=$build
       [ $side = generic ] && b=build-generic
+      # The notes let instruments play; effects leave them alone.
       "$b/tools/hushmere-render/hushmere-render" --device "$id" --in "$work/$input.wav" --block 256 --play \
-        --out "$work/$side.wav" > /dev/null || { echo "FAILED   $id $input ($side)"; status=1; continue 2; }
+        --note 0.1,48,100,2.5 --note 0.2,55,90,2.2 --note 0.3,64,110,2 --out "$work/$side.wav" > /dev/null ||
+        { echo "FAILED   $id $input ($side)"; status=1; continue 2; }
     done
     # Peak levels in dB of the output and of the difference (sox's stat rounds to 1e-6 only).
     peak=$(sox "$work/usual.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}')

@@ -22,17 +22,6 @@ inline float smooth_power(float p, float target, float coef) {
   return v > kPowerFloor ? v : kPowerFloor;
 }
 
-// The largest of 0 and the values (a NaN never wins); four lanes keep the chain short.
-float largest_cut(const float* v, std::size_t n) {
-  float m[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (int l = 0; l < 4; ++l) m[l] = v[i + l] > m[l] ? v[i + l] : m[l];
-  for (; i < n; ++i) m[0] = v[i] > m[0] ? v[i] : m[0];
-  const float a = m[0] > m[1] ? m[0] : m[1], b = m[2] > m[3] ? m[2] : m[3];
-  return a > b ? a : b;
-}
-
 }  // namespace
 
 void SothrenDevice::process(std::span<float> left, std::span<float> right, const ProcessContext&) {
@@ -292,11 +281,28 @@ HM_VECTOR_CLONES void SothrenDevice::overlap_add() {
 
 namespace {
 
-// both[k] = the larger cut of the two rows; returns the largest of 0 and all of them.
+// both[k] = the larger cut of the two rows; returns the largest of 0 and all of them (a NaN
+// never wins), eight lanes at a time in the same pass.
 HM_VECTOR_CLONES float merge_rows(const float* __restrict r0, const float* __restrict r1, float* __restrict both,
                                   std::size_t b) {
-  for (std::size_t k = 0; k < b; ++k) both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
-  return largest_cut(both, b);
+  using Lanes = float __attribute__((vector_size(32)));
+  Lanes top = {};
+  std::size_t k = 0;
+  for (; k + 8 <= b; k += 8) {
+    Lanes x, y;
+    std::memcpy(&x, r0 + k, sizeof x);
+    std::memcpy(&y, r1 + k, sizeof y);
+    const Lanes m = x > y ? x : y;
+    std::memcpy(both + k, &m, sizeof m);
+    top = m > top ? m : top;
+  }
+  float largest = 0.0f;
+  for (int l = 0; l < 8; ++l) largest = top[l] > largest ? top[l] : largest;
+  for (; k < b; ++k) {
+    both[k] = r0[k] > r1[k] ? r0[k] : r1[k];
+    largest = both[k] > largest ? both[k] : largest;
+  }
+  return largest;
 }
 
 // The largest of 0 and cuts[first..last] per band. Most bands span a few bins; the wide top

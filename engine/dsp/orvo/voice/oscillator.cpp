@@ -152,10 +152,16 @@ inline void store4(float* p, F32x4 v) { std::memcpy(p, &v, sizeof v); }
 
 // orvo_read on four phases at once. The indices are widened first so that each neighbour is
 // an address offset rather than a wrapping 32-bit sum of its own.
+// Each lane's two neighbours are one 64-bit load; two shuffles sort them into the lower and
+// the upper samples of the four lanes.
 inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
-  const std::size_t i[4] = {idx[0], idx[1], idx[2], idx[3]};
-  const F32x4 s0{frame[i[0]], frame[i[1]], frame[i[2]], frame[i[3]]};
-  const F32x4 s1{frame[i[0] + 1], frame[i[1] + 1], frame[i[2] + 1], frame[i[3] + 1]};
+  using Pairs = double __attribute__((vector_size(16)));
+  double p[4];
+  for (int k = 0; k < 4; ++k) std::memcpy(&p[k], frame + idx[k], sizeof(double));
+  const F32x4 a = reinterpret_cast<F32x4>(Pairs{p[0], p[1]});
+  const F32x4 b = reinterpret_cast<F32x4>(Pairs{p[2], p[3]});
+  const F32x4 s0 = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  const F32x4 s1 = __builtin_shufflevector(a, b, 1, 3, 5, 7);
   return s0 + (s1 - s0) * t;
 }
 

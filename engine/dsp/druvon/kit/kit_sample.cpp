@@ -1,0 +1,137 @@
+#include "engine/dsp/druvon/kit/kit_sample.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "engine/assets/audio_file.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+namespace {
+
+// A file is known by what it was when it was decoded: a kit saved again under its own id, or a
+// pack installed over an older one, puts new audio under the same paths.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct CacheEntry {
+  std::weak_ptr<const PcmBuffer> buffer;
+  FileStamp stamp;
+};
+
+// Paths compare component by component, so "a//b" and "a/b" are one file.
+using CacheKey = std::pair<std::filesystem::path, std::uint64_t>;
+
+struct SampleCache {
+  std::mutex mutex;
+  std::map<CacheKey, CacheEntry> entries;
+};
+
+// Never destroyed: a loader thread may still be finishing while the process exits.
+SampleCache& sample_cache() {
+  static SampleCache* const cache = new SampleCache;
+  return *cache;
+}
+
+std::atomic<std::uint64_t> g_decodes{0};
+std::atomic<int> g_running{0};
+std::atomic<int> g_most_at_once{0};
+struct DecodeHook {
+  std::mutex mutex;
+  std::function<void(const std::filesystem::path&)> run;
+};
+
+DecodeHook& decode_hook() {
+  static DecodeHook* const hook = new DecodeHook;  // outlives loader threads, as the cache does
+  return *hook;
+}
+
+void run_decode_hook(const std::filesystem::path& path) {
+  std::function<void(const std::filesystem::path&)> run;
+  {
+    std::lock_guard lock(decode_hook().mutex);
+    run = decode_hook().run;
+  }
+  if (run) run(path);
+}
+
+// Counts one decode while it runs.
+class DecodeTally {
+ public:
+  DecodeTally() {
+    g_decodes.fetch_add(1);
+    const int now = g_running.fetch_add(1) + 1;
+    int most = g_most_at_once.load();
+    while (now > most && !g_most_at_once.compare_exchange_weak(most, now)) {
+    }
+  }
+  ~DecodeTally() { g_running.fetch_sub(1); }
+  DecodeTally(const DecodeTally&) = delete;
+  DecodeTally& operator=(const DecodeTally&) = delete;
+};
+
+}  // namespace
+
+KitSample load_kit_sample(const std::filesystem::path& path, double rate) {
+  const CacheKey key{path, round_to<std::uint64_t>(rate)};
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  // A pipe or device would block the decoder's first read; a missing file is left to the
+  // decoder, whose message names it.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return "cannot open " + path.string() + ": not a regular file";
+  FileStamp stamp;
+  if (std::filesystem::is_regular_file(status)) {
+    stamp.size = std::filesystem::file_size(path, ec);
+    stamp.time = std::filesystem::last_write_time(path, ec);
+  }
+
+  SampleCache& cache = sample_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.entries.find(key); it != cache.entries.end() && it->second.stamp == stamp) {
+      if (auto held = it->second.buffer.lock()) return held;
+    }
+  }
+
+  std::variant<DecodedAudio, std::string> decoded;
+  {
+    DecodeTally tally;
+    run_decode_hook(path);
+    decoded = decode_audio_file(path);
+  }
+  if (auto* error = std::get_if<std::string>(&decoded)) return std::move(*error);
+  DecodedAudio& audio = std::get<DecodedAudio>(decoded);
+  double buffer_rate = audio.sample_rate;
+  if (rate > 0.0 && std::isfinite(rate) && audio.sample_rate > rate + 0.5) {
+    audio.channels = resample_channels(std::move(audio.channels), audio.sample_rate, rate);
+    buffer_rate = rate;
+  }
+  auto buffer = std::make_shared<const PcmBuffer>(
+      PcmBuffer::from_channels(audio.channels, static_cast<float>(buffer_rate)));
+
+  std::lock_guard lock(cache.mutex);
+  std::erase_if(cache.entries, [](const auto& e) { return e.second.buffer.expired(); });
+  cache.entries.insert_or_assign(key, CacheEntry{buffer, stamp});
+  return buffer;
+}
+
+KitDecodeTally kit_decode_tally() { return {g_decodes.load(), g_most_at_once.load()}; }
+
+void reset_kit_decode_tally() {
+  g_decodes.store(0);
+  g_most_at_once.store(0);
+}
+
+void set_kit_decode_hook(std::function<void(const std::filesystem::path&)> hook) {
+  std::lock_guard lock(decode_hook().mutex);
+  decode_hook().run = std::move(hook);
+}
+
+}  // namespace hm
