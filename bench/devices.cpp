@@ -61,7 +61,6 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     return;
   }
   d->prepare(rate, 1024);
-  if (bench.state) d->load_state(*bench.state);
   // As the shell does: what the device only looks up (Orvo's wavetables) is held first.
   std::unique_ptr<ResourceKeeper> keeper;
   if (const DeviceRecord* record = find_device_record(id); record && record->make_keeper) {
@@ -69,7 +68,9 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     keeper->attach(*d);
     keeper->keep(map_lookup(bench.params));
   }
+  if (bench.state) d->load_state(*bench.state);
   d->apply_params(bench.params);
+  // As an offline render: a device whose state names files loads them now, not in the background.
   if (bench.state) d->set_offline(true);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);

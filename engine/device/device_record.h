@@ -59,8 +59,7 @@ struct EditorFacts {
 };
 
 // One benchmark of a device: a setting at a rate and host block, optionally with notes sent in
-// one untimed call first, the transport playing, and a state text loaded before the parameters
-// (the device then finishes its loads offline, as an offline render does).
+// one untimed call first and the transport playing.
 struct BenchCase {
   std::string label;
   std::string device;
@@ -69,7 +68,7 @@ struct BenchCase {
   ParamMap params;
   std::vector<NoteEvent> notes;
   bool playing = false;
-  std::optional<std::string> state;
+  std::optional<std::string> state;  // the device state text loaded before the measurement
 };
 
 using DeviceFactory = DeviceBox (*)();

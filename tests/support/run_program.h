@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -33,6 +35,17 @@ inline int run_quietly(std::vector<std::string> args) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The resident size of a running process in MiB, 0 when it cannot be read.
+inline long resident_mb(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return 0;
+  long pages_total = 0, pages_resident = 0;
+  const int read = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
+  std::fclose(f);
+  return read == 2 ? pages_resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024 : 0;
 }
 
 struct ProgramRun {
@@ -67,9 +80,9 @@ inline ProgramRun run_capturing(std::vector<std::string> args) {
 }
 
 // Both output streams collected, for tests that feed a tool input meant to break it: a program
-// still running after `timeout_s` is killed, and its address space is capped at `memory_mb`,
-// so a hang or a runaway allocation ends as a failed run (status -1) instead of stalling or
-// exhausting the machine.
+// still running after `timeout_s` is killed, and its address space is capped at `memory_mb`
+// (under a sanitizer, its resident size), so a hang or a runaway allocation ends as a failed run
+// (status -1) instead of stalling or exhausting the machine.
 inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60, long memory_mb = 8192) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -80,21 +93,19 @@ inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60,
     close(out_fds[0]), close(out_fds[1]);
     return {};
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers reserve terabytes of shadow address space at start, so under them the
-  // program is held to its resident size instead of an address-space cap.
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr const char* kOptionsVariable = "ASAN_OPTIONS";
-#else
-  constexpr const char* kOptionsVariable = "TSAN_OPTIONS";
-#endif
-  std::string sanitizer_options = "hard_rss_limit_mb=" + std::to_string(memory_mb);
-  if (const char* given = std::getenv(kOptionsVariable)) sanitizer_options = std::string(given) + ":" + sanitizer_options;
+  // AddressSanitizer reserves terabytes of shadow address space at start, so under it the
+  // program is held to its resident size instead of an address-space cap.
+  std::string asan_options = "hard_rss_limit_mb=" + std::to_string(memory_mb);
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan_options = std::string(given) + ":" + asan_options;
 #endif
   const pid_t pid = fork();
   if (pid == 0) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    setenv(kOptionsVariable, sanitizer_options.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+#elif defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot start under an address-space cap and has no resident-size limit of
+    // its own: the loop below holds the program to its resident size instead.
 #else
     const rlimit cap{static_cast<rlim_t>(memory_mb) << 20, static_cast<rlim_t>(memory_mb) << 20};
     setrlimit(RLIMIT_AS, &cap);
@@ -118,7 +129,16 @@ inline ProgramRun run_guarded(std::vector<std::string> args, int timeout_s = 60,
       killed = true;
       break;
     }
+#if defined(__SANITIZE_THREAD__)
+    if (pid > 0 && resident_mb(pid) > memory_mb) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(std::min<long>(left.count(), 100))) < 0) break;
+#else
     if (poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+#endif
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];

@@ -43,6 +43,13 @@ struct DruvonState {
   static std::optional<DruvonState> from_json(std::string_view text);
   // [any-thread] the state of a text, the default state when absent or invalid
   static DruvonState parse_or_default(const std::optional<std::string>& text);
+
+  // [any-thread] stores a pad value (limited to its row, whole for switches, choices and the
+  // choke group) while it differs from `kit_value` by 1e-9 or more, else forgets it; a pad left
+  // with no value is forgotten
+  void set_pad_param(std::uint8_t note, std::size_t row, double value, double kit_value);
+  // [any-thread] the same for a mic's level_db, pan and mute
+  void set_mic_param(const std::string& mic, std::size_t row, double value, double kit_value);
 };
 
 // [any-thread] a copy of the manifest with each assignment laid over it in list order, then

@@ -281,6 +281,8 @@ std::string write_kit_manifest(const KitManifest& m) {
 ManifestRead read_kit_manifest(const fs::path& folder) {
   const fs::path file = kit_file(folder);
   const std::string shown = file.string();
+  std::error_code dir_ec;
+  if (fs::is_directory(file, dir_ec)) return {std::nullopt, "cannot read " + shown + ": " + std::strerror(EISDIR)};
   std::ifstream in(file, std::ios::binary);
   std::string text;
   if (in) {
@@ -291,9 +293,7 @@ ManifestRead read_kit_manifest(const fs::path& folder) {
   }
   if (!in) {
     const int err = errno;
-    std::error_code ec;
-    std::string reason = std::strerror(err ? err : EIO);
-    if (fs::is_directory(file, ec)) reason = std::strerror(EISDIR);
+    const std::string reason = std::strerror(err ? err : EIO);
     return {std::nullopt, "cannot read " + shown + ": " + reason};
   }
   if (!is_valid_utf8(text))

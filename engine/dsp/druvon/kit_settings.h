@@ -6,6 +6,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/device/params.h"
 
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_manifest.h"
@@ -38,5 +42,18 @@ const MixDef* active_mix(const DruvonState& state, const KitManifest& kit);
 
 // [any-thread] every pad's values and every mic's balance for this state and kit
 KitSettings resolve_kit_settings(const DruvonState& state, const KitManifest& kit);
+
+// [any-thread] the base values with the state's stored values for the note laid over them, by
+// exact row name
+PadValues pad_params(const DruvonState& state, std::uint8_t note, const PadValues& base);
+// [any-thread] the base with the state's stored level_db, pan and mute of the mic laid over it
+MicSettings mic_settings(const DruvonState& state, std::string_view mic, const MicSettings& base);
+// [any-thread] a kit-wide value as played: the stored one (the row's default when absent), moved
+// by the active mix's offset from the default and limited, unless raw or the mix leaves it alone
+double effective_kit_param(const KitSettings& settings, const ParamMap& stored, std::size_t row);
+// [any-thread] the value to store for a value as played: the inverse, always limited
+double stored_kit_param(const KitSettings& settings, std::size_t row, double played);
+// [any-thread] the notes of the pads whose group is the text after "group:" (ASCII case ignored)
+std::vector<std::uint8_t> notes_in_group(const std::vector<PadDef>& pads, std::string_view reference);
 
 }  // namespace hm

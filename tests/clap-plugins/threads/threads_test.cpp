@@ -62,9 +62,12 @@ TEST(Threads, MainAudioAndEditorTogether) {
     char text[64];
     params->value_to_text(plugin, param_id("depth_db"), v, text, sizeof text);
     EXPECT_TRUE(render::save_plugin_state(plugin));
+    // Three rebuilds a round: the audio thread hands the old devices back before the service
+    // below, or a full return ring keeps them for good.
+    const int target = blocks.load() + 2;
+    for (int w = 0; w < 5000 && blocks.load() < target; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     host.pump();
     plugin->on_main_thread(plugin);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   stop = true;
   audio.join();

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/dsp/druvon/kit_library.h"
+#include "engine/dsp/druvon/kit_settings.h"
 #include "engine/util/numerics.h"
 #include "engine/util/siphash.h"
 
@@ -135,6 +137,21 @@ void publish(std::uint64_t key, std::variant<std::shared_ptr<const PlayableKit>,
 void feed_text(SipHasher& h, std::string_view text) { h.write(text).write_u8(0xFF); }
 
 }  // namespace
+
+std::optional<KitLoadRequest> kit_load_request(const DruvonState& state, double rate) {
+  const std::optional<std::filesystem::path> dir = resolve_kit_dir(state);
+  if (!dir) return std::nullopt;
+  const SharedManifestRead read = read_kit_manifest_cached(*dir);
+  if (!read.manifest) return std::nullopt;
+  const KitSettings settings = resolve_kit_settings(state, *read.manifest);
+  KitLoadRequest request{*dir, state.samples, {}, rate};
+  for (const std::string& mic : read.manifest->mics) {
+    const auto kit_own = settings.mics.find(mic);
+    const MicSettings base = kit_own != settings.mics.end() ? kit_own->second : MicSettings{};
+    if (mic_settings(state, mic, base).mute > 0.5) request.muted_mics.push_back(mic);
+  }
+  return request;
+}
 
 std::uint64_t kit_load_key(const KitLoadRequest& request) {
   SipHasher h = SipHasher::sip13();

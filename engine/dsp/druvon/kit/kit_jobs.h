@@ -33,6 +33,11 @@ struct KitJobStatus {
   std::string error;                        // Failed
 };
 
+// [main-thread] the load of the state's kit at `rate`; none when no kit folder is found or its
+// kit.json does not read. A mic is muted when its mute, the kit's and its mix's with the state's
+// own over them, is above a half.
+std::optional<KitLoadRequest> kit_load_request(const DruvonState& state, double rate);
+
 // [main-thread] or an editor thread; never the audio thread (reads kit.json's time). Never 0.
 std::uint64_t kit_load_key(const KitLoadRequest& request);
 

@@ -88,6 +88,9 @@ TEST(KitManifestRead, UnreadableFilesAreCannotRead) {
   const fs::path missing = tmp.path() / "none";
   EXPECT_EQ(read_kit_manifest(missing).error,
             "cannot read " + (missing / "kit.json").string() + ": No such file or directory");
+  fs::create_directories(tmp / "dir/kit.json");
+  EXPECT_EQ(read_kit_manifest(tmp / "dir").error,
+            "cannot read " + (tmp / "dir/kit.json").string() + ": Is a directory");
 }
 
 TEST(KitManifestRead, CompletesAndNormalises) {

@@ -81,5 +81,49 @@ TEST(ResolveKitSettings, MixChosenByNameElseTheFirst) {
   EXPECT_EQ(pad_value(resolve_kit_settings(s, empty_group), 36, "pan"), 1);
 }
 
+TEST(StateAccessors, PadAndMicValuesAreStoredOnlyWhileTheyDepart) {
+  DruvonState s;
+  const auto row = [](const char* n) { return *pad_param_index(n); };
+  s.set_pad_param(36, row("hit"), 2.6, 0);
+  s.set_pad_param(36, row("choke"), -0.6, 0);
+  s.set_pad_param(36, row("tune_st"), 30, 0);
+  EXPECT_EQ(s.pads.at(36), (ParamValues{{"choke", -1}, {"hit", 3}, {"tune_st", 24}}));
+  for (const char* n : {"hit", "choke", "tune_st"}) s.set_pad_param(36, row(n), 0, 0);
+  EXPECT_TRUE(s.pads.empty());
+  s.set_mic_param("room", 2, 0.7, 0);
+  s.set_mic_param("room", 0, -80, 0);
+  EXPECT_EQ(s.mics.at("room"), (ParamValues{{"level_db", -60}, {"mute", 1}}));
+
+  s.pads[38] = {{"pan", 0.5}, {"old_name", 7}, {"Pan", 1}};
+  PadValues base = default_pad_values();
+  const PadValues laid = pad_params(s, 38, base);
+  EXPECT_EQ(laid[row("pan")], 0.5);
+  base[row("pan")] = 0.5;
+  EXPECT_EQ(laid, base);
+  EXPECT_EQ(mic_settings(s, "room", {1, 0.25, 0}), (MicSettings{-60, 0.25, 1}));
+  EXPECT_EQ(mic_settings(s, "Room", {1, 0.25, 0}), (MicSettings{1, 0.25, 0}));
+}
+
+TEST(StateAccessors, KitValuesMoveWithTheMix) {
+  KitSettings mixed;
+  mixed.mix = "Glued";
+  mixed.bus = {{"glue", 0.4}};
+  const std::size_t glue = 1, level = 0;
+  EXPECT_NEAR(stored_kit_param(mixed, glue, 0.5), 0.1, 1e-12);
+  EXPECT_NEAR(effective_kit_param(mixed, {{"glue", 0.1}}, glue), 0.5, 1e-12);
+  EXPECT_EQ(effective_kit_param(mixed, {}, glue), 0.4);
+  EXPECT_EQ(effective_kit_param(mixed, {{"level_db", 50}}, level), 50);  // no mix value: as stored
+  EXPECT_EQ(stored_kit_param(mixed, level, 50), 6);
+  mixed.raw = true;
+  EXPECT_EQ(effective_kit_param(mixed, {{"glue", 0.1}}, glue), 0.1);
+  EXPECT_EQ(stored_kit_param(mixed, glue, 2), 1);
+}
+
+TEST(StateAccessors, NotesInGroup) {
+  KitManifest kit = mixed_kit();
+  EXPECT_EQ(notes_in_group(kit.pads, "group:HATS"), (std::vector<std::uint8_t>{38, 42}));
+  EXPECT_TRUE(notes_in_group(kit.pads, "group:").empty());
+}
+
 }  // namespace
 }  // namespace hm

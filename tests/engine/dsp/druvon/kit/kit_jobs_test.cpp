@@ -214,6 +214,7 @@ TEST(KitJobs, ARealLoaderThreadPublishesAndOfflineWaits) {
   ASSERT_NE(slot->kit(), nullptr);
   EXPECT_EQ(slot->kit()->rate, 32000.0f);
   EXPECT_EQ(slot->kit()->pads.size(), 1u);
+  EXPECT_TRUE(drain_jobs());  // as the entry's deinit does: the loader thread is joined
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// Installing kit packs: one install per pack id on its own thread, with its progress in a
+// process-wide table any thread can read.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/util/json_strict.h"
+
+namespace hm {
+
+struct PackProgress {
+  std::string id;
+  std::string stage = "downloading";  // "downloading", "verifying", "unpacking", "done", "failed"
+  std::string name;
+  std::optional<std::string> error;
+  std::optional<std::filesystem::path> path;
+  std::uint64_t bytes = 0;
+  std::uint64_t total = 0;
+  bool missing = false;
+
+  // [any-thread] the progress document; fails with "path contains invalid UTF-8 characters"
+  std::variant<Json, std::string> to_json() const;
+};
+
+// [any-thread] a copy of one id's record, or none
+std::optional<PackProgress> pack_progress(std::string_view id);
+// [any-thread] copies of every record, by id
+std::map<std::string, PackProgress> pack_progress_table();
+
+// [any-thread] starts the install of `id` on a "druvon-install" thread, or joins the one
+// already running for it; "" or why no thread could be started (the record then fails too)
+std::string start_pack_install(const std::filesystem::path& kits_folder, const std::string& base_url,
+                               const std::string& id);
+// [any-thread] the install itself, recording its outcome (the install thread's body)
+void run_pack_install(const std::filesystem::path& kits_folder, const std::string& base_url,
+                      const std::string& id);
+// [any-thread] downloads, checks and unpacks one pack: the installed kit's folder or a text
+std::variant<std::filesystem::path, std::string> install_pack(const std::filesystem::path& kits_folder,
+                                                              const std::string& base_url,
+                                                              const std::string& requested);
+
+// [any-thread] the kit library's generation, raised by each installed kit
+std::uint64_t library_generation();
+// [any-thread] tells the running Druvon devices a kit was installed
+void notify_kit_installed();
+
+// [any-thread] makes sure the kit `id` is installed, starting at most one install per kits
+// folder, server and id in this process
+void load_or_fetch_kit(const std::string& id);
+
+// [any-thread] a path from a pack as a relative path that cannot leave its folder: either
+// separator; drive, UNC, root, ".." and control characters refused; "." dropped
+std::optional<std::filesystem::path> safe_relative_path(std::string_view text);
+// [any-thread] "gentle-rock_kit" as "Gentle Rock Kit"
+std::string title_from_id(std::string_view id);
+// [any-thread] "cannot write {}: {}"
+std::string cannot_write_error(const std::filesystem::path& path, const std::error_code& error);
+// [any-thread] "cannot move the kit into place: {}"
+std::string kit_move_error(const std::error_code& error);
+
+}  // namespace hm
