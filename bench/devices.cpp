@@ -68,6 +68,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     keeper->attach(*d);
     keeper->keep(map_lookup(bench.params));
   }
+  if (bench.state) d->load_state(*bench.state);
   d->apply_params(bench.params);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);

@@ -1,8 +1,10 @@
 // Voltarn's rig chain pieces at 48 kHz: the cabinet alone with a 2048-tap response (it must run
 // at least 200x real time), and what loading a standard capture costs off the audio thread
-// (importing the file and matching its level over the built-in DI).
+// (importing the file and matching its level over the built-in DI), then the device playing a
+// standard capture rig.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <variant>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/dsp/voltarn/capture/capture_rig.h"
 #include "engine/dsp/voltarn/nam/nam_file.h"
 #include "engine/dsp/voltarn/rig/cab_convolver.h"
+#include "engine/dsp/voltarn/voltarn_device.h"
 #include "tests/engine/dsp/voltarn/nam_fixtures.h"
 
 namespace {
@@ -43,6 +46,39 @@ void capture_load_standard(benchmark::State& state) {
   }
 }
 BENCHMARK(capture_load_standard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The device playing a standard WaveNet capture rig (cabinet on) in host blocks of 1024 at 48 kHz:
+// differing channels run two chains (at least 4x real time); identical channels run one after
+// the first second (at least 8x).
+void capture_rig_device(benchmark::State& state) {
+  const bool identical = state.range(0) != 0;
+  Rig rig = Rig::from_voicing(RigInstrument::guitar, "linear");
+  rig.nam = std::get<Capture>(read_nam_capture(test::standard_wavenet_nam(), "standard.nam"));
+  VoltarnDevice d;
+  d.prepare(48000, 1024);
+  d.load_state(rig.to_json());
+  constexpr std::size_t kBlock = 1024;
+  std::vector<float> l(kBlock), r(kBlock);
+  std::size_t pos = 0;
+  auto fill = [&] {
+    for (std::size_t i = 0; i < kBlock; ++i, ++pos) {
+      l[i] = 0.2f * static_cast<float>(std::sin(0.031 * static_cast<double>(pos)));
+      r[i] = identical ? l[i] : 0.2f * static_cast<float>(std::sin(0.017 * static_cast<double>(pos)));
+    }
+  };
+  for (int i = 0; i < 50; ++i) {  // past the first second, so identical channels run as one
+    fill();
+    d.process(l, r, {});
+  }
+  for (auto _ : state) {
+    fill();
+    d.process(l, r, {});
+    benchmark::DoNotOptimize(l.data());
+  }
+  state.counters["realtime_x"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBlock) / 48000.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(capture_rig_device)->Arg(0)->Arg(1);
 
 }  // namespace
 

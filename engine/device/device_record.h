@@ -68,6 +68,7 @@ struct BenchCase {
   ParamMap params;
   std::vector<NoteEvent> notes;
   bool playing = false;
+  std::optional<std::string> state;  // the device state text loaded before the measurement
 };
 
 using DeviceFactory = DeviceBox (*)();
@@ -117,7 +118,7 @@ DeviceBox make_device() {
 // [main-thread] a benchmark of the device at a setting; no notes, transport stopped.
 inline BenchCase bench_case(std::string label, const DeviceInfo& info, ParamMap params, std::size_t block = 1024,
                             float rate = 48000.0f) {
-  return BenchCase{std::move(label), std::string(info.id), rate, block, std::move(params), {}, false};
+  return BenchCase{std::move(label), std::string(info.id), rate, block, std::move(params), {}, false, std::nullopt};
 }
 
 // [main-thread] the device's defaults with some values changed.

@@ -93,15 +93,82 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// The unconditional rows of Unicode's special casing whose capital is more than one character;
+// utf8proc maps character to character only.
+struct SpecialUpper {
+  char32_t code;
+  char32_t upper[3];
+};
+constexpr SpecialUpper kSpecialUpper[] = {
+    {0x00DF, {0x53, 0x53}},           {0x0149, {0x2BC, 0x4E}},
+    {0x01F0, {0x4A, 0x30C}},          {0x0390, {0x399, 0x308, 0x301}},
+    {0x03B0, {0x3A5, 0x308, 0x301}},  {0x0587, {0x535, 0x552}},
+    {0x1E96, {0x48, 0x331}},          {0x1E97, {0x54, 0x308}},
+    {0x1E98, {0x57, 0x30A}},          {0x1E99, {0x59, 0x30A}},
+    {0x1E9A, {0x41, 0x2BE}},          {0x1F50, {0x3A5, 0x313}},
+    {0x1F52, {0x3A5, 0x313, 0x300}},  {0x1F54, {0x3A5, 0x313, 0x301}},
+    {0x1F56, {0x3A5, 0x313, 0x342}},  {0x1FB2, {0x1FBA, 0x399}},
+    {0x1FB3, {0x391, 0x399}},         {0x1FB4, {0x386, 0x399}},
+    {0x1FB6, {0x391, 0x342}},         {0x1FB7, {0x391, 0x342, 0x399}},
+    {0x1FBC, {0x391, 0x399}},         {0x1FC2, {0x1FCA, 0x399}},
+    {0x1FC3, {0x397, 0x399}},         {0x1FC4, {0x389, 0x399}},
+    {0x1FC6, {0x397, 0x342}},         {0x1FC7, {0x397, 0x342, 0x399}},
+    {0x1FCC, {0x397, 0x399}},         {0x1FD2, {0x399, 0x308, 0x300}},
+    {0x1FD3, {0x399, 0x308, 0x301}},  {0x1FD6, {0x399, 0x342}},
+    {0x1FD7, {0x399, 0x308, 0x342}},  {0x1FE2, {0x3A5, 0x308, 0x300}},
+    {0x1FE3, {0x3A5, 0x308, 0x301}},  {0x1FE4, {0x3A1, 0x313}},
+    {0x1FE6, {0x3A5, 0x342}},         {0x1FE7, {0x3A5, 0x308, 0x342}},
+    {0x1FF2, {0x1FFA, 0x399}},        {0x1FF3, {0x3A9, 0x399}},
+    {0x1FF4, {0x38F, 0x399}},         {0x1FF6, {0x3A9, 0x342}},
+    {0x1FF7, {0x3A9, 0x342, 0x399}},  {0x1FFC, {0x3A9, 0x399}},
+    {0xFB00, {0x46, 0x46}},           {0xFB01, {0x46, 0x49}},
+    {0xFB02, {0x46, 0x4C}},           {0xFB03, {0x46, 0x46, 0x49}},
+    {0xFB04, {0x46, 0x46, 0x4C}},     {0xFB05, {0x53, 0x54}},
+    {0xFB06, {0x53, 0x54}},           {0xFB13, {0x544, 0x546}},
+    {0xFB14, {0x544, 0x535}},         {0xFB15, {0x544, 0x53B}},
+    {0xFB16, {0x54E, 0x546}},         {0xFB17, {0x544, 0x53D}},
+};
+
+bool special_upper_case(char32_t c, std::u32string& upper) {
+  // Greek letters with a iota below (U+1F80..U+1FAF) capitalise to their base capital and a
+  // capital iota, whether written small or as title case.
+  if (c >= 0x1F80 && c <= 0x1FAF) {
+    constexpr char32_t kBase[] = {0x1F08, 0x1F28, 0x1F68};
+    upper = {kBase[(c - 0x1F80) / 16] + (c & 7), 0x399};
+    return true;
+  }
+  for (const SpecialUpper& row : kSpecialUpper) {
+    if (row.code == c) {
+      upper.clear();
+      for (char32_t u : row.upper) {
+        if (u != 0) upper += u;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string upper_first_character(std::string_view text) {
   if (text.empty()) return {};
   const Utf8Char c = decode_utf8(text, 0);
   const std::string rest(text.substr(c.length));
   if (c.code < 0) return std::string(text);
-  if (c.code == 0xDF) return "SS" + rest;  // the one common letter whose capital is two
-  utf8proc_uint8_t buf[4];
-  const auto n = utf8proc_encode_char(utf8proc_toupper(static_cast<utf8proc_int32_t>(c.code)), buf);
-  return std::string(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n)) + rest;
+  std::u32string upper;
+  if (!special_upper_case(static_cast<char32_t>(c.code), upper)) {
+    upper = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c.code)));
+  }
+  std::string out;
+  for (char32_t u : upper) {
+    utf8proc_uint8_t buf[4];
+    const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(u), buf);
+    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+  }
+  return out + rest;
 }
 
 bool is_valid_utf8(std::string_view text) {

@@ -27,6 +27,26 @@ TEST(Slugify, MakesLowerCaseIdsWithSingleDashes) {
   for (const Case& c : cases) EXPECT_EQ(slugify(c.text), c.slug) << c.text;
 }
 
+TEST(UpperFirstCharacter, UsesTheFullUpperCaseMapping) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"abc", "Abc"},
+      {"éclair", "Éclair"},
+      {"ßa", "SSa"},
+      {"ﬁsh", "FIsh"},
+      {"ﬄ", "FFL"},
+      {"ŉ", "ʼN"},
+      {"\u01F0", "J\u030C"},
+      {"\u0390", "\u0399\u0308\u0301"},
+      {"ᾀ", "ἈΙ"},
+      {"ᾯ", "ὯΙ"},
+      {"ῳ", "ΩΙ"},
+      {"և", "ԵՒ"},
+      {"\xFF" "a", "\xFF" "a"},
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(upper_first_character(text), upper) << text;
+}
+
 TEST(Utf8, ValidityOfEveryByte) {
   EXPECT_TRUE(is_valid_utf8(""));
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));

@@ -1,5 +1,7 @@
 #include "engine/dsp/voltarn/neural/neural_math.h"
 
+#include "engine/util/vector_clones.h"
+
 namespace hm::voltarn {
 namespace {
 
@@ -52,7 +54,7 @@ inline V4 tanh_lanes(V4 x) {
 }  // namespace
 
 // Wider registers where the processor has them; the same operations per value either way.
-__attribute__((target_clones("avx2", "default")))
+HM_VECTOR_CLONES
 void apply_activation(NamActivation kind, std::span<float> v) {
   switch (kind) {
     case NamActivation::tanh: {
@@ -95,7 +97,7 @@ void matvec_add_general(float* y, std::span<const float> w, std::size_t r, const
     for (std::size_t o = 0; o < r; ++o) y[o] = w[i * r + o] * x[i] + y[o];
 }
 
-__attribute__((target_clones("avx2", "default")))
+HM_VECTOR_CLONES
 void matvec_add(float* y, std::span<const float> w, std::size_t r, const float* x, std::size_t n) {
   if (r == 0) return;
   n = std::min(n, w.size() / r);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/util/vector_clones.h"
+
 namespace hm::voltarn {
 namespace {
 
@@ -84,7 +86,7 @@ void CabConvolver::copy_state_from(const CabConvolver& o) {
 }
 
 // Wider registers where the processor has them; the same sums either way.
-__attribute__((target_clones("avx2", "default")))
+HM_VECTOR_CLONES
 float CabConvolver::step(float t) {
   pos_ = (pos_ == 0 ? kB : pos_) - 1;
   history_[pos_] = t;
@@ -105,7 +107,7 @@ float CabConvolver::step(float t) {
   return w;
 }
 
-__attribute__((target_clones("avx2", "default")))
+HM_VECTOR_CLONES
 void CabConvolver::run_block() {
   r_ = 0;
   // The window [previous block, this block] enters the delay line; the next block's output from

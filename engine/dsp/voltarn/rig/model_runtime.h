@@ -1,7 +1,9 @@
 #pragma once
 // Rigs with a neural model play at the model's own rate: two chains holding the model, and a
 // windowed-sinc converter pair per channel when the host runs at another rate.
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +57,16 @@ class RateConverter {
     down_.clear();
   }
   unsigned latency() const { return latency_; }
+  // [audio-thread, no alloc] the other converter's rings and positions, side by side where the
+  // rings have one length.
+  void copy_state_from(const RateConverter& o) {
+    for (auto [mine, theirs] : {std::pair{&up_, &o.up_}, std::pair{&down_, &o.down_}}) {
+      if (mine->ring.size() != theirs->ring.size()) continue;
+      std::copy(theirs->ring.begin(), theirs->ring.end(), mine->ring.begin());
+      mine->pushed = theirs->pushed;
+      mine->next = theirs->next;
+    }
+  }
   const ConverterSide& up() const { return up_; }
   const ConverterSide& down() const { return down_; }
 

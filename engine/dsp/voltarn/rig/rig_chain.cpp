@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/util/tanh_loop.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm::voltarn {
 namespace {
@@ -18,8 +19,7 @@ inline float shape(float s, float hard) {
 }
 
 inline void flush(Biquad& b) {
-  if (std::abs(b.z1) < 1e-15f) b.z1 = 0.0f;
-  if (std::abs(b.z2) < 1e-15f) b.z2 = 0.0f;
+  if (std::abs(b.z1) < 1e-20f && std::abs(b.z2) < 1e-20f) b.z1 = b.z2 = 0.0f;
 }
 
 }  // namespace
@@ -42,40 +42,56 @@ void RigChain::configure(const ChainParams& p, const Voicing& v, RigInstrument i
   a_lp_ = 1.0f - std::exp(-kTwoPi * std::min(v.couple_lp_hz, 0.45f * rate_) / r4);
   attack_ = 1.0f - std::exp(-1.0f / (0.002f * r4));
   release_ = 1.0f - std::exp(-1.0f / (0.15f * r4));
+  // What each stage gives for silence, taken off its output so a biased stage rests at 0.
+  for (int k = 0; k < 3; ++k) rest_[k] = shape(v.stage_bias[k], v.stage_hard[k]);
   cached_ = p;
   cached_instrument_ = instrument;
   designed_ = true;
 }
 
+// The four sub-samples go through each stage together: the filters and the envelope in order,
+// the shapers (the dear part) on all four at once, which vectorises. Each sub-sample sees the
+// same operations in the same order as one run through all stages would give it.
+HM_VECTOR_CLONES
 float RigChain::amp_step(float h, const Voicing& v) {
   const float c = clean_.process(h);
   drive_peak = std::fmax(drive_peak, std::abs(h * d_[0]));
   const float sag = cached_[4];
-  float r = 0.0f;
+  float y[4];
+  for (int k = 0; k < 4; ++k) y[k] = os_.filter_up(h, k != 0) * d_[0];
+  for (int k = 0; k < 4; ++k) y[k] = shape(y[k] + v.stage_bias[0], v.stage_hard[0]) - rest_[0];
+  if (v.stages >= 2) {
+    for (int k = 0; k < 4; ++k) {
+      hp1_ = hp1_ + (y[k] - hp1_) * a_hp_ + 1e-20f;
+      lp1_ = lp1_ + ((y[k] - hp1_) - lp1_) * a_lp_;
+      y[k] = d_[1] * lp1_ + v.stage_bias[1];
+    }
+    for (int k = 0; k < 4; ++k) y[k] = shape(y[k], v.stage_hard[1]) - rest_[1];
+  }
+  if (v.stages >= 3) {
+    for (int k = 0; k < 4; ++k) {
+      hp2_ = hp2_ + (y[k] - hp2_) * a_hp_ + 1e-20f;
+      lp2_ = lp2_ + ((y[k] - hp2_) - lp2_) * a_lp_;
+      y[k] = d_[2] * lp2_ + v.stage_bias[2];
+    }
+    for (int k = 0; k < 4; ++k) y[k] = shape(y[k], v.stage_hard[2]) - rest_[2];
+  }
+  float g0 = 1.0f;
   for (int k = 0; k < 4; ++k) {
-    const float u = os_.filter_up(h, k != 0) * d_[0];
-    float y = shape(u + v.stage_bias[0], v.stage_hard[0]) - shape(v.stage_bias[0], v.stage_hard[0]);
-    if (v.stages >= 2) {
-      hp1_ = hp1_ + (y - hp1_) * a_hp_ + 1e-20f;
-      lp1_ = lp1_ + ((y - hp1_) - lp1_) * a_lp_;
-      y = shape(d_[1] * lp1_ + v.stage_bias[1], v.stage_hard[1]) - shape(v.stage_bias[1], v.stage_hard[1]);
-    }
-    if (v.stages >= 3) {
-      hp2_ = hp2_ + (y - hp2_) * a_hp_ + 1e-20f;
-      lp2_ = lp2_ + ((y - hp2_) - lp2_) * a_lp_;
-      y = shape(d_[2] * lp2_ + v.stage_bias[2], v.stage_hard[2]) - shape(v.stage_bias[2], v.stage_hard[2]);
-    }
-    const float mag = std::abs(y);
+    const float mag = std::abs(y[k]);
     env_ = env_ + (mag - env_) * (mag > env_ ? attack_ : release_) + 1e-20f;
     const float g = 1.0f / (1.6f * sag * env_ + 1.0f);
-    y *= g;
-    if (v.out_drive > 0.0f) y = tanh_loop(y * v.out_drive) / v.out_drive;
-    y = os_.filter_down(y);
-    if (k == 0) {
-      r = y;
-      sag_gain = g;
-    }
+    y[k] *= g;
+    if (k == 0) g0 = g;
   }
+  if (v.out_drive > 0.0f)
+    for (int k = 0; k < 4; ++k) y[k] = tanh_loop(y[k] * v.out_drive) / v.out_drive;
+  float r = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    const float d = os_.filter_down(y[k]);
+    if (k == 0) r = d;
+  }
+  sag_gain = g0;
   const float dc = 0.9975f * dc_out_ + (r - dc_in_);
   dc_in_ = r;
   dc_out_ = dc + 1e-20f;

@@ -46,7 +46,8 @@ class RigChain {
   // [audio-thread, no alloc] the other chain's signal state (the cabinet's when both cabinets
   // have one length, a model's when both hold one of the same kind).
   void copy_state_from(const RigChain& other);
-  // [audio-thread, no alloc] tiny filter states to zero, so decays never turn denormal.
+  // [audio-thread, no alloc] a filter whose two states are both below 1e-20 is set to silence,
+  // so decays never turn denormal.
   void flush_small_states();
 
   float sample_rate() const { return rate_; }
@@ -58,7 +59,7 @@ class RigChain {
   // Readouts: the largest magnitude into the first stage or the capture (reset by the owner
   // before each block) and the last sag gain.
   float drive_peak = 0.0f;
-  float sag_gain = 1.0f;
+  float sag_gain = 0.0f;
 
  private:
   float amp_step(float h, const Voicing& v);
@@ -74,6 +75,7 @@ class RigChain {
   Biquad tight_, push_, clean_;
   float d_[3] = {1, 1, 1};
   float a_hp_ = 0, a_lp_ = 0, attack_ = 0, release_ = 0;
+  float rest_[3] = {};
 };
 
 }  // namespace hm::voltarn

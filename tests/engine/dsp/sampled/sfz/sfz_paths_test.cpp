@@ -1,0 +1,62 @@
+#include "engine/dsp/sampled/sfz/sfz_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dsp/sampled/sfz/sfz_test_folder.h"
+
+namespace hm::sfz {
+namespace {
+
+using test::SfzFolder;
+
+TEST(SfzPaths, FindsWrittenFormsOnACaseSensitiveDisk) {
+  SfzFolder dir;
+  const auto base = dir.root() / "lib";
+  const auto a0 = dir.write("lib/Samples/Piano/A0.wav", "x");
+  const auto kick = dir.write("shared/kick.wav", "x");
+  dir.write("lib/a/b.wav", "x");
+
+  struct Case {
+    std::string name;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"Samples/Piano/A0.wav", a0},
+      {"Samples\\Piano\\A0.wav", a0},
+      {"\"Samples/Piano/A0.wav\"", a0},
+      {"  Samples/Piano/A0.wav ", a0},
+      // The on-disk case of every component matched without case.
+      {"samples/PIANO/a0.WAV", a0},
+      {"SAMPLES\\piano\\A0.wav", a0},
+      {"../shared/kick.wav", kick},
+      {"../SHARED/Kick.WAV", kick},
+      {"a//b.wav", base / "a" / "b.wav"},
+      {"./a/b.wav", base / "a" / "b.wav"},
+      {"Samples/Piano", base / "Samples" / "Piano"},
+      {(a0.string()), a0},
+  };
+  for (const Case& c : cases) {
+    const auto found = resolve_sfz_path(base, c.name);
+    ASSERT_TRUE(found.has_value()) << c.name;
+    EXPECT_EQ(found->lexically_normal(), c.expected.lexically_normal()) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(*found)) << c.name;
+  }
+  // The on-disk spelling, not the written one, for a component found by listing.
+  EXPECT_EQ(resolve_sfz_path(base, "samples/PIANO/a0.WAV")->filename(), "A0.wav");
+}
+
+TEST(SfzPaths, NothingFoundIsAnOrdinaryResult) {
+  SfzFolder dir;
+  const auto base = dir.root() / "lib";
+  dir.write("lib/Samples/A0.wav", "x");
+  dir.write("lib/q\"uote.wav", "x");
+  for (const std::string name : {"", "  ", "\"\"", "SamplesA0.wav", "Samples/B0.wav",
+                                 "Missing/A0.wav", "Samples/A0.wav/x"}) {
+    EXPECT_FALSE(resolve_sfz_path(base, name).has_value()) << name;
+  }
+  EXPECT_TRUE(resolve_sfz_path(base, "Samples/A0.wav").has_value());  // default_path "Samples/"
+  EXPECT_TRUE(resolve_sfz_path(base, "\"q\"uote.wav\"").has_value());  // inner quotes stay
+}
+
+}  // namespace
+}  // namespace hm::sfz
