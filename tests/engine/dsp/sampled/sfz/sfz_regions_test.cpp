@@ -179,9 +179,8 @@ TEST_F(SfzRegions, LevelsTuningAndOtherValues) {
 TEST_F(SfzRegions, MissingFilesListTheFirstTwentyInByteOrder) {
   std::string sfz = "<control> default_path=Samples\\\n";
   for (int i = 24; i >= 0; --i) {
-    std::string n = std::to_string(i);
-    if (n.size() < 2) n.insert(0, "0");
-    sfz += "<region> sample=sub\\m" + n + ".wav\n<region> sample=sub\\m" + n + ".wav\n";
+    const char n[3] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 0};
+    sfz += "<region> sample=sub\\m" + std::string(n) + ".wav\n<region> sample=sub\\m" + n + ".wav\n";
   }
   const Mapped m = map(sfz);
   EXPECT_EQ(m.report.skipped, (SfzCounts{{"sample file not found", 50}}));
