@@ -31,6 +31,8 @@ bool is_platform_absolute(std::string_view name) {
 
 }  // namespace
 
+std::string lossy_path_text(const fs::path& path) { return as_text(path.string()); }
+
 std::optional<fs::path> resolve_sfz_path(const fs::path& base_folder, std::string_view name) {
   std::string_view trimmed = trim_unicode(name);
   while (!trimmed.empty() && trimmed.front() == '"') trimmed.remove_prefix(1);
