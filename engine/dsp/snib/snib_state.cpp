@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
@@ -11,100 +12,30 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 128;
 
-// Any failure while reading throws this; the caller turns it into the default state.
-struct Unreadable {};
+float f32(const JsonAt& at) { return static_cast<float>(json_f64(at)); }
 
-double number(const Json& v) {
-  if (!v.is_number()) throw Unreadable{};
-  return v.get<double>();
-}
-
-float number_f32(const Json& v) { return static_cast<float>(number(v)); }
-
-std::string text(const Json& v) {
-  if (!v.is_string()) throw Unreadable{};
-  return v.get<std::string>();
-}
-
-std::optional<float> pitch_of(const Json& v) {
-  if (v.is_null()) return std::nullopt;
-  return number_f32(v);
-}
-
-Slice read_slice(const Json& v) {
+Slice read_slice(const JsonAt& at, const JsonSourceMap& source) {
+  const auto f = read_record(at, {"struct Slice", {"s", "e", "pitch", "gain_db", "tune", "rev", "name"}, {"s", "e"}},
+                             source);
   Slice s;
-  if (v.is_array()) {
-    if (v.size() < 2 || v.size() > 7) throw Unreadable{};
-    s.s = number(v[0]);
-    s.e = number(v[1]);
-    if (v.size() > 2) s.pitch = pitch_of(v[2]);
-    if (v.size() > 3) s.gain_db = number_f32(v[3]);
-    if (v.size() > 4) s.tune = number_f32(v[4]);
-    if (v.size() > 5) {
-      if (!v[5].is_boolean()) throw Unreadable{};
-      s.rev = v[5].get<bool>();
-    }
-    if (v.size() > 6) s.name = text(v[6]);
-    return s;
-  }
-  if (!v.is_object()) throw Unreadable{};
-  bool has_s = false, has_e = false;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "s") {
-      s.s = number(*it);
-      has_s = true;
-    } else if (key == "e") {
-      s.e = number(*it);
-      has_e = true;
-    } else if (key == "pitch") {
-      s.pitch = pitch_of(*it);
-    } else if (key == "gain_db") {
-      s.gain_db = number_f32(*it);
-    } else if (key == "tune") {
-      s.tune = number_f32(*it);
-    } else if (key == "rev") {
-      if (!it->is_boolean()) throw Unreadable{};
-      s.rev = it->get<bool>();
-    } else if (key == "name") {
-      s.name = text(*it);
-    }
-  }
-  if (!has_s || !has_e) throw Unreadable{};
+  s.s = json_f64(*f[0]);
+  s.e = json_f64(*f[1]);
+  if (f[2] && !f[2]->value->is_null()) s.pitch = f32(*f[2]);
+  if (f[3]) s.gain_db = f32(*f[3]);
+  if (f[4]) s.tune = f32(*f[4]);
+  if (f[5]) s.rev = json_bool(*f[5]);
+  if (f[6]) s.name = json_text(*f[6]);
   return s;
 }
 
-std::optional<std::string> source_of(const Json& v) {
-  if (v.is_null()) return std::nullopt;
-  return text(v);
-}
-
-std::vector<Slice> slices_of(const Json& v) {
-  if (!v.is_array()) throw Unreadable{};
-  std::vector<Slice> out;
-  out.reserve(v.size());
-  for (const Json& s : v) out.push_back(read_slice(s));
-  return out;
-}
-
-SnibState read_state(const Json& v) {
+SnibState read_state(const Json& doc, const JsonSourceMap& source) {
+  const auto f = read_record(JsonAt{&doc, ""}, {"struct SnibState", {"source", "from", "how", "slices"}, {}}, source);
   SnibState st;
-  if (v.is_array()) {
-    if (v.size() > 4) throw Unreadable{};
-    if (v.size() > 0) st.source = source_of(v[0]);
-    if (v.size() > 1) st.from = text(v[1]);
-    if (v.size() > 2) st.how = text(v[2]);
-    if (v.size() > 3) st.slices = slices_of(v[3]);
-    return st;
-  }
-  if (!v.is_object()) throw Unreadable{};
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "source") st.source = source_of(*it);
-    else if (key == "from") st.from = text(*it);
-    else if (key == "how") st.how = text(*it);
-    else if (key == "slices") st.slices = slices_of(*it);
-  }
+  if (f[0] && !f[0]->value->is_null()) st.source = json_text(*f[0]);
+  if (f[1]) st.from = json_text(*f[1]);
+  if (f[2]) st.how = json_text(*f[2]);
+  if (f[3])
+    for (const JsonAt& e : json_elements(*f[3], "a sequence")) st.slices.push_back(read_slice(e, source));
   return st;
 }
 
@@ -124,11 +55,15 @@ void append_string(std::string& out, std::string_view s) {
 
 SnibState parse_snib_state(std::optional<std::string_view> text) {
   if (!text) return {};
-  const JsonReadResult doc = read_json_strict(*text, kMaxDepth);
+  JsonReadOptions options;
+  options.max_depth = kMaxDepth;
+  options.map_source = true;
+  options.skip_byte_order_mark = false;
+  const JsonReadResult doc = read_json_strict(*text, options);
   if (!doc.ok()) return {};
   try {
-    return read_state(doc.value);
-  } catch (const Unreadable&) {
+    return read_state(doc.value, *doc.source);
+  } catch (const JsonShapeError&) {
     return {};
   }
 }
