@@ -70,7 +70,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   }
   if (bench.state) d->load_state(*bench.state);
   d->apply_params(bench.params);
-  // As `hushmere-render --offline`: the loads a state starts finish before anything is measured.
+  // As an offline render: a device whose state names files loads them now, not in the background.
   if (bench.state) d->set_offline(true);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);
@@ -84,22 +84,38 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
       r[i] = src.right[pos];
     }
   };
+  // A note effect makes notes, not audio: its notes come as input events, and its pass is
+  // process_events into an event buffer emptied every block, as the shell's.
+  const DeviceRecord* record = find_device_record(id);
+  const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
+  EventBuffer events_out(4096);
+  auto run_block = [&](std::span<const NoteEvent> input) {
+    if (note_effect) {
+      events_out.clear();
+      d->process_events(block, ctx, input, false, events_out);
+    } else {
+      d->process(l, r, ctx);
+    }
+  };
   if (!notes.empty()) {
     next_block();
-    ctx.events = notes;
-    d->process(l, r, ctx);
+    if (!note_effect) ctx.events = notes;
+    run_block(note_effect ? std::span<const NoteEvent>(notes) : std::span<const NoteEvent>{});
     ctx.events = {};
   }
-  double frames = 0;
+  // Drum hits end: a case may send its notes again every so many frames while it is measured.
   std::size_t since_notes = 0;
+  auto resend = [&] {
+    if (!bench.notes_every || note_effect) return;
+    since_notes += block;
+    ctx.events = {};
+    if (since_notes >= bench.notes_every) ctx.events = notes, since_notes = 0;
+  };
+  double frames = 0;
   for (auto _ : state) {
     next_block();
-    if (bench.notes_every) {
-      since_notes += block;
-      ctx.events = {};
-      if (since_notes >= bench.notes_every) ctx.events = notes, since_notes = 0;
-    }
-    d->process(l, r, ctx);
+    resend();
+    run_block({});
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
     frames += static_cast<double>(block);
@@ -111,14 +127,10 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   double longest_cpu = 0, longest_wall = 0;
   for (std::size_t done = 0; done < static_cast<std::size_t>(2 * rate); done += block) {
     next_block();
-    if (bench.notes_every) {
-      since_notes += block;
-      ctx.events = {};
-      if (since_notes >= bench.notes_every) ctx.events = notes, since_notes = 0;
-    }
+    resend();
     const double c0 = thread_seconds();
     const auto w0 = std::chrono::steady_clock::now();
-    d->process(l, r, ctx);
+    run_block({});
     const auto w1 = std::chrono::steady_clock::now();
     longest_cpu = std::max(longest_cpu, (thread_seconds() - c0) * 1e6);
     longest_wall = std::max(longest_wall, std::chrono::duration<double, std::micro>(w1 - w0).count());

@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -43,8 +45,11 @@ int write_all(const std::filesystem::path& file, std::string_view bytes) {
 
 std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
                                                     std::string_view bytes) {
+  // A name of its own per write (process id and a counter): two writers of one file at once each
+  // rename a whole file of their own instead of interleaving into one shared temporary file.
+  static std::atomic<std::uint64_t> serial{0};
   std::filesystem::path temp = target;
-  temp += ".tmp";
+  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1) + 1) + ".tmp";
   return write_file_atomically(target, bytes, temp);
 }
 

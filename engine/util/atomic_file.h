@@ -13,7 +13,8 @@ struct FileWriteError {
   std::string reason;          // the system's error text
 };
 
-// [any-thread] writes `bytes` to `temp` (default: the target's path followed by ".tmp"),
+// [any-thread] writes `bytes` to `temp` (default: a name of this write's own beside the target,
+// "<target>.<pid>-<n>.tmp"),
 // flushes it to disk and renames it over `target`. The temporary file is removed on failure.
 std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
                                                     std::string_view bytes);

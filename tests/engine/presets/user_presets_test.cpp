@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "engine/presets/settings.h"
@@ -162,9 +165,20 @@ TEST_F(UserPresets, ResavingInOtherCaseReplacesTheOlderFileAfterWriting) {
 
 TEST_F(UserPresets, FailedWriteKeepsTheOlderPreset) {
   ASSERT_TRUE(save_user_preset(preset("pad")).ok());
-  fs::create_directories(presets() / "calmyr" / "Pad.json.tmp");  // the temporary file cannot be made
+  // Every write has a temporary file of its own, so a file-size limit is what makes it fail.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit tiny = old_limit;
+  tiny.rlim_cur = 8;
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
   auto saved = save_user_preset(preset("Pad"));
-  EXPECT_EQ(saved.error, "could not write " + (presets() / "calmyr" / "Pad.json.tmp").string() + ": Is a directory");
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  const std::string prefix = "could not write " + (presets() / "calmyr" / "Pad.json.").string();
+  EXPECT_TRUE(saved.error.starts_with(prefix) && saved.error.ends_with(".tmp: File too large")) << saved.error;
+  for (const auto& item : fs::directory_iterator(presets() / "calmyr"))
+    EXPECT_EQ(item.path().extension(), ".json") << item.path();
   EXPECT_TRUE(fs::exists(presets() / "calmyr" / "pad.json"));
   EXPECT_EQ(names("calmyr"), std::vector<std::string>{"calmyr/pad"});
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "engine/util/atomic_file.h"
 #include "engine/util/json_write.h"
@@ -54,7 +55,9 @@ TEST_F(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {
 TEST_F(AtomicFile, FailuresNameTheFileThatFailed) {
   auto no_folder = write_file_atomically(dir / "missing" / "a.json", "x");
   ASSERT_TRUE(no_folder);
-  EXPECT_EQ(no_folder->path, dir / "missing" / "a.json.tmp");
+  EXPECT_EQ(no_folder->path.parent_path(), dir / "missing");
+  EXPECT_TRUE(no_folder->path.filename().string().starts_with("a.json."));
+  EXPECT_EQ(no_folder->path.extension(), ".tmp");
   EXPECT_EQ(no_folder->reason, "No such file or directory");
 
   fs::create_directories(dir / "b.json" / "inside");  // a non-empty folder cannot be replaced
@@ -62,6 +65,21 @@ TEST_F(AtomicFile, FailuresNameTheFileThatFailed) {
   ASSERT_TRUE(rename_failed);
   EXPECT_EQ(rename_failed->path, dir / "b.json");
   EXPECT_FALSE(fs::exists(dir / "b.json.tmp"));
+}
+
+TEST_F(AtomicFile, WritersAtOnceEachReplaceTheFileWhole) {
+  const fs::path f = dir / "shared.json";
+  const std::string a(300000, 'a'), b(200000, 'b');
+  for (int round = 0; round < 10; ++round) {
+    std::thread ta([&] { EXPECT_FALSE(write_file_atomically(f, a)); });
+    std::thread tb([&] { EXPECT_FALSE(write_file_atomically(f, b)); });
+    ta.join();
+    tb.join();
+    const auto text = read_file_text(f);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(*text == a || *text == b);
+  }
+  for (const auto& item : fs::directory_iterator(dir)) EXPECT_EQ(item.path(), f);
 }
 
 TEST_F(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {

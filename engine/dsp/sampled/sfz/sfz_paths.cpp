@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/commands/sampled/manifest.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sfz {
@@ -13,12 +14,6 @@ namespace fs = std::filesystem;
 bool entry_exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
-}
-
-std::string as_text(const std::string& bytes) {
-  return map_characters(bytes, [](long code, std::string_view ch) {
-    return code < 0 ? std::string_view("\xEF\xBF\xBD") : ch;
-  });
 }
 
 bool is_platform_absolute(std::string_view name) {
@@ -76,8 +71,8 @@ std::optional<fs::path> resolve_sfz_path(const fs::path& base_folder, std::strin
     bool matched = false;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      const std::string entry_name = it->path().filename().string();
-      if (equals_ignoring_ascii_case(as_text(entry_name), component)) {
+      const fs::path entry_name = it->path().filename();
+      if (equals_ignoring_ascii_case(sampled::path_text(entry_name), component)) {
         present = present / entry_name;
         matched = true;
         break;
