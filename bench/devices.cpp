@@ -70,6 +70,8 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   }
   if (bench.state) d->load_state(*bench.state);
   d->apply_params(bench.params);
+  // As an offline render: a device whose state names files loads them now, not in the background.
+  if (bench.state) d->set_offline(true);
   const TestSignal src = make_signal(rate);
   std::vector<float> l(block), r(block);
   ProcessContext ctx;

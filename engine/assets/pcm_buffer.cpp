@@ -66,18 +66,8 @@ float PcmBuffer::value(std::size_t channel, std::uint64_t frame) const {
   return stored(std::min<std::uint64_t>(channel, channels_ - 1), static_cast<std::int64_t>(frame));
 }
 
-float PcmBuffer::read_cubic(std::size_t channel, double position) const {
-  // Positions that reach no frame read silence; this also keeps i - 1 and i + 2 in range, and a
-  // NaN position (no place in the buffer) gives 0 rather than NaN.
-  if (channels_ == 0 || !(position > -3.0) || !(position < static_cast<double>(frames_) + 1.0)) return 0.0f;
-  const std::int64_t i = floor_to<std::int64_t>(position);
-  const auto t = static_cast<float>(position - static_cast<double>(i));
-  const std::uint64_t c = std::min<std::uint64_t>(channel, channels_ - 1);
-  const float xm1 = stored(c, i - 1), x0 = stored(c, i), x1 = stored(c, i + 1), x2 = stored(c, i + 2);
-  const float c1 = 0.5f * (x1 - xm1);
-  const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-  const float c3 = 1.5f * (x0 - x1) + 0.5f * (x2 - xm1);
-  return ((c3 * t + c2) * t + c1) * t + x0;
+float PcmBuffer::read_cubic_edge(std::uint64_t c, std::int64_t i, float t) const {
+  return cubic(stored(c, i - 1), stored(c, i), stored(c, i + 1), stored(c, i + 2), t);
 }
 
 }  // namespace hm

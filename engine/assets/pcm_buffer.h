@@ -3,10 +3,13 @@
 // (one scale per 256 frames per channel, each block scaled to its own peak), at most two
 // planar channels. Half the memory of float samples, full resolution in quiet passages.
 // Built once, then shared read-only between loaders, snapshots and the audio thread.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "engine/util/numerics.h"
 
 namespace hm {
 
@@ -25,8 +28,47 @@ class PcmBuffer {
 
   // The value at a fractional frame position by 4-point Catmull-Rom interpolation; frames
   // outside the buffer read as 0, a channel past the last reads the last.
-  // [audio-thread, no alloc]
-  float read_cubic(std::size_t channel, double position) const;
+  // [audio-thread, no alloc] inline: voices read every sample through it.
+  float read_cubic(std::size_t channel, double position) const {
+    // Positions that reach no frame read silence; this also keeps i - 1 and i + 2 in range, and a
+    // NaN position (no place in the buffer) gives 0 rather than NaN.
+    if (channels_ == 0 || !(position > -3.0) || !(position < static_cast<double>(frames_) + 1.0)) return 0.0f;
+    const std::int64_t i = floor_to<std::int64_t>(position);
+    const auto t = static_cast<float>(position - static_cast<double>(i));
+    const std::uint64_t c = std::min<std::uint64_t>(channel, channels_ - 1);
+    const auto first = static_cast<std::uint64_t>(i - 1);
+    // All four frames inside the buffer and one block: one scale, no bound per frame.
+    if (i >= 1 && first + 3 < frames_ && first / kBlockFrames == (first + 3) / kBlockFrames) {
+      const std::int16_t* s = samples_.data() + c * frames_ + first;
+      const float scale = scales_[c * blocks_ + first / kBlockFrames];
+      return cubic(static_cast<float>(s[0]) * scale, static_cast<float>(s[1]) * scale,
+                   static_cast<float>(s[2]) * scale, static_cast<float>(s[3]) * scale, t);
+    }
+    return read_cubic_edge(c, i, t);
+  }
+
+  // [audio-thread, no alloc] both channels at one position, as two read_cubic calls give them.
+  void read_cubic_pair(double position, float& left, float& right) const {
+    if (channels_ < 2 || !(position > -3.0) || !(position < static_cast<double>(frames_) + 1.0)) {
+      left = right = read_cubic(0, position);
+      return;
+    }
+    const std::int64_t i = floor_to<std::int64_t>(position);
+    const auto t = static_cast<float>(position - static_cast<double>(i));
+    const auto first = static_cast<std::uint64_t>(i - 1);
+    if (i >= 1 && first + 3 < frames_ && first / kBlockFrames == (first + 3) / kBlockFrames) {
+      const std::int16_t* a = samples_.data() + first;
+      const std::int16_t* b = a + frames_;
+      const float sa = scales_[first / kBlockFrames], sb = scales_[blocks_ + first / kBlockFrames];
+      left = cubic(static_cast<float>(a[0]) * sa, static_cast<float>(a[1]) * sa, static_cast<float>(a[2]) * sa,
+                   static_cast<float>(a[3]) * sa, t);
+      right = cubic(static_cast<float>(b[0]) * sb, static_cast<float>(b[1]) * sb, static_cast<float>(b[2]) * sb,
+                    static_cast<float>(b[3]) * sb, t);
+      return;
+    }
+    left = read_cubic_edge(0, i, t);
+    right = read_cubic_edge(1, i, t);
+  }
 
   // The stored value of one frame (0 outside the buffer), the channel chosen as `read_cubic` does.
   // [any-thread]
@@ -44,6 +86,14 @@ class PcmBuffer {
 
  private:
   float stored(std::uint64_t c, std::int64_t frame) const;
+  float read_cubic_edge(std::uint64_t c, std::int64_t i, float t) const;
+  // 4-point Catmull-Rom between x0 and x1.
+  static float cubic(float xm1, float x0, float x1, float x2, float t) {
+    const float c1 = 0.5f * (x1 - xm1);
+    const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const float c3 = 1.5f * (x0 - x1) + 0.5f * (x2 - xm1);
+    return ((c3 * t + c2) * t + c1) * t + x0;
+  }
 
   std::vector<std::int16_t> samples_;  // channel c at [c * frames, (c + 1) * frames)
   std::vector<float> scales_;          // block b of channel c at [c * blocks + b]

@@ -133,5 +133,24 @@ TEST(PcmBuffer, CubicReadsAtTheEdgesAndChannelClamp) {
   EXPECT_TRUE(std::isfinite(sum));
 }
 
+TEST(PcmBuffer, PairReadsMatchSingleReadsAcrossBlocksAndEdges) {
+  std::vector<std::vector<float>> ch(2, std::vector<float>(600));
+  for (std::size_t i = 0; i < 600; ++i) {
+    ch[0][i] = std::sin(0.07f * static_cast<float>(i)) * (i < 256 ? 0.1f : 0.9f);
+    ch[1][i] = std::cos(0.05f * static_cast<float>(i)) * (i < 512 ? 0.7f : 0.01f);
+  }
+  const PcmBuffer stereo = PcmBuffer::from_channels(ch, 48000.0f);
+  const PcmBuffer mono = PcmBuffer::from_channels(std::span(ch).first(1), 48000.0f);
+  for (double p = -4.0; p < 603.0; p += 0.37) {
+    float l = 0, r = 0;
+    stereo.read_cubic_pair(p, l, r);
+    EXPECT_EQ(l, stereo.read_cubic(0, p)) << p;
+    EXPECT_EQ(r, stereo.read_cubic(1, p)) << p;
+    mono.read_cubic_pair(p, l, r);
+    EXPECT_EQ(l, mono.read_cubic(0, p)) << p;
+    EXPECT_EQ(r, l) << p;
+  }
+}
+
 }  // namespace
 }  // namespace hm

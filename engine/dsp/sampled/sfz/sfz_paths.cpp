@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/commands/sampled/manifest.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sfz {
@@ -15,12 +16,6 @@ bool entry_exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-std::string as_text(const std::string& bytes) {
-  return map_characters(bytes, [](long code, std::string_view ch) {
-    return code < 0 ? std::string_view("\xEF\xBF\xBD") : ch;
-  });
-}
-
 bool is_platform_absolute(std::string_view name) {
   if (!name.empty() && name.front() == '/') return true;
   const bool drive = name.size() >= 3 &&
@@ -30,8 +25,6 @@ bool is_platform_absolute(std::string_view name) {
 }
 
 }  // namespace
-
-std::string lossy_path_text(const fs::path& path) { return as_text(path.string()); }
 
 std::optional<fs::path> resolve_sfz_path(const fs::path& base_folder, std::string_view name) {
   std::string_view trimmed = trim_unicode(name);
@@ -78,8 +71,8 @@ std::optional<fs::path> resolve_sfz_path(const fs::path& base_folder, std::strin
     bool matched = false;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      const std::string entry_name = it->path().filename().string();
-      if (equals_ignoring_ascii_case(as_text(entry_name), component)) {
+      const fs::path entry_name = it->path().filename();
+      if (equals_ignoring_ascii_case(sampled::path_text(entry_name), component)) {
         present = present / entry_name;
         matched = true;
         break;

@@ -4,7 +4,6 @@
 // with "..".
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace hm::sfz {
@@ -15,8 +14,5 @@ namespace hm::sfz {
 // when no entry matches.
 std::optional<std::filesystem::path> resolve_sfz_path(const std::filesystem::path& base_folder,
                                                       std::string_view name);
-
-// [any-thread] a path as text; bytes that are not UTF-8 become U+FFFD
-std::string lossy_path_text(const std::filesystem::path& path);
 
 }  // namespace hm::sfz

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/dsp/sampled/sfz/sfz_notes.h"
+#include "engine/commands/sampled/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
@@ -136,7 +137,7 @@ SampleLoopInfo read_wav_smpl(const std::filesystem::path& path) {
 
 SfzRegionPass map_sfz_region_pass(const std::filesystem::path& sfz_path, const SfzDocument& doc,
                                   ImportReport& report) {
-  report.sfz = lossy_path_text(sfz_path);
+  report.sfz = sampled::path_text(sfz_path);
   report.skipped_headers = doc.skipped_headers;
   report.notes = doc.warnings;
   report.regions = doc.regions.size();

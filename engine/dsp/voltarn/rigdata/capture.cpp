@@ -22,8 +22,8 @@ void Capture::serialize(JsonText& o) const {
   o.end_object();
 }
 
-Capture Capture::deserialize(const Json& v) {
-  RecordFields f(v, "Capture", kNames);
+Capture Capture::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "Capture", kNames, at);
   Capture c;
   std::string* texts[] = {&c.name, &c.file, &c.architecture};
   for (std::size_t i = 0; i < 3; ++i)

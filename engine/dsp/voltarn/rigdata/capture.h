@@ -24,7 +24,7 @@ struct Capture {
 
   void serialize(JsonText& out) const;
   // [any-thread] throws RecordReadError; no range or content check (the import made them).
-  static Capture deserialize(const Json& v);
+  static Capture deserialize(const Json& v, const RecordAt& at = {});
   bool operator==(const Capture&) const = default;
 };
 

@@ -27,15 +27,15 @@ void Arch::serialize(JsonText& o) const {
   o.end_object();
 }
 
-Arch Arch::deserialize(const Json& v) {
-  RecordFields f(v, "Arch", kArchNames);
+Arch Arch::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "Arch", kArchNames, at);
   Arch a;
   if (auto* x = f.find(0)) {
     if (!x->is_string()) fail_type(*x, "variant identifier");
     const auto& s = x->get_ref<const std::string&>();
     if (s == "tcn") a.kind = LearnedKind::tcn;
     else if (s == "gru") a.kind = LearnedKind::gru;
-    else throw RecordReadError("unknown variant `" + s + "`, expected `tcn` or `gru`");
+    else throw RecordReadError("unknown variant `" + s + "`, expected `tcn` or `gru`", x);
   }
   if (auto* x = f.find(1)) a.inputs = read_u64(*x);
   if (auto* x = f.find(2)) a.width = read_u64(*x);
@@ -54,10 +54,10 @@ void Learned::serialize(JsonText& o) const {
   o.end_object();
 }
 
-Learned Learned::deserialize(const Json& v) {
-  RecordFields f(v, "Learned", kLearnedNames);
+Learned Learned::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "Learned", kLearnedNames, at);
   Learned l;
-  if (auto* x = f.find(0)) l.arch = Arch::deserialize(*x);
+  if (auto* x = f.find(0)) l.arch = Arch::deserialize(*x, f.at(0));
   if (auto* x = f.find(1)) l.in_gain = read_f32_list(*x);
   if (auto* x = f.find(2)) l.cab_taps = read_u64(*x);
   if (auto* x = f.find(3)) l.weights = read_text(*x);

@@ -20,7 +20,7 @@ struct Arch {
   std::vector<std::uint64_t> dilations;
 
   void serialize(JsonText& out) const;
-  static Arch deserialize(const Json& v);
+  static Arch deserialize(const Json& v, const RecordAt& at = {});
   bool operator==(const Arch&) const = default;
 };
 
@@ -32,7 +32,7 @@ struct Learned {
   bool solo = false;
 
   void serialize(JsonText& out) const;
-  static Learned deserialize(const Json& v);
+  static Learned deserialize(const Json& v, const RecordAt& at = {});
   bool operator==(const Learned&) const = default;
 };
 

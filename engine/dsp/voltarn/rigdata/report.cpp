@@ -41,8 +41,8 @@ void Report::serialize(JsonText& o) const {
   o.end_object();
 }
 
-Report Report::deserialize(const Json& v) {
-  RecordFields f(v, "Report", kNames);
+Report Report::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "Report", kNames, at);
   Report r;
   double* numbers[] = {&r.score, &r.confidence};
   for (std::size_t i = 0; i < 2; ++i)

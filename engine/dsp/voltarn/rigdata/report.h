@@ -41,7 +41,7 @@ struct Report {
   // [any-thread] non-finite numbers are written as null (and read back as not-a-number).
   void serialize(JsonText& out) const;
   // [any-thread] throws RecordReadError.
-  static Report deserialize(const Json& v);
+  static Report deserialize(const Json& v, const RecordAt& at = {});
 
   // Equal field by field; two not-a-number values count as equal, so a report read back
   // compares equal to the one written.

@@ -10,10 +10,6 @@ constexpr std::size_t kRequired[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 
 // The strict reader's own wording, said as the rig reader says it.
 std::string rig_message(const std::string& strict) {
-  if (strict.starts_with("duplicate key '")) {
-    const auto k = strict.substr(15, strict.size() - 16);
-    return "duplicate field `" + k + "`";
-  }
   if (strict.starts_with("nesting deeper than")) return "recursion limit exceeded";
   if (strict.find("number overflow") != std::string::npos) return "number out of range";
   if (strict.find("expected end of input") != std::string::npos) {
@@ -32,8 +28,8 @@ std::string rig_message(const std::string& strict) {
 
 }  // namespace
 
-Rig Rig::deserialize(const Json& v) {
-  RecordFields f(v, "Rig", kNames);
+Rig Rig::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "Rig", kNames, at);
   Rig r;
   if (auto* x = f.find(0)) r.format = read_u32(*x);
   if (auto* x = f.find(1)) r.name = read_text(*x);
@@ -42,7 +38,7 @@ Rig Rig::deserialize(const Json& v) {
     const auto& s = x->get_ref<const std::string&>();
     if (s == "guitar") r.instrument = RigInstrument::guitar;
     else if (s == "bass") r.instrument = RigInstrument::bass;
-    else throw RecordReadError("unknown variant `" + s + "`, expected `guitar` or `bass`");
+    else throw RecordReadError("unknown variant `" + s + "`, expected `guitar` or `bass`", x);
   }
   if (auto* x = f.find(3)) r.voicing = read_text(*x);
   double* numbers[] = {&r.gain_db, &r.tight_hz, &r.push_db, &r.sag, &r.low_clean};
@@ -50,22 +46,22 @@ Rig Rig::deserialize(const Json& v) {
     if (auto* x = f.find(i)) *numbers[i - 4] = read_f64(*x);
   if (auto* x = f.find(9)) r.cab_db = read_f32_list(*x);
   if (auto* x = f.find(10)) r.level_db = read_f64(*x);
-  if (auto* x = f.find(11); x && !x->is_null()) r.report = Report::deserialize(*x);
+  if (auto* x = f.find(11); x && !x->is_null()) r.report = Report::deserialize(*x, f.at(11));
   if (auto* x = f.find(12); x && !x->is_null()) r.target = read_text(*x);
   if (auto* x = f.find(13)) r.target_rms = read_f64(*x);
-  if (auto* x = f.find(14); x && !x->is_null()) r.learned = Learned::deserialize(*x);
-  if (auto* x = f.find(15); x && !x->is_null()) r.nam = Capture::deserialize(*x);
+  if (auto* x = f.find(14); x && !x->is_null()) r.learned = Learned::deserialize(*x, f.at(14));
+  if (auto* x = f.find(15); x && !x->is_null()) r.nam = Capture::deserialize(*x, f.at(15));
   f.check_required(kRequired);
   return r;
 }
 
 std::variant<Rig, std::string> Rig::from_json(std::string_view text) {
-  auto parsed = read_json_strict(text, kRigJsonDepth);
+  auto parsed = read_record_json(text, kRigJsonDepth);
   if (!parsed.ok()) return rig_message(parsed.error);
   try {
-    return deserialize(parsed.value);
+    return deserialize(parsed.value, {parsed.source.get(), ""});
   } catch (const RecordReadError& e) {
-    return std::string(e.what());
+    return record_error_text(e, parsed.value, *parsed.source);
   }
 }
 

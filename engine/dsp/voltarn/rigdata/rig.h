@@ -50,8 +50,9 @@ struct Rig {
   // level matched offline. Defined with the capture rigs (engine/dsp/voltarn/capture).
   static Rig from_capture(Capture capture, RigInstrument instrument, CabChoice cabinet);
 
-  // [any-thread] throws RecordReadError; the object reader from_json runs.
-  static Rig deserialize(const Json& v);
+  // [any-thread] throws RecordReadError; the object reader from_json runs (`at` places the rig in
+  // the text read, so that a field given twice is refused).
+  static Rig deserialize(const Json& v, const RecordAt& at = {});
   void serialize(JsonText& out) const;
 
   bool operator==(const Rig&) const = default;

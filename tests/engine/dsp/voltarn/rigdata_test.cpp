@@ -268,25 +268,30 @@ TEST(VoltarnRig, RefusalsAsTheReaderWordsThem) {
     if (t.back() == ',') t.pop_back();
     return "{" + t + "}";
   };
-  EXPECT_EQ(rig_error(without("name")), "missing field `name`");
-  EXPECT_EQ(rig_error(without("level_db")), "missing field `level_db`");
+  // Each message carries where reading stopped: the end of the value at fault.
+  auto at_end = [](const std::string& text) { return " at line 1 column " + std::to_string(text.size()); };
+  EXPECT_EQ(rig_error(without("name")), "missing field `name`" + at_end(without("name")));
+  EXPECT_EQ(rig_error(without("level_db")), "missing field `level_db`" + at_end(without("level_db")));
   std::string caps = base;
   caps.replace(caps.find("\"guitar\""), 8, "\"Guitar\"");
-  EXPECT_EQ(rig_error("{" + caps + "}"), "unknown variant `Guitar`, expected `guitar` or `bass`");
-  EXPECT_EQ(rig_error("{" + base + R"(,"name":"again"})"), "duplicate field `name`");
+  EXPECT_EQ(rig_error("{" + caps + "}"),
+            "unknown variant `Guitar`, expected `guitar` or `bass`" + at_end(R"({"format":1,"name":"Crunch guitar","instrument":"Guitar")"));
+  const std::string twice = "{" + base + R"(,"name":"again"})";
+  EXPECT_EQ(rig_error(twice), "duplicate field `name`" + at_end(twice));
   EXPECT_TRUE(rig_error("{" + base + "} x").starts_with("trailing characters")) << rig_error("{" + base + "} x");
-  EXPECT_EQ(rig_error("[true]"), "invalid type: boolean `true`, expected u32");
-  EXPECT_EQ(rig_error("\"rig\""), R"(invalid type: string "rig", expected struct Rig)");
+  EXPECT_EQ(rig_error("[true]"), "invalid type: boolean `true`, expected u32 at line 1 column 5");
+  EXPECT_EQ(rig_error("\"rig\""), R"(invalid type: string "rig", expected struct Rig at line 1 column 5)");
   std::string big = without("format");
   big = R"({"format":4294967296,)" + big.substr(1);
-  EXPECT_EQ(rig_error(big), "invalid value: integer `4294967296`, expected u32");
+  // A number ends where the reader met the character after it.
+  EXPECT_EQ(rig_error(big), "invalid value: integer `4294967296`, expected u32" + at_end(R"({"format":4294967296,)"));
   // Values the writer could not write back are refused rather than turned into null.
   std::string huge = without("gain_db");
   huge = R"({"gain_db":1e400,)" + huge.substr(1);
   EXPECT_EQ(rig_error(huge), "number out of range");
   std::string wide = base;
   wide.replace(wide.find("-1.500000"), 9, "1e39");
-  EXPECT_EQ(rig_error("{" + wide + "}"), "number out of range");
+  EXPECT_TRUE(rig_error("{" + wide + "}").starts_with("number out of range at line 1 column "));
 }
 
 TEST(VoltarnRig, NestingStopsPast128Levels) {
@@ -312,6 +317,40 @@ TEST(VoltarnRig, FullRigWritesAndReadsBackEqual) {
   EXPECT_NE(text.find(R"("target":"section-3","target_rms":0.125,"learned":{"arch")"), std::string::npos);
   EXPECT_EQ(text.find("version"), std::string::npos);
   EXPECT_EQ(rig_of(text), r);
+}
+
+// A key the record does not know may repeat (it is skipped); a field of the record may not, at
+// any level of the rig.
+TEST(VoltarnRig, RepeatedUnknownKeysSkippedRepeatedFieldsRefusedAtEveryLevel) {
+  Rig r = rig_of("{" + rig_required() + "}");
+  r.report = read<Report>("{" + kReportRequired + "}");
+  r.learned = gru_record();
+  r.nam = read<Capture>(R"({"name":"Plexi","architecture":"Linear","config":{},"weights":"AACAPw","sample_rate":48000.0})");
+  const std::string text = r.to_json();
+  struct Case {
+    const char* record;
+    std::string opening;  // where the record's object starts
+    const char* field_again;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"Rig", "{", R"("sag":0.5,)", "sag"},
+      {"Report", R"("report":{)", R"("loss":1.0,)", "loss"},
+      {"Learned", R"("learned":{)", R"("weights":"",)", "weights"},
+      {"Arch", R"("arch":{)", R"("width":4,)", "width"},
+      {"Capture", R"("nam":{)", R"("file":"x.nam",)", "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const auto at = text.find(c.opening);
+    ASSERT_NE(at, std::string::npos);
+    auto with = [&](const std::string& inserted) {
+      return std::string(text).insert(at + c.opening.size(), inserted);
+    };
+    EXPECT_EQ(rig_of(with(R"("zz":1,"zz":{"a":[2]},)")), r);
+    const std::string refusal = rig_error(with(c.field_again));
+    EXPECT_TRUE(refusal.starts_with("duplicate field `" + std::string(c.field) + "` at line 1 column ")) << refusal;
+  }
 }
 
 }  // namespace

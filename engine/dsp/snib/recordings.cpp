@@ -1,0 +1,157 @@
+#include "engine/dsp/snib/recordings.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+#include "engine/assets/audio_file.h"
+#include "engine/dsp/tap/tap.h"
+#include "engine/presets/settings.h"
+#include "engine/util/random.h"
+#include "engine/util/unicode_text.h"
+
+namespace hm {
+namespace {
+
+constexpr float kSavedPeak = 0.89f;
+constexpr float kSilentPeak = 0.00001f;
+constexpr std::size_t kIdLength = 6;
+
+struct RecordingCache {
+  std::mutex lock;
+  std::list<std::shared_ptr<const CachedSample>> entries;  // oldest first
+};
+
+// Never destroyed: loader threads left to the process keeper may still reach it at exit.
+RecordingCache& cache() {
+  static auto* c = new RecordingCache;
+  return *c;
+}
+
+SampleRef scan(RecordingCache& c, const std::string& path) {
+  for (const auto& e : c.entries)
+    if (e->path == path) return e;
+  return nullptr;
+}
+
+// Drops the oldest entries nobody else holds until the target is met or none can go.
+void evict(RecordingCache& c) {
+  for (auto it = c.entries.begin(); c.entries.size() > kRecordingCacheTarget && it != c.entries.end();) {
+    if (it->use_count() == 1) it = c.entries.erase(it);
+    else ++it;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path saved_slices_dir() {
+  if (const char* env = std::getenv("QUORVANE_SNIBS_DIR")) return std::filesystem::path(env);
+  std::filesystem::path base;
+  if (auto music = music_dir()) {
+    base = *music;
+  } else {
+    std::error_code ec;
+    base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+  }
+  return base / "Quorvane" / "Snibs";
+}
+
+std::string make_recording_id() {
+  thread_local std::mt19937_64 generator(random_u64());
+  // uniform_int_distribution rejects out-of-range draws, so no character is favoured.
+  std::uniform_int_distribution<std::size_t> pick(0, snib_id_alphabet.size() - 1);
+  std::string id = "snib_";
+  for (std::size_t i = 0; i < kIdLength; ++i) id += snib_id_alphabet[pick(generator)];
+  return id;
+}
+
+std::string clean_recording_name(std::string_view name) {
+  std::string cleaned = map_characters(name, [](long c, std::string_view bytes) -> std::string {
+    if (c == '-' || (c >= 0 && is_unicode_alphanumeric(static_cast<char32_t>(c)))) return std::string(bytes);
+    return "_";
+  });
+  const auto first = cleaned.find_first_not_of('_');
+  if (first == std::string::npos) return {};
+  const auto last = cleaned.find_last_not_of('_');
+  return cleaned.substr(first, last - first + 1);
+}
+
+SavedRecording save_recording(std::span<const std::vector<float>> channels, double sample_rate,
+                              std::string_view name) {
+  const std::filesystem::path dir = saved_slices_dir();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return {{}, "cannot make " + dir.string() + ": " + ec.message()};
+  const std::filesystem::path file = dir / (clean_recording_name(name) + "_" + make_recording_id() + ".wav");
+
+  float peak = 0.0f;
+  for (const auto& ch : channels)
+    for (float v : ch)
+      if (!std::isnan(v)) peak = std::max(peak, std::abs(v));
+  const float gain = peak > kSilentPeak ? kSavedPeak / peak : 1.0f;
+  AudioChannels scaled(channels.begin(), channels.end());
+  for (auto& ch : scaled)
+    for (float& v : ch) v *= gain;
+  if (auto err = write_wav_file(file, scaled, sample_rate, 24)) return {{}, *err};
+  scaled.clear();
+
+  std::string path = file.string();
+  if (!is_valid_utf8(path)) path = map_characters(path, [](long c, std::string_view bytes) -> std::string {
+    return c < 0 ? "\xEF\xBF\xBD" : std::string(bytes);
+  });
+  auto loaded = load_cached_sample(path);
+  if (auto* err = std::get_if<std::string>(&loaded)) return {{}, *err};
+  return {path, {}};
+}
+
+std::variant<SampleRef, std::string> load_cached_sample(const std::string& path) {
+  RecordingCache& c = cache();
+  {
+    std::lock_guard hold(c.lock);
+    if (SampleRef hit = scan(c, path)) return hit;
+  }
+  // Only a regular file: a FIFO or a device named by a saved state would block the reader.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "cannot open " + path;
+  if (!S_ISREG(st.st_mode)) return "not a regular file: " + path;
+  auto decoded = decode_audio_file(path);
+  if (auto* err = std::get_if<std::string>(&decoded)) return *err;
+  auto& audio = std::get<DecodedAudio>(decoded);
+  auto entry = std::make_shared<CachedSample>();
+  entry->path = path;
+  entry->data = PcmBuffer::from_channels(audio.channels, static_cast<float>(audio.sample_rate));
+  audio.channels.clear();
+  audio.channels.shrink_to_fit();
+  SampleRef ref = entry;
+  std::lock_guard hold(c.lock);
+  c.entries.push_back(ref);
+  evict(c);
+  return ref;
+}
+
+SampleRef find_cached_sample(const std::string& path) {
+  RecordingCache& c = cache();
+  std::lock_guard hold(c.lock);
+  return scan(c, path);
+}
+
+void background_recording_load(const std::string& path, const std::shared_ptr<SampleSlot>& slot,
+                               const std::shared_ptr<TapSet>& taps) {
+  auto loaded = load_cached_sample(path);
+  if (auto* sample = std::get_if<SampleRef>(&loaded)) slot->put(std::move(*sample));
+  taps->set_value(7, 0.0f);
+}
+
+std::size_t recording_cache_size() {
+  RecordingCache& c = cache();
+  std::lock_guard hold(c.lock);
+  return c.entries.size();
+}
+
+}  // namespace hm
