@@ -84,16 +84,29 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
       r[i] = src.right[pos];
     }
   };
+  // A note effect makes notes, not audio: its notes come as input events, and its pass is
+  // process_events into an event buffer emptied every block, as the shell's.
+  const DeviceRecord* record = find_device_record(id);
+  const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
+  EventBuffer events_out(4096);
+  auto run_block = [&](std::span<const NoteEvent> input) {
+    if (note_effect) {
+      events_out.clear();
+      d->process_events(block, ctx, input, false, events_out);
+    } else {
+      d->process(l, r, ctx);
+    }
+  };
   if (!notes.empty()) {
     next_block();
-    ctx.events = notes;
-    d->process(l, r, ctx);
+    if (!note_effect) ctx.events = notes;
+    run_block(note_effect ? std::span<const NoteEvent>(notes) : std::span<const NoteEvent>{});
     ctx.events = {};
   }
   double frames = 0;
   for (auto _ : state) {
     next_block();
-    d->process(l, r, ctx);
+    run_block({});
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
     frames += static_cast<double>(block);
@@ -107,7 +120,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
     next_block();
     const double c0 = thread_seconds();
     const auto w0 = std::chrono::steady_clock::now();
-    d->process(l, r, ctx);
+    run_block({});
     const auto w1 = std::chrono::steady_clock::now();
     longest_cpu = std::max(longest_cpu, (thread_seconds() - c0) * 1e6);
     longest_wall = std::max(longest_wall, std::chrono::duration<double, std::micro>(w1 - w0).count());

@@ -12,11 +12,12 @@ std::optional<std::string> default_state_text(std::string_view device_id) {
   return r && r->default_state ? r->default_state() : std::nullopt;
 }
 
-// Only the chord tool takes chord maps; it is not built yet, so nobody does.
+// Only the chord tool takes chord maps; its record says how one is built.
 std::unique_ptr<DeviceMessage> harlune_chord_map_message(std::string_view device_id,
                                                          const ParamMap& params,
                                                          const std::optional<std::string>& state) {
-  return nullptr;
+  const DeviceRecord* r = find_device_record(device_id);
+  return r && r->chord_map ? r->chord_map(params, state) : nullptr;
 }
 
 ParamMap add_project_key(const ParamMap& params, std::string_view key_text,

@@ -1,6 +1,7 @@
 #include "clap-plugins/runtime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/util/numerics.h"
@@ -129,6 +130,7 @@ void AudioRuntime::take_new_engine() {
     tails_.place(std::move(old), rings_.snapshot_returns);
   else
     hand_back(rings_.snapshot_returns, std::move(old));
+  if (row_.kind == DeviceKind::NoteEffect) end_forwarded_ = true;
   raise(kStatusReturned);
   store_pass();
 }
@@ -251,9 +253,16 @@ void AudioRuntime::run_sub_block(const clap_process& p, std::uint32_t s, std::ui
 void AudioRuntime::run_note_effect(const clap_process& p, std::uint32_t s, std::uint32_t n,
                                    const ProcessContext& ctx) {
   out_events_.clear();
+  if (end_forwarded_) end_forwarded_notes(p.out_events);
   running_->device->process_events(n, ctx, sub_notes_.items(), false, out_events_);
   if (!p.out_events || !p.out_events->try_push) return;
   for (const NoteEvent& ev : out_events_.events()) {
+    const std::uint8_t type = ev.status & 0xF0, channel = ev.status & 0x0F;
+    const std::uint64_t bit = std::uint64_t{1} << (ev.data1 & 63);
+    std::uint64_t& word = forwarded_on_[channel][(ev.data1 >> 6) & 1];
+    if (type == 0x90 && ev.data2 > 0 && ev.length == 3) word |= bit;
+    else if (type == 0x80 || type == 0x90) word &= ~bit;
+    else if (type == 0xB0 && (ev.data1 == 120 || ev.data1 == 123)) forwarded_on_[channel] = {};
     clap_event_midi m{};
     m.header = {sizeof(clap_event_midi), ev.offset + s, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
     m.port_index = 0;
@@ -261,6 +270,27 @@ void AudioRuntime::run_note_effect(const clap_process& p, std::uint32_t s, std::
     m.data[1] = ev.data1;
     m.data[2] = ev.length < 3 ? 0 : ev.data2;
     p.out_events->try_push(p.out_events, &m.header);
+  }
+}
+
+// Note-offs at the block's first frame for every note sent on and not yet off.
+void AudioRuntime::end_forwarded_notes(const clap_output_events* out) {
+  end_forwarded_ = false;
+  for (std::uint8_t channel = 0; channel < 16; ++channel) {
+    for (std::uint8_t half = 0; half < 2; ++half) {
+      std::uint64_t word = forwarded_on_[channel][half];
+      for (; word != 0; word &= word - 1) {
+        if (!out || !out->try_push) continue;
+        clap_event_midi m{};
+        m.header = {sizeof(clap_event_midi), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
+        m.port_index = 0;
+        m.data[0] = static_cast<std::uint8_t>(0x80 | channel);
+        m.data[1] = static_cast<std::uint8_t>(half * 64 + std::countr_zero(word));
+        m.data[2] = 0;
+        out->try_push(out, &m.header);
+      }
+    }
+    forwarded_on_[channel] = {};
   }
 }
 
@@ -304,6 +334,7 @@ void AudioRuntime::finish_block() {
 
 void AudioRuntime::reset() {
   running_->device->reset();
+  if (row_.kind == DeviceKind::NoteEffect) end_forwarded_ = true;
   held_notes_.clear();  // the voices they were for are gone
   tails_.clear(rings_.snapshot_returns);
 }

@@ -3,6 +3,7 @@
 // editor events, cuts each host block into sub-blocks of at most 1024 frames where parameter
 // changes fall (on 16-frame boundaries), runs the device and the tails of replaced devices, and
 // reports to the main thread through the status word. Never blocks, allocates or frees.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -106,6 +107,7 @@ class AudioRuntime {
   void run_sub_block(const clap::clap_process& p, std::uint32_t s, std::uint32_t e);
   void run_note_effect(const clap::clap_process& p, std::uint32_t s, std::uint32_t n,
                        const ProcessContext& ctx);
+  void end_forwarded_notes(const clap::clap_output_events* out);
   void write_output(const clap::clap_process& p, std::uint32_t s, std::uint32_t n);
   void finish_block();
   void push_out(const clap::clap_output_events* out, const clap::clap_event_header& e);
@@ -132,6 +134,10 @@ class AudioRuntime {
   BoundedList<NoteEvent> sub_notes_{4096};
   BoundedList<NoteEvent> tail_notes_{4096};
   EventBuffer out_events_{4096};
+  // Notes the note effect sent on and not yet off, by channel: a replaced or reset device never
+  // ends them itself, so the runtime does at its first block.
+  std::array<std::array<std::uint64_t, 2>, 16> forwarded_on_{};
+  bool end_forwarded_ = false;
   std::vector<float> work_l_, work_r_, side_l_, side_r_, tail_l_, tail_r_, dry_l_, dry_r_;
 
   std::uint64_t position_ = 0;

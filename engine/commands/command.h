@@ -27,9 +27,12 @@ struct CommandContext {
   std::optional<std::string> state;
   std::optional<CommandSidechain> sidechain;
   ParamMap params;
-  bool flags[3] = {false, false, false};
+  bool flags[3] = {false, false, false};  // kBypassFlag; the panels' muted look is flag 0
   bool operator==(const CommandContext&) const = default;
 };
+
+// The device is bypassed; never so inside the plug-in.
+inline constexpr std::size_t kBypassFlag = 1;
 
 class CommandResult {
  public:

@@ -1,13 +1,15 @@
 #include "engine/commands/running_instances.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace hm {
 namespace {
 
 struct Registry {
   std::mutex mutex;
-  std::vector<std::shared_ptr<RunningInstance>> entries;
+  std::vector<std::shared_ptr<HarluneInstance>> entries;
 };
 
 // Never destroyed: a background command may still look a chord tool up while the process exits.
@@ -18,26 +20,19 @@ Registry& registry() {
 
 }  // namespace
 
-std::shared_ptr<RunningInstance> register_running_instance(const std::shared_ptr<const void>& ui_state) {
-  auto entry = std::make_shared<RunningInstance>();
-  entry->ui_state = ui_state;
-  entry->ring = std::make_shared<std::array<std::atomic<std::uint64_t>, 16384>>();
-  for (auto& slot : *entry->ring) slot.store(0, std::memory_order_relaxed);
-  entry->list = std::make_shared<RunningInstance::LockedList>();
-  entry->list->items.reserve(256);
+void register_running_instance(std::shared_ptr<HarluneInstance> instance) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  std::erase_if(r.entries, [](const auto& e) { return e->ui_state.expired(); });
-  r.entries.push_back(entry);
-  return entry;
+  std::erase_if(r.entries, [](const auto& e) { return e->display.expired(); });
+  r.entries.push_back(std::move(instance));
 }
 
-std::shared_ptr<RunningInstance> find_running_instance(const void* ui_state) {
+std::shared_ptr<HarluneInstance> find_running_instance(const void* display) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   for (const auto& e : r.entries) {
-    auto live = e->ui_state.lock();  // skips an entry whose device is being destroyed
-    if (live && live.get() == ui_state) return e;
+    auto live = e->display.lock();  // skips an entry whose device is being destroyed
+    if (live && live.get() == display) return e;
   }
   return nullptr;
 }

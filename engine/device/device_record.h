@@ -100,6 +100,10 @@ struct DeviceRecord {
   // main thread so that no editor frame or command pays for it.
   void (*prepare_lookups)() = nullptr;
   std::optional<std::string> (*default_state)() = nullptr;  // the state text a new instance starts with
+  // The message the shell builds on its main thread from the parameter values and the state text
+  // and hands the device's receive_message, at start and after parameter changes (the chord
+  // tool's chord map); null: the device takes none.
+  std::unique_ptr<DeviceMessage> (*chord_map)(const ParamMap& params, const std::optional<std::string>& state) = nullptr;
   EditorFacts editor;
   CommandDomain commands = nullptr;  // the device's command domain, if it has one
   int command_order = -1;            // its place in the dispatcher's fixed order

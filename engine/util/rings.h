@@ -50,6 +50,12 @@ class RingProducer {
     return b_->distance(tail_, cached_head_) == b_->capacity;
   }
 
+  // [any-thread, no alloc] room left, compared with the consumer's present index.
+  std::uint32_t free_slots() {
+    cached_head_ = b_->head.load(std::memory_order_acquire);
+    return b_->capacity - b_->distance(tail_, cached_head_);
+  }
+
   explicit operator bool() const { return static_cast<bool>(b_); }
 
  private:

@@ -132,6 +132,7 @@ void PanelCtx::request_file_pick(std::string_view id, std::string_view title,
 #include <cmath>
 
 #include "engine/dispatch/dispatcher.h"
+#include "engine/commands/harlune.h"
 #include "engine/commands/running_instances.h"
 
 namespace hm {
@@ -176,10 +177,14 @@ void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
   if (editor.command_log) editor.command_log->push_back({std::string(name), args});
   if (name == "harlune_audition") {
     // Only a running chord tool can play its own audition; none runs without its device.
-    if (!meters || !find_running_instance(meters.get())) {
+    const std::shared_ptr<HarluneInstance> running = meters ? find_running_instance(meters.get()) : nullptr;
+    if (!running) {
       set_status("Harlune is not running yet");
       return;
     }
+    // It plays through the device's command ring: nothing to apply, only an error to show.
+    const CommandResult result = harlune_audition_command(*running, command_context(), args);
+    if (result.is_error()) set_status(result.error_text());
     instance.request_process();
     return;
   }

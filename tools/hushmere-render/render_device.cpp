@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "engine/catalog/catalog.h"
+#include "engine/commands/harlune.h"
+#include "engine/commands/running_instances.h"
 #include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
@@ -47,14 +49,24 @@ float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 // only when the command succeeds; names the device does not have are left out.
 std::optional<std::string> run_device_command(const std::string& device, const DeviceInfo& info,
                                               const std::string& name, const std::string& text, ParamMap& map,
-                                              std::optional<std::string>& state) {
+                                              std::optional<std::string>& state, const void* display) {
   JsonReadResult args = read_json_strict(text);
   if (!args.ok()) return "bad JSON for --command " + name + ": " + args.error;
   CommandContext ctx;
   ctx.device = ctx.device_label = device;
   ctx.params = map;
   ctx.state = state;
-  CommandResult result = run_command(name, args.value, ctx);
+  CommandResult result = CommandResult::not_handled();
+  if (name == "harlune_audition") {
+    // As the editor does: it plays through the running device's command ring, bypassing the
+    // dispatcher, and changes no value or state.
+    const std::shared_ptr<HarluneInstance> running = display ? find_running_instance(display) : nullptr;
+    if (!running) return std::string("Harlune is not running yet");
+    result = harlune_audition_command(*running, ctx, args.value);
+    if (result.is_error()) return name + ": " + result.error_text();
+    return std::nullopt;
+  }
+  result = run_command(name, args.value, ctx);
   if (result.is_not_handled()) return "the device '" + device + "' has no command '" + name + "'";
   if (result.is_error()) return name + ": " + result.error_text();
   for (const ParamSpec& row : info.params)
@@ -93,7 +105,7 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   ParamMap map = default_param_map(info->params);
   for (const auto& [name, v] : job.values) map.insert_or_assign(name, usable(name, v));
   for (const auto& [name, text] : job.commands)
-    if (auto err = run_device_command(*job.device, *info, name, text, map, state)) return err;
+    if (auto err = run_device_command(*job.device, *info, name, text, map, state, taps.get())) return err;
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   // As the shell does: what the device only looks up (Orvo's wavetables) is built and held here
   // before the device looks for it.
@@ -126,6 +138,8 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   std::vector<NoteEvent> notes;
   EventBuffer events_out(4096);
   std::size_t events_made = 0;
+  // Every event the note effect sent: its frame in the render, then the MIDI bytes.
+  OrderedJson events_list = OrderedJson::array();
   for (std::uint64_t s = 0; s < in.frames(); s += block) {
     const std::size_t n = std::min<std::uint64_t>(block, in.frames() - s);
     bool refused = false;
@@ -162,6 +176,11 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
       bare.sidechain.reset();
       device->process_events(n, bare, notes, false, events_out);
       events_made += events_out.size();
+      for (const NoteEvent& e : events_out.events()) {
+        OrderedJson one = OrderedJson::array({s + e.offset, e.status, e.data1});
+        if (e.length == 3) one.push_back(e.data2);
+        events_list.push_back(std::move(one));
+      }
     } else {
       device->process(std::span(out.left).subspan(s, n), std::span(out.right).subspan(s, n), ctx);
     }
@@ -184,6 +203,7 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   report["frames"] = in.frames();
   report["latency"] = device->latency();
   report["note_events_out"] = events_made;
+  if (note_effect) report["events_out"] = std::move(events_list);
   report["values"] = std::move(values);
   report["taps"] = std::move(tap_list);
   report["meters"] = OrderedJson::parse(meters_json(out));

@@ -359,5 +359,43 @@ TEST_F(RuntimeFixture, ChordToolChangesGoThroughTheMainThread) {
   EXPECT_FALSE(store->status.load() & kStatusApplyAll);
 }
 
+// A note effect that sends on whatever it hears.
+struct EchoNotes : RecorderDevice {
+  void process_events(std::size_t, const ProcessContext&, std::span<const NoteEvent> input, bool,
+                      EventBuffer& out) override {
+    for (const NoteEvent& e : input) (void)out.push(e);
+  }
+};
+
+TEST_F(RuntimeFixture, ReplacedOrResetNoteEffectHasItsForwardedNotesEnded) {
+  make("harlune", true);
+  main.snapshots.push(snapshot(std::make_unique<EchoNotes>()));
+  run(16);
+  in.events = {test::midi_event(0, 0x90, 60, 100), test::midi_event(1, 0x93, 64, 90),
+               test::midi_event(2, 0x90, 67, 80), test::midi_event(3, 0x80, 67, 0),
+               test::midi_event(4, 0x90, 72, 0)};
+  run(16);
+  auto midi = [&] {
+    std::vector<std::array<std::uint32_t, 4>> v;
+    for (const auto& e : out.events)
+      if (e.header.type == CLAP_EVENT_MIDI)
+        v.push_back({e.header.time, e.midi.data[0], e.midi.data[1], e.midi.data[2]});
+    out.events.clear();
+    return v;
+  };
+  EXPECT_EQ(midi().size(), 5u);
+  main.snapshots.push(snapshot(std::make_unique<EchoNotes>()));  // a rebuild: state load, set change
+  run(16);
+  EXPECT_EQ(midi(), (std::vector<std::array<std::uint32_t, 4>>{{0, 0x80, 60, 0}, {0, 0x83, 64, 0}}));
+  run(16);
+  EXPECT_TRUE(midi().empty());
+  in.events = {test::midi_event(5, 0x91, 62, 100)};
+  run(16);
+  midi();
+  rt->reset();
+  run(16);
+  EXPECT_EQ(midi(), (std::vector<std::array<std::uint32_t, 4>>{{0, 0x81, 62, 0}}));
+}
+
 }  // namespace
 }  // namespace hm

@@ -218,20 +218,42 @@ TEST_F(Commands, CalmyrPatchLoadsUserPresets) {
 TEST(RunningInstances, FindsTheLiveEntryOfAState) {
   auto first = std::make_shared<int>(1);
   auto second = std::make_shared<int>(2);
-  auto a = register_running_instance(first);
-  auto b = register_running_instance(second);
+  auto entry = [](const std::shared_ptr<int>& display) {
+    auto e = std::make_shared<HarluneInstance>();
+    e->display = display;
+    e->producer = make_ring<UiCommand>(kHarluneRingSlots).producer;
+    register_running_instance(e);
+    return e;
+  };
+  auto a = entry(first);
+  auto b = entry(second);
   EXPECT_EQ(find_running_instance(second.get()), b);
   EXPECT_EQ(find_running_instance(first.get()), a);
-  EXPECT_EQ(b->sample_rate.load(), 48000u);
-  EXPECT_EQ((*b->ring)[16383].load(), 0u);
   const void* gone = first.get();
   first.reset();
   EXPECT_EQ(find_running_instance(gone), nullptr);
-  std::weak_ptr<RunningInstance> old_entry = a;
+  std::weak_ptr<HarluneInstance> old_entry = a;
   a.reset();
   auto third = std::make_shared<int>(3);
-  register_running_instance(third);  // prunes the entry of the destroyed state
+  entry(third);  // prunes the entry of the destroyed display record
   EXPECT_TRUE(old_entry.expired());
+}
+
+TEST(RunningInstances, PushesAllOrNothingUnderTheLock) {
+  auto ring = make_ring<UiCommand>(kHarluneRingSlots);
+  HarluneInstance instance;
+  instance.producer = std::move(ring.producer);
+  for (std::uint32_t i = 0; i < kHarluneRingSlots; ++i) ASSERT_TRUE(push_command(instance, UiCommand::start_queue()));
+  EXPECT_FALSE(push_command(instance, UiCommand::start_queue()));  // 257: the ring holds 256
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ring.consumer.pop());
+  const std::vector<UiCommand> four(4, UiCommand::stop_queue());
+  EXPECT_FALSE(push_commands(instance, four));  // room for three: none of the four goes in
+  EXPECT_TRUE(push_commands(instance, std::span(four).first(3)));
+  std::vector<std::thread> producers;
+  for (int i = 0; i < 4; ++i) producers.emplace_back([&] { (void)push_command(instance, UiCommand::start_queue()); });
+  while (ring.consumer.pop()) {
+  }
+  for (auto& t : producers) t.join();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cmath>
 
 namespace hm {
@@ -147,6 +149,29 @@ TEST(Library, SetsMarkExactlyTheChromaticChords) {
     for (const ChordSet& set : chord_sets()) found = found || std::find(set.moods.begin(), set.moods.end(), mood) != set.moods.end();
     EXPECT_TRUE(found) << mood;
   }
+}
+
+TEST(Library, ProgressionsShareTheGenresAndUseEveryRhythm) {
+  std::set<std::string> set_genres, progression_genres;
+  for (const ChordSet& s : chord_sets()) set_genres.insert(s.genre);
+  std::map<std::string, int> rhythms;
+  for (const Progression& p : progressions()) {
+    progression_genres.insert(p.genre);
+    ++rhythms[std::string(p.rhythm->name)];
+    EXPECT_GE(p.moods.size(), 1u) << p.name;
+    EXPECT_LE(p.moods.size(), 3u) << p.name;
+    for (const std::string& m : p.moods)
+      EXPECT_NE(std::find(std::begin(kMoods), std::end(kMoods), m), std::end(kMoods)) << p.name << ": " << m;
+    EXPECT_FALSE(p.chords.empty()) << p.name;
+    for (const auto& [chord, beats] : p.chords) EXPECT_TRUE(std::isfinite(beats) && beats > 0) << p.name << ": " << chord;
+    EXPECT_FALSE(p.about.empty()) << p.name;
+  }
+  EXPECT_EQ(set_genres.size(), 25u);
+  EXPECT_EQ(set_genres, progression_genres);
+  EXPECT_EQ(rhythms.size(), RHYTHMS.size());
+  EXPECT_EQ(rhythms["whole"], 56);
+  EXPECT_EQ(rhythms["half"], 14);
+  EXPECT_EQ(rhythms["pulse"], 11);
 }
 
 }  // namespace

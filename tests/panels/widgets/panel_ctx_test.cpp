@@ -9,6 +9,8 @@
 #include <limits>
 #include <thread>
 
+#include "engine/commands/running_instances.h"
+#include "engine/harlune/device.h"
 #include "panels/support/imgui_harness.h"
 
 namespace hm {
@@ -194,6 +196,24 @@ TEST_F(PanelCtxTest, BackgroundReplyWaitsUnderItsJobKey) {
   EXPECT_EQ(result->error_text(), "That lives in Quorvane");
   EXPECT_FALSE(ctx.take_job_result("job"));  // taking it removed it
   EXPECT_TRUE(inst.drain().empty());
+}
+
+TEST(PanelCtxHarlune, AuditionPlaysThroughTheRunningDevicesRing) {
+  HarluneDevice device;
+  register_running_instance(device.instance());
+  FakeInstance inst{"harlune"};
+  PanelEditorState editor;
+  PanelCtx ctx{inst, editor, device.meters(), 2.0};
+  ctx.run_command_sync("harlune_audition", Json{{"chord", "xyz"}});
+  ASSERT_TRUE(editor.status);
+  EXPECT_EQ(editor.status->text, "'xyz' does not start with a note name (A-G)");
+  editor.status.reset();
+  ctx.run_command_sync("harlune_audition", Json{{"slot", 0}});
+  EXPECT_FALSE(editor.status);
+  EventBuffer out(4096);
+  device.process_events(64, ProcessContext{}, {}, false, out);
+  EXPECT_GT(out.size(), 0u);  // the slot's chord sounds
+  EXPECT_EQ(inst.process_requests, 2);
 }
 
 }  // namespace
