@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <system_error>
@@ -487,6 +488,16 @@ void Manifest::normalize_layers() {
   }
 }
 
+std::filesystem::path resolve_sample_path(const std::filesystem::path& folder,
+                                          std::string_view text) {
+  std::string path(text);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':' && path[2] == '/';
+  if (path.starts_with('/') || drive) return std::filesystem::path(path);
+  return folder / std::filesystem::path(path);
+}
+
 std::variant<Manifest, std::string> read_manifest(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / kManifestFile;
   std::string bytes;
@@ -589,7 +600,7 @@ std::vector<std::string> validate_manifest(const Manifest& m,
         for (const Layer& l : z.layers)
           for (const Sample& s : l.rr)
             for (const auto& [output, file] : s.files)
-              if (!names_regular_file(*folder / std::filesystem::path(file)))
+              if (!names_regular_file(resolve_sample_path(*folder, file)))
                 out.push_back("missing sample " + file);
       }
     }

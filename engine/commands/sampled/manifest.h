@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/dsp/sampled/main_list.h"
+#include "engine/commands/sampled/main_list.h"
 
 namespace hm::sampled {
 
@@ -111,6 +111,11 @@ inline constexpr std::string_view kManifestFile = "instrument.json";
 
 // [any-thread] a path as text; bytes that are not UTF-8 become U+FFFD
 std::string path_text(const std::filesystem::path& path);
+
+// [any-thread] the file a sample's `files` text names: a rooted text ("/", "\\" or a drive
+// letter's "C:\\") stands for itself, any other is relative to the instrument folder; a "\\"
+// separates folders as "/" does, since instruments are also made where that is the separator.
+std::filesystem::path resolve_sample_path(const std::filesystem::path& folder, std::string_view text);
 
 // [any-thread] <folder>/instrument.json read, completed (id, name, outputs) and normalised
 std::variant<Manifest, std::string> read_manifest(const std::filesystem::path& folder);

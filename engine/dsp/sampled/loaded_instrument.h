@@ -1,0 +1,102 @@
+#pragma once
+// The playable form of an instrument: every recording decoded once and resampled to the playback
+// rate, each round robin's start, length, loop, pitch and gain in frames of that rate, and the
+// lookups a note needs (groups, keyswitches, open strings) made in advance. Built once on a
+// loader thread, then shared read-only, the audio thread included.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/assets/pcm_buffer.h"
+#include "engine/commands/sampled/manifest.h"
+
+namespace hm::sampled {
+
+enum ArticulationKind : std::uint8_t { kSustain = 0, kOneshot = 1, kLegato = 2, kRelease = 3, kNoise = 4 };
+enum Via : std::uint8_t { kHammer = 0, kPull = 1, kSlide = 2, kNoVia = 3 };
+enum OnEvent : std::uint8_t {
+  kOnShift = 0, kOnSlide = 1, kOnRelease = 2, kOnPedalDown = 3, kOnPedalUp = 4, kOnNothing = 5
+};
+
+struct LoadedSample {
+  std::array<std::shared_ptr<const PcmBuffer>, 2> buffers;
+  double length = 0;
+  double start = 0;
+  bool looped = false;
+  double loop_start = 0;
+  double loop_end = 0;
+  double pitch_ratio = 1;
+  float gain = 1;
+};
+
+struct LoadedLayer {
+  std::vector<LoadedSample> samples;
+  std::uint16_t index = 0;
+  std::uint8_t vel_low = 1;
+  std::uint8_t vel_high = 127;
+};
+
+struct LoadedZone {
+  std::vector<LoadedLayer> layers;
+  std::uint16_t from = 0xFFFF;
+  std::uint8_t root = 60;
+  std::uint8_t low = 60;
+  std::uint8_t high = 60;
+  std::uint8_t string = 255;
+  std::uint8_t fret = 0;
+};
+
+struct LoadedArticulation {
+  std::optional<std::size_t> for_;
+  std::string id;
+  std::string name;
+  std::vector<LoadedZone> zones;
+  std::optional<std::uint8_t> keyswitch;
+  std::uint8_t via = kNoVia;
+  std::uint8_t kind = kSustain;
+  std::uint8_t on = kOnNothing;
+};
+
+struct LoadedInstrument {
+  std::filesystem::path folder;
+  Manifest manifest;
+  std::uint64_t key = 0;
+  std::vector<LoadedArticulation> articulations;
+  std::vector<std::size_t> main_articulations;
+  std::vector<std::vector<std::size_t>> legato_for;
+  std::vector<std::vector<std::size_t>> release_for;
+  std::vector<std::vector<std::size_t>> noise_for;
+  std::array<std::uint16_t, 128> keyswitch_map{};
+  std::array<std::uint8_t, 8> open_notes{};
+  std::uint64_t string_count = 0;
+  std::uint8_t frets = 0;
+  std::uint64_t outputs_count = 1;
+  std::uint64_t memory_bytes = 0;
+};
+
+// [any-thread, never the audio thread] decodes every distinct file once on up to four workers and
+// builds the instrument; what cannot be used is left out. `progress` goes from 0 to 1.
+LoadedInstrument load_instrument(std::uint64_t key, const std::filesystem::path& folder,
+                                 const Manifest& manifest, double rate,
+                                 std::atomic<float>& progress);
+
+struct DecodedInstrumentFile {
+  std::shared_ptr<const PcmBuffer> buffer;
+  double file_rate = 0;
+};
+// [any-thread, never the audio thread] the file decoded and resampled to `rate`, or why not
+std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(
+    const std::filesystem::path& path, double rate);
+
+// [any-thread] the first articulation whose id, then name, equals the text up to the case of A-Z
+std::optional<std::size_t> find_articulation(const LoadedInstrument& instrument, std::string_view text);
+
+}  // namespace hm::sampled
