@@ -404,6 +404,7 @@ CommandResult run_druvon_command(std::string_view name, const Json& args, Comman
     return run_druvon_edit_command(name, args, ctx, kTrack);
   }
   if (name == "druvon_pack_install") return druvon_pack_install_command(args);
+  if (name == "druvon_kit_load") return druvon_kit_load_command(args, ctx);
   return CommandResult::not_handled();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Druvon's command domain: pad, mic and mix settings and the user's own samples on pads, each an
 // edit of the device's state text that is handed back only when the command succeeds.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -8,6 +10,8 @@
 #include "engine/commands/command.h"
 
 namespace hm {
+
+struct KitManifest;
 
 // [gui-thread] or [any-thread] on a command worker: the druvon_* commands, whatever device the
 // context names; anything else is not handled and the context is left alone.
@@ -23,6 +27,13 @@ CommandResult druvon_mix_command(const Json& args, CommandContext& ctx, std::str
 // [any-thread] druvon_pack_install: starts (or joins) the install of the pack "id" and answers at
 // once; how it ends shows only in the pack progress table
 CommandResult druvon_pack_install_command(const Json& args);
+
+// [any-thread] druvon_kit_load: points the state at a kit of the library ("kit": id, name or folder);
+// "keep_shaping" (true only) keeps the pad and mic settings and the raw flag, never samples
+CommandResult druvon_kit_load_command(const Json& args, CommandContext& ctx);
+// [any-thread] the state text of a kit load over the old text
+std::string kit_load_state(const std::optional<std::string>& old_text, const std::filesystem::path& folder,
+                           const KitManifest& manifest, bool keep_shaping);
 
 // [any-thread] a setting as a number: a number, true/false as 1/0, a text with an optional unit
 // ("3 dB", "120ms") whose leading sign makes it relative to `present` ("+2", "-1.5"); else the

@@ -260,5 +260,37 @@ TEST_F(DruvonCommands, PackInstallAnswersAtOnce) {
   EXPECT_EQ(pack_progress(" Some Kit ")->error.value_or("").substr(0, 12), "cannot read ");
 }
 
+TEST_F(DruvonCommands, KitLoadResetsOrKeepsTheShaping) {
+  ASSERT_TRUE(run("druvon_pad_set", R"({"pad":38,"set":{"level_db":-6}})").is_value());
+  ASSERT_TRUE(run("druvon_mic_set", R"({"mic":"room","set":{"mute":1}})").is_value());
+  ASSERT_TRUE(run("druvon_sample_assign", (R"({"pad":39,"file":")" + sample.string() + R"("})").c_str()).is_value());
+  ASSERT_TRUE(run("druvon_mix", R"({"mix":"punchy room"})").is_value());
+  const DruvonState shaped = state();
+  ASSERT_FALSE(shaped.samples.empty());
+
+  // The loaded kit again, its shaping kept: pads, mics and raw stay; samples and mix never do.
+  CommandResult kept = run("druvon_kit_load", R"({"kit":"boom-room","keep_shaping":true})");
+  ASSERT_TRUE(kept.is_value()) << kept.error_text();
+  EXPECT_EQ(kept.json().dump(), R"({"id":"boom-room","kit":"Boom Room"})");
+  EXPECT_EQ(state().pads, shaped.pads);
+  EXPECT_EQ(state().mics, shaped.mics);
+  EXPECT_TRUE(state().samples.empty());
+  EXPECT_FALSE(state().mix);
+  EXPECT_EQ(state().kit, kit.string());
+
+  ctx.state = shaped.to_json();
+  for (const char* args : {R"({"kit":"boom-room"})", R"({"kit":"boom-room","keep_shaping":1})",
+                           R"({"kit":"boom-room","keep_shaping":"true"})"}) {
+    ctx.state = shaped.to_json();
+    ASSERT_TRUE(run("druvon_kit_load", args).is_value()) << args;
+    DruvonState expected;
+    expected.kit = kit.string();
+    expected.kit_id = "boom-room";
+    EXPECT_EQ(state(), expected) << args;
+  }
+  EXPECT_EQ(error("druvon_kit_load", R"({"kit":5})"), "missing 'kit'");
+  EXPECT_EQ(error("druvon_kit_load", R"({"kit":"Nowhere Kit"})"), "no kit 'Nowhere Kit'");
+}
+
 }  // namespace
 }  // namespace hm

@@ -1,0 +1,66 @@
+// druvon_kit_load: points the state at a kit of the library, the user's shaping kept on request.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/commands/args.h"
+#include "engine/commands/druvon.h"
+#include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit_library.h"
+#include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/util/unicode_text.h"
+
+namespace hm {
+
+namespace {
+
+// A folder as the state and answers store it: invalid UTF-8 replaced.
+std::string folder_text(const std::filesystem::path& folder) {
+  const std::string text = folder.string();
+  if (is_valid_utf8(text)) return text;
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char c = decode_utf8(text, pos);
+    if (c.length == 0 || c.code < 0) {
+      out += "\xEF\xBF\xBD";
+      pos += c.length ? c.length : 1;
+    } else {
+      out.append(text, pos, c.length);
+      pos += c.length;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string kit_load_state(const std::optional<std::string>& old_text, const std::filesystem::path& folder,
+                           const KitManifest& manifest, bool keep_shaping) {
+  DruvonState old = DruvonState::parse_or_default(old_text);
+  DruvonState next;
+  next.kit = folder_text(folder);
+  next.kit_id = manifest.id;
+  if (keep_shaping) {
+    next.pads = std::move(old.pads);
+    next.mics = std::move(old.mics);
+    next.raw = old.raw;
+  }
+  return next.to_json().value_or(std::string());
+}
+
+CommandResult druvon_kit_load_command(const Json& args, CommandContext& ctx) {
+  const std::filesystem::path kits = kits_dir();
+  const TextArg kit = required_str_arg(args, "kit");
+  if (!kit.ok()) return CommandResult::error(kit.error);
+  const std::optional<InstalledKit> found = find_kit(kits, kit.value);
+  if (!found) return CommandResult::error("no kit '" + kit.value + "'");
+  ManifestRead read = read_kit_manifest(found->path);
+  if (!read.manifest) return CommandResult::error(read.error);
+  const bool keep_shaping = args.is_object() && args.contains("keep_shaping") && args["keep_shaping"].is_boolean() &&
+                            args["keep_shaping"].get<bool>();
+  const std::string text = kit_load_state(ctx.state, found->path, *read.manifest, keep_shaping);
+  ctx.state = text.empty() ? std::nullopt : std::optional<std::string>(text);
+  return CommandResult::value(Json{{"id", read.manifest->id}, {"kit", read.manifest->name}});
+}
+
+}  // namespace hm
