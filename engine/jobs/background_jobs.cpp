@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <system_error>
@@ -45,7 +46,13 @@ class JobKeeper {
   static constexpr std::uint64_t kNoOwner = 0;
 
   static JobKeeper& get() {
-    static JobKeeper* keeper = new JobKeeper;
+    static JobKeeper* keeper = [] {
+      auto* k = new JobKeeper;
+      // Jobs that finished since the last start or wait are joined when the process ends, so
+      // that no ended thread is left unjoined; jobs still running are left to the exit.
+      std::atexit([] { join_all(get().take_finished()); });
+      return k;
+    }();
     return *keeper;
   }
 
