@@ -39,7 +39,7 @@ std::optional<fs::path> music_dir_from_user_dirs(const fs::path& config, const f
     if (value.substr(0, home_var.size()) == home_var) {
       value.remove_prefix(home_var.size());
       while (!value.empty() && value.front() == '/') value.remove_prefix(1);
-      // "$HOME/" alone is the home folder itself, which the spec's readers take as "disabled".
+      // "$HOME/" alone names the home folder itself, which XDG readers take as "disabled".
       if (value.empty()) continue;
       found = home / std::string(value);
     } else if (!value.empty() && value.front() == '/') {
