@@ -12,6 +12,7 @@ namespace t = hm::sampled::testing;
 namespace {
 
 struct Player {
+  explicit Player(std::shared_ptr<LoadedInstrument> i) : inst(std::move(i)) {}
   std::shared_ptr<LoadedInstrument> inst;
   VoicePool pool;
   PlaySettings settings;

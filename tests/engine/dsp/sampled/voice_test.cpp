@@ -70,7 +70,9 @@ TEST(Voice, VelocityPicksTheLayerAndItsCrossfadePartner) {
     const Voice& v = pool.voices[s.index];
     EXPECT_EQ(v.layer_a, c.a) << c.velocity;
     EXPECT_EQ(v.layer_count, c.count) << c.velocity;
-    if (c.count == 2) EXPECT_EQ(v.layer_b, c.b) << c.velocity;
+    if (c.count == 2) {
+      EXPECT_EQ(v.layer_b, c.b) << c.velocity;
+    }
     EXPECT_NEAR(v.gain_a, c.gain_a, 1e-4) << c.velocity;
     EXPECT_NEAR(v.gain_b, c.gain_b, 1e-4) << c.velocity;
   }
