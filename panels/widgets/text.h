@@ -49,6 +49,14 @@ Rect paint_text_aligned(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string
 float spaced_text_width(std::string_view text, FontFamily family, float size, float spacing);
 // [gui-thread] The width `spaced_label` draws a text with.
 float spaced_label_width(std::string_view text);
+// The line pitch of wrapped text blocks, as a multiple of the font size.
+inline constexpr float kWrappedLineHeight = 1.42f;
+// [gui-thread] Proportional text laid out left-aligned from its top-left point, wrapped at
+// max(width, 10) px (and at line breaks) with lines 1.42 x size apart; painted unless `dl` is
+// null. Returns the height laid out: the number of lines times the line pitch (0 for "").
+float wrapped_text(ImDrawList* dl, ImVec2 top_left, float width, std::string_view text, float size, Rgba color);
+// [gui-thread] The height `wrapped_text` lays a text out to, without painting it.
+float text_height(std::string_view text, float width, float size = 10.5f);
 // [gui-thread] Size of one row in a family at a size.
 ImVec2 text_size(FontFamily family, float size, std::string_view text);
 // [gui-thread] Width of one row in a family at a size.
