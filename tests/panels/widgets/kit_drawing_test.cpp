@@ -197,5 +197,30 @@ TEST(KitDrawing, WrappedTextLinesAndHeight) {
   });
 }
 
+TEST(KitDrawing, AlignedCaptionEndsAtItsPointAndAnEmptyOnePaintsNothing) {
+  testing::ImGuiHarness ui({400, 300});
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Rect left = paint_text_aligned(dl, {10, 20}, kLeftTop, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(left.min.x, 10.0f);
+    EXPECT_FLOAT_EQ(left.min.y, 20.0f);
+    EXPECT_GT(left.width(), 0.0f);
+    const Rect end = paint_text_aligned(dl, {200, 100}, kRightBottom, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(end.max.x, 200.0f);
+    EXPECT_FLOAT_EQ(end.max.y, 100.0f);
+    EXPECT_FLOAT_EQ(end.width(), left.width());
+    const Rect mid = paint_text_aligned(dl, {200, 100}, kCentre, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(mid.centre().x, 200.0f);
+    EXPECT_FLOAT_EQ(mid.centre().y, 100.0f);
+    // Wider spacing than the 9.5 px label's, smaller letters.
+    EXPECT_NEAR(left.width() - text_width(FontFamily::proportional, kCardCaptionSize, "KIT BUS"), 7 * 1.5f, 1e-3);
+    const int before = dl->VtxBuffer.Size;
+    const Rect empty = paint_text_aligned(dl, {50, 60}, kLeftCentre, "", rgb(0x6E757F));
+    EXPECT_EQ(dl->VtxBuffer.Size, before);
+    EXPECT_FLOAT_EQ(empty.width(), 0.0f);
+    EXPECT_FLOAT_EQ(empty.min.x, 50.0f);
+  });
+}
+
 }  // namespace
 }  // namespace hm
