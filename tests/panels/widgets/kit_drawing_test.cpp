@@ -12,6 +12,7 @@
 #include "panels/widgets/cards.h"
 #include "panels/widgets/knobs.h"
 #include "panels/widgets/plots.h"
+#include "panels/widgets/text.h"
 
 namespace hm {
 namespace {
@@ -159,6 +160,66 @@ TEST(KitDrawing, DashesAndLetterSpacing) {
     const float plain = spaced_width(font, 10, "ABC", 0);
     EXPECT_FLOAT_EQ(spaced_width(font, 10, "ABC", 0.9f), plain + 2.7f);
     EXPECT_EQ(char_count("a\xC2\xB7" "b"), 3u);
+  });
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(KitDrawing, WrappedTextLinesAndHeight) {
+  ImGuiHarness ui;
+  ui.frame([] {
+    const float pitch = 1.42f * 10.5f;
+    EXPECT_FLOAT_EQ(text_height("", 200), 0.0f);
+    EXPECT_FLOAT_EQ(text_height("short", 400), pitch);
+    EXPECT_FLOAT_EQ(text_height("one\ntwo", 400), 2 * pitch);
+    EXPECT_FLOAT_EQ(text_height("one\n\nthree", 400), 3 * pitch);
+    const std::string words = "several words that will never fit on one narrow line";
+    const float one_width = text_width(FontFamily::proportional, 10.5f, words);
+    const float narrow = text_height(words, one_width * 0.4f);
+    EXPECT_GE(narrow, 3 * pitch);
+    EXPECT_FLOAT_EQ(std::fmod(narrow, pitch), 0.0f);
+    // The width never goes under 10 px, and an unbreakable word still ends.
+    EXPECT_FLOAT_EQ(text_height("wwwwwwww", -5), text_height("wwwwwwww", 10));
+    EXPECT_GE(text_height("wwwwwwww", 10), 2 * pitch);
+    // The painted text takes the height it measures, and draws nothing without a painter.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->VtxBuffer.Size;
+    EXPECT_FLOAT_EQ(wrapped_text(dl, {10, 10}, one_width * 0.4f, words, 10.5f, palette::text), narrow);
+    EXPECT_GT(dl->VtxBuffer.Size, before);
+    float lowest = 0;
+    for (int i = before; i < dl->VtxBuffer.Size; ++i) lowest = std::max(lowest, dl->VtxBuffer[i].pos.y);
+    EXPECT_GT(lowest, 10 + narrow - 2 * pitch);
+    EXPECT_LE(lowest, 10 + narrow);
+    EXPECT_FLOAT_EQ(text_height("twelve", 400, 12), 1.42f * 12);
+  });
+}
+
+TEST(KitDrawing, AlignedCaptionEndsAtItsPointAndAnEmptyOnePaintsNothing) {
+  testing::ImGuiHarness ui({400, 300});
+  ui.frame([] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Rect left = paint_text_aligned(dl, {10, 20}, kLeftTop, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(left.min.x, 10.0f);
+    EXPECT_FLOAT_EQ(left.min.y, 20.0f);
+    EXPECT_GT(left.width(), 0.0f);
+    const Rect end = paint_text_aligned(dl, {200, 100}, kRightBottom, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(end.max.x, 200.0f);
+    EXPECT_FLOAT_EQ(end.max.y, 100.0f);
+    EXPECT_FLOAT_EQ(end.width(), left.width());
+    const Rect mid = paint_text_aligned(dl, {200, 100}, kCentre, "KIT BUS", rgb(0x6E757F));
+    EXPECT_FLOAT_EQ(mid.centre().x, 200.0f);
+    EXPECT_FLOAT_EQ(mid.centre().y, 100.0f);
+    // Wider spacing than the 9.5 px label's, smaller letters.
+    EXPECT_NEAR(left.width() - text_width(FontFamily::proportional, kCardCaptionSize, "KIT BUS"), 7 * 1.5f, 1e-3);
+    const int before = dl->VtxBuffer.Size;
+    const Rect empty = paint_text_aligned(dl, {50, 60}, kLeftCentre, "", rgb(0x6E757F));
+    EXPECT_EQ(dl->VtxBuffer.Size, before);
+    EXPECT_FLOAT_EQ(empty.width(), 0.0f);
+    EXPECT_FLOAT_EQ(empty.min.x, 50.0f);
   });
 }
 
