@@ -1,6 +1,6 @@
 #pragma once
 // Audio in and out of files for every device that plays recorded sound: decoding any
-// supported file into float channels, sample-rate conversion and WAV writing.
+// supported file into float channels, sample-rate conversion, WAV and FLAC writing.
 // None of this may run on the audio thread; everything allocates.
 #include <cstdint>
 #include <filesystem>
@@ -35,5 +35,13 @@ AudioChannels resample_channels(AudioChannels channels, double from_rate, double
 std::optional<std::string> write_wav_file(const std::filesystem::path& path,
                                           const AudioChannels& channels, double sample_rate,
                                           std::uint16_t bits);
+
+// Writes a 24-bit FLAC file of the first two channels (none given: one empty channel), the
+// first channel's length in frames, creating missing folders. Samples are clamped to -1..1 and
+// truncated toward zero onto 24 bits (NaN is 0), so the file decodes to exactly those integers.
+// Nothing on success, else the error text; a file the encoder failed on stays as written.
+// [any-thread] never the audio thread
+std::optional<std::string> write_flac(const std::filesystem::path& path, const AudioChannels& channels,
+                                      std::uint32_t sample_rate);
 
 }  // namespace hm

@@ -71,11 +71,6 @@ int rounded(double v, int lo, int hi) {
   return std::isfinite(v) ? static_cast<int>(std::clamp(std::round(v), double(lo), double(hi))) : lo;
 }
 
-std::string fixed_note_name(int note) {
-  static constexpr std::string_view kNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
-  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 1);
-}
-
 std::vector<std::string> chord_spelled_names(const Chord& chord) {
   const std::vector<SpelledNote> tones = spell_chord_tones(chord);
   std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "engine/harlune/theory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -168,6 +169,12 @@ std::string note_with_octave(int note, std::uint8_t letter, int accidental) {
   const int above = note - accidental - NATURALS[letter % 7];
   const int octave = (above >= 0 ? above / 12 : -((-above + 11) / 12)) - 1;
   return spell_note_name(letter, accidental) + std::to_string(octave);
+}
+
+std::string fixed_note_name(int note) {
+  static constexpr std::string_view kNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+  const int n = std::max(note, 0);
+  return std::string(kNames[n % 12]) + std::to_string(n / 12 - 1);
 }
 
 std::string key_label(const Key& key) {

@@ -96,6 +96,9 @@ Parsed<Key> parse_key(std::string_view text);
 std::string spell_note_name(std::uint8_t letter, int accidental);
 // [any-thread] the note spelled as given with the octave that spelling puts it in (B#3 is 60)
 std::string note_with_octave(int note, std::uint8_t letter, int accidental);
+// [any-thread] a MIDI note by the fixed names C C# D Eb E F F# G Ab A Bb B and the octave
+// note / 12 - 1 (60 is C4), whatever the key; negative notes count as 0
+std::string fixed_note_name(int note);
 // [any-thread] "A dorian"
 std::string key_label(const Key& key);
 // [any-thread] the key a change of scale leads to: the relative major or minor across kinds

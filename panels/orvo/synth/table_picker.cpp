@@ -38,7 +38,8 @@ void close_picker(OrvoPanelState& state) {
   state.table_picker_scroll = 0.0f;
 }
 
-void wrapped_text(ImDrawList* dl, ImVec2 at, float width, std::string_view text, float size, Rgba colour) {
+// At the toolkit's own line height, unlike the kit's wrapped text blocks.
+void about_text_block(ImDrawList* dl, ImVec2 at, float width, std::string_view text, float size, Rgba colour) {
   ImFont* font = theme_font(FontFamily::proportional, size);
   dl->AddText(font, size, at, im(colour), text.data(), text.data() + text.size(), width);
 }
@@ -187,7 +188,7 @@ void orvo_table_picker(PanelCtx& ctx, ImDrawList* ui, OrvoPanelState& state, con
     spaced_text(ui, {pane.min.x, pane.max.y + 38.0f}, kLeftCentre,
                 orvo_upper_ascii(orvo_table_category(shown)) + "  \xC2\xB7  " + std::to_string(preview->frames) + " FRAMES",
                 8.8f, 1.6f, at_alpha(accent, 229));
-    wrapped_text(ui, {pane.min.x, pane.max.y + 52.0f}, kPreviewWidth, orvo_table_about(shown), 11.5f,
+    about_text_block(ui, {pane.min.x, pane.max.y + 52.0f}, kPreviewWidth, orvo_table_about(shown), 11.5f,
                  orvo_colour::text);
   } else {
     const Rect line{{card.min.x + 330.0f, card.min.y + 4.0f}, {card.max.x - 92.0f, card.min.y + 26.0f}};
