@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -116,7 +117,7 @@ void PcmBuffer::read_cubic_block_pair(const double* positions, std::size_t n, fl
   }
 }
 
-bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n, float* out,
+HM_VECTOR_CLONES bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n, float* out,
                               float* out2) const {
   // Beyond 2^52 positions hold no fraction; NaN and infinite positions fail here too.
   if (!(std::fabs(p[0]) < 0x1p52)) return false;
@@ -183,7 +184,7 @@ bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p
   return true;
 }
 
-void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
+HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
   std::fill_n(out, count, 0.0f);
   const std::int64_t last = first + static_cast<std::int64_t>(count);  // one past
   std::int64_t f = std::max<std::int64_t>(first, 0);
