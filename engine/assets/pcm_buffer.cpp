@@ -100,6 +100,7 @@ void PcmBuffer::read_cubic_block(std::size_t channel, const double* positions, s
   for (std::size_t at = 0; at < n; at += kRunFrames) {
     const std::size_t m = std::min(kRunFrames, n - at);
     if (read_unit_run(c, c, positions + at, m, out + at, nullptr)) continue;
+    if (read_span_run(c, c, positions + at, m, out + at, nullptr)) continue;
     for (std::size_t k = 0; k < m; ++k) out[at + k] = read_cubic(c, positions[at + k]);
   }
 }
@@ -113,6 +114,7 @@ void PcmBuffer::read_cubic_block_pair(const double* positions, std::size_t n, fl
   for (std::size_t at = 0; at < n; at += kRunFrames) {
     const std::size_t m = std::min(kRunFrames, n - at);
     if (read_unit_run(0, 1, positions + at, m, left + at, right + at)) continue;
+    if (read_span_run(0, 1, positions + at, m, left + at, right + at)) continue;
     for (std::size_t k = 0; k < m; ++k) read_cubic_pair(positions[at + k], left[at + k], right[at + k]);
   }
 }
@@ -178,6 +180,36 @@ HM_VECTOR_CLONES bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2
     const double seg = p[k] < q ? q - 1.0 : (p[k] >= q + 1.0 ? q + 1.0 : q);
     const auto t = static_cast<float>(p[k] - seg);
     const std::int64_t at = static_cast<std::int64_t>(seg) - 1 - lo;
+    out[k] = cubic(x[at], x[at + 1], x[at + 2], x[at + 3], t);
+    if (out2) out2[k] = cubic(x2[at], x2[at + 1], x2[at + 2], x2[at + 3], t);
+  }
+  return true;
+}
+
+HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n,
+                                               float* out, float* out2) const {
+  double low = p[0], high = p[0];
+  bool nan = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    low = p[k] < low ? p[k] : low;
+    high = p[k] > high ? p[k] : high;
+    nan |= p[k] != p[k];
+  }
+  // Beyond 2^52 positions hold no fraction; a NaN or infinite position reads sample by sample.
+  if (nan || !(std::fabs(low) < 0x1p52) || !(std::fabs(high) < 0x1p52)) return false;
+  const auto first = static_cast<std::int64_t>(std::floor(low)) - 1;
+  const auto last = static_cast<std::int64_t>(std::floor(high)) + 2;
+  if (last - first + 1 > static_cast<std::int64_t>(kSpanFrames)) return false;
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  float x[kSpanFrames], x2[kSpanFrames];
+  convert_frames(c, first, count, x);
+  if (out2) convert_frames(c2, first, count, x2);
+  for (std::size_t k = 0; k < n; ++k) {
+    // floor by truncation, one down for a negative fraction: exact within 2^52
+    std::int64_t i = static_cast<std::int64_t>(p[k]);
+    i -= static_cast<double>(i) > p[k] ? 1 : 0;
+    const auto t = static_cast<float>(p[k] - static_cast<double>(i));
+    const std::int64_t at = i - 1 - first;
     out[k] = cubic(x[at], x[at + 1], x[at + 2], x[at + 3], t);
     if (out2) out2[k] = cubic(x2[at], x2[at + 1], x2[at + 2], x2[at + 3], t);
   }
