@@ -129,6 +129,7 @@ HM_VECTOR_CLONES bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2
   // Sample k lies near frame base + dir k: within a frame of it on either side, its segment is
   // one of three neighbours. Positions kept by adding a step to a running sum stray from that
   // line by far less.
+  if (const double d = p[n - 1] - (base + dir * static_cast<double>(n - 1)); !(d >= -1.0 && d < 2.0)) return false;
   Wide stray{};
   Doubles line = base + dir * Doubles{0.0, 1.0};
   const double ahead = 2.0 * dir;
