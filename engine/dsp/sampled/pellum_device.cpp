@@ -250,7 +250,7 @@ void PellumDevice::render_voices(float* left, float* right, std::size_t frames) 
     }
     const auto [g0, g1] = v.old ? before : now;
     render_voice(pool, i, *inst, g0, g1, left, right, frames);
-    if (v.active) key_levels_[v.note] = std::fmax(key_levels_[v.note], v.level);
+    if (v.active) key_levels_[v.note] = nan_max(key_levels_[v.note], v.level);
   }
 }
 
@@ -290,7 +290,7 @@ void PellumDevice::output_stage(float* left, float* right, std::size_t n) {
   const float target = static_cast<float>(params_[kBlend]);
   blend_ += (target - blend_) * std::min(static_cast<float>(n) / (0.03f * sample_rate_), 1.0f);
   float peak = peak_;
-  for (std::size_t i = 0; i < n; ++i) peak = std::fmax(peak, std::fmax(std::fabs(left[i]), std::fabs(right[i])));
+  for (std::size_t i = 0; i < n; ++i) peak = nan_max(peak, nan_max(std::fabs(left[i]), std::fabs(right[i])));
   peak_ = peak;
   taps_->set_value(kReadPeak, peak_);
 }
