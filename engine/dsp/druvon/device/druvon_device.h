@@ -56,6 +56,18 @@ struct PadSettings {
   static PadSettings from_params(const PadValues& values);
 };
 
+// What a pad's voices render with that follows from its settings and the sample rate alone.
+struct PadRender {
+  float c = 0.0f;                     // the pan and level glide per sample
+  float t_lp = 0.0f, t_hp = 0.0f;     // the filters' targets
+  float lp_open = 0.0f, hp_open = 0.0f;  // where a gliding filter counts as open
+  float decay = 1.0f, release = 1.0f;  // envelope factors per sample
+  std::uint32_t attack = 0, hold = 0;  // in samples
+
+  // [any-thread, no alloc]
+  static PadRender make(const PadSettings& ps, float rate);
+};
+
 // One note's pad strip: its compressor, transient shaper, EQ and saturation state.
 struct PadDynamics {
   Compressor comp;
@@ -184,6 +196,7 @@ class DruvonDevice final : public Device {
   std::shared_ptr<KitSlot> slot_;
   std::array<DruvonVoice, kVoices> voices_{};
   std::array<PadSettings, 128> pad_settings_{};
+  std::array<PadRender, 128> pad_render_{};  // follows pad_settings_ and rate_
   std::vector<std::uint16_t> rr_cycle_, rr_last_;  // 128 notes x 16 layers
   std::shared_ptr<TapSet> taps_;
   std::size_t max_block_ = 1024;
