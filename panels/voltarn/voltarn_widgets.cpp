@@ -147,12 +147,10 @@ void tone_knob(PanelCtx& ctx, ImDrawList* dl, float x, float y, float s, std::st
   const double shown = param_drag(ctx, resp, name, [row](double v, float, float dy, bool fine) {
     return from_norm(*row, to_norm(*row, v) - dy / (fine ? kKnobFineTravel : kKnobTravel));
   });
-  if (resp.clicked || resp.double_clicked) {
-    if (resp.double_clicked && std::fabs(start - row->default_value) > 1e-9) {
-      Json one = Json::object();
-      one[std::string(name)] = std::isfinite(row->default_value) ? Json(row->default_value) : Json(nullptr);
-      ctx.set_params_json(one);
-    }
+  if (resp.double_clicked && std::fabs(start - row->default_value) > 1e-9) {
+    Json one = Json::object();
+    one[std::string(name)] = std::isfinite(row->default_value) ? Json(row->default_value) : Json(nullptr);
+    ctx.set_params_json(one);
   }
   const double value = ctx.param_value(name) != start ? ctx.param_value(name) : shown;
   const bool hot = resp.hot();
