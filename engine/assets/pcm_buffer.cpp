@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -99,6 +100,7 @@ void PcmBuffer::read_cubic_block(std::size_t channel, const double* positions, s
   for (std::size_t at = 0; at < n; at += kRunFrames) {
     const std::size_t m = std::min(kRunFrames, n - at);
     if (read_unit_run(c, c, positions + at, m, out + at, nullptr)) continue;
+    if (read_span_run(c, c, positions + at, m, out + at, nullptr)) continue;
     for (std::size_t k = 0; k < m; ++k) out[at + k] = read_cubic(c, positions[at + k]);
   }
 }
@@ -112,11 +114,12 @@ void PcmBuffer::read_cubic_block_pair(const double* positions, std::size_t n, fl
   for (std::size_t at = 0; at < n; at += kRunFrames) {
     const std::size_t m = std::min(kRunFrames, n - at);
     if (read_unit_run(0, 1, positions + at, m, left + at, right + at)) continue;
+    if (read_span_run(0, 1, positions + at, m, left + at, right + at)) continue;
     for (std::size_t k = 0; k < m; ++k) read_cubic_pair(positions[at + k], left[at + k], right[at + k]);
   }
 }
 
-bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n, float* out,
+HM_VECTOR_CLONES bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n, float* out,
                               float* out2) const {
   // Beyond 2^52 positions hold no fraction; NaN and infinite positions fail here too.
   if (!(std::fabs(p[0]) < 0x1p52)) return false;
@@ -126,6 +129,7 @@ bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p
   // Sample k lies near frame base + dir k: within a frame of it on either side, its segment is
   // one of three neighbours. Positions kept by adding a step to a running sum stray from that
   // line by far less.
+  if (const double d = p[n - 1] - (base + dir * static_cast<double>(n - 1)); !(d >= -1.0 && d < 2.0)) return false;
   Wide stray{};
   Doubles line = base + dir * Doubles{0.0, 1.0};
   const double ahead = 2.0 * dir;
@@ -183,7 +187,37 @@ bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p
   return true;
 }
 
-void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
+HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n,
+                                               float* out, float* out2) const {
+  double low = p[0], high = p[0];
+  bool nan = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    low = p[k] < low ? p[k] : low;
+    high = p[k] > high ? p[k] : high;
+    nan |= p[k] != p[k];
+  }
+  // Beyond 2^52 positions hold no fraction; a NaN or infinite position reads sample by sample.
+  if (nan || !(std::fabs(low) < 0x1p52) || !(std::fabs(high) < 0x1p52)) return false;
+  const auto first = static_cast<std::int64_t>(std::floor(low)) - 1;
+  const auto last = static_cast<std::int64_t>(std::floor(high)) + 2;
+  if (last - first + 1 > static_cast<std::int64_t>(kSpanFrames)) return false;
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  float x[kSpanFrames], x2[kSpanFrames];
+  convert_frames(c, first, count, x);
+  if (out2) convert_frames(c2, first, count, x2);
+  for (std::size_t k = 0; k < n; ++k) {
+    // floor by truncation, one down for a negative fraction: exact within 2^52
+    std::int64_t i = static_cast<std::int64_t>(p[k]);
+    i -= static_cast<double>(i) > p[k] ? 1 : 0;
+    const auto t = static_cast<float>(p[k] - static_cast<double>(i));
+    const std::int64_t at = i - 1 - first;
+    out[k] = cubic(x[at], x[at + 1], x[at + 2], x[at + 3], t);
+    if (out2) out2[k] = cubic(x2[at], x2[at + 1], x2[at + 2], x2[at + 3], t);
+  }
+  return true;
+}
+
+HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
   std::fill_n(out, count, 0.0f);
   const std::int64_t last = first + static_cast<std::int64_t>(count);  // one past
   std::int64_t f = std::max<std::int64_t>(first, 0);

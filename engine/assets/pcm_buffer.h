@@ -70,10 +70,10 @@ class PcmBuffer {
     right = read_cubic_edge(1, i, t);
   }
 
-  // read_cubic(channel, positions[k]) for each k < n, into out, the same to the bit. Where the
-  // positions step about one frame a sample (forwards or backwards, as a voice playing at its
-  // recording's rate reads), the run's frames are converted once and read from there; other
-  // runs read sample by sample.
+  // read_cubic(channel, positions[k]) for each k < n, into out, the same to the bit. The frames a
+  // run of positions reaches are converted once and read from there, four samples side by side
+  // where the positions step about one frame a sample (forwards or backwards, as a voice playing
+  // at its recording's rate reads); runs that reach too far apart read sample by sample.
   // [audio-thread, no alloc]
   void read_cubic_block(std::size_t channel, const double* positions, std::size_t n, float* out) const;
   // [audio-thread, no alloc] both channels at once, as two read_cubic_block calls give them.
@@ -100,6 +100,9 @@ class PcmBuffer {
   // the positions do not step about a frame a sample
   bool read_unit_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
                      float* out2) const;
+  // the same for positions at any steps that span at most kSpanFrames frames, converted once
+  bool read_span_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
+                     float* out2) const;
   void convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const;
   // 4-point Catmull-Rom between x0 and x1; also lane by lane on vectors of floats.
   template <class F>
@@ -110,7 +113,8 @@ class PcmBuffer {
     return ((c3 * t + c2) * t + c1) * t + x0;
   }
 
-  static constexpr std::size_t kRunFrames = 256;  // samples converted and read at once
+  static constexpr std::size_t kRunFrames = 256;  // samples read at once
+  static constexpr std::size_t kSpanFrames = 2 * kRunFrames + 8;  // frames a run at other steps may span
 
   std::vector<std::int16_t> samples_;  // channel c at [c * frames, (c + 1) * frames)
   std::vector<float> scales_;          // block b of channel c at [c * blocks + b]

@@ -174,6 +174,8 @@ TEST(PcmBuffer, BlockReadsMatchSingleReads) {
                         {"backward", 1503.0, -1.0, 1520},
                         {"backward between frames", 1501.0 - 0.5, -1.0, 999},
                         {"at another rate", 3.3, 0.91875, 1000},
+                        {"slower, from before the start", -6.5, 0.7, 300},
+                        {"faster, backward past the end", 1510.2, -1.7, 900},
                         {"an octave up", 0.0, 2.0, 800},
                         {"barely moving", 255.9, 0.001, 300}};
   std::vector<double> at;

@@ -25,6 +25,7 @@
 #include "engine/dsp/druvon/kit/playable_kit.h"
 #include "engine/dsp/druvon/kit_settings.h"
 #include "engine/dsp/filters/biquad.h"
+#include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/dsp/filters/oversampler.h"
 #include "engine/dsp/more/transient.h"
 #include "engine/dsp/space/reverb.h"
@@ -222,6 +223,13 @@ class DruvonDevice final : public Device {
   bool raw_ = false;
   bool started_ = false;
 };
+
+// Frames an oversampled stage takes at once.
+inline constexpr std::size_t kOversampledRun = 256;
+
+// [audio-thread, no alloc] four EQ sections in series on both channels: sections 0-3 the left
+// channel's, 4-7 the right's with the same coefficients, both run side by side.
+void run_eq_pair(std::array<Biquad, 8>& sections, float* left, float* right, std::size_t n);
 
 // [any-thread] a name-to-value map of the pairs
 ParamMap param_map_from_pairs(std::span<const std::pair<std::string_view, double>> pairs);

@@ -5,6 +5,7 @@
 
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -36,6 +37,18 @@ float shape(std::uint8_t type, float s) {
 }
 
 }  // namespace
+
+HM_VECTOR_CLONES void run_eq_pair(std::array<Biquad, 8>& sections, float* left, float* right, std::size_t n) {
+  BiquadLanes lanes[4];
+  for (std::size_t b = 0; b < 4; ++b) lanes[b] = BiquadLanes::load(sections[b], sections[b + 4]);
+  for (std::size_t i = 0; i < n; ++i) {
+    StereoLanes v{left[i], right[i], 0.0f, 0.0f};
+    for (auto& section : lanes) v = section.process(v);
+    left[i] = v[0];
+    right[i] = v[1];
+  }
+  for (std::size_t b = 0; b < 4; ++b) lanes[b].store(sections[b], sections[b + 4]);
+}
 
 void DruvonDevice::render_voices(float* left, float* right, std::size_t n, std::size_t offset,
                                  const ProcessContext& ctx) {
@@ -95,7 +108,7 @@ PadRender PadRender::make(const PadSettings& ps, float rate) {
   return out;
 }
 
-float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::size_t n) {
+HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::size_t n) {
   const PlayableKit* kit = v.old_kit ? prev_kit_ : kit_;
   if (!kit || v.pad >= kit->pads.size()) {
     v.active = 0;
@@ -147,6 +160,8 @@ float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::siz
   std::uint32_t stage_pos = v.stage_pos;
   std::uint8_t stage = v.stage;
   bool active = true;
+  float lp_svf_g = lp_g, hp_svf_g = hp_g;
+  Svf lp_svf(lp_g, damping), hp_svf(hp_g, damping);
   while (i < n) {
     // The run ends where the voice's samples do.
     std::size_t m = 0;
@@ -186,17 +201,18 @@ float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::siz
       if (lp_on || hp_on) {
         lp_g += (t_lp - lp_g) * 0.002f;
         hp_g += (t_hp - hp_g) * 0.002f;
+        // The coefficients follow the gliding frequencies; once a glide rests they stay.
+        if (hp_g != hp_svf_g) hp_svf = Svf(hp_g, damping), hp_svf_g = hp_g;
+        if (lp_g != lp_svf_g) lp_svf = Svf(lp_g, damping), lp_svf_g = lp_g;
         if (hp_on) {
-          const Svf f(hp_g, damping);
-          const auto [bl, ll] = f.run(l, hp_state[0], hp_state[1]);
-          const auto [br, lr] = f.run(r, hp_state[2], hp_state[3]);
+          const auto [bl, ll] = hp_svf.run(l, hp_state[0], hp_state[1]);
+          const auto [br, lr] = hp_svf.run(r, hp_state[2], hp_state[3]);
           l = l - damping * bl - ll;
           r = r - damping * br - lr;
         }
         if (lp_on) {
-          const Svf f(lp_g, damping);
-          l = f.run(l, lp_state[0], lp_state[1]).second;
-          r = f.run(r, lp_state[2], lp_state[3]).second;
+          l = lp_svf.run(l, lp_state[0], lp_state[1]).second;
+          r = lp_svf.run(r, lp_state[2], lp_state[3]).second;
         }
       }
       switch (stage) {
@@ -266,7 +282,7 @@ float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::siz
   return peak;
 }
 
-float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std::size_t n, const ProcessContext& ctx) {
+HM_VECTOR_CLONES float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std::size_t n, const ProcessContext& ctx) {
   PadDynamics& d = pad_dynamics_[note];
   float* bl = pad_buf_l_.data();
   float* br = pad_buf_r_.data();
@@ -302,24 +318,16 @@ float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std:
     }
     d.eq_active = ps.eq_on || std::fabs(e[1]) > 0.005f || std::fabs(e[3]) > 0.005f || std::fabs(e[6]) > 0.005f ||
                   std::fabs(e[9]) > 0.005f;
-    for (std::size_t i = 0; i < n; ++i) {
-      float l = bl[i], r = br[i];
-      for (std::size_t b = 0; b < 4; ++b) {
-        l = d.eq_sections[b].process(l);
-        r = d.eq_sections[b + 4].process(r);
-      }
-      bl[i] = l;
-      br[i] = r;
-    }
+    run_eq_pair(d.eq_sections, bl, br, n);
     for (auto& s : d.eq_sections)
       if (std::fabs(s.z1) < 1e-20f && std::fabs(s.z2) < 1e-20f) s.clear();
   }
   float reduction = 0.0f;
   if (ps.comp_on) {
     float before = 0.0f, after = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) before = std::fmax(before, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    for (std::size_t i = 0; i < n; ++i) before = nan_max(before, nan_max(std::fabs(bl[i]), std::fabs(br[i])));
     d.comp.process({bl, n}, {br, n}, ctx);
-    for (std::size_t i = 0; i < n; ++i) after = std::fmax(after, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    for (std::size_t i = 0; i < n; ++i) after = nan_max(after, nan_max(std::fabs(bl[i]), std::fabs(br[i])));
     if (before > 0.00001f)
       reduction = std::max(0.0f, 20.0f * std::log10(std::max(before, 1e-9f)) -
                                      20.0f * std::log10(std::max(after / std::pow(10.0f, ps.comp[4] / 20.0f), 1e-9f)));
@@ -336,24 +344,32 @@ float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std:
     const float dry = 1.0f - ps.drive;
     const float r = 1.0f - 50.265484f / rate_;
     const bool dc = ps.sat_type == 1 || ps.sat_type == 2;
-    float* io[2] = {bl, br};
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      Oversampler& os = d.sat_os[ch];
-      float& x_prev = d.dc_state[ch * 2];
-      float& y_prev = d.dc_state[ch * 2 + 1];
-      for (std::size_t i = 0; i < n; ++i) {
-        const float x = io[ch][i];
-        const float u0 = os.filter_up(x, false);
-        const float o = os.filter_down(shape(ps.sat_type, k * u0) * wet + u0 * dry);
-        const float u1 = os.filter_up(x, true);
-        os.filter_down(shape(ps.sat_type, k * u1) * wet + u1 * dry);
-        if (dc) {
-          const float out = o - x_prev + r * y_prev;
-          x_prev = o;
-          y_prev = out;
-          io[ch][i] = out;
-        } else {
-          io[ch][i] = o;
+    // Both channels side by side through the filters, two sub-samples a frame.
+    constexpr std::size_t kFactor = 2;
+    StereoLanes work[kOversampledRun * kFactor];
+    for (std::size_t at = 0; at < n; at += kOversampledRun) {
+      const std::size_t m = std::min(kOversampledRun, n - at), subs = m * kFactor;
+      Oversampler::up_pair(d.sat_os[0], d.sat_os[1], bl + at, br + at, m, work);
+      for (std::size_t j = 0; j < subs; ++j) {
+        const float u0 = work[j][0], u1 = work[j][1];
+        work[j] = StereoLanes{shape(ps.sat_type, k * u0) * wet + u0 * dry, shape(ps.sat_type, k * u1) * wet + u1 * dry,
+                              0.0f, 0.0f};
+      }
+      Oversampler::down_pair(d.sat_os[0], d.sat_os[1], work, subs);
+      float* io[2] = {bl + at, br + at};
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        float& x_prev = d.dc_state[ch * 2];
+        float& y_prev = d.dc_state[ch * 2 + 1];
+        for (std::size_t i = 0; i < m; ++i) {
+          const float o = work[i * kFactor][ch];
+          if (dc) {
+            const float out = o - x_prev + r * y_prev;
+            x_prev = o;
+            y_prev = out;
+            io[ch][i] = out;
+          } else {
+            io[ch][i] = o;
+          }
         }
       }
     }
