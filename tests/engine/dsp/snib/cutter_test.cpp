@@ -136,7 +136,9 @@ TEST(SnibCutter, NotesModeCutsOneSlicePerSungNoteWithItsPitch) {
     EXPECT_NEAR(*cuts[i].pitch, want[i], 0.5f) << i;
     EXPECT_NEAR(cuts[i].s, 0.45 * static_cast<double>(i), 0.13) << i;
     EXPECT_GT(cuts[i].e, cuts[i].s);
-    if (i > 0) EXPECT_GE(cuts[i].s + 0.0021, cuts[i - 1].e);
+    if (i > 0) {
+      EXPECT_GE(cuts[i].s + 0.0021, cuts[i - 1].e);
+    }
   }
 }
 
@@ -156,7 +158,9 @@ TEST(SnibCutter, ASoftStartLeadsOnlyWhenItComesBeforeTheFirstTransient) {
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     EXPECT_GT(cuts[i].e, cuts[i].s);
     EXPECT_GE(cuts[i].s, 0.19);
-    if (i > 0) EXPECT_GT(cuts[i].s, cuts[i - 1].s);
+    if (i > 0) {
+      EXPECT_GT(cuts[i].s, cuts[i - 1].s);
+    }
   }
 }
 
