@@ -38,6 +38,11 @@ void DeviceEditorLink::replace_state_text(std::optional<std::string> text) {
   if (device) device->load_state(state_);
 }
 
+void DeviceEditorLink::set_offline(bool offline) {
+  offline_ = offline;
+  if (device) device->set_offline(offline);
+}
+
 ParamMap DeviceEditorLink::param_map() const {
   ParamMap m;
   for (std::size_t i = 0; i < specs_.size(); ++i) m.emplace(specs_[i].name, values_[i]);
@@ -59,6 +64,7 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
     if (!device) return false;
     device->prepare(48000.0f, kBlock);
     meters_ = device->meters();
+    if (offline_) device->set_offline(true);
     device->load_state(state_);
     // As the shell does: what the device only looks up (Orvo's wavetables) is held here.
     if (const DeviceRecord* record = find_device_record(id_); record && record->make_keeper) {

@@ -43,6 +43,9 @@ class DeviceEditorLink final : public EditorLink {
   double song_position_seconds() const override { return 0.0; }
   std::shared_ptr<TapSet> meters() const override { return meters_; }
 
+  // [main-thread] Renders offline from now on, as a host's offline render does: the device's loads
+  // finish before its state load or its switch to offline returns.
+  void set_offline(bool offline);
   // [main-thread] Sets a parameter by name (false: no such parameter).
   bool set_param(std::string_view name, double value);
   // [main-thread] Builds the device when needed and runs the audio through it in blocks, with
@@ -65,6 +68,7 @@ class DeviceEditorLink final : public EditorLink {
   std::vector<double> values_;
   std::optional<std::string> state_;
   std::uint64_t generation_ = 0;
+  bool offline_ = false;
   std::shared_ptr<TapSet> meters_;
   ParamEventQueue queue_;
   std::unique_ptr<ResourceKeeper> keeper_;  // what the device only looks up (Orvo's wavetables)

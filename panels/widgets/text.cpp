@@ -120,4 +120,13 @@ Rect spaced_label(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view 
   return r;
 }
 
+Rect paint_text_aligned(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, Rgba color) {
+  ImFont* font = theme_font(FontFamily::proportional, kCardCaptionSize);
+  const ImVec2 size{spaced_width(font, kCardCaptionSize, text, kCardCaptionSpacing),
+                    measure(font, kCardCaptionSize, text).y};
+  const Rect r = anchored_rect(point, anchor, size);
+  if (!text.empty()) add_spaced_text(dl, font, kCardCaptionSize, r.min, color, text, kCardCaptionSpacing);
+  return r;
+}
+
 }  // namespace hm

@@ -20,9 +20,13 @@ inline constexpr Anchor kLeftTop{Align::Min, Align::Min};
 inline constexpr Anchor kLeftCentre{Align::Min, Align::Centre};
 inline constexpr Anchor kCentre{Align::Centre, Align::Centre};
 inline constexpr Anchor kRightCentre{Align::Max, Align::Centre};
+inline constexpr Anchor kRightBottom{Align::Max, Align::Max};
 
 inline constexpr float kSpacedLabelSize = 9.5f;
 inline constexpr float kSpacedLabelSpacing = 0.9f;
+// The smaller, wider-spaced caption of section cards.
+inline constexpr float kCardCaptionSize = 8.8f;
+inline constexpr float kCardCaptionSpacing = 1.5f;
 
 // [any-thread] The rectangle of a w x h box placed by the anchor at a point.
 Rect anchored_rect(ImVec2 point, Anchor anchor, ImVec2 size);
@@ -37,6 +41,9 @@ Rect family_text(ImDrawList* dl, FontFamily family, ImVec2 point, Anchor anchor,
 void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float size, Rgba color);
 // [gui-thread] The small letter-spaced label (9.5 px, 0.9 px spacing).
 Rect spaced_label(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, Rgba color);
+// [gui-thread] The card caption (8.8 px, 1.5 px spacing, one row) placed by the anchor at a point;
+// answers the rectangle it takes, also for an empty text, which paints nothing.
+Rect paint_text_aligned(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, Rgba color);
 // [gui-thread] Width of a text in a font (family and size) without spacing, plus spacing per
 // character.
 float spaced_text_width(std::string_view text, FontFamily family, float size, float spacing);

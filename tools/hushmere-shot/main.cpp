@@ -2,7 +2,7 @@
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
-//                 [--click X,Y]... [--right-click X,Y]... [--state FILE]
+//                 [--click X,Y]... [--right-click X,Y]... [--state FILE] [--wait S]
 //                 [--out FILE.png]
 //
 // Clicks (in logical points, in the order given) reach the editor before the last frames, so
@@ -12,8 +12,13 @@
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
 // given), stopped unless --play 1 plays it from the song start. --notes strikes those keys on
 // every beat (silence runs through the device when no audio is given), so instruments sound.
+// --wait S renders offline, as `hushmere-render --offline` does, so the device's own loads (a
+// kit, an instrument) finish before any frame, and keeps drawing frames until the editor's
+// background jobs (lists, scans) have answered and been shown, for at most S seconds, before
+// and again after the clicks.
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -51,13 +57,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--click X,Y]... [--right-click X,Y]... [--state FILE] [--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--state FILE] [--wait S] [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
   const hm::EditorSize def = hm::editor_size(id);
   std::uint32_t w = def.width, h = def.height;
-  double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0;
+  double scale = 1.0, seconds = 2.0, frames = 3.0, tempo = 120.0, playing = 0.0, wait = 0.0;
   std::string audio, out = id + ".png";
   std::optional<std::string> state;
   std::vector<std::uint8_t> keys;  // struck on every beat
@@ -82,6 +88,8 @@ int main(int argc, char** argv) {
       if (!parse_double(value, frames) || frames < 1 || frames > 1000) return fail("bad frame count '" + value + "'");
     } else if (arg == "--seconds") {
       if (!parse_double(value, seconds) || !(seconds > 0.0) || seconds > 600.0) return fail("bad length '" + value + "'");
+    } else if (arg == "--wait") {
+      if (!parse_double(value, wait) || !(wait > 0.0) || wait > 600.0) return fail("bad wait '" + value + "'");
     } else if (arg == "--tempo") {
       if (!parse_double(value, tempo) || !(tempo > 0.0) || tempo > 999.0) return fail("bad tempo '" + value + "'");
     } else if (arg == "--play") {
@@ -121,11 +129,12 @@ int main(int argc, char** argv) {
   std::string error;
   auto shot = hm::OffscreenEditor::open(id, error);
   if (!shot) return fail(error);
+  if (wait > 0.0) shot->link->set_offline(true);
   if (state) shot->link->replace_state_text(state);
   for (auto& [name, v] : params)
     if (!shot->link->set_param(name, v)) return fail("'" + id + "' has no parameter '" + name + "'");
 
-  if (!audio.empty() || !keys.empty()) {
+  if (!audio.empty() || !keys.empty() || wait > 0.0) {
     std::vector<float> left, right;
     const auto n = static_cast<std::size_t>(seconds * 48000.0);
     if (audio.empty()) {
@@ -148,13 +157,25 @@ int main(int argc, char** argv) {
     if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
   }
 
+  // A frame after every job had ended takes their answers; when it started none, all is shown.
+  const auto settle = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const bool ended = shot->editor->jobs.running() == 0;
+      shot->frame(w, h, scale);
+      if (ended && shot->editor->jobs.running() == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
   shot->frame(w, h, scale);
+  settle();
   for (const Click& c : clicks) {
     shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
     shot->frame(w, h, scale);
     shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};
     shot->frame(w, h, scale);
   }
+  if (!clicks.empty()) settle();
   for (int f = 1; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
   const auto pixels = shot->pixels();
   const auto pw = static_cast<int>(shot->pixel_width()), ph = static_cast<int>(shot->pixel_height());

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -43,15 +45,41 @@ std::uint8_t on_code(const std::optional<std::string>& on) {
 
 using DecodeResult = std::variant<DecodedInstrumentFile, std::string>;
 
+std::mutex decoder_lock;
+InstrumentFileDecoder& test_decoder() {
+  static InstrumentFileDecoder* const decoder = new InstrumentFileDecoder;
+  return *decoder;
+}
+
 std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, double rate,
-                                            std::atomic<float>& progress) {
+                                            std::atomic<float>& progress, const JobStop* stop) {
+  InstrumentFileDecoder decode;
+  {
+    std::lock_guard lock(decoder_lock);
+    decode = test_decoder();
+  }
+  if (!decode) decode = &decode_instrument_file;
   std::map<fs::path, DecodeResult> results;
   std::mutex results_lock;
+  std::exception_ptr failure;
   std::atomic<std::size_t> next{0}, finished{0};
   const double total = static_cast<double>(std::max<std::size_t>(files.size(), 1));
   auto work = [&] {
     for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-      DecodeResult r = decode_instrument_file(files[i], rate);
+      if (stop && stop->stop_requested()) {
+        next.store(files.size());
+        return;
+      }
+      DecodeResult r;
+      try {
+        r = decode(files[i], rate);
+      } catch (...) {
+        // A decoder that ends abnormally ends the load; the loader reports it once all are back.
+        std::lock_guard lock(results_lock);
+        if (!failure) failure = std::current_exception();
+        next.store(files.size());
+        return;
+      }
       {
         std::lock_guard lock(results_lock);
         results.emplace(files[i], std::move(r));
@@ -72,6 +100,8 @@ std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, 
   }
   for (std::thread& t : workers) t.join();
   work();
+  if (failure) std::rethrow_exception(failure);
+  if (stop && stop->stop_requested()) throw std::runtime_error("the instrument load was stopped");
   return results;
 }
 
@@ -90,7 +120,7 @@ std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(const fs
 }
 
 LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, const Manifest& manifest,
-                                 double rate, std::atomic<float>& progress) {
+                                 double rate, std::atomic<float>& progress, const JobStop* stop) {
   LoadedInstrument out;
   std::vector<std::string> outputs(manifest.outputs.begin(),
                                    manifest.outputs.begin() +
@@ -109,7 +139,7 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
                 if (listed.insert(p).second) files.push_back(std::move(p));
               }
   }
-  const auto decoded = decode_all(files, rate, progress);
+  const auto decoded = decode_all(files, rate, progress, stop);
 
   const float instrument_gain =
       static_cast<float>(std::pow(10.0, std::clamp<double>(manifest.level_db, -48, 48) / 20.0));
@@ -213,6 +243,11 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
   out.folder = folder;
   out.manifest = manifest;
   return out;
+}
+
+void set_instrument_file_decoder_for_tests(InstrumentFileDecoder decoder) {
+  std::lock_guard lock(decoder_lock);
+  test_decoder() = std::move(decoder);
 }
 
 std::optional<std::size_t> find_articulation(const LoadedInstrument& instrument, std::string_view text) {

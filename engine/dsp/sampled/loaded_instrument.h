@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "engine/assets/pcm_buffer.h"
 #include "engine/commands/sampled/manifest.h"
+#include "engine/jobs/background_jobs.h"
 
 namespace hm::sampled {
 
@@ -83,10 +85,11 @@ struct LoadedInstrument {
 };
 
 // [any-thread, never the audio thread] decodes every distinct file once on up to four workers and
-// builds the instrument; what cannot be used is left out. `progress` goes from 0 to 1.
+// builds the instrument; what cannot be used is left out. `progress` goes from 0 to 1. A load
+// whose `stop` is requested stops taking files and throws std::runtime_error.
 LoadedInstrument load_instrument(std::uint64_t key, const std::filesystem::path& folder,
                                  const Manifest& manifest, double rate,
-                                 std::atomic<float>& progress);
+                                 std::atomic<float>& progress, const JobStop* stop = nullptr);
 
 struct DecodedInstrumentFile {
   std::shared_ptr<const PcmBuffer> buffer;
@@ -95,6 +98,12 @@ struct DecodedInstrumentFile {
 // [any-thread, never the audio thread] the file decoded and resampled to `rate`, or why not
 std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(
     const std::filesystem::path& path, double rate);
+
+// [any-thread] Test seam: what decodes one file in load_instrument; none puts
+// decode_instrument_file back.
+using InstrumentFileDecoder =
+    std::function<std::variant<DecodedInstrumentFile, std::string>(const std::filesystem::path&, double)>;
+void set_instrument_file_decoder_for_tests(InstrumentFileDecoder decoder);
 
 // [any-thread] the first articulation whose id, then name, equals the text up to the case of A-Z
 std::optional<std::size_t> find_articulation(const LoadedInstrument& instrument, std::string_view text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,18 @@ TEST(HushmereShot, RefusesWhatItCannotDraw) {
   EXPECT_NE(run("resonance --param no_such_param=1 --out /tmp/hm_never.png"), 0);
   EXPECT_NE(run("resonance --size 0x10"), 0);
   EXPECT_NE(run("resonance --scale nan"), 0);
+  EXPECT_NE(run("resonance --wait 0"), 0);
+  EXPECT_NE(run("resonance --wait nan"), 0);
+}
+
+TEST(HushmereShot, WaitEndsOnceNothingIsLeftToAnswer) {
+  const auto out = std::filesystem::temp_directory_path() / "hm_shot_wait.png";
+  const auto t0 = std::chrono::steady_clock::now();
+  if (run("resonance --wait 30 --frames 2 --out " + out.string()) != 0) GTEST_SKIP();
+  // A panel with no background work is drawn at once, not after the 30 s allowed.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
+  EXPECT_TRUE(std::filesystem::exists(out));
+  std::filesystem::remove(out);
 }
 
 }  // namespace
