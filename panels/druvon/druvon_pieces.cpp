@@ -28,17 +28,17 @@ std::vector<std::string> bank_labels(std::size_t first, std::size_t end) {
   return out;
 }
 
-std::string kit_db_text(double v) {
+std::string signed_db_text(double v) {
   if (std::fabs(v) < 0.05) return "0.0 dB";
   return (v > 0 ? "+" : "") + format_fixed(v, 1) + " dB";
 }
 
-std::string kit_amount_text(double v) { return v < 0.005 ? "off" : format_fixed(100.0 * v, 0) + " %"; }
-std::string kit_size_text(double v) { return format_fixed(100.0 * v, 0) + " %"; }
-std::string kit_seconds_text(double v) { return format_fixed(v, 2) + " s"; }
-std::string kit_lateness_text(double v) { return v < 0.05 ? "off" : format_fixed(v, 1) + " ms"; }
-std::string kit_spread_text(double v) { return v < 0.005 ? "off" : "\xC2\xB1" + format_fixed(24.0 * v, 0); }
-std::string kit_crossfade_text(double v) { return v < 0.5 ? "hard" : format_fixed(v, 0) + " vel"; }
-std::string kit_count_text(double v) { return format_fixed(v, 0); }
+std::string percent_or_off_text(double v) { return v < 0.005 ? "off" : format_fixed(100.0 * v, 0) + " %"; }
+std::string percent_text(double v) { return format_fixed(100.0 * v, 0) + " %"; }
+std::string seconds_text(double v) { return format_fixed(v, 2) + " s"; }
+std::string loosen_text(double v) { return v < 0.05 ? "off" : format_fixed(v, 1) + " ms"; }
+std::string vary_vel_text(double v) { return v < 0.005 ? "off" : "\xC2\xB1" + format_fixed(24.0 * v, 0); }
+std::string xfade_text(double v) { return v < 0.5 ? "hard" : format_fixed(v, 0) + " vel"; }
+std::string voices_text(double v) { return format_fixed(v, 0); }
 
 }  // namespace hm

@@ -38,14 +38,14 @@ std::vector<std::string> bank_labels(std::size_t first, std::size_t end);
 
 // Value texts of the kit-wide knobs.
 // [any-thread]
-std::string kit_db_text(double v);          // "0.0 dB" near 0, else signed with one decimal
-std::string kit_amount_text(double v);      // "off" below 0.005, else a whole percentage
-std::string kit_size_text(double v);        // a whole percentage
-std::string kit_seconds_text(double v);     // two decimals and " s"
-std::string kit_lateness_text(double v);    // "off" below 0.05, else one decimal and " ms"
-std::string kit_spread_text(double v);      // "off" below 0.005, else "±" and 24 v
-std::string kit_crossfade_text(double v);   // "hard" below 0.5, else whole velocity steps
-std::string kit_count_text(double v);       // a whole number
+std::string signed_db_text(double v);       // "0.0 dB" near 0, else signed with one decimal
+std::string percent_or_off_text(double v);  // "off" below 0.005, else a whole percentage
+std::string percent_text(double v);         // a whole percentage
+std::string seconds_text(double v);         // two decimals and " s"
+std::string loosen_text(double v);          // "off" below 0.05, else one decimal and " ms"
+std::string vary_vel_text(double v);        // "off" below 0.005, else "±" and 24 v
+std::string xfade_text(double v);           // "hard" below 0.5, else whole velocity steps
+std::string voices_text(double v);          // a whole number
 
 // [gui-thread] Druvon's mark in the square: the stored picture in the accent colour from 48 px
 // up while a renderer can show it, else the same mark in vectors, in shades of `colour`.

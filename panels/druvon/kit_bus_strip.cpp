@@ -28,10 +28,13 @@ void draw_kit_bus_strip(PanelCtx& ctx, ImDrawList* dl, const Rect& box, const Dr
     std::string_view name, caption;
     std::string (*text)(double);
   };
-  static constexpr Knob row1[] = {{"level_db", "LEVEL", kit_db_text},        {"glue", "GLUE", kit_amount_text},
-                                  {"parallel", "PARALLEL", kit_amount_text}, {"bus_drive", "CLIP", kit_amount_text},
-                                  {"room", "ROOM", kit_amount_text},         {"room_size", "SIZE", kit_size_text},
-                                  {"room_decay_s", "TAIL", kit_seconds_text}};
+  static constexpr Knob row1[] = {{"level_db", "LEVEL", signed_db_text},
+                                  {"glue", "GLUE", percent_or_off_text},
+                                  {"parallel", "PARALLEL", percent_or_off_text},
+                                  {"bus_drive", "CLIP", percent_or_off_text},
+                                  {"room", "ROOM", percent_or_off_text},
+                                  {"room_size", "SIZE", percent_text},
+                                  {"room_decay_s", "TAIL", seconds_text}};
   for (std::size_t i = 0; i < std::size(row1); ++i) {
     const float x = L + (D - 24.0f) / 7.0f * (static_cast<float>(i) + 0.5f);
     kit_param_knob(ctx, dl, st, x, Y + 41.0f, 30.0f, cmd, row1[i].name, row1[i].caption,
@@ -43,10 +46,10 @@ void draw_kit_bus_strip(PanelCtx& ctx, ImDrawList* dl, const Rect& box, const Dr
 
   dl->AddLine({L, Y + 90.0f}, {R, Y + 90.0f}, im(druvon_color::outline), 1.0f);
 
-  static constexpr Knob row2[] = {{"bus_low_db", "LOW 90", kit_db_text},
-                                  {"bus_mid_db", "MID 450", kit_db_text},
-                                  {"bus_presence_db", "PRES 3.5K", kit_db_text},
-                                  {"bus_air_db", "AIR 10K", kit_db_text}};
+  static constexpr Knob row2[] = {{"bus_low_db", "LOW 90", signed_db_text},
+                                  {"bus_mid_db", "MID 450", signed_db_text},
+                                  {"bus_presence_db", "PRES 3.5K", signed_db_text},
+                                  {"bus_air_db", "AIR 10K", signed_db_text}};
   for (std::size_t i = 0; i < std::size(row2); ++i)
     kit_param_knob(ctx, dl, st, L + 0.15f * D * (static_cast<float>(i) + 0.5f), Y + 111.0f, 26.0f, cmd, row2[i].name,
                    row2[i].caption, bus, row2[i].text);
@@ -62,10 +65,10 @@ void draw_kit_bus_strip(PanelCtx& ctx, ImDrawList* dl, const Rect& box, const Dr
 
   dl->AddLine({L, Y + 156.0f}, {R, Y + 156.0f}, im(druvon_color::outline), 1.0f);
 
-  static constexpr Knob row3[] = {{"humanize_ms", "LOOSEN", kit_lateness_text},
-                                  {"humanize_vel", "VARY VEL", kit_spread_text},
-                                  {"layer_xfade", "X-FADE", kit_crossfade_text},
-                                  {"polyphony", "VOICES", kit_count_text}};
+  static constexpr Knob row3[] = {{"humanize_ms", "LOOSEN", loosen_text},
+                                  {"humanize_vel", "VARY VEL", vary_vel_text},
+                                  {"layer_xfade", "X-FADE", xfade_text},
+                                  {"polyphony", "VOICES", voices_text}};
   for (std::size_t i = 0; i < std::size(row3); ++i)
     param_knob(ctx, L + D / 4.0f * (static_cast<float>(i) + 0.5f), Y + 177.0f, 24.0f, row3[i].name, row3[i].caption,
                druvon_color::dim, row3[i].text);

@@ -328,17 +328,17 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
 }
 
 TEST(DruvonPieces, ValueTextsCardAndBanks) {
-  EXPECT_EQ(kit_db_text(-0.04), "0.0 dB");
-  EXPECT_EQ(kit_db_text(3), "+3.0 dB");
-  EXPECT_EQ(kit_db_text(-2.46), "-2.5 dB");
-  EXPECT_EQ(kit_amount_text(0.004), "off");
-  EXPECT_EQ(kit_amount_text(0.4), "40 %");
-  EXPECT_EQ(kit_spread_text(0.5), "\xC2\xB1" "12");
-  EXPECT_EQ(kit_crossfade_text(0.4), "hard");
-  EXPECT_EQ(kit_crossfade_text(12), "12 vel");
-  EXPECT_EQ(kit_lateness_text(0.04), "off");
-  EXPECT_EQ(kit_lateness_text(2.5), "2.5 ms");
-  EXPECT_EQ(kit_seconds_text(0.8), "0.80 s");
+  EXPECT_EQ(signed_db_text(-0.04), "0.0 dB");
+  EXPECT_EQ(signed_db_text(3), "+3.0 dB");
+  EXPECT_EQ(signed_db_text(-2.46), "-2.5 dB");
+  EXPECT_EQ(percent_or_off_text(0.004), "off");
+  EXPECT_EQ(percent_or_off_text(0.4), "40 %");
+  EXPECT_EQ(vary_vel_text(0.5), "\xC2\xB1" "12");
+  EXPECT_EQ(xfade_text(0.4), "hard");
+  EXPECT_EQ(xfade_text(12), "12 vel");
+  EXPECT_EQ(loosen_text(0.04), "off");
+  EXPECT_EQ(loosen_text(2.5), "2.5 ms");
+  EXPECT_EQ(seconds_text(0.8), "0.80 s");
   EXPECT_EQ(bank_labels(0, 3), (std::vector<std::string>{"A", "B", "C"}));
   testing::ImGuiHarness ui;
   ui.frame([] {
