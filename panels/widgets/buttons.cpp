@@ -1,8 +1,11 @@
 #include "panels/widgets/buttons.h"
 
+#include <imgui_internal.h>
+
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "panels/icons/icons.h"
 
 namespace hm {
 namespace {
@@ -81,6 +84,50 @@ Rgba animated_button_look(const Rect& r, const Response& s, ButtonStyle style, b
   if (outline) dl->AddRect(r.min, r.max, im(rgb(0x0A0B0C)), 3.0f, 0, 1.0f);
   if (s.has_focus) draw_focus_ring(dl, r);
   return text;
+}
+
+float icon_button_label_size(float height) { return height >= 34.0f ? 12.5f : 11.5f; }
+
+IconButtonLayout icon_button_layout(const Rect& r, float label_width, bool has_icon) {
+  IconButtonLayout l;
+  l.label_size = icon_button_label_size(r.height());
+  l.has_icon = has_icon;
+  const float slot = has_icon ? 20.0f : 0.0f;
+  const ImVec2 c = r.centre();
+  const float x0 = c.x - (label_width + slot) * 0.5f;
+  l.icon_centre = {x0 + 7.0f, c.y};
+  l.label_start = {x0 + slot, c.y};
+  return l;
+}
+
+Response icon_button(const Rect& r, std::string_view key, std::string_view label, std::uint8_t icon,
+                     ButtonStyle style, bool enabled) {
+  const ImGuiID id = widget_id("btn", key, "");
+  Response resp;
+  if (enabled) {
+    resp = interact(r.min, r.max, id);
+  } else {
+    // Hover only: no button behaviour runs, so no click, and the disabled item flag keeps
+    // keyboard navigation off it; the focus is never reported.
+    resp.id = id;
+    resp.min = r.min;
+    resp.max = r.max;
+    ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
+    if (ImGui::ItemAdd(ImRect(r.min, r.max), id))
+      resp.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    ImGui::PopItemFlag();
+  }
+  const Rgba colour = animated_button_look(r, resp, style, enabled);
+  const float size = icon_button_label_size(r.height());
+  const IconButtonLayout l =
+      icon_button_layout(r, text_width(FontFamily::proportional, size, label), icon != kNoIcon);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (l.has_icon)
+    draw_icon(dl, {l.icon_centre.x - 8.0f, l.icon_centre.y - 8.0f}, {l.icon_centre.x + 8.0f, l.icon_centre.y + 8.0f},
+              static_cast<IconKind>(icon), colour);
+  if (!label.empty())
+    weighted_text(dl, l.label_start, kLeftCentre, label, size, style == ButtonStyle::Primary ? 600.0f : 510.0f, colour);
+  return resp;
 }
 
 Response link_label(ImVec2 point, Anchor anchor, std::string_view text, std::string_view address, Rgba color,

@@ -20,9 +20,10 @@ struct OffscreenPage {
   std::optional<std::string> unavailable;  // why no offscreen surface could be had here
 };
 
-// Runs `frames` frames of `body` in a borderless w x h window over `clear` and reads the last.
+// Runs `frames` frames of `body` in a borderless w x h window over `clear` and reads the last; the
+// pointer rests at `mouse` (off the page unless given).
 inline OffscreenPage render_offscreen_page(std::uint32_t w, std::uint32_t h, int frames, std::uint32_t clear,
-                                           const std::function<void()>& body) {
+                                           const std::function<void()>& body, ImVec2 mouse = {-1, -1}) {
   OffscreenPage page;
   ImGuiContext* ui = ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
@@ -39,7 +40,7 @@ inline OffscreenPage render_offscreen_page(std::uint32_t w, std::uint32_t h, int
       ImGuiIO& io = ImGui::GetIO();
       io.DisplaySize = {static_cast<float>(w), static_cast<float>(h)};
       io.DeltaTime = 1.0f / 60.0f;
-      io.MousePos = {-1, -1};
+      io.MousePos = mouse;
       ImGui::NewFrame();
       ImGui::SetNextWindowPos({0, 0});
       ImGui::SetNextWindowSize(io.DisplaySize);

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "panels/support/imgui_harness.h"
+#include "panels/icons/icons.h"
 #include "panels/widgets/buttons.h"
 #include "panels/widgets/cache_key.h"
 #include "panels/widgets/cards.h"
@@ -219,6 +220,95 @@ TEST(KitDrawing, AlignedCaptionEndsAtItsPointAndAnEmptyOnePaintsNothing) {
     EXPECT_EQ(dl->VtxBuffer.Size, before);
     EXPECT_FLOAT_EQ(empty.width(), 0.0f);
     EXPECT_FLOAT_EQ(empty.min.x, 50.0f);
+  });
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(IconButton, IconAndLabelAreCentredAsAGroup) {
+  struct Case {
+    Rect rect;
+    float label_width;
+    bool icon;
+    float size, icon_x, label_x;
+  };
+  // Rect centre x = 100, y = 17 (or 16.95).
+  const Case cases[] = {
+      {{{0, 0}, {200, 34}}, 60, false, 12.5f, 77, 70},     // label alone, centred
+      {{{0, 0}, {200, 33.9f}}, 60, false, 11.5f, 67, 70},  // under 34 px: the small size
+      {{{0, 0}, {200, 34}}, 60, true, 12.5f, 67, 80},      // group of 80 px from x 60
+      {{{0, 0}, {200, 34}}, 0, true, 12.5f, 97, 110},      // icon alone: 3 px left of centre
+  };
+  for (const Case& c : cases) {
+    const IconButtonLayout l = icon_button_layout(c.rect, c.label_width, c.icon);
+    EXPECT_EQ(l.label_size, c.size);
+    EXPECT_EQ(l.has_icon, c.icon);
+    EXPECT_FLOAT_EQ(l.label_start.x, c.label_x);
+    EXPECT_FLOAT_EQ(l.label_start.y, c.rect.centre().y);
+    if (c.icon) {
+      EXPECT_FLOAT_EQ(l.icon_centre.x, c.icon_x);
+      EXPECT_FLOAT_EQ(l.label_start.x - l.icon_centre.x, 13.0f);
+    }
+  }
+}
+
+// Every vertex of the frame's draw data in one colour: how many and their leftmost x.
+std::pair<int, float> vertices_in(ImDrawData* data, Rgba colour) {
+  int n = 0;
+  float left = 1e9f;
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == im(colour)) ++n, left = std::fmin(left, v.pos.x);
+  return {n, left};
+}
+
+TEST(IconButton, DisabledHoversButNeverClicksNorFocuses) {
+  ImGuiHarness ui;
+  const Rect rect{{20, 20}, {180, 54}};
+  auto press = [&](bool enabled) {
+    std::vector<Response> seen;
+    ui.mouse(100, 37, false);
+    ui.frame([&] { icon_button(rect, "go", "Load kit", kNoIcon, ButtonStyle::Primary, enabled); });
+    for (bool down : {false, true, false}) {
+      ui.mouse(100, 37, down);
+      ui.frame([&] { seen.push_back(icon_button(rect, "go", "Load kit", kNoIcon, ButtonStyle::Primary, enabled)); });
+    }
+    return seen;
+  };
+  const auto on = press(true);
+  EXPECT_TRUE(on[0].hovered);
+  EXPECT_TRUE(on[1].held);
+  EXPECT_TRUE(on[2].clicked);
+
+  const auto off = press(false);
+  for (const Response& r : off) {
+    EXPECT_TRUE(r.hovered);
+    EXPECT_FALSE(r.clicked || r.held || r.has_focus);
+  }
+  ui.mouse(100, 37, false);
+  ImDrawData* data = ui.frame([&] { icon_button(rect, "go", "Load kit", kNoIcon, ButtonStyle::Primary, false); });
+  const auto [count, left] = vertices_in(data, rgb(0x4A4F57));
+  EXPECT_GT(count, 0) << "the label in the disabled colour";
+  const float width = text_width(FontFamily::proportional, 12.5f, "Load kit");
+  EXPECT_NEAR(left, 100.0f - width / 2, 1.5f);
+  EXPECT_GT(vertices_in(data, rgb(0x202327)).first, 0) << "the disabled fill";
+}
+
+TEST(IconButton, SameKeySameIdOtherScopeOther) {
+  ImGuiHarness ui;
+  ui.frame([] {
+    const Rect a{{0, 0}, {50, 20}}, b{{0, 30}, {50, 50}};
+    const ImGuiID first = icon_button(a, "k", "A", kNoIcon, ButtonStyle::Ghost, true).id;
+    EXPECT_EQ(icon_button(b, "k", "B", static_cast<std::uint8_t>(IconKind::Download), ButtonStyle::Secondary, true).id,
+              first);
+    EXPECT_NE(icon_button(b, "j", "B", kNoIcon, ButtonStyle::Danger, true).id, first);
+    ImGui::PushID("other");
+    EXPECT_NE(icon_button(a, "k", "A", kNoIcon, ButtonStyle::Ghost, true).id, first);
+    ImGui::PopID();
   });
 }
 
