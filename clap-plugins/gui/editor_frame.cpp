@@ -10,6 +10,7 @@
 #include "panels/calmyr/calmyr_panel.h"
 #include "panels/druvon/druvon_panel.h"
 #include "panels/fx/fx_panel.h"
+#include "panels/harlune/harlune_panel.h"
 #include "panels/murmel/murmel_panel.h"
 #include "panels/orvo/page/orvo_page.h"
 #include "panels/theme/fonts.h"
@@ -52,6 +53,10 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   }
   if (editor.kind == PanelKind::druvon) {
     druvon_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::harlune) {
+    harlune_panel_frame(ctx, draw, {min, max});
     return;
   }
   if (editor.kind == PanelKind::voltarn) {

@@ -85,8 +85,7 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id) {
   r.drag_stopped = was_dragging && !dragging;
   r.clicked = released_on && !was_dragging;
   r.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  // The toolkit puts its navigation on the first item of a new window; that is focus only once
-  // the keyboard moves it (until then the toolkit hides its own highlight too).
+  // The toolkit focuses a window's first item by itself; the ring is for keyboard travel only.
   r.has_focus = ImGui::GetFocusID() == id && !GImGui->NavDisableHighlight;
   if (dragging != was_dragging) storage->SetBool(drag_key, dragging);
   return r;
