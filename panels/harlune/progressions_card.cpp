@@ -8,6 +8,7 @@
 #include "engine/util/unicode_text.h"
 #include "panels/harlune/harlune_sections.h"
 #include "panels/harlune/library_filter.h"
+#include "panels/kit/fit_text.h"
 #include "panels/kit/titled_card.h"
 #include "panels/widgets/buttons.h"
 #include "panels/widgets/response.h"
@@ -59,7 +60,10 @@ void progression_row(PanelCtx& ctx, ImDrawList* ui, const Rect& I, const Rect& r
   }
   const Rect link{{xr - 52.0f, m - 10.0f}, {xr - 6.0f, m + 10.0f}};
   const Response lr = interact(link.min, link.max, widget_id("hrl_pw", kHarluneScope, p.name));
-  chip_button(link, lr, "Quorvane \xE2\x86\x97", false, harlune_color::label);
+  // The chip's own label size would run past its 46 points: the text is fitted instead.
+  chip_button(link, lr, "", false, harlune_color::label);
+  fit_text(ui, link.centre(), FitAnchor::Centre, "Quorvane \xE2\x86\x97", 10.0f, 7.5f, link.width() - 6.0f,
+           lr.hovered ? harlune_color::bright : harlune_color::dim);
   hover_text(lr, "Writing a progression to a clip happens in Quorvane, the free DAW: open " +
                      std::string(kMakerPageAddress));
   if (lr.clicked) open_url(kMakerPageAddress);
