@@ -369,19 +369,22 @@ HM_VECTOR_CLONES float DruvonDevice::run_pad_strip(std::uint8_t note, const PadS
       Oversampler::down_pair(d.sat_os[0], d.sat_os[1], work, subs);
       float* io[2] = {bl + at, br + at};
       for (std::size_t ch = 0; ch < 2; ++ch) {
-        float& x_prev = d.dc_state[ch * 2];
-        float& y_prev = d.dc_state[ch * 2 + 1];
+        float* const to = io[ch];
+        if (!dc) {
+          for (std::size_t i = 0; i < m; ++i) to[i] = work[i * kFactor][ch];
+          continue;
+        }
+        // The blocker's state in locals: the stores to the buffer would otherwise reload it.
+        float x_prev = d.dc_state[ch * 2], y_prev = d.dc_state[ch * 2 + 1];
         for (std::size_t i = 0; i < m; ++i) {
           const float o = work[i * kFactor][ch];
-          if (dc) {
-            const float out = o - x_prev + r * y_prev;
-            x_prev = o;
-            y_prev = out;
-            io[ch][i] = out;
-          } else {
-            io[ch][i] = o;
-          }
+          const float out = o - x_prev + r * y_prev;
+          x_prev = o;
+          y_prev = out;
+          to[i] = out;
         }
+        d.dc_state[ch * 2] = x_prev;
+        d.dc_state[ch * 2 + 1] = y_prev;
       }
     }
   } else {
