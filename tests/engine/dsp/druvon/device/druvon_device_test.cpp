@@ -13,6 +13,7 @@
 #include "engine/dsp/druvon/kit/kit_fixture.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/rows.h"
+#include "engine/jobs/background_jobs.h"
 #include "support/alloc_count.h"
 #include "support/scoped_env.h"
 
@@ -340,6 +341,8 @@ TEST_F(DruvonKit, ProcessAllocatesNothing) {
   ProcessContext ctx;
   ctx.events = events;
   ParamMap params = default_param_map(druvon_info.params);
+  // The count takes in every thread: the kit's loader, done once the kit is in, ends first.
+  for (int i = 0; i < 500 && running_jobs() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   test::start_counting_allocations();
   d->apply_params(params);
   for (int i = 0; i < 8; ++i) d->process(left_, right_, ctx);
