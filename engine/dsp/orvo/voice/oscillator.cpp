@@ -224,6 +224,12 @@ void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, 
 }
 
 #if HM_HAS_VECTOR_CLONES
+// Whether the processor runs AVX2, asked once when the library loads.
+const bool kCpuHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
 // read4 on eight phases. The indices go through memory (cheaper than extracting each lane), the
 // neighbour pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
 [[gnu::target("avx2")]] inline __m256 read8(const float* frame, __m256i idx, __m256 t) {
