@@ -31,6 +31,11 @@ CommandResult druvon_pack_install_command(const Json& args);
 // [any-thread] druvon_kit_load: points the state at a kit of the library ("kit": id, name or folder);
 // "keep_shaping" (true only) keeps the pad and mic settings and the raw flag, never samples
 CommandResult druvon_kit_load_command(const Json& args, CommandContext& ctx);
+// [any-thread] on a command worker: druvon_kit_save writes the kit the state plays as the user's
+// kit "name" (optional "category") and points the state at it, its own samples now part of it
+CommandResult druvon_kit_save_command(const Json& args, CommandContext& ctx);
+// [any-thread] a folder as the state and the answers store it, invalid UTF-8 replaced
+std::string folder_text(const std::filesystem::path& folder);
 // [any-thread] the state text of a kit load over the old text
 std::string kit_load_state(const std::optional<std::string>& old_text, const std::filesystem::path& folder,
                            const KitManifest& manifest, bool keep_shaping);
