@@ -1,15 +1,36 @@
 #include "engine/assets/pcm_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
 
 // A channel that stops short of the first counts as silent past its end.
 float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) { return i < ch.size() ? ch[i] : 0.0f; }
+
+// Lanes of SSE vectors, for reading a run: each lane does read_cubic's arithmetic on its value.
+using Doubles = double __attribute__((vector_size(16)));
+using Wide = std::int64_t __attribute__((vector_size(16)));
+using Floats = float __attribute__((vector_size(16)));
+using Floats2 = float __attribute__((vector_size(8)));
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+Doubles load2(const double* p) {
+  Doubles v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Floats load4(const float* p) {
+  Floats v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
 
 bool same_channel(const std::vector<float>& a, const std::vector<float>& b) {
   const std::size_t n = std::min(a.size(), b.size());
@@ -68,6 +89,149 @@ float PcmBuffer::value(std::size_t channel, std::uint64_t frame) const {
 
 float PcmBuffer::read_cubic_edge(std::uint64_t c, std::int64_t i, float t) const {
   return cubic(stored(c, i - 1), stored(c, i), stored(c, i + 1), stored(c, i + 2), t);
+}
+
+void PcmBuffer::read_cubic_block(std::size_t channel, const double* positions, std::size_t n, float* out) const {
+  if (channels_ == 0) {
+    std::fill_n(out, n, 0.0f);
+    return;
+  }
+  const std::uint64_t c = std::min<std::uint64_t>(channel, channels_ - 1);
+  for (std::size_t at = 0; at < n; at += kRunFrames) {
+    const std::size_t m = std::min(kRunFrames, n - at);
+    if (read_unit_run(c, c, positions + at, m, out + at, nullptr)) continue;
+    if (read_span_run(c, c, positions + at, m, out + at, nullptr)) continue;
+    for (std::size_t k = 0; k < m; ++k) out[at + k] = read_cubic(c, positions[at + k]);
+  }
+}
+
+void PcmBuffer::read_cubic_block_pair(const double* positions, std::size_t n, float* left, float* right) const {
+  if (channels_ < 2) {
+    read_cubic_block(0, positions, n, left);
+    std::copy_n(left, n, right);
+    return;
+  }
+  for (std::size_t at = 0; at < n; at += kRunFrames) {
+    const std::size_t m = std::min(kRunFrames, n - at);
+    if (read_unit_run(0, 1, positions + at, m, left + at, right + at)) continue;
+    if (read_span_run(0, 1, positions + at, m, left + at, right + at)) continue;
+    for (std::size_t k = 0; k < m; ++k) read_cubic_pair(positions[at + k], left[at + k], right[at + k]);
+  }
+}
+
+HM_VECTOR_CLONES bool PcmBuffer::read_unit_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n, float* out,
+                              float* out2) const {
+  // Beyond 2^52 positions hold no fraction; NaN and infinite positions fail here too.
+  if (!(std::fabs(p[0]) < 0x1p52)) return false;
+  const double base = std::floor(p[0]);
+  const bool forward = n < 2 || p[n - 1] >= p[0];
+  const double dir = forward ? 1.0 : -1.0;
+  // Sample k lies near frame base + dir k: within a frame of it on either side, its segment is
+  // one of three neighbours. Positions kept by adding a step to a running sum stray from that
+  // line by far less.
+  if (const double d = p[n - 1] - (base + dir * static_cast<double>(n - 1)); !(d >= -1.0 && d < 2.0)) return false;
+  Wide stray{};
+  Doubles line = base + dir * Doubles{0.0, 1.0};
+  const double ahead = 2.0 * dir;
+  std::size_t k = 0;
+  for (; k + 2 <= n; k += 2, line += ahead) {
+    const Doubles d = load2(p + k) - line;
+    stray |= (d < -1.0) | (d >= 2.0) | (d != d);
+  }
+  if (k < n) {
+    const double d = p[k] - (base + dir * static_cast<double>(k));
+    if (!(d >= -1.0 && d < 2.0)) return false;
+  }
+  if (stray[0] || stray[1]) return false;
+  const auto b = static_cast<std::int64_t>(base);
+  const std::int64_t lo = forward ? b - 2 : b - static_cast<std::int64_t>(n) - 1;
+  float x[kRunFrames + 5], x2[kRunFrames + 5];
+  convert_frames(c, lo, n + 5, x);
+  if (out2) convert_frames(c2, lo, n + 5, x2);
+  // The segment and fraction as read_cubic takes them, so that each value is the same to the bit.
+  k = 0;
+  if (forward) {
+    // Four samples at once: sample k's segment starts at frame x[k], x[k + 1] or x[k + 2].
+    Doubles q0 = base + Doubles{0.0, 1.0};
+    for (; k + 4 <= n; k += 4, q0 += 4.0) {
+      const Doubles q1 = q0 + 2.0;
+      const Doubles p0 = load2(p + k), p1 = load2(p + k + 2);
+      const Wide below0 = p0 < q0, below1 = p1 < q1, above0 = p0 >= q0 + 1.0, above1 = p1 >= q1 + 1.0;
+      const Doubles s0 = below0 ? q0 - 1.0 : (above0 ? q0 + 1.0 : q0);
+      const Doubles s1 = below1 ? q1 - 1.0 : (above1 ? q1 + 1.0 : q1);
+      const Floats t = __builtin_shufflevector(__builtin_convertvector(p0 - s0, Floats2),
+                                               __builtin_convertvector(p1 - s1, Floats2), 0, 1, 2, 3);
+      const Lanes below = __builtin_shufflevector(std::bit_cast<Lanes>(below0),
+                                                  std::bit_cast<Lanes>(below1), 0, 2, 4, 6);
+      const Lanes above = __builtin_shufflevector(std::bit_cast<Lanes>(above0),
+                                                  std::bit_cast<Lanes>(above1), 0, 2, 4, 6);
+      const auto read = [&](const float* from, float* to) {
+        Floats f[6];
+        for (std::size_t j = 0; j < 6; ++j) f[j] = load4(from + k + j);
+        const auto pick = [&](std::size_t j) { return below ? f[j] : (above ? f[j + 2] : f[j + 1]); };
+        const Floats r = cubic(pick(0), pick(1), pick(2), pick(3), t);
+        __builtin_memcpy(to + k, &r, sizeof r);
+      };
+      read(x, out);
+      if (out2) read(x2, out2);
+    }
+  }
+  for (; k < n; ++k) {
+    const double q = base + dir * static_cast<double>(k);
+    const double seg = p[k] < q ? q - 1.0 : (p[k] >= q + 1.0 ? q + 1.0 : q);
+    const auto t = static_cast<float>(p[k] - seg);
+    const std::int64_t at = static_cast<std::int64_t>(seg) - 1 - lo;
+    out[k] = cubic(x[at], x[at + 1], x[at + 2], x[at + 3], t);
+    if (out2) out2[k] = cubic(x2[at], x2[at + 1], x2[at + 2], x2[at + 3], t);
+  }
+  return true;
+}
+
+HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2, const double* p, std::size_t n,
+                                               float* out, float* out2) const {
+  double low = p[0], high = p[0];
+  bool nan = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    low = p[k] < low ? p[k] : low;
+    high = p[k] > high ? p[k] : high;
+    nan |= p[k] != p[k];
+  }
+  // Beyond 2^52 positions hold no fraction; a NaN or infinite position reads sample by sample.
+  if (nan || !(std::fabs(low) < 0x1p52) || !(std::fabs(high) < 0x1p52)) return false;
+  const auto first = static_cast<std::int64_t>(std::floor(low)) - 1;
+  const auto last = static_cast<std::int64_t>(std::floor(high)) + 2;
+  if (last - first + 1 > static_cast<std::int64_t>(kSpanFrames)) return false;
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  float x[kSpanFrames], x2[kSpanFrames];
+  convert_frames(c, first, count, x);
+  if (out2) convert_frames(c2, first, count, x2);
+  for (std::size_t k = 0; k < n; ++k) {
+    // floor by truncation, one down for a negative fraction: exact within 2^52
+    std::int64_t i = static_cast<std::int64_t>(p[k]);
+    i -= static_cast<double>(i) > p[k] ? 1 : 0;
+    const auto t = static_cast<float>(p[k] - static_cast<double>(i));
+    const std::int64_t at = i - 1 - first;
+    out[k] = cubic(x[at], x[at + 1], x[at + 2], x[at + 3], t);
+    if (out2) out2[k] = cubic(x2[at], x2[at + 1], x2[at + 2], x2[at + 3], t);
+  }
+  return true;
+}
+
+HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
+  std::fill_n(out, count, 0.0f);
+  const std::int64_t last = first + static_cast<std::int64_t>(count);  // one past
+  std::int64_t f = std::max<std::int64_t>(first, 0);
+  const std::int64_t end = std::min<std::int64_t>(last, static_cast<std::int64_t>(frames_));
+  const std::int16_t* s = samples_.data() + c * frames_;
+  const float* scales = scales_.data() + c * blocks_;
+  while (f < end) {
+    const auto block = static_cast<std::uint64_t>(f) / kBlockFrames;
+    const std::int64_t stop = std::min<std::int64_t>(end, static_cast<std::int64_t>((block + 1) * kBlockFrames));
+    const float scale = scales[block];
+    float* o = out + (f - first);
+    for (std::int64_t i = 0; i < stop - f; ++i) o[i] = static_cast<float>(s[f + i]) * scale;
+    f = stop;
+  }
 }
 
 }  // namespace hm

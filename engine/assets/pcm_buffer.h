@@ -70,6 +70,15 @@ class PcmBuffer {
     right = read_cubic_edge(1, i, t);
   }
 
+  // read_cubic(channel, positions[k]) for each k < n, into out, the same to the bit. The frames a
+  // run of positions reaches are converted once and read from there, four samples side by side
+  // where the positions step about one frame a sample (forwards or backwards, as a voice playing
+  // at its recording's rate reads); runs that reach too far apart read sample by sample.
+  // [audio-thread, no alloc]
+  void read_cubic_block(std::size_t channel, const double* positions, std::size_t n, float* out) const;
+  // [audio-thread, no alloc] both channels at once, as two read_cubic_block calls give them.
+  void read_cubic_block_pair(const double* positions, std::size_t n, float* left, float* right) const;
+
   // The stored value of one frame (0 outside the buffer), the channel chosen as `read_cubic` does.
   // [any-thread]
   float value(std::size_t channel, std::uint64_t frame) const;
@@ -87,13 +96,25 @@ class PcmBuffer {
  private:
   float stored(std::uint64_t c, std::int64_t frame) const;
   float read_cubic_edge(std::uint64_t c, std::int64_t i, float t) const;
-  // 4-point Catmull-Rom between x0 and x1.
-  static float cubic(float xm1, float x0, float x1, float x2, float t) {
-    const float c1 = 0.5f * (x1 - xm1);
-    const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-    const float c3 = 1.5f * (x0 - x1) + 0.5f * (x2 - xm1);
+  // channel c into out and, when out2 is given, channel c2 into out2; false (nothing read) when
+  // the positions do not step about a frame a sample
+  bool read_unit_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
+                     float* out2) const;
+  // the same for positions at any steps that span at most kSpanFrames frames, converted once
+  bool read_span_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
+                     float* out2) const;
+  void convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const;
+  // 4-point Catmull-Rom between x0 and x1; also lane by lane on vectors of floats.
+  template <class F>
+  static F cubic(F xm1, F x0, F x1, F x2, F t) {
+    const F c1 = 0.5f * (x1 - xm1);
+    const F c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const F c3 = 1.5f * (x0 - x1) + 0.5f * (x2 - xm1);
     return ((c3 * t + c2) * t + c1) * t + x0;
   }
+
+  static constexpr std::size_t kRunFrames = 256;  // samples read at once
+  static constexpr std::size_t kSpanFrames = 2 * kRunFrames + 8;  // frames a run at other steps may span
 
   std::vector<std::int16_t> samples_;  // channel c at [c * frames, (c + 1) * frames)
   std::vector<float> scales_;          // block b of channel c at [c * blocks + b]

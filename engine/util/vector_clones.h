@@ -4,9 +4,23 @@
 // both (no fused multiply-add: contraction stays off), so results do not depend on the machine.
 // HM_NO_VECTOR_CLONES (the HUSHMERE_GENERIC_ONLY build) keeps the plain build alone, so that
 // its results can be set beside the AVX2 build's on a machine that has AVX2.
+// Where a loop needs AVX2 instructions the plain build cannot spell (gathers), it is written
+// twice under HM_HAS_VECTOR_CLONES, and the AVX2 one is chosen when the processor has it.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
     !defined(HM_NO_VECTOR_CLONES)
 #define HM_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#define HM_HAS_VECTOR_CLONES 1
 #else
 #define HM_VECTOR_CLONES
+#define HM_HAS_VECTOR_CLONES 0
+#endif
+
+#if HM_HAS_VECTOR_CLONES
+namespace hm {
+// [any-thread] whether the processor runs AVX2, asked once when the library loads.
+inline const bool kCpuHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+}  // namespace hm
 #endif

@@ -7,6 +7,7 @@
 #include "engine/dsp/voltarn/nam/nam_file.h"
 #include "engine/dsp/voltarn/rig/voicings.h"
 #include "engine/dsp/voltarn/rigdata/rig.h"
+#include "engine/dsp/voltarn/target_sections.h"
 #include "engine/util/number_text.h"
 #include "engine/util/siphash.h"
 #include "panels/theme/fonts.h"
@@ -66,7 +67,9 @@ void update_rig_view(RigView& view, const CommandContext& context, std::uint64_t
   next.report = rig.report;
   next.token = token;
   next.state_key = state_key;
-  next.has_target = rig.target.has_value();
+  // A/B plays the section from the process's table: a rig naming a section nobody registered here
+  // has nothing to compare with.
+  next.has_target = rig.target && voltarn::lookup_shared_capture(*rig.target) != nullptr;
   next.instrument = rig.instrument == RigInstrument::bass ? 1 : 0;
   next.pairing = rig.learned ? (rig.learned->solo ? 1 : 0) : 2;
   next.valid = true;

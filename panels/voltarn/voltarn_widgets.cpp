@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "panels/theme/fonts.h"
+#include "panels/theme/style.h"
 #include "panels/widgets/knobs.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/value_format.h"
@@ -213,8 +214,19 @@ void progress_line(ImDrawList* dl, const Rect& r, float fraction, Rgba color) {
 }
 
 void hover_tip(ImVec2 min, ImVec2 max, std::string_view key, std::string_view text) {
-  const Response r = sense_hover(min, max, keyed_id(key));
-  hover_text(r, text);
+  // Not an item of its own: a tip over a control never takes the control's hover or clicks.
+  const ImGuiID id = keyed_id(key);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                    ImGui::IsMouseHoveringRect(min, max, true) && !ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  if (!over) {
+    storage->SetFloat(id, -1.0f);
+    return;
+  }
+  float since = storage->GetFloat(id, -1.0f);
+  const auto now = static_cast<float>(ImGui::GetTime());
+  if (since < 0.0f) storage->SetFloat(id, since = now);
+  if (now - since >= kTooltipDelay && !text.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace hm

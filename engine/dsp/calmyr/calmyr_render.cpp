@@ -361,9 +361,12 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
         pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
         noise = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
       }
-      const float mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
-                           noise * sm[kSmMixNoise]) * 0.45f +
-                          soft_clip(1.6f * feedback_sample_) * fb_gain;
+      float mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
+                     noise * sm[kSmMixNoise]) * 0.45f;
+      // The loop's return is a chain through the last tick's filter; with the loop off it adds a
+      // zero (a NaN return comes from states already NaN, which carry it to the output anyway),
+      // so the chain is left out and the next tick need not wait for this one's filter.
+      if (fb_gain != 0.0f) mixed += soft_clip(1.6f * feedback_sample_) * fb_gain;
       const float x = soft_clip(mixed * g_d);
 
       filter_env_.step();

@@ -30,34 +30,6 @@ void CalmyrEnvelope::set_times(float attack_time, float decay_time, float releas
   release_coef = fall(release_time);
 }
 
-void CalmyrEnvelope::step() {
-  switch (stage) {
-    case attack:
-      level += (1.3f - level) * attack_coef;
-      if (level >= 1.0f) {
-        level = 1.0f;
-        stage = decay;
-      }
-      break;
-    case decay:
-      level = (level - sustain) * decay_coef + sustain;
-      if (std::fabs(level - sustain) <= std::max(1.0f - sustain, 0.001f) * 0.01f) stage = loop ? attack : sustain_stage;
-      break;
-    case sustain_stage:
-      level += (sustain - level) * 0.002f;
-      break;
-    case release:
-      level *= release_coef;
-      if (level < 1e-5f) {
-        level = 0.0f;
-        stage = idle;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 namespace {
 // The modified Bessel function of order 0 by its series.
 double bessel_i0(double x) {

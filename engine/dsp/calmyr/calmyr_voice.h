@@ -112,8 +112,34 @@ struct CalmyrEnvelope {
 
   // [audio-thread, no alloc] coefficients, recomputed only when a time or the rate changed.
   void set_times(float attack, float decay, float release, float oversampled_rate);
-  // [audio-thread, no alloc] one oversampled tick.
-  void step();
+  // [audio-thread, no alloc] one oversampled tick; inline, as the render calls it twice a tick.
+  void step() {
+    switch (stage) {
+      case attack:
+        level += (1.3f - level) * attack_coef;
+        if (level >= 1.0f) {
+          level = 1.0f;
+          stage = decay;
+        }
+        break;
+      case decay:
+        level = (level - sustain) * decay_coef + sustain;
+        if (std::fabs(level - sustain) <= std::max(1.0f - sustain, 0.001f) * 0.01f) stage = loop ? attack : sustain_stage;
+        break;
+      case sustain_stage:
+        level += (sustain - level) * 0.002f;
+        break;
+      case release:
+        level *= release_coef;
+        if (level < 1e-5f) {
+          level = 0.0f;
+          stage = idle;
+        }
+        break;
+      default:
+        break;
+    }
+  }
   void trigger() { stage = attack; }
   void release_key() {
     if (stage != idle) stage = release;

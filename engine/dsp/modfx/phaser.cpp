@@ -97,7 +97,9 @@ void Phaser::run_chains(std::span<float> left, std::span<float> right, std::span
 // A block goes through in stretches and each stretch in three passes: the controls and the
 // all-pass coefficients of every frame (sines, exponentials and tangents that depend on no
 // earlier frame, so their latencies overlap), then the chains, which carry from frame to
-// frame, then the mix and the meters.
+// frame, then the mix and the meters. The coefficients go one function at a time over the
+// stretch: a loop around one library call keeps little live across it, where a loop around
+// all six spilled and reloaded its values at every call.
 void Phaser::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
   const std::size_t n = std::min(left.size(), right.size());
   const LfoBlock lfo = lfo_.block(ctx, sample_rate_, rate_hz_, sync_, n);
@@ -105,7 +107,9 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
   float corner_left = 0.0f;
   constexpr std::size_t kStretch = 64;
   std::array<Pair, kStretch> coef;
-  std::array<float, kStretch> fades, feedbacks, mixes;
+  std::array<float, kStretch> fades, feedbacks, mixes, centers, depths;
+  std::array<float, 2 * kStretch> phases;  // left then right of each frame
+  const float high = 0.45f * sample_rate_;
   for (std::size_t i0 = 0; i0 < n; i0 += kStretch) {
     const std::size_t m = std::min(kStretch, n - i0);
     for (std::size_t j = 0; j < m; ++j) {
@@ -113,17 +117,24 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
       stage_fade_ = std::max(stage_fade_ - fade_step, 0.0f);
       fades[j] = stage_fade_;
       const float spread = controls_[kSpread].step();
-      const float center = controls_[kCenter].step();
+      centers[j] = controls_[kCenter].step();
       feedbacks[j] = controls_[kFeedback].step();
-      const float depth = controls_[kDepth].step();
+      depths[j] = controls_[kDepth].step();
       const float p = static_cast<float>(lfo.start_phase + static_cast<double>(i) * lfo.increment);
-      corner_left = corner_hz(center, depth, wrap_phase(p));
-      const Pair corner{corner_left, corner_hz(center, depth, wrap_phase(p + spread))};
-      for (std::size_t c = 0; c < 2; ++c) {
-        const float t = std::tan(std::numbers::pi_v<float> * corner[c] / sample_rate_);
-        coef[j][c] = (t - 1.0f) / (t + 1.0f);
-      }
+      phases[2 * j] = wrap_phase(p);
+      phases[2 * j + 1] = wrap_phase(p + spread);
       mixes[j] = controls_[kMix].step();
+    }
+    // corner_hz, taken apart: the sweep, then the exponential, then the tangent.
+    for (std::size_t q = 0; q < 2 * m; ++q) phases[q] = lfo_sine(phases[q]);
+    for (std::size_t q = 0; q < 2 * m; ++q) {
+      const std::size_t j = q / 2;
+      phases[q] = clamp_to(centers[j] * std::exp2(2.5f * depths[j] * phases[q]), 20.0f, high);
+    }
+    corner_left = phases[2 * (m - 1)];
+    for (std::size_t q = 0; q < 2 * m; ++q) {
+      const float t = std::tan(std::numbers::pi_v<float> * phases[q] / sample_rate_);
+      coef[q / 2][q % 2] = (t - 1.0f) / (t + 1.0f);
     }
     std::array<Pair, kStretch> wet;
     run_chains(left.subspan(i0, m), right.subspan(i0, m), std::span(coef).first(m), std::span(feedbacks).first(m),

@@ -258,6 +258,9 @@ void SnibDevice::render(std::size_t from, std::size_t to) {
   const bool two = pcm.channels() > 1;
   float* out_l = scratch_l_.data();
   float* out_r = scratch_r_.data();
+  constexpr std::size_t kReadRun = 256;
+  double at[kReadRun];
+  float read_l[kReadRun], read_r[kReadRun];
 
   for (SnibVoice& v : voices_) {
     if (v.state == VoiceState::free) continue;
@@ -290,14 +293,18 @@ void SnibDevice::render(std::size_t from, std::size_t to) {
           const double step = back ? -vrate : vrate;
           const float gl = gain * pan_l, gr = gain * pan_r;
           float peak = 0.0f;
-          for (std::size_t k = 0; k < run; ++k, ++i) {
-            float l, r;
-            if (two) pcm.read_cubic_pair(position, l, r);
-            else l = r = pcm.read_cubic(0, position);
-            out_l[i] += gl * l;
-            out_r[i] += gr * r;
-            position += step;
-            peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
+          // The positions of a stretch first, its frames read at once, then mixed.
+          for (std::size_t done = 0; done < run;) {
+            const std::size_t m = std::min(kReadRun, run - done);
+            for (std::size_t k = 0; k < m; ++k, position += step) at[k] = position;
+            pcm.read_cubic_block_pair(at, m, read_l, read_r);
+            for (std::size_t k = 0; k < m; ++k) {
+              out_l[i + k] += gl * read_l[k];
+              out_r[i + k] += gr * read_r[k];
+            }
+            for (std::size_t k = 0; k < m; ++k) peak = std::max(peak, std::max(std::abs(read_l[k]), std::abs(read_r[k])));
+            i += m;
+            done += m;
           }
           loudest = std::max(loudest, gain * peak);
           if (i == to) break;

@@ -152,5 +152,72 @@ TEST(PcmBuffer, PairReadsMatchSingleReadsAcrossBlocksAndEdges) {
   }
 }
 
+// Block reads give read_cubic's values to the bit, along the paths voices take: a frame a sample
+// (each position a hair either side of a whole frame, as a running sum of 1 / rate leaves it),
+// backwards, across block and buffer edges, at other steps, and positions that jump or are NaN.
+TEST(PcmBuffer, BlockReadsMatchSingleReads) {
+  std::vector<std::vector<float>> ch(2, std::vector<float>(1500));
+  for (std::size_t i = 0; i < 1500; ++i) {
+    ch[0][i] = std::sin(0.07f * static_cast<float>(i)) * (i < 256 ? 0.1f : 0.9f);
+    ch[1][i] = std::cos(0.31f * static_cast<float>(i)) * (i % 512 < 256 ? 0.7f : 0.01f);
+  }
+  const PcmBuffer stereo = PcmBuffer::from_channels(ch, 44100.0f);
+  const PcmBuffer mono = PcmBuffer::from_channels(std::span(ch).first(1), 44100.0f);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Path {
+    const char* name;
+    double first, step;  // positions in frames, by a running sum
+    std::size_t n;
+  };
+  const Path paths[] = {{"forward from before the start", -7.0, 1.0, 703},
+                        {"forward past the end", 1200.25, 1.0, 600},
+                        {"backward", 1503.0, -1.0, 1520},
+                        {"backward between frames", 1501.0 - 0.5, -1.0, 999},
+                        {"at another rate", 3.3, 0.91875, 1000},
+                        {"slower, from before the start", -6.5, 0.7, 300},
+                        {"faster, backward past the end", 1510.2, -1.7, 900},
+                        {"an octave up", 0.0, 2.0, 800},
+                        {"barely moving", 255.9, 0.001, 300}};
+  std::vector<double> at;
+  std::vector<float> block_l, block_r, pair_l, pair_r;
+  const auto check = [&](const char* name) {
+    const std::size_t n = at.size();
+    for (const PcmBuffer* pcm : {&stereo, &mono}) {
+      block_l.assign(n, -9.0f), block_r.assign(n, -9.0f), pair_l.assign(n, -9.0f), pair_r.assign(n, -9.0f);
+      hm::test::start_counting_allocations();
+      pcm->read_cubic_block(0, at.data(), n, block_l.data());
+      pcm->read_cubic_block(1, at.data(), n, block_r.data());
+      pcm->read_cubic_block_pair(at.data(), n, pair_l.data(), pair_r.data());
+      EXPECT_EQ(hm::test::stop_counting_allocations(), 0);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(block_l[k], pcm->read_cubic(0, at[k])) << name << " " << k << " at " << at[k];
+        ASSERT_EQ(block_r[k], pcm->read_cubic(1, at[k])) << name << " " << k << " at " << at[k];
+        ASSERT_EQ(pair_l[k], block_l[k]) << name << " " << k;
+        ASSERT_EQ(pair_r[k], block_r[k]) << name << " " << k;
+      }
+    }
+  };
+  for (const Path& path : paths) {
+    at.clear();
+    for (double p = path.first / 44100.0; at.size() < path.n; p += path.step / 44100.0) at.push_back(p * 44100.0);
+    check(path.name);
+  }
+  // Whole frames a hair below, on and above, both ways.
+  for (const double dir : {1.0, -1.0}) {
+    at.clear();
+    for (std::size_t k = 0; k < 611; ++k)
+      at.push_back(700.0 + dir * static_cast<double>(k) + 1e-9 * static_cast<double>(static_cast<int>(k % 3) - 1));
+    check(dir > 0 ? "whole frames forward" : "whole frames backward");
+  }
+  // A run that leaves its line part-way, a NaN inside a run, a far position.
+  at.assign(300, 0.0);
+  for (std::size_t k = 0; k < 300; ++k) at[k] = 400.0 + static_cast<double>(k) + (k >= 150 ? 3.5 : 0.0);
+  check("a jump");
+  at[77] = nan;
+  check("a NaN");
+  at.assign({1e300, 0.5, nan, 12.0});
+  check("far and NaN first");
+}
+
 }  // namespace
 }  // namespace hm

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/dsp/voltarn/rigdata/rig.h"
+#include "engine/dsp/voltarn/target_sections.h"
 #include "panels/voltarn/rig_view.h"
 #include "panels/voltarn/voltarn_state.h"
 
@@ -125,7 +126,8 @@ TEST(RigViewUpdate, CabinetPhraseAndCapture) {
   cap.config = Json{{"receptive_field", 32}};
   cap.sample_rate = 48000;
   rig.nam = cap;
-  rig.target = "section";
+  rig.target = "panel-test-section";
+  voltarn::register_target_section("panel-test-section", std::vector<float>(64, 0.1f));
   for (float flat : {0.01f, -0.01f, 0.0f}) {
     rig.cab_db.assign(60, flat);
     RigView view;
@@ -142,6 +144,11 @@ TEST(RigViewUpdate, CabinetPhraseAndCapture) {
   EXPECT_TRUE(view.has_cabinet);
   EXPECT_EQ(view.capture_summary, "Linear, 32 taps, with Voltarn's cabinet after it");
   EXPECT_EQ(what_is_playing(view, "guitar").title, "NAM capture");
+  // A section the process has not registered leaves nothing to compare with.
+  voltarn::clear_target_sections();
+  RigView unregistered;
+  update_rig_view(unregistered, voltarn_context(rig.to_json()), 1);
+  EXPECT_FALSE(unregistered.has_target);
   EXPECT_EQ(what_is_playing(view, "guitar").body,
             "Linear, 32 taps, with Voltarn's cabinet after it. Gain drives it harder or softer; the tone knobs and "
             "cabinet work around it.");

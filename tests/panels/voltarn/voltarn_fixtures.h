@@ -1,5 +1,6 @@
 #pragma once
 // Rig views the Voltarn panel tests draw: starting, captured, learned, with and without a report.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>

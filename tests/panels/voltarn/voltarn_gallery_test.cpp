@@ -5,13 +5,24 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+#include <variant>
 #include <string>
 
 #include "panels/support/imgui_harness.h"
 #include "panels/support/offscreen_page.h"
 #include "panels/voltarn/response_picture.h"
 #include "panels/voltarn/rig_view.h"
+#include "panels/voltarn/voltarn_panel.h"
 #include "panels/voltarn/voltarn_widgets.h"
+#include "engine/dsp/voltarn/capture/capture_rig.h"
+#include "engine/dsp/voltarn/nam/nam_file.h"
+#include "engine/dsp/voltarn/nam_fixtures.h"
+#include "engine/dsp/voltarn/rigdata/rig.h"
+#include "engine/dsp/voltarn/target_sections.h"
+#include "engine/presets/user_presets.h"
 #include "voltarn_fixtures.h"
 
 namespace hm {
@@ -147,6 +158,123 @@ TEST(VoltarnGallery, ResponsePictures) {
     draw_response_picture(dl, {{440, 380}, {820, 450}}, testing::learned_view(80, 0.8, 0), false);
   });
   EXPECT_TRUE(testing::write_page_png(gallery("voltarn_response_more.png"), 840, 470, more));
+}
+
+using voltarn::Rig;
+using voltarn::RigInstrument;
+
+voltarn::Capture tiny_capture() {
+  auto read = voltarn::read_nam_capture(voltarn::test::lstm_nam(1, 8), "/captures/Tweed 5E3 full rig.nam");
+  return std::get<voltarn::Capture>(std::move(read));
+}
+
+Rig learned_rig(bool with_target) {
+  Rig rig = Rig::from_voicing(RigInstrument::guitar, "crunch");
+  rig.name = "Song A lead, verse two";
+  rig.report = testing::sample_report(83, 0.62, 5);
+  if (with_target) rig.target = "song-a/lead";
+  voltarn::Learned learned;
+  learned.arch.kind = voltarn::LearnedKind::tcn;
+  rig.learned = learned;
+  return rig;
+}
+
+// The state texts and the rig library the shots of the whole editor use (hushmere-shot --state).
+TEST(VoltarnGallery, ShotFixtures) {
+  namespace fs = std::filesystem;
+  const fs::path dir(HM_GALLERY_DIR);
+  auto write = [&](std::string_view name, const Rig& rig) { std::ofstream(dir / name) << rig.to_json(); };
+  write("vtn_state_capture_cab.json", Rig::from_capture(tiny_capture(), RigInstrument::guitar, voltarn::CabChoice::on));
+  write("vtn_state_capture_bare.json", Rig::from_capture(tiny_capture(), RigInstrument::bass, voltarn::CabChoice::off));
+  write("vtn_state_learned.json", learned_rig(true));
+  const fs::path library = dir / "vtn_library";
+  fs::remove_all(library);
+  setenv("QUORVANE_SETTINGS_DIR", library.c_str(), 1);
+  for (int i = 0; i < 200; ++i) {
+    Rig rig = i % 3 == 0 ? learned_rig(false) : Rig::from_voicing(i % 2 ? RigInstrument::bass : RigInstrument::guitar,
+                                                                   i % 2 ? "driven" : "high_gain");
+    UserPreset p;
+    p.name = "Library rig " + std::to_string(1000 + i);
+    p.type = "voltarn";
+    p.category = i % 2 ? "bass" : "guitar";
+    p.state = rig.to_json();
+    ASSERT_TRUE(save_user_preset(p).ok());
+  }
+  unsetenv("QUORVANE_SETTINGS_DIR");
+}
+
+// The whole editor through draw_voltarn_panel in rects the editor cannot reach (its minimum is
+// 1160 x 740): the compact form at its edges and the knob row at 520 and 521 of content, and the
+// wide form of a learned rig whose section is registered (the A/B switch enabled).
+TEST(VoltarnGallery, PanelPages) {
+  struct Page {
+    const char* file;
+    std::uint32_t w, h;
+    std::optional<Rig> rig;
+  };
+  const Rig learned = learned_rig(true);
+  voltarn::register_target_section("song-a/lead", std::vector<float>(4800, 0.1f));
+  const Page pages[] = {
+      {"voltarn_panel_799x460.png", 799, 460, learned},
+      {"voltarn_panel_800x459.png", 800, 459, std::nullopt},
+      {"voltarn_panel_800x460.png", 800, 460, learned},
+      {"voltarn_panel_548x300.png", 548, 300, Rig::from_capture(tiny_capture(), RigInstrument::guitar,
+                                                                 voltarn::CabChoice::on)},
+      {"voltarn_panel_549x300.png", 549, 300, std::nullopt},
+      {"voltarn_panel_320x200.png", 320, 200, learned},
+      {"voltarn_panel_1280x778.png", 1280, 778, learned},
+  };
+  for (const Page& p : pages) {
+    testing::FakeInstance inst("voltarn");
+    if (p.rig) inst.replace_state_text(p.rig->to_json());
+    PanelEditorState editor;
+    VoltarnPanelState state;
+    state.rig_rows = std::vector<RigRow>{{81, "Song A lead, verse two", "guitar", "captured from Song A", true},
+                                         {std::nullopt, "Crunch guitar", "guitar", "two stages", false},
+                                         {std::nullopt, "Clean guitar", "guitar", "one soft stage", false}};
+    state.list_requested = true;  // no list is read here
+    const testing::OffscreenPage page = testing::render_offscreen_page(p.w, p.h, 3, kClear, [&] {
+      PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
+      draw_voltarn_panel(ctx, ImGui::GetWindowDrawList(), {{0, 0}, {static_cast<float>(p.w), static_cast<float>(p.h)}},
+                         "plugin", ctx.command_context(), state, inst.state_generation());
+    });
+    if (page.unavailable) GTEST_SKIP() << *page.unavailable;
+    EXPECT_TRUE(testing::write_page_png(gallery(p.file), p.w, p.h, page)) << p.file;
+    EXPECT_GT(lit(page, p.w, 0, 0, static_cast<int>(p.w), static_cast<int>(p.h)), 500) << p.file;
+  }
+  voltarn::clear_target_sections();
+}
+
+// The rig list scrolled: to its end (the last row 12 px above the bottom), part way with a row
+// half under the top edge, and a user rig named like the playing starting rig (both marked).
+TEST(VoltarnGallery, RigListPages) {
+  std::vector<RigRow> rows;
+  rows.push_back({std::nullopt, "Crunch guitar", "guitar", "captured from Song B", true});
+  for (int i = 0; i < 200; ++i)
+    rows.push_back({i % 3 ? std::optional<double>(60 + i % 40) : std::nullopt, "Library rig " + std::to_string(1000 + i),
+                    i % 2 ? "bass" : "guitar", i % 3 ? "captured from Song A" : "driven voicing", true});
+  rows.push_back({std::nullopt, "Crunch guitar", "guitar", "two stages; chords stay readable", false});
+  rows.push_back({std::nullopt, "Clean bass", "bass", "one soft stage", false});
+  const struct {
+    const char* file;
+    float scroll;
+  } pages[] = {{"voltarn_rigs_top.png", 0}, {"voltarn_rigs_part.png", 117}, {"voltarn_rigs_end.png", 1e9f}};
+  for (const auto& p : pages) {
+    testing::FakeInstance inst("voltarn");
+    PanelEditorState editor;
+    VoltarnPanelState state;
+    state.rig_rows = rows;
+    state.list_requested = true;
+    state.list_scroll = p.scroll;
+    const testing::OffscreenPage page = testing::render_offscreen_page(380, 520, 3, kClear, [&] {
+      PanelCtx ctx(inst, editor, nullptr, ImGui::GetTime());
+      update_rig_view(state.rig_view, ctx.command_context(), 1);
+      rig_browser(ctx, ImGui::GetWindowDrawList(), {{20, 20}, {360, 500}}, "plugin", state);
+    });
+    if (page.unavailable) GTEST_SKIP() << *page.unavailable;
+    EXPECT_TRUE(testing::write_page_png(gallery(p.file), 380, 520, page)) << p.file;
+    if (p.scroll > 1e6f) EXPECT_FLOAT_EQ(state.list_scroll, rig_list_content_height(rows.size(), 201) + 12 - 442);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -21,7 +22,7 @@ std::int64_t kit_choke_group(const KitPad& pad) {
 
 float peak_of(const float* a, const float* b, std::size_t n) {
   float p = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) p = std::fmax(p, std::fmax(std::fabs(a[i]), std::fabs(b[i])));
+  for (std::size_t i = 0; i < n; ++i) p = nan_max(p, nan_max(std::fabs(a[i]), std::fabs(b[i])));
   return p;
 }
 
@@ -297,7 +298,7 @@ void DruvonDevice::note_on(std::uint8_t note, std::uint8_t velocity) {
   taps_->set_value(kReadHits, static_cast<float>(hit_count_));
 }
 
-void DruvonDevice::kit_bus(float* left, float* right, std::size_t n, const ProcessContext& ctx) {
+HM_VECTOR_CLONES void DruvonDevice::kit_bus(float* left, float* right, std::size_t n, const ProcessContext& ctx) {
   const auto value = [&](KitValue k) { return raw_ ? 0.0f : kit_values_[k]; };
   // 1. EQ: glides toward its targets and is skipped while every gain rests at 0.
   const std::array<float, 4> targets = {value(kKitBusLow), value(kKitBusMid), value(kKitBusPresence),
@@ -325,15 +326,7 @@ void DruvonDevice::kit_bus(float* left, float* right, std::size_t n, const Proce
         }
       }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      float l = left[i], r = right[i];
-      for (std::size_t b = 0; b < 4; ++b) {
-        l = bus_eq_[b].process(l);
-        r = bus_eq_[b + 4].process(r);
-      }
-      left[i] = l;
-      right[i] = r;
-    }
+    run_eq_pair(bus_eq_, left, right, n);
     for (auto& s : bus_eq_)
       if (std::fabs(s.z1) < 1e-20f && std::fabs(s.z2) < 1e-20f) s.clear();
   }
@@ -379,15 +372,17 @@ void DruvonDevice::kit_bus(float* left, float* right, std::size_t n, const Proce
       drive_ready_ = true;
     }
     const float k = 3.0f * d + 1.0f;
-    float* io[2] = {left, right};
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      Oversampler& os = drive_os_[ch];
-      for (std::size_t i = 0; i < n; ++i) {
-        const float x = io[ch][i];
-        const float y0 = os.filter_down(std::tanh(k * os.filter_up(x, false)) / k);
-        for (unsigned s = 1; s < 4; ++s) os.filter_down(std::tanh(k * os.filter_up(x, true)) / k);
-        io[ch][i] = y0;
-      }
+    // Both channels side by side through the filters, four sub-samples a frame.
+    constexpr std::size_t kFactor = 4;
+    StereoLanes work[kOversampledRun * kFactor];
+    for (std::size_t at = 0; at < n; at += kOversampledRun) {
+      const std::size_t m = std::min(kOversampledRun, n - at), subs = m * kFactor;
+      Oversampler::up_pair(drive_os_[0], drive_os_[1], left + at, right + at, m, work);
+      for (std::size_t j = 0; j < subs; ++j)
+        work[j] = StereoLanes{std::tanh(k * work[j][0]) / k, std::tanh(k * work[j][1]) / k, 0.0f, 0.0f};
+      Oversampler::down_pair(drive_os_[0], drive_os_[1], work, subs);
+      // Each frame keeps its first sub-sample; the others only fed the filters.
+      for (std::size_t j = 0; j < m; ++j) left[at + j] = work[j * kFactor][0], right[at + j] = work[j * kFactor][1];
     }
   } else {
     drive_ready_ = false;
@@ -401,8 +396,8 @@ void DruvonDevice::kit_bus(float* left, float* right, std::size_t n, const Proce
     gain += step;
     left[i] *= gain;
     right[i] *= gain;
-    pl = std::fmax(pl, std::fabs(left[i]));
-    pr = std::fmax(pr, std::fabs(right[i]));
+    pl = nan_max(pl, std::fabs(left[i]));
+    pr = nan_max(pr, std::fabs(right[i]));
   }
   out_gain_ = target;
   taps_->set_value(kReadPeakL, pl);

@@ -79,6 +79,7 @@ DruvonDevice::DruvonDevice()
       parallel_buf_l_(kChunk), parallel_buf_r_(kChunk), slot_(std::make_shared<KitSlot>()),
       rr_cycle_(128 * 16, 0), rr_last_(128 * 16, 0xFFFF), taps_(make_note_taps()) {
   pad_settings_.fill(PadSettings::from_params(default_pad_values()));
+  pad_render_.fill(PadRender::make(pad_settings_[0], rate_));
   static constexpr std::pair<std::string_view, double> kParallel[] = {
       {"threshold_db", -34}, {"ratio", 10}, {"attack_ms", 0.8}, {"release_ms", 90},
       {"knee_db", 6},        {"makeup_db", 14}, {"mix", 1}};
@@ -102,6 +103,7 @@ void DruvonDevice::prepare(float sample_rate, std::size_t max_block) {
   parallel_comp_.prepare(sample_rate, max_block);
   drive_ready_ = false;
   taps_->sample_rate.store(sample_rate);
+  for (std::size_t n = 0; n < 128; ++n) pad_render_[n] = PadRender::make(pad_settings_[n], rate_);
   if (std::fabs(sample_rate - old_rate) > 0.5f && request_) {
     request_->rate = sample_rate;
     start_load();
@@ -212,6 +214,7 @@ void DruvonDevice::load_state(std::optional<std::string_view> text) {
       d.transient.apply_params(param_map_from_pairs(pairs));
     }
     pad_settings_[n] = ps;
+    pad_render_[n] = PadRender::make(ps, rate_);
   }
 
   std::vector<std::string> mic_names;

@@ -25,6 +25,7 @@
 #include "engine/dsp/druvon/kit/playable_kit.h"
 #include "engine/dsp/druvon/kit_settings.h"
 #include "engine/dsp/filters/biquad.h"
+#include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/dsp/filters/oversampler.h"
 #include "engine/dsp/more/transient.h"
 #include "engine/dsp/space/reverb.h"
@@ -54,6 +55,18 @@ struct PadSettings {
 
   // [any-thread, no alloc]
   static PadSettings from_params(const PadValues& values);
+};
+
+// What a pad's voices render with that follows from its settings and the sample rate alone.
+struct PadRender {
+  float c = 0.0f;                     // the pan and level glide per sample
+  float t_lp = 0.0f, t_hp = 0.0f;     // the filters' targets
+  float lp_open = 0.0f, hp_open = 0.0f;  // where a gliding filter counts as open
+  float decay = 1.0f, release = 1.0f;  // envelope factors per sample
+  std::uint32_t attack = 0, hold = 0;  // in samples
+
+  // [any-thread, no alloc]
+  static PadRender make(const PadSettings& ps, float rate);
 };
 
 // One note's pad strip: its compressor, transient shaper, EQ and saturation state.
@@ -184,6 +197,7 @@ class DruvonDevice final : public Device {
   std::shared_ptr<KitSlot> slot_;
   std::array<DruvonVoice, kVoices> voices_{};
   std::array<PadSettings, 128> pad_settings_{};
+  std::array<PadRender, 128> pad_render_{};  // follows pad_settings_ and rate_
   std::vector<std::uint16_t> rr_cycle_, rr_last_;  // 128 notes x 16 layers
   std::shared_ptr<TapSet> taps_;
   std::size_t max_block_ = 1024;
@@ -209,6 +223,13 @@ class DruvonDevice final : public Device {
   bool raw_ = false;
   bool started_ = false;
 };
+
+// Frames an oversampled stage takes at once.
+inline constexpr std::size_t kOversampledRun = 256;
+
+// [audio-thread, no alloc] four EQ sections in series on both channels: sections 0-3 the left
+// channel's, 4-7 the right's with the same coefficients, both run side by side.
+void run_eq_pair(std::array<Biquad, 8>& sections, float* left, float* right, std::size_t n);
 
 // [any-thread] a name-to-value map of the pairs
 ParamMap param_map_from_pairs(std::span<const std::pair<std::string_view, double>> pairs);

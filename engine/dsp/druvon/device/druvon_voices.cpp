@@ -5,6 +5,7 @@
 
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -36,6 +37,18 @@ float shape(std::uint8_t type, float s) {
 }
 
 }  // namespace
+
+HM_VECTOR_CLONES void run_eq_pair(std::array<Biquad, 8>& sections, float* left, float* right, std::size_t n) {
+  BiquadLanes lanes[4];
+  for (std::size_t b = 0; b < 4; ++b) lanes[b] = BiquadLanes::load(sections[b], sections[b + 4]);
+  for (std::size_t i = 0; i < n; ++i) {
+    StereoLanes v{left[i], right[i], 0.0f, 0.0f};
+    for (auto& section : lanes) v = section.process(v);
+    left[i] = v[0];
+    right[i] = v[1];
+  }
+  for (std::size_t b = 0; b < 4; ++b) lanes[b].store(sections[b], sections[b + 4]);
+}
 
 void DruvonDevice::render_voices(float* left, float* right, std::size_t n, std::size_t offset,
                                  const ProcessContext& ctx) {
@@ -79,27 +92,38 @@ void DruvonDevice::render_voices(float* left, float* right, std::size_t n, std::
   }
 }
 
-float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::size_t n) {
+PadRender PadRender::make(const PadSettings& ps, float rate) {
+  PadRender out;
+  out.c = 1.0f - std::exp(-1.0f / (rate * 0.004f));
+  out.t_lp = std::tan(kPi * std::min(ps.lowpass_hz, 0.45f * rate) / rate);
+  out.t_hp = std::tan(kPi * std::min(ps.highpass_hz, 0.45f * rate) / rate);
+  out.lp_open = 0.999f * std::tan(kPi * std::min(0.45f * rate, 19990.0f) / rate);
+  out.hp_open = std::tan(kPi * 20.5f / rate);
+  const float a_min = ps.start_s > 0.0 ? 0.001f : 0.0f;
+  out.attack = saturating_cast<std::uint32_t>(std::max(ps.attack_s, a_min) * rate);
+  out.hold = saturating_cast<std::uint32_t>(ps.hold_s * rate);
+  constexpr float kLn = -6.9078002f;
+  out.decay = std::isinf(ps.decay_s) ? 1.0f : std::exp(kLn / (std::max(ps.decay_s, 0.005f) * rate));
+  out.release = std::exp(kLn / (std::max(ps.release_s, 0.005f) * rate));
+  return out;
+}
+
+HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::size_t n) {
   const PlayableKit* kit = v.old_kit ? prev_kit_ : kit_;
   if (!kit || v.pad >= kit->pads.size()) {
     v.active = 0;
     return 0.0f;
   }
   const KitPad& pad = kit->pads[v.pad];
-  const float rate = rate_;
+  const PadRender& pr = pad_render_[v.note];
   const float level = ps.mute || (any_solo_ && !ps.solo) ? 0.0f : ps.level;
   const float target_l = ps.pan_l * level, target_r = ps.pan_r * level;
-  const float c = 1.0f - std::exp(-1.0f / (rate * 0.004f));
-  const float t_lp = std::tan(kPi * std::min(ps.lowpass_hz, 0.45f * rate) / rate);
-  const float t_hp = std::tan(kPi * std::min(ps.highpass_hz, 0.45f * rate) / rate);
-  const bool lp_on = ps.lowpass_hz < 19990.0f || v.lp_g < 0.999f * std::tan(kPi * std::min(0.45f * rate, 19990.0f) / rate);
-  const bool hp_on = ps.highpass_hz > 20.5f || v.hp_g > std::tan(kPi * 20.5f / rate);
-  const float a_min = ps.start_s > 0.0 ? 0.001f : 0.0f;
-  const std::uint32_t attack = saturating_cast<std::uint32_t>(std::max(ps.attack_s, a_min) * rate);
-  const std::uint32_t hold = saturating_cast<std::uint32_t>(ps.hold_s * rate);
-  constexpr float kLn = -6.9078002f;
-  const float decay = std::isinf(ps.decay_s) ? 1.0f : std::exp(kLn / (std::max(ps.decay_s, 0.005f) * rate));
-  const float release = std::exp(kLn / (std::max(ps.release_s, 0.005f) * rate));
+  const float c = pr.c;
+  const float t_lp = pr.t_lp, t_hp = pr.t_hp;
+  const bool lp_on = ps.lowpass_hz < 19990.0f || v.lp_g < pr.lp_open;
+  const bool hp_on = ps.highpass_hz > 20.5f || v.hp_g > pr.hp_open;
+  const std::uint32_t attack = pr.attack, hold = pr.hold;
+  const float decay = pr.decay, release = pr.release;
 
   struct Source {
     const KitRoundRobin* rr;
@@ -117,97 +141,145 @@ float DruvonDevice::render_voice(DruvonVoice& v, const PadSettings& ps, std::siz
   if (v.layer_count == 2) pick(v.xfade_layer, v.xfade_rr, v.xfade_gain);
   const std::size_t mics = std::min(kit->mic_keys.size(), kMaxMics);
 
+  // The samples read a run at a time: the positions first, then each mic of each source read over
+  // the whole run and summed, then the filters, envelope and gains sample by sample, the voice's
+  // state in locals (the stores to the pad buffer would otherwise reload it every sample).
+  constexpr std::size_t kRun = 256;
+  double at_s[kRun], frame[kRun];
+  float sum_l[kRun], sum_r[kRun], read_l[kRun], read_r[kRun];
+  float* const out_l = pad_buf_l_.data();
+  float* const out_r = pad_buf_r_.data();
   float peak = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (v.delay > 0) {
-      --v.delay;
-      continue;
-    }
-    if (v.pos_s >= v.tail_s) {
-      v.active = 0;
-      break;
-    }
-    float l = 0.0f, r = 0.0f;
+  std::size_t i = std::min<std::size_t>(v.delay, n);
+  v.delay -= static_cast<std::uint32_t>(i);
+  double pos_s = v.pos_s;
+  const double step = v.step, tail_s = v.tail_s;
+  float env = v.env, fade = v.fade, gain_l = v.gain_l, gain_r = v.gain_r, lp_g = v.lp_g, hp_g = v.hp_g;
+  const float fade_rate = v.fade_rate, vel_gain = v.vel_gain, damping = ps.damping;
+  std::array<float, 4> lp_state = v.lp_state, hp_state = v.hp_state;
+  std::uint32_t stage_pos = v.stage_pos;
+  std::uint8_t stage = v.stage;
+  bool active = true;
+  while (i < n) {
+    // The run ends where the voice's samples do.
+    std::size_t m = 0;
+    const std::size_t most = std::min(kRun, n - i);
+    for (double p = pos_s; m < most && p < tail_s; ++m, p += step) at_s[m] = p;
+    std::fill_n(sum_l, m, 0.0f);
+    std::fill_n(sum_r, m, 0.0f);
     for (std::size_t s = 0; s < source_count; ++s) {
       const KitRoundRobin& rr = *sources[s].rr;
-      const double p = ps.reverse ? rr.duration_s - v.pos_s : v.pos_s;
+      const float gain = sources[s].gain;
       const std::size_t rr_mics = std::min(mics, rr.mics.size());
       for (std::size_t k = 0; k < rr_mics; ++k) {
         const PcmBuffer* b = rr.mics[k].get();
         const auto [gl, gr] = kit_mic_gains_[k];
         if (!b || (gl == 0.0f && gr == 0.0f)) continue;
-        const double f = b->rate() * p - (ps.reverse ? 1.0 : 0.0);
-        const float sl = b->read_cubic(0, f);
-        const float sr = b->channels() >= 2 ? b->read_cubic(1, f) : sl;
-        l += gl * (sl * sources[s].gain);
-        r += gr * (sr * sources[s].gain);
-      }
-    }
-    if (lp_on || hp_on) {
-      v.lp_g += (t_lp - v.lp_g) * 0.002f;
-      v.hp_g += (t_hp - v.hp_g) * 0.002f;
-      if (hp_on) {
-        const Svf f(v.hp_g, ps.damping);
-        const auto [bl, ll] = f.run(l, v.hp_state[0], v.hp_state[1]);
-        const auto [br, lr] = f.run(r, v.hp_state[2], v.hp_state[3]);
-        l = l - ps.damping * bl - ll;
-        r = r - ps.damping * br - lr;
-      }
-      if (lp_on) {
-        const Svf f(v.lp_g, ps.damping);
-        l = f.run(l, v.lp_state[0], v.lp_state[1]).second;
-        r = f.run(r, v.lp_state[2], v.lp_state[3]).second;
-      }
-    }
-    switch (v.stage) {
-      case 0:
-        if (attack > 0 && v.stage_pos < attack) {
-          v.env = static_cast<float>(v.stage_pos) / static_cast<float>(attack);
-          ++v.stage_pos;
+        const double b_rate = b->rate();
+        if (ps.reverse)
+          for (std::size_t j = 0; j < m; ++j) frame[j] = b_rate * (rr.duration_s - at_s[j]) - 1.0;
+        else
+          for (std::size_t j = 0; j < m; ++j) frame[j] = b_rate * at_s[j];
+        const float* from_r = read_l;
+        if (b->channels() >= 2) {
+          b->read_cubic_block_pair(frame, m, read_l, read_r);
+          from_r = read_r;
         } else {
-          v.env = 1.0f;
-          v.stage_pos = 0;
-          v.stage = 1;
+          b->read_cubic_block(0, frame, m, read_l);
         }
-        break;
-      case 1:
-        v.env = 1.0f;
-        if (v.stage_pos >= hold && decay < 1.0f) {
-          v.stage = 2;
-          v.stage_pos = 0;
-        } else {
-          ++v.stage_pos;
+        for (std::size_t j = 0; j < m; ++j) {
+          sum_l[j] += gl * (read_l[j] * gain);
+          sum_r[j] += gr * (from_r[j] * gain);
         }
-        break;
-      case 2: v.env *= decay; break;
-      default: v.env *= release; break;
+      }
     }
-    if (v.fade_rate > 0.0f) {
-      v.fade -= v.fade_rate;
-      if (v.fade <= 0.0f) {
-        v.active = 0;
+    std::size_t advanced = 0;  // samples of the run past which the voice moved on
+    for (std::size_t j = 0; j < m; ++j, ++i) {
+      float l = sum_l[j], r = sum_r[j];
+      if (lp_on || hp_on) {
+        lp_g += (t_lp - lp_g) * 0.002f;
+        hp_g += (t_hp - hp_g) * 0.002f;
+        if (hp_on) {
+          const Svf f(hp_g, damping);
+          const auto [bl, ll] = f.run(l, hp_state[0], hp_state[1]);
+          const auto [br, lr] = f.run(r, hp_state[2], hp_state[3]);
+          l = l - damping * bl - ll;
+          r = r - damping * br - lr;
+        }
+        if (lp_on) {
+          const Svf f(lp_g, damping);
+          l = f.run(l, lp_state[0], lp_state[1]).second;
+          r = f.run(r, lp_state[2], lp_state[3]).second;
+        }
+      }
+      switch (stage) {
+        case 0:
+          if (attack > 0 && stage_pos < attack) {
+            env = static_cast<float>(stage_pos) / static_cast<float>(attack);
+            ++stage_pos;
+          } else {
+            env = 1.0f;
+            stage_pos = 0;
+            stage = 1;
+          }
+          break;
+        case 1:
+          env = 1.0f;
+          if (stage_pos >= hold && decay < 1.0f) {
+            stage = 2;
+            stage_pos = 0;
+          } else {
+            ++stage_pos;
+          }
+          break;
+        case 2: env *= decay; break;
+        default: env *= release; break;
+      }
+      if (fade_rate > 0.0f) {
+        fade -= fade_rate;
+        if (fade <= 0.0f) {
+          active = false;
+          break;
+        }
+      }
+      gain_l += (target_l - gain_l) * c;
+      gain_r += (target_r - gain_r) * c;
+      const float a = fade * env * vel_gain;
+      out_l[i] += l * a * gain_l;
+      out_r[i] += r * a * gain_r;
+      peak = nan_max(peak, a);
+      advanced = j + 1;
+      if (stage >= 2 && env < 0.0001f) {
+        active = false;
         break;
       }
     }
-    v.gain_l += (target_l - v.gain_l) * c;
-    v.gain_r += (target_r - v.gain_r) * c;
-    const float a = v.fade * v.env * v.vel_gain;
-    pad_buf_l_[i] += l * a * v.gain_l;
-    pad_buf_r_[i] += r * a * v.gain_r;
-    peak = std::fmax(peak, a);
-    v.pos_s += v.step;
-    if (v.stage >= 2 && v.env < 0.0001f) {
-      v.active = 0;
+    if (advanced > 0) pos_s = at_s[advanced - 1] + step;
+    if (!active) break;
+    if (m < most) {  // past the last sample
+      active = false;
       break;
     }
   }
+  v.pos_s = pos_s;
+  v.env = env;
+  v.fade = fade;
+  v.gain_l = gain_l;
+  v.gain_r = gain_r;
+  v.lp_g = lp_g;
+  v.hp_g = hp_g;
+  v.lp_state = lp_state;
+  v.hp_state = hp_state;
+  v.stage_pos = stage_pos;
+  v.stage = stage;
+  if (!active) v.active = 0;
   for (auto* st : {&v.lp_state, &v.hp_state})
     for (std::size_t p = 0; p < 4; p += 2)
       if (std::fabs((*st)[p]) < 1e-18f && std::fabs((*st)[p + 1]) < 1e-18f) (*st)[p] = (*st)[p + 1] = 0.0f;
   return peak;
 }
 
-float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std::size_t n, const ProcessContext& ctx) {
+HM_VECTOR_CLONES float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std::size_t n, const ProcessContext& ctx) {
   PadDynamics& d = pad_dynamics_[note];
   float* bl = pad_buf_l_.data();
   float* br = pad_buf_r_.data();
@@ -243,24 +315,16 @@ float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std:
     }
     d.eq_active = ps.eq_on || std::fabs(e[1]) > 0.005f || std::fabs(e[3]) > 0.005f || std::fabs(e[6]) > 0.005f ||
                   std::fabs(e[9]) > 0.005f;
-    for (std::size_t i = 0; i < n; ++i) {
-      float l = bl[i], r = br[i];
-      for (std::size_t b = 0; b < 4; ++b) {
-        l = d.eq_sections[b].process(l);
-        r = d.eq_sections[b + 4].process(r);
-      }
-      bl[i] = l;
-      br[i] = r;
-    }
+    run_eq_pair(d.eq_sections, bl, br, n);
     for (auto& s : d.eq_sections)
       if (std::fabs(s.z1) < 1e-20f && std::fabs(s.z2) < 1e-20f) s.clear();
   }
   float reduction = 0.0f;
   if (ps.comp_on) {
     float before = 0.0f, after = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) before = std::fmax(before, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    for (std::size_t i = 0; i < n; ++i) before = nan_max(before, nan_max(std::fabs(bl[i]), std::fabs(br[i])));
     d.comp.process({bl, n}, {br, n}, ctx);
-    for (std::size_t i = 0; i < n; ++i) after = std::fmax(after, std::fmax(std::fabs(bl[i]), std::fabs(br[i])));
+    for (std::size_t i = 0; i < n; ++i) after = nan_max(after, nan_max(std::fabs(bl[i]), std::fabs(br[i])));
     if (before > 0.00001f)
       reduction = std::max(0.0f, 20.0f * std::log10(std::max(before, 1e-9f)) -
                                      20.0f * std::log10(std::max(after / std::pow(10.0f, ps.comp[4] / 20.0f), 1e-9f)));
@@ -277,24 +341,32 @@ float DruvonDevice::run_pad_strip(std::uint8_t note, const PadSettings& ps, std:
     const float dry = 1.0f - ps.drive;
     const float r = 1.0f - 50.265484f / rate_;
     const bool dc = ps.sat_type == 1 || ps.sat_type == 2;
-    float* io[2] = {bl, br};
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      Oversampler& os = d.sat_os[ch];
-      float& x_prev = d.dc_state[ch * 2];
-      float& y_prev = d.dc_state[ch * 2 + 1];
-      for (std::size_t i = 0; i < n; ++i) {
-        const float x = io[ch][i];
-        const float u0 = os.filter_up(x, false);
-        const float o = os.filter_down(shape(ps.sat_type, k * u0) * wet + u0 * dry);
-        const float u1 = os.filter_up(x, true);
-        os.filter_down(shape(ps.sat_type, k * u1) * wet + u1 * dry);
-        if (dc) {
-          const float out = o - x_prev + r * y_prev;
-          x_prev = o;
-          y_prev = out;
-          io[ch][i] = out;
-        } else {
-          io[ch][i] = o;
+    // Both channels side by side through the filters, two sub-samples a frame.
+    constexpr std::size_t kFactor = 2;
+    StereoLanes work[kOversampledRun * kFactor];
+    for (std::size_t at = 0; at < n; at += kOversampledRun) {
+      const std::size_t m = std::min(kOversampledRun, n - at), subs = m * kFactor;
+      Oversampler::up_pair(d.sat_os[0], d.sat_os[1], bl + at, br + at, m, work);
+      for (std::size_t j = 0; j < subs; ++j) {
+        const float u0 = work[j][0], u1 = work[j][1];
+        work[j] = StereoLanes{shape(ps.sat_type, k * u0) * wet + u0 * dry, shape(ps.sat_type, k * u1) * wet + u1 * dry,
+                              0.0f, 0.0f};
+      }
+      Oversampler::down_pair(d.sat_os[0], d.sat_os[1], work, subs);
+      float* io[2] = {bl + at, br + at};
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        float& x_prev = d.dc_state[ch * 2];
+        float& y_prev = d.dc_state[ch * 2 + 1];
+        for (std::size_t i = 0; i < m; ++i) {
+          const float o = work[i * kFactor][ch];
+          if (dc) {
+            const float out = o - x_prev + r * y_prev;
+            x_prev = o;
+            y_prev = out;
+            io[ch][i] = out;
+          } else {
+            io[ch][i] = o;
+          }
         }
       }
     }

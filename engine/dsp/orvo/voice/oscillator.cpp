@@ -6,6 +6,11 @@
 #include <numbers>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
+
+#if HM_HAS_VECTOR_CLONES
+#include <immintrin.h>
+#endif
 
 namespace hm {
 namespace {
@@ -218,10 +223,105 @@ void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, 
     c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
 }
 
+#if HM_HAS_VECTOR_CLONES
+// read4 on eight phases. The indices go through memory (cheaper than extracting each lane), the
+// neighbour pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
+[[gnu::target("avx2")]] inline __m256 read8(const float* frame, __m256i idx, __m256 t) {
+  alignas(32) std::uint32_t ix[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(ix), idx);
+  const auto pair = [frame](std::uint32_t i, std::uint32_t j) {
+    return _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(frame + i)),
+                        reinterpret_cast<const double*>(frame + j));
+  };
+  const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[0], ix[1])), pair(ix[4], ix[5]), 1));
+  const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[2], ix[3])), pair(ix[6], ix[7]), 1));
+  const __m256 s0 = _mm256_shuffle_ps(lo, hi, 0x88);
+  const __m256 s1 = _mm256_shuffle_ps(lo, hi, 0xDD);
+  return _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), t));
+}
+
+// plain_copies eight samples at a time with AVX2: the same
+// phases (the lanes move by 8 starts + (8k + 36) steps, a distance growing by 64 steps), the same
+// reads and the same sums in the same order, so the output is the plain build's to the bit.
+template <bool kMorph, std::size_t kCopies, bool kFresh>
+[[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Copy* c, std::size_t n, float* __restrict l,
+                                               float* __restrict r) {
+  const auto count = static_cast<std::uint32_t>(n);
+  std::uint32_t step[kCopies];
+  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c[j].step);
+  std::uint32_t k = 0;
+  if (count >= 8) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i tri = _mm256_setr_epi32(0, 1, 3, 6, 10, 15, 21, 28);
+    const __m256i reach = _mm256_setr_epi32(36, 44, 52, 60, 68, 76, 84, 92);  // 8 lane + 36
+    const __m256i fraction = _mm256_set1_epi32(0x1FFFFF);
+    const __m256 scale = _mm256_set1_ps(0x1p-21f);
+    __m256i ph[kCopies], delta[kCopies], growth[kCopies];
+    __m256 gl[kCopies], gr[kCopies];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      const __m256i start = _mm256_set1_epi32(static_cast<int>(c[j].start));
+      const __m256i st = _mm256_set1_epi32(static_cast<int>(step[j]));
+      ph[j] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c[j].phase)),
+                                                _mm256_mullo_epi32(lane, start)),
+                               _mm256_mullo_epi32(tri, st));
+      delta[j] = _mm256_add_epi32(_mm256_slli_epi32(start, 3), _mm256_mullo_epi32(reach, st));
+      growth[j] = _mm256_slli_epi32(st, 6);
+      gl[j] = _mm256_set1_ps(c[j].gl);
+      gr[j] = _mm256_set1_ps(c[j].gr);
+    }
+    for (; k + 8 <= count; k += 8) {
+      __m256 lv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(l + k);
+      __m256 rv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(r + k);
+      for (std::size_t j = 0; j < kCopies; ++j) {
+        const __m256i idx = _mm256_srli_epi32(ph[j], 21);
+        const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph[j], fraction)), scale);
+        __m256 v = read8(f.a, idx, t);
+        if constexpr (kMorph)
+          v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx, t), v), _mm256_loadu_ps(f.morph + k)));
+        lv = _mm256_add_ps(lv, _mm256_mul_ps(gl[j], v));
+        rv = _mm256_add_ps(rv, _mm256_mul_ps(gr[j], v));
+        ph[j] = _mm256_add_epi32(ph[j], delta[j]);
+        delta[j] = _mm256_add_epi32(delta[j], growth[j]);
+      }
+      _mm256_storeu_ps(l + k, lv);
+      _mm256_storeu_ps(r + k, rv);
+    }
+  }
+  for (; k < count; ++k) {
+    float lk = kFresh ? 0.0f : l[k];
+    float rk = kFresh ? 0.0f : r[k];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      const std::uint32_t ph = c[j].phase + k * c[j].start + kTriangular[k] * step[j];
+      float v = orvo_read(f.a, ph);
+      if constexpr (kMorph) v += (orvo_read(f.b, ph) - v) * f.morph[k];
+      lk += c[j].gl * v;
+      rk += c[j].gr * v;
+    }
+    l[k] = lk;
+    r[k] = rk;
+  }
+  for (std::size_t j = 0; j < kCopies; ++j)
+    c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
+}
+
+template <bool kMorph>
+[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, Copy* c, std::size_t copies, std::size_t n,
+                                              float* l, float* r) {
+  if (copies == 1) return plain_copies_avx2<kMorph, 1, true>(f, c, n, l, r);
+  plain_copies_avx2<kMorph, 2, true>(f, c, n, l, r);
+  std::size_t j = 2;
+  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false>(f, c + j, n, l, r);
+  if (j < copies) plain_copies_avx2<kMorph, 1, false>(f, c + j, n, l, r);
+}
+#endif
+
 // The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
 // writes the scratch, the others add to it.
 template <bool kMorph>
 void plain_stack(const Frames& f, Copy* c, std::size_t copies, std::size_t n, float* l, float* r) {
+#if HM_HAS_VECTOR_CLONES
+  if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, copies, n, l, r);
+#endif
   if (copies == 1) return plain_copies<kMorph, 1, true>(f, c, n, l, r);
   plain_copies<kMorph, 2, true>(f, c, n, l, r);
   std::size_t j = 2;
