@@ -18,20 +18,8 @@ namespace {
 
 // The words of a query, split at Unicode white space and lower-cased.
 std::vector<std::string> query_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = decode_utf8(text, pos);
-    const std::size_t len = c.length ? c.length : 1;
-    if (is_unicode_white_space(c.code)) {
-      if (!word.empty()) words.push_back(to_lower_unicode(word));
-      word.clear();
-    } else {
-      word.append(text, pos, len);
-    }
-    pos += len;
-  }
-  if (!word.empty()) words.push_back(to_lower_unicode(word));
+  std::vector<std::string> words = unicode_words(text);
+  for (std::string& w : words) w = to_lower_unicode(w);
   return words;
 }
 

@@ -3,6 +3,7 @@
 // digits from the rest. Bytes that are not valid UTF-8 count as one non-letter character each.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
@@ -25,6 +26,10 @@ bool is_unicode_white_space(long c);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // [any-thread] the text with its first character upper-cased ("ß" gives "SS"), the rest as it is
 std::string upper_first_character(std::string_view text);
+// [any-thread] every character mapped to its capital form, by the full mapping ("ß" gives "SS")
+std::string to_upper_unicode(std::string_view text);
+// [any-thread] the words between runs of Unicode white space
+std::vector<std::string> unicode_words(std::string_view text);
 // [any-thread] whether every byte belongs to a well-formed UTF-8 character
 bool is_valid_utf8(std::string_view text);
 // [any-thread] the id form of a text for folder and file names: trimmed and lower-cased, ASCII

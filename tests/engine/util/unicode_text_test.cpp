@@ -47,6 +47,12 @@ TEST(UpperFirstCharacter, UsesTheFullUpperCaseMapping) {
   for (const auto& [text, upper] : cases) EXPECT_EQ(upper_first_character(text), upper) << text;
 }
 
+TEST(UpperCase, EveryCharacterAndWords) {
+  EXPECT_EQ(to_upper_unicode("lo-fi stra\u00DFe \xFF\u1F80"), "LO-FI STRASSE \xFF\u1F08\u0399");
+  EXPECT_EQ(unicode_words("  Kick\u00A0DRY\t\u2028snare  "), (std::vector<std::string>{"Kick", "DRY", "snare"}));
+  EXPECT_TRUE(unicode_words(" \u3000 ").empty());
+}
+
 TEST(Utf8, ValidityOfEveryByte) {
   EXPECT_TRUE(is_valid_utf8(""));
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
