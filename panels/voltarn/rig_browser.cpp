@@ -42,7 +42,7 @@ void rig_row(PanelCtx& ctx, ImDrawList* dl, const RigRow& row, std::size_t index
     dl->AddRectFilled(r.min, r.max, im(vtn_alpha(vtn_color::accent, 8)), 2.0f);
   else if (resp.hovered)
     dl->AddRectFilled(r.min, r.max, im(vtn_alpha(vtn_color::text, 6)), 2.0f);
-  if (loaded) dl->AddLine({x0 + 0.5f, top + 6}, {x0 + 0.5f, top + 28}, im(vtn_color::accent), 1.0f);
+  if (loaded) dl->AddLine({x0, top + 6}, {x0, top + 28}, im(vtn_color::accent), 1.0f);
 
   // A row paints only inside itself: a name held at the list's top while its row scrolls away
   // never runs into the next row.

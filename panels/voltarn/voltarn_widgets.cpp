@@ -40,8 +40,8 @@ void outline_button_look(ImDrawList* dl, const Rect& r, bool hot, std::string_vi
     outline = vtn_alpha(vtn_color::accent, hot ? 216 : 140);
   }
   if (fill) dl->AddRectFilled(r.min, r.max, im(*fill), 2.0f);
-  // The toolkit strokes rectangles half a pixel inside for a 1 px outline.
-  dl->AddRect({r.min.x + 0.5f, r.min.y + 0.5f}, {r.max.x - 0.5f, r.max.y - 0.5f}, im(outline), 2.0f, 0, 1.0f);
+  // The toolkit strokes a rectangle half a pixel inside it: a 1 px outline inside the rect.
+  dl->AddRect(r.min, r.max, im(outline), 2.0f, 0, 1.0f);
   family_text(dl, FontFamily::proportional, r.centre(), kCentre, label, selected ? 11.5f : 10.5f, text);
 }
 
@@ -63,7 +63,7 @@ Rgba vtn_alpha(Rgba c, int a) {
   return {ch(c.r), ch(c.g), ch(c.b), static_cast<std::uint8_t>(alpha)};
 }
 
-float pixel_centre(float v) { return std::round(v) + 0.5f; }
+float pixel_centre(float v) { return std::round(v); }
 
 Response sense_hover(ImVec2 min, ImVec2 max, ImGuiID id) {
   Response r;
@@ -147,12 +147,10 @@ void tone_knob(PanelCtx& ctx, ImDrawList* dl, float x, float y, float s, std::st
   const double shown = param_drag(ctx, resp, name, [row](double v, float, float dy, bool fine) {
     return from_norm(*row, to_norm(*row, v) - dy / (fine ? kKnobFineTravel : kKnobTravel));
   });
-  if (resp.clicked || resp.double_clicked) {
-    if (resp.double_clicked && std::fabs(start - row->default_value) > 1e-9) {
-      Json one = Json::object();
-      one[std::string(name)] = std::isfinite(row->default_value) ? Json(row->default_value) : Json(nullptr);
-      ctx.set_params_json(one);
-    }
+  if (resp.double_clicked && std::fabs(start - row->default_value) > 1e-9) {
+    Json one = Json::object();
+    one[std::string(name)] = std::isfinite(row->default_value) ? Json(row->default_value) : Json(nullptr);
+    ctx.set_params_json(one);
   }
   const double value = ctx.param_value(name) != start ? ctx.param_value(name) : shown;
   const bool hot = resp.hot();

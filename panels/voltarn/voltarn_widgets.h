@@ -39,7 +39,8 @@ inline constexpr std::string_view kVoltarnScope = "vtn";
 // rounded, with alpha a.
 Rgba vtn_alpha(Rgba c, int a);
 
-// [any-thread] A 1 px rule's coordinate on a pixel centre: round(v) + 0.5.
+// [any-thread] The coordinate to hand the toolkit's line drawing for a 1 px rule on the centres of
+// pixel row (or column) round(v): the toolkit adds the half pixel itself.
 float pixel_centre(float v);
 
 // [gui-thread] Hover only, no clicks: for tooltips and disabled controls. The rect is cut to the

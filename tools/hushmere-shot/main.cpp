@@ -2,11 +2,12 @@
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
-//                 [--click X,Y]... [--right-click X,Y]... [--state FILE] [--wait S]
-//                 [--out FILE.png]
+//                 [--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--state FILE]
+//                 [--wait S] [--out FILE.png]
 //
 // Clicks (in logical points, in the order given) reach the editor before the last frames, so
-// a selection, an open menu or a pressed button shows in the picture. --state hands the
+// a selection, an open menu or a pressed button shows in the picture; --scroll turns the wheel
+// there by LINES (negative scrolls down a list), in order with the clicks. --state hands the
 // device state text in FILE to the editor and the device, as a loaded project would.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--click X,Y]... [--right-click X,Y]... [--state FILE] [--wait S] [--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--state FILE] [--wait S] [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   struct Click {
     float x, y;
     hm::PointerButton button;
+    float wheel = 0.0f;  // lines turned instead of a click when not 0
   };
   std::vector<Click> clicks;
   for (int i = 2; i < argc; ++i) {
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
       float x = 0, y = 0;
       if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
       clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary});
+    } else if (arg == "--scroll") {
+      float x = 0, y = 0, lines = 0;
+      if (std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &lines) != 3 || !(lines != 0.0f) || !std::isfinite(lines))
+        return fail("bad scroll '" + value + "'");
+      clicks.push_back({x, y, hm::PointerButton::primary, lines});
     } else if (arg == "--state") {
       std::ifstream in(value, std::ios::binary);
       if (!in) return fail("cannot read " + value);
@@ -170,6 +177,11 @@ int main(int argc, char** argv) {
   shot->frame(w, h, scale);
   settle();
   for (const Click& c : clicks) {
+    if (c.wheel != 0.0f) {
+      shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::wheel(0.0f, c.wheel)};
+      shot->frame(w, h, scale);
+      continue;
+    }
     shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
     shot->frame(w, h, scale);
     shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};

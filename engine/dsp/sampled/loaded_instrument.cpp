@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/assets/audio_file.h"
+#include "engine/dsp/sampled/pellum_state.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sampled {
@@ -153,6 +154,8 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
     la.kind = kind_code(a.kind);
     la.via = via_code(a.via);
     la.on = on_code(a.on);
+    la.id_hash = name_hash(la.id);
+    la.name_hash = name_hash(la.name);
     if (a.for_)
       for (std::size_t j = 0; j < manifest.articulations.size(); ++j)
         if (manifest.articulations[j].id == *a.for_) {

@@ -65,6 +65,10 @@ struct LoadedArticulation {
   std::uint8_t via = kNoVia;
   std::uint8_t kind = kSustain;
   std::uint8_t on = kOnNothing;
+  // name_hash of `id` and `name`, so that the audio thread finds a state's articulation without
+  // touching text
+  std::uint64_t id_hash = 0;
+  std::uint64_t name_hash = 0;
 };
 
 struct LoadedInstrument {

@@ -211,65 +211,108 @@ void render_voice(VoicePool& pool, std::size_t index, const LoadedInstrument& in
     v.delay -= skip;
     i = skip;
   }
+  // The voice's state in locals for the loop: the outputs are floats too, so the compiler would
+  // otherwise store and reload every field around each write.
+  double pos = v.pos, step = v.step, glide = v.glide;
+  const double target = v.target_step;
+  float env = v.env, attack_step = v.attack_step, fade_gain = v.fade_gain;
+  const float release_mult = v.release_mult, fade_rate = v.fade_rate, gain = v.gain;
+  const bool released = v.released;
   float peak = 0.0f;
   bool stopped = false;
-  for (; i < frames; ++i) {
-    if (!looping && v.pos >= end) {
+  while (i < frames) {
+    // Steady stretches (no fade-in, fade-out or glide, before the loop's crossfade or the end)
+    // take a lean loop; everything else the general one below, one sample at a time.
+    if (attack_step == 0.0f && fade_rate == 0.0f && glide == 1.0 && step > 0.0) {
+      const double limit = looping ? xf_from : end;
+      const double room = (limit - pos) / step;
+      std::size_t n = room > 0.0 ? static_cast<std::size_t>(std::min(room, static_cast<double>(frames - i))) : 0;
+      if (looping) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max((l1 - pos) / step, 0.0)));
+      const float out = gain * fade_gain;
+      for (std::size_t k = 0; k < n; ++k, ++i) {
+        float sum_l = 0.0f, sum_r = 0.0f;
+        for (std::size_t r = 0; r < read_count; ++r) {
+          float al, ar;
+          reads[r].buffer->read_cubic_pair(pos, al, ar);
+          sum_l += al * reads[r].gain;
+          sum_r += ar * reads[r].gain;
+        }
+        if (released) env *= release_mult;
+        const float l = sum_l * (out * env);
+        left[i] += l;
+        right[i] += sum_r * (out * env);
+        pos += step;
+        peak = nan_max(peak, std::fabs(l));
+        if (released && env < 0.0001f) {
+          stopped = true;
+          break;
+        }
+      }
+      if (stopped || i >= frames) break;
+    }
+    if (!looping && pos >= end) {
       stopped = true;
       break;
     }
     float sum_l = 0.0f, sum_r = 0.0f;
-    if (looping && v.pos > xf_from) {
-      const auto c = static_cast<float>(std::clamp((v.pos - xf_from) / xf, 0.0, 1.0));
+    if (looping && pos > xf_from) {
+      const auto c = static_cast<float>(std::clamp((pos - xf_from) / xf, 0.0, 1.0));
       for (std::size_t r = 0; r < read_count; ++r) {
         float al, ar, bl, br;
-        reads[r].buffer->read_cubic_pair(v.pos, al, ar);
-        reads[r].buffer->read_cubic_pair(v.pos - len, bl, br);
+        reads[r].buffer->read_cubic_pair(pos, al, ar);
+        reads[r].buffer->read_cubic_pair(pos - len, bl, br);
         sum_l += (al * (1.0f - c) + bl * c) * reads[r].gain;
         sum_r += (ar * (1.0f - c) + br * c) * reads[r].gain;
       }
     } else {
       for (std::size_t r = 0; r < read_count; ++r) {
         float al, ar;
-        reads[r].buffer->read_cubic_pair(v.pos, al, ar);
+        reads[r].buffer->read_cubic_pair(pos, al, ar);
         sum_l += al * reads[r].gain;
         sum_r += ar * reads[r].gain;
       }
     }
-    if (v.attack_step > 0.0f) {
-      v.env += v.attack_step;
-      if (v.env >= 1.0f) {
-        v.env = 1.0f;
-        v.attack_step = 0.0f;
+    if (attack_step > 0.0f) {
+      env += attack_step;
+      if (env >= 1.0f) {
+        env = 1.0f;
+        attack_step = 0.0f;
       }
     }
-    if (v.released) v.env *= v.release_mult;
-    if (v.fade_rate > 0.0f) {
-      v.fade_gain -= v.fade_rate;
-      if (v.fade_gain <= 0.0f) {
+    if (released) env *= release_mult;
+    if (fade_rate > 0.0f) {
+      fade_gain -= fade_rate;
+      if (fade_gain <= 0.0f) {
         stopped = true;
         break;
       }
     }
-    const float out = v.gain * v.env * v.fade_gain;
+    const float out = gain * env * fade_gain;
     const float l = sum_l * out;
     left[i] += l;
     right[i] += sum_r * out;
-    v.pos += v.step;
-    if (looping && v.pos >= l1) v.pos -= len;
-    if (v.glide != 1.0) {
-      v.step *= v.glide;
-      if ((v.glide > 1.0 && v.step >= v.target_step) || (v.glide < 1.0 && v.step <= v.target_step)) {
-        v.step = v.target_step;
-        v.glide = 1.0;
+    pos += step;
+    if (looping && pos >= l1) pos -= len;
+    if (glide != 1.0) {
+      step *= glide;
+      if ((glide > 1.0 && step >= target) || (glide < 1.0 && step <= target)) {
+        step = target;
+        glide = 1.0;
       }
     }
-    peak = std::fmax(peak, std::fabs(l));
-    if (v.released && v.env < 0.0001f) {
+    peak = nan_max(peak, std::fabs(l));
+    if (released && env < 0.0001f) {
       stopped = true;
       break;
     }
+    ++i;
   }
+  v.pos = pos;
+  v.step = step;
+  v.glide = glide;
+  v.env = env;
+  v.attack_step = attack_step;
+  v.fade_gain = fade_gain;
   if (stopped) {
     stop(v);
     return;

@@ -61,6 +61,34 @@ TEST(HushmereShot, RefusesWhatItCannotDraw) {
   EXPECT_NE(run("resonance --scale nan"), 0);
   EXPECT_NE(run("resonance --wait 0"), 0);
   EXPECT_NE(run("resonance --wait nan"), 0);
+  EXPECT_NE(run("resonance --scroll 10,10"), 0);
+  EXPECT_NE(run("resonance --scroll 10,10,0"), 0);
+}
+
+// Voltarn's editor is drawn by its own panel: its background, the divider before the rig list and
+// the rule under the header, with the list read in the background and a wheel turned over it.
+TEST(HushmereShot, VoltarnPanelWithItsListRead) {
+  const auto out = std::filesystem::temp_directory_path() / "hm_shot_voltarn.png";
+  const auto settings = std::filesystem::temp_directory_path() / "hm_shot_voltarn_settings";
+  const std::string env = "QUORVANE_SETTINGS_DIR=" + settings.string() + " ";
+  if (std::system((env + HUSHMERE_SHOT + " voltarn --wait 10 --scroll 1080,500,-3 --out " + out.string() +
+                   " > /dev/null 2>&1")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "no offscreen OpenGL here";
+  Png png;
+  png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+  ASSERT_NE(png.data, nullptr);
+  ASSERT_EQ(std::tie(png.w, png.h), std::make_tuple(1280, 800));
+  EXPECT_EQ(png.at(880, 400), 0x08090Bu);
+  EXPECT_EQ(png.at(898, 400), 0x1A1D22u);
+  EXPECT_EQ(png.at(5, 57), 0x1A1D22u);
+  // The starting rigs were listed: the first row's name is bright text right of the divider.
+  int bright = 0;
+  for (int y = 380; y < 392; ++y)
+    for (int x = 934; x < 1000; ++x) bright = std::max<int>(bright, png.at(x, y) & 0xFF);
+  EXPECT_GT(bright, 0xA0);
+  std::filesystem::remove(out);
+  std::filesystem::remove_all(settings);
 }
 
 TEST(HushmereShot, WaitEndsOnceNothingIsLeftToAnswer) {

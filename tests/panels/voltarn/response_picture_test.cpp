@@ -2,6 +2,7 @@
 // from learn curves to the cabinet curve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "panels/support/imgui_harness.h"
@@ -110,6 +111,35 @@ TEST(ResponsePicture, DrawsFiniteGeometryInsideItsRect) {
           EXPECT_GE(p.x, 40.0f);
           EXPECT_LE(p.x, 660.0f);
         }
+      });
+    }
+  }
+}
+
+// The veils cover the axis outside the matched range, from 20 px above the plot to its bottom.
+TEST(ResponsePicture, VeilsOutsideTheMatchedRange) {
+  testing::ImGuiHarness ui({900, 500});
+  const ImU32 veil = im(Rgba{5, 6, 7, 158});
+  for (int instrument : {0, 1}) {
+    for (bool full : {true, false}) {
+      ui.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int before = dl->VtxBuffer.Size;
+        draw_response_picture(dl, {{50, 40}, {650, 300}}, cab_view(0, instrument), full);
+        std::vector<ImVec2> corners;
+        for (int i = before; i < dl->VtxBuffer.Size; ++i)
+          if (dl->VtxBuffer[i].col == veil) corners.push_back(dl->VtxBuffer[i].pos);
+        ASSERT_EQ(corners.size(), 8u);  // two rectangles
+        const MatchedRange range = matched_range(cab_view(0, instrument));
+        const float top = full ? 66 : 44, bottom = full ? 284 : 296;
+        auto has = [&](ImVec2 p) {
+          return std::any_of(corners.begin(), corners.end(),
+                             [&](ImVec2 c) { return std::fabs(c.x - p.x) < 0.01f && std::fabs(c.y - p.y) < 0.01f; });
+        };
+        EXPECT_TRUE(has({50, top - 20}));
+        EXPECT_TRUE(has({picture_x(range.lo, 50, 650), bottom}));
+        EXPECT_TRUE(has({picture_x(range.hi, 50, 650), top - 20}));
+        EXPECT_TRUE(has({650, bottom}));
       });
     }
   }
