@@ -18,8 +18,8 @@ namespace {
 
 // The words of a query, split at Unicode white space and lower-cased.
 std::vector<std::string> query_words(std::string_view text) {
-  std::vector<std::string> words = unicode_words(text);
-  for (std::string& w : words) w = to_lower_unicode(w);
+  std::vector<std::string> words;
+  for (std::string_view w : unicode_words(text)) words.push_back(to_lower_unicode(w));
   return words;
 }
 

@@ -183,23 +183,6 @@ std::string to_upper_unicode(std::string_view text) {
   });
 }
 
-std::vector<std::string> unicode_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = decode_utf8(text, pos);
-    if (is_unicode_white_space(c.code)) {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word.append(text, pos, c.length);
-    }
-    pos += c.length;
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char c = decode_utf8(text, i);
@@ -223,6 +206,21 @@ std::string slugify(std::string_view text) {
     }
   }
   while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
+
+std::vector<std::string_view> unicode_words(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (is_unicode_white_space(c.code)) {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (text.size() > start) out.push_back(text.substr(start));
   return out;
 }
 
