@@ -152,6 +152,14 @@ TEST_F(SfzImport, ErrorsAndTheNoPlayableReasons) {
   const fs::path greek = f_.write("ΠΙΑΝΟ.sfz", "<region> sample=x.wav\n");
   EXPECT_EQ(std::get<std::string>(import(greek)), "give the instrument an id");
   EXPECT_FALSE(fs::exists(library()));  // nothing written
+  // A library below a file: the folder cannot be made.
+  wav(f_.root() / "x.wav", 48000, 4800);
+  const fs::path ok = f_.write("Ok.sfz", "<region> sample=x.wav\n");
+  f_.write("blocker", "a file");
+  const auto blocked = import_sfz(ok, f_.root() / "blocker" / "lib", {});
+  ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
+  EXPECT_EQ(std::get<std::string>(blocked).rfind("cannot make " + (f_.root() / "blocker/lib/ok").string() + ": ", 0), 0u)
+      << std::get<std::string>(blocked);
 }
 
 TEST_F(SfzImport, InPlaceNamesLicenceAboutAndReport) {
