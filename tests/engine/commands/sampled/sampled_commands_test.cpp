@@ -231,7 +231,9 @@ TEST_F(ImportCommand, ProblemsFailuresAndSharedIds) {
   for (std::uint8_t k = 40; k < 55; ++k) {
     Zone z;
     z.root = k;
-    z.layers.push_back(Layer{{1, 127}, {Sample{{{"main", "gone-" + std::to_string(k) + ".wav"}}}}});
+    Sample sample;
+    sample.files["main"] = "gone-" + std::to_string(k) + ".wav";
+    z.layers.push_back(Layer{{1, 127}, {sample}});
     a.zones.push_back(z);
   }
   m.articulations.push_back(a);
