@@ -9,6 +9,7 @@
 #include "engine/util/unicode_text.h"
 #include "panels/calmyr/calmyr_panel.h"
 #include "panels/fx/fx_panel.h"
+#include "panels/harlune/harlune_panel.h"
 #include "panels/murmel/murmel_panel.h"
 #include "panels/orvo/page/orvo_page.h"
 #include "panels/theme/fonts.h"
@@ -47,6 +48,10 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   }
   if (editor.kind == PanelKind::orvo) {
     orvo_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::harlune) {
+    harlune_panel_frame(ctx, draw, {min, max});
     return;
   }
   if (editor.kind == PanelKind::voltarn) {

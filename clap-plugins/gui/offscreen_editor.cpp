@@ -82,6 +82,10 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
   ctx.playing = playing;
   const double beat = 48000.0 * 60.0 / tempo;
   std::vector<NoteEvent> hits;
+  // A note effect makes notes, not audio: the keys reach it as input events of its own pass.
+  const DeviceRecord* record = find_device_record(id_);
+  const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
+  EventBuffer made(4096);
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
     ctx.position = at;
     const std::size_t n = std::min(kBlock, left.size() - at);
@@ -96,6 +100,13 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
     std::copy_n(left.begin() + at, n, l.begin());
     std::copy_n(src_r.begin(), n, r.begin());
     if (keyed) ctx.sidechain = Sidechain{left.subspan(at, n), src_r};
+    if (note_effect) {
+      made.clear();
+      ProcessContext bare = ctx;
+      bare.events = {};
+      device->process_events(n, bare, hits, false, made);
+      continue;
+    }
     device->process(std::span(l.data(), n), std::span(r.data(), n), ctx);
   }
   return true;

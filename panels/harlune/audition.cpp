@@ -18,13 +18,17 @@ Json slot_args(std::string_view track, std::size_t slot, bool on) {
 }  // namespace
 
 AuditionState::AuditionState(AuditionState&& other) noexcept
-    : running(std::exchange(other.running, false)), slot(other.slot), device(std::move(other.device)) {}
+    : running(std::exchange(other.running, false)),
+      slot(other.slot),
+      widget(other.widget),
+      device(std::move(other.device)) {}
 
 AuditionState& AuditionState::operator=(AuditionState&& other) noexcept {
   if (this != &other) {
     end_audition_now(*this);
     running = std::exchange(other.running, false);
     slot = other.slot;
+    widget = other.widget;
     device = std::move(other.device);
   }
   return *this;
@@ -40,18 +44,23 @@ void end_audition_now(AuditionState& audition) {
   audition.device.reset();
 }
 
-void press_audition(PanelCtx& ctx, bool down, std::string_view track, AuditionState& audition, std::size_t slot) {
+void press_audition(PanelCtx& ctx, bool down, std::string_view track, AuditionState& audition, std::size_t slot,
+                    std::uint32_t widget) {
   if (down) {
-    if (audition.running && audition.slot == slot) return;
+    if (audition.running && audition.slot == slot) {
+      audition.widget = widget;
+      return;
+    }
     if (audition.running) {
       audition.running = false;
       ctx.run_command_sync("harlune_audition", slot_args(track, audition.slot, false));
     }
     audition.running = true;
     audition.slot = slot;
+    audition.widget = widget;
     audition.device = ctx.meters ? find_running_instance(ctx.meters.get()) : nullptr;
     ctx.run_command_sync("harlune_audition", slot_args(track, slot, true));
-  } else if (audition.running && audition.slot == slot) {
+  } else if (audition.running && audition.slot == slot && (widget == 0 || audition.widget == widget)) {
     audition.running = false;
     audition.device.reset();
     ctx.run_command_sync("harlune_audition", slot_args(track, slot, false));

@@ -133,6 +133,7 @@ void PanelCtx::request_file_pick(std::string_view id, std::string_view title,
 
 #include "engine/dispatch/dispatcher.h"
 #include "engine/commands/harlune.h"
+#include "engine/commands/snib.h"
 #include "engine/commands/running_instances.h"
 
 namespace hm {
@@ -190,14 +191,21 @@ void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
   }
   static constexpr std::string_view kAudition = "_audition";
   if (name.size() >= kAudition.size() && name.ends_with(kAudition)) {
-    // The vocal-slicing instrument picks its own key and length from its slices.
-    if (name == "snib_audition") return;
-    const auto key = static_cast<std::uint8_t>(whole_arg(args, "pad", 127).value_or(
-        whole_arg(args, "note", 127).value_or(60)));
     std::uint8_t velocity = 110;
     if (auto v = whole_arg(args, "velocity", 127)) velocity = static_cast<std::uint8_t>(std::max<std::uint64_t>(*v, 1));
+    std::uint8_t key = 60;
+    double seconds = kAuditionSeconds;
+    if (name == "snib_audition") {
+      // The vocal-slicing instrument picks its own key and length from its slices.
+      const std::optional<SnibAudition> note = snib_audition_note(command_context(), args);
+      if (!note) return;
+      key = note->key;
+      seconds = note->seconds;
+    } else {
+      key = static_cast<std::uint8_t>(whole_arg(args, "pad", 127).value_or(whole_arg(args, "note", 127).value_or(60)));
+    }
     queue_event(EditorEvent::note_on(key, velocity));
-    editor.audition_note_offs.push_back({key, now + kAuditionSeconds});
+    editor.audition_note_offs.push_back({key, now + seconds});
     instance.request_process();
     return;
   }

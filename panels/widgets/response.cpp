@@ -85,7 +85,8 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id) {
   r.drag_stopped = was_dragging && !dragging;
   r.clicked = released_on && !was_dragging;
   r.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  r.has_focus = ImGui::GetFocusID() == id;
+  // The toolkit focuses a window's first item by itself; the ring is for keyboard travel only.
+  r.has_focus = ImGui::GetFocusID() == id && !GImGui->NavDisableHighlight;
   if (dragging != was_dragging) storage->SetBool(drag_key, dragging);
   return r;
 }

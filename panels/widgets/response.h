@@ -21,7 +21,7 @@ struct Response {
   bool drag_started = false;    // held and moved past the drag threshold this frame
   bool dragged = false;         // dragging this frame (the frame it started included)
   bool drag_stopped = false;    // the drag ended this frame
-  bool has_focus = false;       // holds the keyboard focus
+  bool has_focus = false;       // holds the keyboard focus, moved there by the keyboard
   bool hot() const { return hovered || dragged; }
 };
 

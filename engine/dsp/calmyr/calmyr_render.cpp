@@ -26,14 +26,15 @@ double sync_beats(float row_value) {
   return s >= 1 ? kSyncBeats[std::min(s, 13) - 1] : 0.0;
 }
 
-WaveMix pulse_mix(int wave, float s, float pwm) {
+// Inline: the render asks for four mixes a frame, and a call in its loop spills every register.
+[[gnu::always_inline]] inline WaveMix pulse_mix(int wave, float s, float pwm) {
   const float c = wave == 3 ? 0.5f : (wave == 4 ? 0.3f : 0.12f);
   return {0.0f, 0.0f, 1.0f, clamp_to((s - 0.5f) * 0.76f + c + pwm, 0.03f, 0.97f)};
 }
 
 // Waves 0..5 of every oscillator; 6 and above are the variable sweep where `variable` holds,
 // else the narrow pulse.
-WaveMix wave_mix(int wave, float s, float pwm, bool variable) {
+[[gnu::always_inline]] inline WaveMix wave_mix(int wave, float s, float pwm, bool variable) {
   switch (wave) {
     case 0: return {1.0f, 0.0f, 0.0f, 0.5f};
     case 1: return {0.5f, 0.5f, 0.0f, 0.5f};
@@ -191,7 +192,19 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
   Memo<double, double> loop_memo;  // 1 / (1 + k G^4), the feedback loop's solution
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
+  // The delay's wow follows a phase that depends on nothing the loop computes: its sines for the
+  // next stretch come in a loop of their own, so the frame loop makes no library call of its own.
+  constexpr std::size_t kWowStretch = 64;
+  float wows[kWowStretch];
   for (std::size_t i = 0; i < n; ++i) {
+    if (delay_active && i % kWowStretch == 0) {
+      const std::size_t m = std::min(kWowStretch, n - i);
+      for (std::size_t j = 0; j < m; ++j) {
+        delay_.wow_phase += 0.55 / double(R);
+        if (delay_.wow_phase >= 1.0) delay_.wow_phase -= 1.0;
+        wows[j] = std::sin(kTwoPi * static_cast<float>(delay_.wow_phase)) * 0.0009f * R;
+      }
+    }
     for (std::size_t s = 0; s < kSmCount; ++s) {
       smooth_1_[s] += (target[s] - smooth_1_[s]) * smooth_c;
       smooth_out_[s] += (smooth_1_[s] - smooth_out_[s]) * smooth_c;
@@ -410,9 +423,7 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
       const float tgt = delay_seconds * R;
       if (d.time <= 0.0f) d.time = tgt;
       d.time += 8.0f / R * (tgt - d.time);
-      d.wow_phase += 0.55 / double(R);
-      if (d.wow_phase >= 1.0) d.wow_phase -= 1.0;
-      const float wow = std::sin(kTwoPi * static_cast<float>(d.wow_phase)) * 0.0009f * R;
+      const float wow = wows[i % kWowStretch];
       auto tap = [&](float delay) {
         const double dd = std::min(std::max(double(delay), 1.0), double(N - 3));
         const double pos = double(N) + double(d.write_index) - dd;

@@ -7,11 +7,6 @@
 
 namespace hm {
 
-float naive_wave_value(float p, const WaveMix& mix) {
-  return mix.saw * (2.0f * p - 1.0f) + mix.pulse * ((p < mix.width ? 1.0f : -1.0f) - (2.0f * mix.width - 1.0f)) +
-         mix.triangle * (1.0f - 4.0f * std::fabs(p - 0.5f));
-}
-
 void CalmyrEnvelope::set_times(float attack_time, float decay_time, float release_time, float oversampled_rate) {
   // Compared as bit patterns so that the NaN of a fresh envelope always differs.
   auto same = [](float a, float b) { return a == b; };

@@ -93,8 +93,12 @@ inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix&
   return value;
 }
 
-// [audio-thread, no alloc] the same waveform without band-limiting, at phase p.
-float naive_wave_value(float p, const WaveMix& mix);
+// [audio-thread, no alloc] the same waveform without band-limiting, at phase p; inline, as the
+// render reads it every frame.
+inline float naive_wave_value(float p, const WaveMix& mix) {
+  return mix.saw * (2.0f * p - 1.0f) + mix.pulse * ((p < mix.width ? 1.0f : -1.0f) - (2.0f * mix.width - 1.0f)) +
+         mix.triangle * (1.0f - 4.0f * std::fabs(p - 0.5f));
+}
 
 struct CalmyrEnvelope {
   enum Stage : std::uint8_t { idle = 0, attack = 1, decay = 2, sustain_stage = 3, release = 4 };

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/assets/audio_file.h"
+#include "engine/commands/snib.h"
 #include "engine/device/device_record.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/snib/rows.h"
@@ -78,6 +79,7 @@ HM_DEVICE_RECORD(snib) = {
     .catalog_position = 19,
     .plugin = {3, "Snib", kFeatures, "Instrument|Sampler", hm::DeviceKind::Instrument},
     .editor = {.kind = hm::PanelKind::snib, .size = hm::EditorSize{1280, 800, 1140, 700}},
+    .commands = &hm::run_snib_command,
     .command_order = 2,
     .bench = &bench_cases,
 };

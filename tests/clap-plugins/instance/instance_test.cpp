@@ -10,6 +10,11 @@
 #include "clap-plugins/factory.h"
 #include "clap-plugins/instance.h"
 #include "clap-plugins/runtime/fake_devices.h"
+#include "engine/dsp/druvon/device/demo_kit.h"
+#include "engine/dsp/druvon/device/druvon_device.h"
+#include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "engine/dsp/druvon/pack_install.h"
+#include "support/scoped_env.h"
 #include "tools/hushmere-render/event_lists.h"
 #include "tests/host/fake_host.h"
 #include "tools/hushmere-render/host_calls.h"
@@ -151,6 +156,40 @@ TEST(Instance, MainThreadServiceAnswersTheStatusBits) {
   i.run(8);
   i.serve();
   EXPECT_FALSE(i.p->store->status.load() & kStatusLibrary);
+}
+
+// A running drum instance whose kit is not in the library yet: once a kit is installed, the
+// library's new generation reaches the audio side, the main thread rebuilds the device from
+// the same state, and the new one finds and loads the kit.
+TEST(Instance, DruvonReloadsAfterAKitIsInstalled) {
+  testing::KitFolder folder;
+  testing::ScopedEnv env;
+  env.set("QUORVANE_KITS_DIR", (folder.root() / "library").string());
+  env.set("QUORVANE_PACKS_URL", "http://127.0.0.1:9/");  // nothing listens: no download comes in
+  Instance i("druvon");
+  i.p->state_text = R"({"kit_id":"demo-two-mic"})";
+  ASSERT_TRUE(i.plugin->activate(i.plugin, 48000.0, 32, 4096));
+  const auto kit = [&] { return dynamic_cast<const DruvonDevice&>(*i.p->runtime->running().device).slot()->kit(); };
+  i.run(4);
+  i.serve();
+  EXPECT_FALSE(kit());
+  EXPECT_FALSE(i.p->store->status.load() & kStatusLibrary);
+
+  ASSERT_FALSE(write_demo_kit(folder.root() / "library" / "demo-two-mic"));
+  notify_kit_installed();
+  i.run();
+  EXPECT_TRUE(i.p->store->status.load() & kStatusLibrary);
+  i.serve();  // the rebuilt device goes to the audio side
+  EXPECT_FALSE(i.p->store->status.load() & kStatusLibrary);
+  for (int k = 0; k < 500 && !kit(); ++k) {
+    i.run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(kit());
+  EXPECT_EQ(kit()->pads.size(), 8u);
+  i.run(2);
+  EXPECT_EQ(i.p->store->meters.current()->value(kReadKit), 1.0f);
+  i.plugin->deactivate(i.plugin);
 }
 
 TEST(Instance, RenderModeSwitchRebuildsAnActiveDevice) {

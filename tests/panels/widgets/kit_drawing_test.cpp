@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <imgui_internal.h>
+
 #include "panels/support/imgui_harness.h"
 #include "panels/icons/icons.h"
 #include "panels/widgets/buttons.h"
@@ -109,6 +111,14 @@ TEST(KitDrawing, DisabledGhostButtonPaintsNothingButItsRing) {
     EXPECT_GT(dl->VtxBuffer.Size, before);
     EXPECT_EQ(animated_button_look({{0, 0}, {80, 20}}, r, ButtonStyle::Primary, true), rgb(0x17140E));
   });
+}
+
+TEST(KitDrawing, TheFirstItemFocusedByTheToolkitShowsNoRing) {
+  ImGuiHarness ui;
+  Response r;
+  for (int f = 0; f < 3; ++f) ui.frame([&] { r = interact({10, 10}, {40, 30}, 77); });
+  EXPECT_EQ(ImGui::GetFocusID(), 77u);  // the toolkit's own choice at the window's start
+  EXPECT_FALSE(r.has_focus);
 }
 
 TEST(KitDrawing, OpenUrlGoesThroughTheHook) {

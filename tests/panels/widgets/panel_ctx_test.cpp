@@ -139,6 +139,21 @@ TEST_F(PanelCtxTest, AuditionQueuesNoteOnAndItsNoteOff) {
   EXPECT_EQ(editor.status->text, "Harlune is not running yet");
 }
 
+TEST(PanelCtxSnib, AuditionPlaysTheSlicesKeyForItsLength) {
+  FakeInstance inst{"snib"};
+  PanelEditorState editor;
+  PanelCtx ctx{inst, editor, nullptr, 2.0};
+  ctx.run_command_sync("snib_audition", Json{{"slice", 0}});  // no slices: nothing sounds
+  EXPECT_TRUE(inst.drain().empty());
+  inst.replace_state_text(R"({"source":null,"from":"x","how":"grid","slices":[{"s":0,"e":0.05},{"s":1,"e":2.5}]})");
+  ctx.run_command_sync("snib_audition", Json{{"slice", 1}, {"velocity", 90}});
+  ctx.run_command_sync("snib_audition", Json{{"note", 72}});
+  EXPECT_EQ(inst.drain(), (std::vector<E>{E::note_on(37, 90), E::note_on(72, 110)}));
+  ASSERT_EQ(editor.audition_note_offs.size(), 2u);
+  EXPECT_DOUBLE_EQ(editor.audition_note_offs[0].due, 3.5);
+  EXPECT_DOUBLE_EQ(editor.audition_note_offs[1].due, 2.1);  // the selected slice 0: 0.05 s counts as 0.1
+}
+
 TEST_F(PanelCtxTest, CommandContextFollowsValuesAndStateGeneration) {
   EXPECT_EQ(ctx.command_context().device, "resonance");
   EXPECT_EQ(ctx.command_context().params.at("depth_db"), 6.0);

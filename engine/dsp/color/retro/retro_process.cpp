@@ -80,6 +80,106 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   set.set_value(kOutputPeak, out_peak);
 }
 
+// The three stages below run frame by frame inside control_pass; inline, since a call in its loop
+// spills every value the loop holds.
+[[gnu::always_inline]] inline void Retro::noise_stage(float out[2]) {
+  const float amount = controls_[kNoise].value;
+  const float level = amount * controls_[kTransport].value;
+  switch (noise_type_) {
+    case kTapeHiss:
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        RetroChannel& c = channels_[ch];
+        out[ch] = level * 0.035f * c.hiss_shelf.process(c.hiss_high_pass.process(rng_.bipolar() + 1e-20f));
+      }
+      return;
+    case kHum50:
+    case kHum60: {
+      const float freq = noise_type_ == kHum50 ? 50.0f : 60.0f;
+      hum_phase_ = fraction(hum_phase_ + freq / sample_rate_);
+      const float th = kTwoPi * hum_phase_;
+      const float h = 0.6f * std::sin(th) + 0.3f * std::sin(2.0f * th) + 0.18f * std::sin(3.0f * th) +
+                      0.08f * std::sin(5.0f * th) + 0.04f * std::sin(7.0f * th);
+      out[0] = out[1] = 0.04f * level * h;  // mains hum is mono
+      return;
+    }
+    default: {
+      // Vinyl: clicks of random size and sign decaying over a few frames, over dust and rumble.
+      if ((1.5f + 14.0f * amount) / sample_rate_ > rng_.unit()) {
+        const float a = rng_.unit();
+        const float size = 0.08f + 0.5f * a * a * a;
+        crackle_ = rng_.bipolar() > 0.0f ? size : -size;
+        crackle_gain_[0] = 0.6f + 0.4f * rng_.unit();
+        crackle_gain_[1] = 0.6f + 0.4f * rng_.unit();
+      }
+      const float c = crackle_;
+      crackle_ = c * 0.86f;
+      const float k = c * (0.7f + 0.3f * rng_.bipolar());
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        RetroChannel& chan = channels_[ch];
+        const float dust = chan.dust_band_pass.process(0.03f * rng_.bipolar() + 1e-20f);
+        const float rumble = chan.rumble_low_pass.process(0.25f * rng_.bipolar() + 1e-20f);
+        out[ch] = level * (crackle_gain_[ch] * k + dust + rumble);
+      }
+      return;
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void Retro::wobble_stage(const float in[2], const float noise[2], float wow_sine, float flutter_sine, float wet[2],
+                         float dry[2]) {
+  const float fs = sample_rate_;
+  if (drift_countdown_ != 0) {
+    --drift_countdown_;
+  } else {
+    // Each random wow target holds 0.4 to 1.2 wow periods. At very low rates the hold rounds to
+    // no frames at all; the countdown then stays at 0 and a new target comes next frame.
+    drift_target_ = rng_.bipolar();
+    const float u = rng_.unit();
+    drift_countdown_ = saturating_sub(
+        saturating_cast<std::uint32_t>((0.4f + 0.8f * u) / std::max(wobble_rate_, 0.2f) * fs), 1u);
+  }
+  drift_1_ += (drift_target_ - drift_1_) * drift_coef_;
+  drift_2_ += (drift_1_ - drift_2_) * drift_coef_;
+  const float excursion_ms = 2.6f * wow_sine + drift_2_ + 0.1f * flutter_sine;
+  const float next = static_cast<float>(latency_samples_) + controls_[kWobble].value * excursion_ms * 0.001f * fs;
+  // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
+  pitch_cents_ = (next - delay_) * -1731.234f;
+  delay_ = next;
+  meters_.push(0, pitch_cents_);
+
+  const std::size_t length = mask_ + 1;
+  const float p = static_cast<float>(write_pos_ + length) - delay_;
+  const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
+  const float t = p - std::floor(p);
+  const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::vector<float>& line = wobble_lines_[ch];
+    line[write_pos_] = in[ch] + noise[ch];
+    const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
+    const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
+    // Four-point Catmull-Rom between y1 and y2.
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+    wet[ch] = ((c3 * t + c2) * t + c1) * t + y1;
+    dry_lines_[ch][write_pos_] = in[ch];
+    dry[ch] = dry_lines_[ch][dry_at];
+  }
+  write_pos_ = (write_pos_ + 1) & mask_;
+}
+
+[[gnu::always_inline]] inline void Retro::dropout_step(float m) {
+  if (dropout_countdown_ != 0) {
+    --dropout_countdown_;
+    return;
+  }
+  dropout_target_ = 1.0f;
+  if (0.7f * m / sample_rate_ > rng_.unit()) {
+    dropout_countdown_ = saturating_cast<std::uint32_t>((0.03f + 0.12f * rng_.unit()) * sample_rate_);
+    dropout_target_ = 1.0f - (0.3f + 0.6f * rng_.unit()) * m;
+  }
+}
+
 void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
   // The wow and flutter sweeps draw nothing from the generator: their sines for the chunk come
   // first, in a loop of their own, where one frame's sine need not wait for the last.
@@ -126,104 +226,6 @@ void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
     c.magnetic[i] = tape;
     c.mix[i] = controls_[kMix].value;
     c.output[i] = controls_[kOutput].value;
-  }
-}
-
-void Retro::noise_stage(float out[2]) {
-  const float amount = controls_[kNoise].value;
-  const float level = amount * controls_[kTransport].value;
-  switch (noise_type_) {
-    case kTapeHiss:
-      for (std::size_t ch = 0; ch < 2; ++ch) {
-        RetroChannel& c = channels_[ch];
-        out[ch] = level * 0.035f * c.hiss_shelf.process(c.hiss_high_pass.process(rng_.bipolar() + 1e-20f));
-      }
-      return;
-    case kHum50:
-    case kHum60: {
-      const float freq = noise_type_ == kHum50 ? 50.0f : 60.0f;
-      hum_phase_ = fraction(hum_phase_ + freq / sample_rate_);
-      const float th = kTwoPi * hum_phase_;
-      const float h = 0.6f * std::sin(th) + 0.3f * std::sin(2.0f * th) + 0.18f * std::sin(3.0f * th) +
-                      0.08f * std::sin(5.0f * th) + 0.04f * std::sin(7.0f * th);
-      out[0] = out[1] = 0.04f * level * h;  // mains hum is mono
-      return;
-    }
-    default: {
-      // Vinyl: clicks of random size and sign decaying over a few frames, over dust and rumble.
-      if ((1.5f + 14.0f * amount) / sample_rate_ > rng_.unit()) {
-        const float a = rng_.unit();
-        const float size = 0.08f + 0.5f * a * a * a;
-        crackle_ = rng_.bipolar() > 0.0f ? size : -size;
-        crackle_gain_[0] = 0.6f + 0.4f * rng_.unit();
-        crackle_gain_[1] = 0.6f + 0.4f * rng_.unit();
-      }
-      const float c = crackle_;
-      crackle_ = c * 0.86f;
-      const float k = c * (0.7f + 0.3f * rng_.bipolar());
-      for (std::size_t ch = 0; ch < 2; ++ch) {
-        RetroChannel& chan = channels_[ch];
-        const float dust = chan.dust_band_pass.process(0.03f * rng_.bipolar() + 1e-20f);
-        const float rumble = chan.rumble_low_pass.process(0.25f * rng_.bipolar() + 1e-20f);
-        out[ch] = level * (crackle_gain_[ch] * k + dust + rumble);
-      }
-      return;
-    }
-  }
-}
-
-void Retro::wobble_stage(const float in[2], const float noise[2], float wow_sine, float flutter_sine, float wet[2],
-                         float dry[2]) {
-  const float fs = sample_rate_;
-  if (drift_countdown_ != 0) {
-    --drift_countdown_;
-  } else {
-    // Each random wow target holds 0.4 to 1.2 wow periods. At very low rates the hold rounds to
-    // no frames at all; the countdown then stays at 0 and a new target comes next frame.
-    drift_target_ = rng_.bipolar();
-    const float u = rng_.unit();
-    drift_countdown_ = saturating_sub(
-        saturating_cast<std::uint32_t>((0.4f + 0.8f * u) / std::max(wobble_rate_, 0.2f) * fs), 1u);
-  }
-  drift_1_ += (drift_target_ - drift_1_) * drift_coef_;
-  drift_2_ += (drift_1_ - drift_2_) * drift_coef_;
-  const float excursion_ms = 2.6f * wow_sine + drift_2_ + 0.1f * flutter_sine;
-  const float next = static_cast<float>(latency_samples_) + controls_[kWobble].value * excursion_ms * 0.001f * fs;
-  // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
-  pitch_cents_ = (next - delay_) * -1731.234f;
-  delay_ = next;
-  meters_.push(0, pitch_cents_);
-
-  const std::size_t length = mask_ + 1;
-  const float p = static_cast<float>(write_pos_ + length) - delay_;
-  const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
-  const float t = p - std::floor(p);
-  const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    std::vector<float>& line = wobble_lines_[ch];
-    line[write_pos_] = in[ch] + noise[ch];
-    const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
-    const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
-    // Four-point Catmull-Rom between y1 and y2.
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
-    wet[ch] = ((c3 * t + c2) * t + c1) * t + y1;
-    dry_lines_[ch][write_pos_] = in[ch];
-    dry[ch] = dry_lines_[ch][dry_at];
-  }
-  write_pos_ = (write_pos_ + 1) & mask_;
-}
-
-void Retro::dropout_step(float m) {
-  if (dropout_countdown_ != 0) {
-    --dropout_countdown_;
-    return;
-  }
-  dropout_target_ = 1.0f;
-  if (0.7f * m / sample_rate_ > rng_.unit()) {
-    dropout_countdown_ = saturating_cast<std::uint32_t>((0.03f + 0.12f * rng_.unit()) * sample_rate_);
-    dropout_target_ = 1.0f - (0.3f + 0.6f * rng_.unit()) * m;
   }
 }
 

@@ -160,6 +160,8 @@ HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSetti
   std::uint32_t stage_pos = v.stage_pos;
   std::uint8_t stage = v.stage;
   bool active = true;
+  float lp_svf_g = lp_g, hp_svf_g = hp_g;
+  Svf lp_svf(lp_g, damping), hp_svf(hp_g, damping);
   while (i < n) {
     // The run ends where the voice's samples do.
     std::size_t m = 0;
@@ -199,17 +201,18 @@ HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSetti
       if (lp_on || hp_on) {
         lp_g += (t_lp - lp_g) * 0.002f;
         hp_g += (t_hp - hp_g) * 0.002f;
+        // The coefficients follow the gliding frequencies; once a glide rests they stay.
+        if (hp_g != hp_svf_g) hp_svf = Svf(hp_g, damping), hp_svf_g = hp_g;
+        if (lp_g != lp_svf_g) lp_svf = Svf(lp_g, damping), lp_svf_g = lp_g;
         if (hp_on) {
-          const Svf f(hp_g, damping);
-          const auto [bl, ll] = f.run(l, hp_state[0], hp_state[1]);
-          const auto [br, lr] = f.run(r, hp_state[2], hp_state[3]);
+          const auto [bl, ll] = hp_svf.run(l, hp_state[0], hp_state[1]);
+          const auto [br, lr] = hp_svf.run(r, hp_state[2], hp_state[3]);
           l = l - damping * bl - ll;
           r = r - damping * br - lr;
         }
         if (lp_on) {
-          const Svf f(lp_g, damping);
-          l = f.run(l, lp_state[0], lp_state[1]).second;
-          r = f.run(r, lp_state[2], lp_state[3]).second;
+          l = lp_svf.run(l, lp_state[0], lp_state[1]).second;
+          r = lp_svf.run(r, lp_state[2], lp_state[3]).second;
         }
       }
       switch (stage) {

@@ -1,7 +1,9 @@
 // Druvon as a host drives it: a generated two-mic kit loaded from a state text, notes into voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +200,74 @@ TEST_F(DruvonKit, KitChangeFadesThenASecondCuts) {
   run(*d, {}, 1);
   d->on_main_thread(true);
   EXPECT_EQ(d->slot()->retired_count(), 0u);
+}
+
+TEST_F(DruvonKit, ReadoutsAndPadTaps) {
+  DruvonDevice none;
+  none.prepare(48000, 1024);
+  std::vector<float> l(64), r(64);
+  none.process(l, r, ProcessContext{});
+  EXPECT_EQ(none.meters()->value(kReadKit), 0.0f);  // no kit asked for
+
+  DruvonState state;
+  state.pads[36]["comp_ratio"] = 8;
+  state.pads[36]["comp_threshold_db"] = -30;
+  auto d = make(state, {{"glue", 1}});
+  EXPECT_EQ(readout(*d, kReadKit), 1.0f);
+  run(*d, {on(38, 90), on(36, 100, 10)}, 1024);
+  EXPECT_GT(readout(*d, kReadGlue), 0.5f);  // dB the glue takes off
+  EXPECT_GT(readout(*d, kReadPeakL), 0.05f);
+  EXPECT_GT(readout(*d, kReadPeakR), 0.05f);
+  EXPECT_EQ(readout(*d, kReadVoices), 2.0f);
+  EXPECT_EQ(readout(*d, kReadNote), 36.0f);  // the last hit
+  EXPECT_EQ(readout(*d, kReadLayer), 1.0f);  // velocity 100: the upper layer
+  EXPECT_EQ(readout(*d, kReadRr), 0.0f);
+  EXPECT_EQ(readout(*d, kReadHits), 2.0f);
+  // Tap 0: each note's loudest voice gain in the block; tap 1: its pad compressor's reduction.
+  const std::vector<float> peaks = d->meters()->taps[0].latest(128);
+  const std::vector<float> reduction = d->meters()->taps[1].latest(128);
+  EXPECT_NEAR(peaks[38], std::pow(90.0f / 127.0f, d->pad_settings(38).vel_sens * 1.2f), 1e-4);
+  EXPECT_GT(peaks[36], 0.5f);
+  EXPECT_EQ(peaks[42], 0.0f);
+  EXPECT_GT(reduction[36], 1.0f);
+  EXPECT_EQ(reduction[38], 0.0f);  // its compressor is off
+
+  run(*d, {on(36, 30), on(36, 110, 5)}, 64);
+  EXPECT_EQ(readout(*d, kReadLayer), 1.0f);
+  EXPECT_EQ(readout(*d, kReadRr), 1.0f);  // each layer cycles on its own
+  EXPECT_EQ(readout(*d, kReadHits), 4.0f);
+  EXPECT_EQ(readout(*d, kReadVoices), 4.0f);
+}
+
+// humanize_ms holds each hit back up to that long, humanize_vel moves its velocity by up to 24.
+TEST_F(DruvonKit, HumanizeDelaysAndVariesHits) {
+  auto d = make({}, {{"humanize_ms", 10}, {"humanize_vel", 1}});
+  std::set<std::uint32_t> delays;
+  std::set<int> layers;
+  for (int i = 0; i < 40; ++i) {
+    run(*d, {{0, 0xB0, 120, 0}}, 200);  // the last hit gone
+    run(*d, {on(36, 64)}, 1);
+    const auto v = sounding(*d);
+    ASSERT_EQ(v.size(), 1u);
+    const std::uint32_t held = v[0]->delay;  // what is left after one frame
+    EXPECT_LT(held, 480u);                   // 10 ms
+    delays.insert(held);
+    layers.insert(v[0]->layer);
+    run(*d, {}, 512);
+    const auto first = std::find_if(left_.begin(), left_.end(), [](float x) { return x != 0.0f; }) - left_.begin();
+    EXPECT_EQ(first, held + 1);  // the sine's first frame is 0
+  }
+  EXPECT_GT(delays.size(), 30u);
+  EXPECT_EQ(layers, (std::set<int>{0, 1}));  // 64 moved across the split at 64 / 65
+
+  auto plain = make();
+  for (int i = 0; i < 4; ++i) {
+    run(*plain, {{0, 0xB0, 120, 0}}, 200);
+    run(*plain, {on(36, 64)}, 1);
+    ASSERT_EQ(sounding(*plain).size(), 1u);
+    EXPECT_EQ(sounding(*plain)[0]->delay, 0u);
+    EXPECT_EQ(sounding(*plain)[0]->layer, 0);
+  }
 }
 
 TEST_F(DruvonKit, PadSettingsFromValues) {
