@@ -8,6 +8,7 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/util/numerics.h"
 #include "panels/druvon/druvon_pieces.h"
+#include "panels/druvon/pad_grid.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/text.h"
 
@@ -164,7 +165,7 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
     const float left_w = clamp_to(0.4f * W, 380.0f, 600.0f);
     const float B = kit.mics.size() >= 2 ? 250.0f + 132.0f + 16.0f : 250.0f + 8.0f;
     const Rect grid{area.min, {area.min.x + left_w, std::max(area.min.y, area.max.y - B)}};
-    panel_card(dl, grid, "PADS");
+    draw_pad_grid(ctx, dl, st, grid, track, kit.pads, st.selected_pad);
     const Rect bus{{grid.min.x, grid.max.y + 8.0f}, {grid.max.x, grid.max.y + 258.0f}};
     draw_kit_bus_strip(ctx, dl, bus, st, cmd);
     if (kit.mics.size() >= 2)
@@ -177,7 +178,7 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
 
   // Compact: the grid at the left, the selected pad's name and a few knobs beside it.
   const Rect grid{area.min, {area.min.x + std::min(0.56f * W, 1.5f * H), area.max.y}};
-  panel_card(dl, grid, "PADS");
+  draw_pad_grid(ctx, dl, st, grid, track, kit.pads, st.selected_pad);
   const float cx0 = grid.max.x + 8.0f, cx1 = std::max(cx0, area.max.x);
   elided_text(dl, {{cx0, area.min.y}, {cx1, area.min.y + 18.0f}}, selected ? selected->name : "", 12.5f,
               druvon_color::text);
