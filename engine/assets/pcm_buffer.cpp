@@ -218,10 +218,16 @@ HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2
 }
 
 HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
-  std::fill_n(out, count, 0.0f);
   const std::int64_t last = first + static_cast<std::int64_t>(count);  // one past
   std::int64_t f = std::max<std::int64_t>(first, 0);
   const std::int64_t end = std::min<std::int64_t>(last, static_cast<std::int64_t>(frames_));
+  // Frames outside the buffer read 0.
+  if (end <= f) {
+    std::fill_n(out, count, 0.0f);
+    return;
+  }
+  std::fill(out, out + (f - first), 0.0f);
+  std::fill(out + (end - first), out + count, 0.0f);
   const std::int16_t* s = samples_.data() + c * frames_;
   const float* scales = scales_.data() + c * blocks_;
   while (f < end) {

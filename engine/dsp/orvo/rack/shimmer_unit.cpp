@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "engine/dsp/orvo/rack/line_read.h"
@@ -151,16 +152,25 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
 
       const float ms = mod_sin[t], mc = mod_cos[t];
       const std::size_t w = counter_ & line_mask;
+      // The eight read positions first, lane by lane in vectors; then the reads. d lies within
+      // 2..longest, so a position is a whole positive number of samples (far inside the 32-bit
+      // range: the lines are a few ten thousand samples long) plus a fraction, and truncates as
+      // it is.
+      const double base = static_cast<double>(line_mask + 1 + w);
+      std::array<std::int32_t, 8> at;
+      std::array<float, 8> frac;
+      for (std::size_t k = 0; k < 8; ++k) {
+        const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
+        const double p = base - static_cast<double>(d);
+        at[k] = static_cast<std::int32_t>(p);
+        frac[k] = static_cast<float>(p - static_cast<double>(at[k]));
+      }
       std::array<float, 8> y;
       for (std::size_t k = 0; k < 8; ++k) {
-        // d lies within 2..longest, so the read position is a whole positive number of samples
-        // plus a fraction and truncates as it is.
-        const float d = std::min(longest, std::max(2.0f, length[k] + ms * cos_k[k] + mc * sin_k[k]));
-        const double p = static_cast<double>(line_mask + 1 + w) - static_cast<double>(d);
-        const auto at = static_cast<std::size_t>(p);
+        const auto i = static_cast<std::size_t>(at[k]);
         const float* line = lines_[k].data();
-        const float a = line[at & line_mask];
-        const float rd = a + (line[(at + 1) & line_mask] - a) * static_cast<float>(p - static_cast<double>(at));
+        const float a = line[i & line_mask];
+        const float rd = a + (line[(i + 1) & line_mask] - a) * frac[k];
         damped[k] = rd + (damped[k] - rd) * open * damp;
         y[k] = damped[k];
       }
