@@ -8,6 +8,7 @@
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 #include "panels/calmyr/calmyr_panel.h"
+#include "panels/druvon/druvon_panel.h"
 #include "panels/fx/fx_panel.h"
 #include "panels/harlune/harlune_panel.h"
 #include "panels/murmel/murmel_panel.h"
@@ -49,6 +50,10 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   }
   if (editor.kind == PanelKind::orvo) {
     orvo_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::druvon) {
+    druvon_panel_frame(ctx, draw, {min, max});
     return;
   }
   if (editor.kind == PanelKind::harlune) {

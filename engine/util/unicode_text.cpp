@@ -197,4 +197,19 @@ std::string slugify(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> unicode_words(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (is_unicode_white_space(c.code)) {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (text.size() > start) out.push_back(text.substr(start));
+  return out;
+}
+
 }  // namespace hm
