@@ -94,9 +94,10 @@ void audition_snib_slice(PanelCtx& ctx, std::string_view track, const CommandCon
 // [gui-thread] keeps the waveform of the state's recording: from the cache, else made once on
 // a worker; a recording that cannot be loaded is remembered and not tried again.
 void update_snib_peaks(PanelCtx& ctx, SnibPanelMemory& memory, const SnibState& state);
-// [gui-thread] the waveform card and, with slices, the pads.
+// [gui-thread] the waveform card: the recording with its slices, their flashes and the playhead.
 void draw_snib_wave_card(PanelCtx& ctx, ImDrawList* dl, const Rect& card, const SnibView& view,
                          const CommandContext& command, SnibPanelMemory& memory, double playhead);
+// [gui-thread] one pad per slice: a click plays it, a right-click reverses it.
 void draw_snib_pads(PanelCtx& ctx, ImDrawList* dl, const Rect& area, const SnibView& view,
                     const CommandContext& command, const SnibPanelMemory& memory);
 // [gui-thread] the card's message while it has no waveform.
