@@ -49,14 +49,14 @@ std::size_t progression_columns(float width);
 bool progression_chip_chosen(std::string_view chip, std::string_view genre);
 
 // [any-thread] What the sound cards' controls show for a parameter value.
-std::size_t bass_cell(double bass);
-std::size_t top_option(double top);
-std::size_t rate_option(double rate);
-std::string voices_text(double v);
-std::string register_text(double v);
-std::string velocity_text(double v);
-std::string octaves_text(double v);
-std::string gate_text(double v);
+std::size_t harlune_bass_cell(double bass);
+std::size_t harlune_top_option(double top);
+std::size_t harlune_rate_option(double rate);
+std::string harlune_voices_text(double v);
+std::string harlune_register_text(double v);
+std::string harlune_velocity_text(double v);
+std::string harlune_octaves_text(double v);
+std::string harlune_gate_text(double v);
 
 // [any-thread] The pads' twelve rectangles (main chords 0..6, colour chords 7..11).
 std::array<Rect, 12> chord_pad_rects(const Rect& r);

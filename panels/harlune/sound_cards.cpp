@@ -51,17 +51,17 @@ void voicing_card(PanelCtx& ctx, ImDrawList* ui, const Rect& card) {
     ctx.set_params_json(Json{{"voicing", *k}});
   label(ui, R2, T + 4.0f, "BASS");
   if (const auto k = segment_picker({{R2, T + 12.0f}, {R2 + h, T + 32.0f}}, card_id("hrl_bass"), kBass,
-                                    bass_cell(ctx.param_value("bass")), harlune_color::teal))
+                                    harlune_bass_cell(ctx.param_value("bass")), harlune_color::teal))
     ctx.set_params_json(Json{{"bass", static_cast<int>(*k) - 1}});
   label(ui, L, T + 42.0f, "COMPLEXITY");
   param_segments(ctx, {{L, T + 50.0f}, {L + h, T + 70.0f}}, "complexity", kComplexity, harlune_color::teal);
   label(ui, R2, T + 42.0f, "ON TOP");
   if (const auto k = dropdown({{R2, T + 50.0f}, {R2 + 0.55f * h, T + 70.0f}}, card_id("hrl_top"), kTop,
-                              top_option(ctx.param_value("top"))))
+                              harlune_top_option(ctx.param_value("top"))))
     ctx.set_params_json(Json{{"top", kTopValues[*k]}});
   param_toggle(ctx, {{R2 + 0.55f * h + 6.0f, T + 50.0f}, {R2 + h, T + 70.0f}}, "lead", "Lead", harlune_color::teal);
-  param_knob(ctx, L + 0.25f * w, T + 86.0f, 22.0f, "voices", "VOICES", harlune_color::teal, voices_text);
-  param_knob(ctx, L + 0.75f * w, T + 86.0f, 22.0f, "register", "REGISTER", harlune_color::teal, register_text);
+  param_knob(ctx, L + 0.25f * w, T + 86.0f, 22.0f, "voices", "VOICES", harlune_color::teal, harlune_voices_text);
+  param_knob(ctx, L + 0.75f * w, T + 86.0f, 22.0f, "register", "REGISTER", harlune_color::teal, harlune_register_text);
 }
 
 void playing_card(PanelCtx& ctx, ImDrawList* ui, const Rect& card) {
@@ -75,7 +75,7 @@ void playing_card(PanelCtx& ctx, ImDrawList* ui, const Rect& card) {
     ValueFormatter text;
   };
   const Knob knobs[] = {{"strum_ms", "STRUM", {}},
-                        {"velocity", "VELOCITY", velocity_text},
+                        {"velocity", "VELOCITY", harlune_velocity_text},
                         {"accent", "ACCENT", {}},
                         {"humanize_ms", "HUMAN T", {}},
                         {"humanize_vel", "HUMAN V", {}}};
@@ -89,13 +89,13 @@ void arp_card(PanelCtx& ctx, ImDrawList* ui, const Rect& card) {
   const float L = in.min.x, T = in.min.y, R = in.max.x, w = in.width(), q = 0.3f * (w - 8.0f);
   param_segments(ctx, {{L, T + 4.0f}, {R, T + 24.0f}}, "arp", kArp, kPink);
   if (const auto k = dropdown({{L, T + 30.0f}, {L + q, T + 50.0f}}, card_id("hrl_rate"), kRates,
-                              rate_option(ctx.param_value("arp_rate"))))
+                              harlune_rate_option(ctx.param_value("arp_rate"))))
     ctx.set_params_json(Json{{"arp_rate", kRateValues[*k]}});
   const auto pattern = static_cast<std::size_t>(std::clamp(round_to<int>(ctx.param_value("arp_pattern")), 0, 19));
   if (const auto k = dropdown({{L + q + 6.0f, T + 30.0f}, {R, T + 50.0f}}, card_id("hrl_pat"), kPatterns, pattern))
     ctx.set_params_json(Json{{"arp", 6}, {"arp_pattern", *k}});
-  param_knob(ctx, L + 0.3f * w, T + 72.0f, 22.0f, "arp_octaves", "OCTAVES", kPink, octaves_text);
-  param_knob(ctx, L + 0.7f * w, T + 72.0f, 22.0f, "arp_gate", "GATE", kPink, gate_text);
+  param_knob(ctx, L + 0.3f * w, T + 72.0f, 22.0f, "arp_octaves", "OCTAVES", kPink, harlune_octaves_text);
+  param_knob(ctx, L + 0.7f * w, T + 72.0f, 22.0f, "arp_gate", "GATE", kPink, harlune_gate_text);
   // The controls under the veil still work: it only says they do nothing while the mode is Off.
   if (ctx.param_value("arp") < 0.5 && in.max.y > T + 27.0f)
     ui->AddRectFilled({L, T + 27.0f}, in.max, im(with_alpha(rgb(0x121315), 140.0f / 255.0f)), 3.0f);
@@ -103,32 +103,32 @@ void arp_card(PanelCtx& ctx, ImDrawList* ui, const Rect& card) {
 
 }  // namespace
 
-std::size_t bass_cell(double bass) {
+std::size_t harlune_bass_cell(double bass) {
   const int b = round_to<int>(bass);
   return b < 0 ? 0 : static_cast<std::size_t>(b) + 1;
 }
 
-std::size_t top_option(double top) {
+std::size_t harlune_top_option(double top) {
   const double v = std::round(top);
   for (std::size_t k = 0; k < kTopValues.size(); ++k)
     if (std::fabs(kTopValues[k] - v) <= 0.5) return k;
   return 0;
 }
 
-std::size_t rate_option(double rate) {
+std::size_t harlune_rate_option(double rate) {
   for (std::size_t k = 0; k < kRateValues.size(); ++k)
     if (std::fabs(kRateValues[k] - rate) <= 0.001) return k;
   return 3;
 }
 
-std::string voices_text(double v) { return v < 0.5 ? "set" : whole(v); }
-std::string register_text(double v) {
+std::string harlune_voices_text(double v) { return v < 0.5 ? "set" : whole(v); }
+std::string harlune_register_text(double v) {
   if (!(v >= 36.0)) return "set";
   return fixed_note_name(static_cast<int>(std::min(v, 255.0)));
 }
-std::string velocity_text(double v) { return v < 0.5 ? "played" : whole(v); }
-std::string octaves_text(double v) { return whole(v) + " oct"; }
-std::string gate_text(double v) { return whole(v * 100.0) + "%"; }
+std::string harlune_velocity_text(double v) { return v < 0.5 ? "played" : whole(v); }
+std::string harlune_octaves_text(double v) { return whole(v) + " oct"; }
+std::string harlune_gate_text(double v) { return whole(v * 100.0) + "%"; }
 
 void harlune_sound_cards(PanelCtx& ctx, ImDrawList* ui, const std::array<Rect, 3>& cards) {
   voicing_card(ctx, ui, cards[0]);

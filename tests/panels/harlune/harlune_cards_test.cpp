@@ -102,23 +102,23 @@ TEST(HarluneCardsLayout, ChipRowsStopAtTheEdge) {
 }
 
 TEST(HarluneSoundCards, ValuesShown) {
-  EXPECT_EQ(bass_cell(-1.0), 0u);
-  EXPECT_EQ(bass_cell(0.0), 1u);
-  EXPECT_EQ(bass_cell(2.0), 3u);
-  EXPECT_EQ(rate_option(0.3334), 2u);  // 1/8T
-  EXPECT_EQ(rate_option(0.34), 3u);    // none within 0.001: 1/16
-  EXPECT_EQ(rate_option(0.125), 5u);
-  EXPECT_EQ(top_option(9.0), 5u);
-  EXPECT_EQ(top_option(4.0), 0u);  // none of the values: Any
+  EXPECT_EQ(harlune_bass_cell(-1.0), 0u);
+  EXPECT_EQ(harlune_bass_cell(0.0), 1u);
+  EXPECT_EQ(harlune_bass_cell(2.0), 3u);
+  EXPECT_EQ(harlune_rate_option(0.3334), 2u);  // 1/8T
+  EXPECT_EQ(harlune_rate_option(0.34), 3u);    // none within 0.001: 1/16
+  EXPECT_EQ(harlune_rate_option(0.125), 5u);
+  EXPECT_EQ(harlune_top_option(9.0), 5u);
+  EXPECT_EQ(harlune_top_option(4.0), 0u);  // none of the values: Any
   const struct {
     std::string (*text)(double);
     double v;
     const char* shown;
-  } cases[] = {{register_text, 35, "set"},  {register_text, 36, "C2"},    {register_text, 63, "Eb4"},
-               {register_text, 84, "C6"},   {register_text, 63.9, "Eb4"}, {velocity_text, 0.4, "played"},
-               {velocity_text, 0.5, "0"},   {velocity_text, 100, "100"},  {gate_text, 0.125, "12%"},
-               {gate_text, 0.5, "50%"},     {voices_text, 0.4, "set"},    {voices_text, 4, "4"},
-               {octaves_text, 2, "2 oct"}};
+  } cases[] = {{harlune_register_text, 35, "set"},  {harlune_register_text, 36, "C2"},    {harlune_register_text, 63, "Eb4"},
+               {harlune_register_text, 84, "C6"},   {harlune_register_text, 63.9, "Eb4"}, {harlune_velocity_text, 0.4, "played"},
+               {harlune_velocity_text, 0.5, "0"},   {harlune_velocity_text, 100, "100"},  {harlune_gate_text, 0.125, "12%"},
+               {harlune_gate_text, 0.5, "50%"},     {harlune_voices_text, 0.4, "set"},    {harlune_voices_text, 4, "4"},
+               {harlune_octaves_text, 2, "2 oct"}};
   for (const auto& c : cases) EXPECT_EQ(c.text(c.v), c.shown) << c.v;
 }
 
