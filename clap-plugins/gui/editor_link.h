@@ -17,7 +17,6 @@ class EditorLink : public PanelInstance {
   // [gui-thread] Rebuilds the device when a rebuild is pending (force: without the 40 ms guard).
   virtual void maybe_rebuild_engine(bool force) = 0;
   // [gui-thread]
-  virtual double sample_rate() const = 0;
   virtual double host_tempo() const = 0;
   virtual double song_position_seconds() const = 0;
   // [gui-thread] The running device's meters; none before the first device is built.

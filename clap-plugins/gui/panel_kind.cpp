@@ -17,7 +17,7 @@ FrameColors frame_colors(PanelKind kind) {
     case PanelKind::orvo: return {0x061116, 0x152C35, 0x517077, 0xDDEEEF};
     case PanelKind::calmyr: return {0x0F0C0B, 0x302721, 0x6F6359, 0xF1E7DC};
     case PanelKind::pellum: return {0x0E0D0C, 0x2A2522, 0x746A63, 0xF2ECE6};
-    case PanelKind::druvon:
+    case PanelKind::druvon: return {0x0A0B0D, 0x1E2126, 0x6E757F, 0xD9DCE1};
     case PanelKind::harlune:
     case PanelKind::effect: break;
   }

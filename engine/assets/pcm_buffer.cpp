@@ -18,6 +18,7 @@ using Doubles = double __attribute__((vector_size(16)));
 using Wide = std::int64_t __attribute__((vector_size(16)));
 using Floats = float __attribute__((vector_size(16)));
 using Floats2 = float __attribute__((vector_size(8)));
+using Ints2 = std::int32_t __attribute__((vector_size(8)));
 using Lanes = std::int32_t __attribute__((vector_size(16)));
 
 Doubles load2(const double* p) {
@@ -205,7 +206,36 @@ HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2
   float x[kSpanFrames], x2[kSpanFrames];
   convert_frames(c, first, count, x);
   if (out2) convert_frames(c2, first, count, x2);
-  for (std::size_t k = 0; k < n; ++k) {
+  std::size_t k = 0;
+  // Four samples at once while the frames fit 32 bits, each lane's frames gathered.
+  if (std::fabs(low) < 0x1p31 && std::fabs(high) < 0x1p31) {
+    const auto from = static_cast<std::int32_t>(first + 1);
+    for (; k + 4 <= n; k += 4) {
+      const auto segment = [](Doubles q, Doubles& fraction) {
+        const Ints2 whole = __builtin_convertvector(q, Ints2);  // truncated
+        Doubles down = __builtin_convertvector(whole, Doubles);
+        const Wide over = down > q;
+        down -= over ? Doubles{1.0, 1.0} : Doubles{};
+        fraction = q - down;
+        return __builtin_convertvector(down, Ints2);
+      };
+      Doubles f0, f1;
+      const Ints2 i0 = segment(load2(p + k), f0), i1 = segment(load2(p + k + 2), f1);
+      const Floats t = __builtin_shufflevector(__builtin_convertvector(f0, Floats2), __builtin_convertvector(f1, Floats2),
+                                               0, 1, 2, 3);
+      const std::int32_t at[4] = {i0[0] - from, i0[1] - from, i1[0] - from, i1[1] - from};
+      const auto read = [&](const float* x_, float* to) {
+        const auto tap = [&](std::int32_t j) {
+          return Floats{x_[at[0] + j], x_[at[1] + j], x_[at[2] + j], x_[at[3] + j]};
+        };
+        const Floats r = cubic(tap(0), tap(1), tap(2), tap(3), t);
+        __builtin_memcpy(to + k, &r, sizeof r);
+      };
+      read(x, out);
+      if (out2) read(x2, out2);
+    }
+  }
+  for (; k < n; ++k) {
     // floor by truncation, one down for a negative fraction: exact within 2^52
     std::int64_t i = static_cast<std::int64_t>(p[k]);
     i -= static_cast<double>(i) > p[k] ? 1 : 0;
@@ -218,10 +248,16 @@ HM_VECTOR_CLONES bool PcmBuffer::read_span_run(std::uint64_t c, std::uint64_t c2
 }
 
 HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const {
-  std::fill_n(out, count, 0.0f);
   const std::int64_t last = first + static_cast<std::int64_t>(count);  // one past
   std::int64_t f = std::max<std::int64_t>(first, 0);
   const std::int64_t end = std::min<std::int64_t>(last, static_cast<std::int64_t>(frames_));
+  // Frames outside the buffer read 0.
+  if (end <= f) {
+    std::fill_n(out, count, 0.0f);
+    return;
+  }
+  std::fill(out, out + (f - first), 0.0f);
+  std::fill(out + (end - first), out + count, 0.0f);
   const std::int16_t* s = samples_.data() + c * frames_;
   const float* scales = scales_.data() + c * blocks_;
   while (f < end) {

@@ -96,13 +96,17 @@ class PcmBuffer {
  private:
   float stored(std::uint64_t c, std::int64_t frame) const;
   float read_cubic_edge(std::uint64_t c, std::int64_t i, float t) const;
-  // channel c into out and, when out2 is given, channel c2 into out2; false (nothing read) when
-  // the positions do not step about a frame a sample
+  // Channel c into out and, when out2 is given, channel c2 into out2; false (nothing read) when
+  // the positions do not step about a frame a sample.
+  // [audio-thread, no alloc]
   bool read_unit_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
                      float* out2) const;
-  // the same for positions at any steps that span at most kSpanFrames frames, converted once
+  // The same for positions at any steps that span at most kSpanFrames frames.
+  // [audio-thread, no alloc]
   bool read_span_run(std::uint64_t c, std::uint64_t c2, const double* positions, std::size_t n, float* out,
                      float* out2) const;
+  // The stored values of frames [first, first + count) of channel c, 0 outside the buffer.
+  // [audio-thread, no alloc]
   void convert_frames(std::uint64_t c, std::int64_t first, std::size_t count, float* out) const;
   // 4-point Catmull-Rom between x0 and x1; also lane by lane on vectors of floats.
   template <class F>

@@ -3,6 +3,7 @@
 // digits from the rest. Bytes that are not valid UTF-8 count as one non-letter character each.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
@@ -21,10 +22,14 @@ bool is_unicode_alphabetic(long c);
 // [any-thread] the White_Space characters (tab to carriage return, space, U+0085, and the space,
 // line and paragraph separators); -1, an invalid byte, is none
 bool is_unicode_white_space(long c);
+// [any-thread] the pieces of a text between runs of Unicode white space, none of them empty
+std::vector<std::string_view> unicode_words(std::string_view text);
 // [any-thread] ASCII letters compared without regard to case, every other byte exactly
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // [any-thread] the text with its first character upper-cased ("ß" gives "SS"), the rest as it is
 std::string upper_first_character(std::string_view text);
+// [any-thread] every character mapped to its capital form, by the full mapping ("ß" gives "SS")
+std::string to_upper_unicode(std::string_view text);
 // [any-thread] whether every byte belongs to a well-formed UTF-8 character
 bool is_valid_utf8(std::string_view text);
 // [any-thread] the id form of a text for folder and file names: trimmed and lower-cased, ASCII

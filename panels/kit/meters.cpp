@@ -31,15 +31,18 @@ std::vector<float> level_bar_ticks(const Rect& bar, float maximum) {
   std::vector<float> out;
   if (!(maximum > 0.0f)) return out;
   const float step = maximum > 18.0f ? 6.0f : 3.0f;
-  for (float v = step; v < maximum; v += step) out.push_back(bar.min.y + bar.height() * v / maximum);
+  // On the fill's scale (inset 1 px), on the middle of a pixel row, so a 1 px tick stays sharp.
+  for (float v = step; v < maximum; v += step)
+    out.push_back(std::round(v / maximum * (bar.height() - 2.0f) + bar.min.y + 1.0f) + 0.5f);
   return out;
 }
 
 void draw_level_bar(ImDrawList* dl, const Rect& bar, float value, float maximum, Rgba color) {
   dl->AddRectFilled(bar.min, bar.max, im(kWell), 2.0f);
   if (auto fill = level_bar_fill(bar, value, maximum)) dl->AddRectFilled(fill->min, fill->max, im(color), 1.0f);
+  // The toolkit puts a line on the pixel centres itself (it adds half a point).
   for (float y : level_bar_ticks(bar, maximum)) {
-    dl->AddLine({bar.min.x, y}, {bar.min.x + 3.0f, y}, im(kCaption), 1.0f);
+    dl->AddLine({bar.min.x, y - 0.5f}, {bar.min.x + 3.0f, y - 0.5f}, im(kCaption), 1.0f);
   }
   dl->AddRect(bar.min, bar.max, im(kOutline), 2.0f, 0, 1.0f);
 }

@@ -17,7 +17,7 @@ namespace hm {
 // 2 px, inset 1 px; none when 0.5 px or shorter.
 std::optional<Rect> level_bar_fill(const Rect& bar, float value, float maximum);
 // [any-thread] Tick positions every 3 units below the maximum (every 6 above a maximum of 18),
-// as y coordinates from the top.
+// as y coordinates of pixel-row centres on the fill's scale.
 std::vector<float> level_bar_ticks(const Rect& bar, float maximum);
 // [gui-thread] Background, fill in `color`, ticks and border.
 void draw_level_bar(ImDrawList* dl, const Rect& bar, float value, float maximum, Rgba color);

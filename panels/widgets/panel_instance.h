@@ -45,6 +45,8 @@ class PanelInstance {
 
   // [gui-thread] asks the host to run `process` soon (audition notes while transport stops).
   virtual void request_process() = 0;
+  // [gui-thread] the rate the instance runs at; 48000 until a host activates it.
+  virtual double sample_rate() const { return 48000.0; }
 };
 
 }  // namespace hm

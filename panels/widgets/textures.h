@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace hm {
 
@@ -26,5 +28,9 @@ struct PanelTexture {
 std::uint64_t texture_generation();
 // [gui-thread] One image uploaded through the current context's renderer, or none without one.
 std::optional<PanelTexture> upload_texture(int w, int h, const std::uint8_t* rgba);
+// [gui-thread] A PNG stored in the program as a texture of the current renderer: decoded on first
+// use and kept in the context's memory under `memory_key` (a failed decode is kept too), uploaded
+// again for each new renderer. None without a renderer or when the bytes do not decode.
+std::optional<PanelTexture> png_texture(std::span<const unsigned char> png, std::string_view memory_key);
 
 }  // namespace hm

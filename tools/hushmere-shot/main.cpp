@@ -2,12 +2,13 @@
 //
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
-//                 [--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--state FILE]
-//                 [--wait S] [--out FILE.png]
+//                 [--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--type TEXT]...
+//                 [--state FILE] [--wait S] [--out FILE.png]
 //
 // Clicks (in logical points, in the order given) reach the editor before the last frames, so
 // a selection, an open menu or a pressed button shows in the picture; --scroll turns the wheel
-// there by LINES (negative scrolls down a list), in order with the clicks. --state hands the
+// there by LINES (negative scrolls down a list) and --type types TEXT into the field a click
+// focused, in order with the clicks. --state hands the
 // device state text in FILE to the editor and the device, as a loaded project would.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
@@ -36,6 +37,7 @@
 #include "clap-plugins/gui/offscreen_editor.h"
 #include "engine/assets/audio_file.h"
 #include "engine/util/number_text.h"
+#include "engine/util/unicode_text.h"
 
 namespace {
 
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--state FILE] [--wait S] [--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--type TEXT]... [--state FILE] [--wait S] "
+                 "[--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     float x, y;
     hm::PointerButton button;
     float wheel = 0.0f;  // lines turned instead of a click when not 0
+    std::string text;    // typed instead of a click when not empty
   };
   std::vector<Click> clicks;
   for (int i = 2; i < argc; ++i) {
@@ -113,12 +117,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--click" || arg == "--right-click") {
       float x = 0, y = 0;
       if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
-      clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary});
+      clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary, 0.0f, {}});
     } else if (arg == "--scroll") {
       float x = 0, y = 0, lines = 0;
       if (std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &lines) != 3 || !(lines != 0.0f) || !std::isfinite(lines))
         return fail("bad scroll '" + value + "'");
-      clicks.push_back({x, y, hm::PointerButton::primary, lines});
+      clicks.push_back({x, y, hm::PointerButton::primary, lines, {}});
+    } else if (arg == "--type") {
+      if (value.empty()) return fail("nothing to type");
+      clicks.push_back({0, 0, hm::PointerButton::primary, 0.0f, value});
     } else if (arg == "--state") {
       std::ifstream in(value, std::ios::binary);
       if (!in) return fail("cannot read " + value);
@@ -177,12 +184,25 @@ int main(int argc, char** argv) {
   shot->frame(w, h, scale);
   settle();
   for (const Click& c : clicks) {
+    if (!c.text.empty()) {
+      for (std::size_t i = 0; i < c.text.size();) {
+        const hm::Utf8Char ch = hm::decode_utf8(c.text, i);
+        if (ch.code >= 0) shot->editor->pending_events.push_back(hm::InputEvent::text(static_cast<char32_t>(ch.code)));
+        i += ch.length;
+      }
+      shot->frame(w, h, scale);
+      continue;
+    }
     if (c.wheel != 0.0f) {
       shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::wheel(0.0f, c.wheel)};
       shot->frame(w, h, scale);
       continue;
     }
-    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
+    // The pointer rests a frame before pressing, as a hand does: a list opened by the click
+    // before has its place on screen by then.
+    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y)};
+    shot->frame(w, h, scale);
+    shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, true)};
     shot->frame(w, h, scale);
     shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};
     shot->frame(w, h, scale);

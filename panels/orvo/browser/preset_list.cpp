@@ -8,22 +8,6 @@
 namespace hm {
 namespace {
 
-// Pieces of a text between runs of Unicode white space.
-std::vector<std::string_view> white_space_words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const Utf8Char c = decode_utf8(text, i);
-    if (is_unicode_white_space(c.code)) {
-      if (i > start) out.push_back(text.substr(start, i - start));
-      start = i + c.length;
-    }
-    i += c.length;
-  }
-  if (text.size() > start) out.push_back(text.substr(start));
-  return out;
-}
-
 template <class Range>
 std::string joined(const Range& parts, std::string_view sep) {
   std::string out;
@@ -53,7 +37,7 @@ PresetListKey key_of(const PresetList& list) {
 
 std::vector<std::string> orvo_query_words(std::string_view query) {
   std::vector<std::string> out;
-  for (std::string_view w : white_space_words(query)) out.push_back(to_lower_unicode(w));
+  for (std::string_view w : unicode_words(query)) out.push_back(to_lower_unicode(w));
   return out;
 }
 
@@ -131,7 +115,7 @@ void orvo_refilter_presets(PresetList& list) {
 
   std::vector<std::pair<std::string, std::size_t>> counts;
   for (std::size_t i : list.filtered)
-    for (std::string_view tag : white_space_words(list.entries[i].tags)) {
+    for (std::string_view tag : unicode_words(list.entries[i].tags)) {
       const auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == tag; });
       if (it != counts.end())
         ++it->second;

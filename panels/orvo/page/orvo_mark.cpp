@@ -1,7 +1,5 @@
 #include "panels/orvo/page/orvo_mark.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,32 +14,6 @@
 #include "panels/widgets/textures.h"
 
 namespace hm {
-namespace {
-
-struct MarkTexture {
-  bool failed = false;
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // kept for a renderer that comes later
-  std::optional<PanelTexture> texture;
-};
-
-MarkTexture decode(std::span<const unsigned char> png) {
-  MarkTexture m;
-  int channels = 0;
-  unsigned char* pixels =
-      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &m.width, &m.height, &channels, 4);
-  if (!pixels) {
-    m.failed = true;
-    return m;
-  }
-  const std::size_t expected = static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height) * 4;
-  m.rgba.assign(pixels, pixels + expected);
-  stbi_image_free(pixels);
-  m.failed = m.rgba.size() != expected || expected == 0;
-  return m;
-}
-
-}  // namespace
 
 void orvo_vector_mark(ImDrawList* dl, const Rect& square, float phase) {
   const ImVec2 c = square.centre();
@@ -75,20 +47,13 @@ void orvo_vector_mark(ImDrawList* dl, const Rect& square, float phase) {
 
 void orvo_logo_mark_from(ImDrawList* dl, const Rect& square, float phase, std::span<const unsigned char> png,
                          std::string_view memory_key) {
-  const ImGuiID id = widget_id(memory_key, "orvo", "mark");
-  MarkTexture* mark = widget_memory<MarkTexture>(id);
-  if (!mark) {
-    widget_memory_put(id, decode(png));
-    mark = widget_memory<MarkTexture>(id);
-  }
-  if (!mark->failed && (!mark->texture || mark->texture->generation != texture_generation()))
-    mark->texture = upload_texture(mark->width, mark->height, mark->rgba.data());
+  const std::optional<PanelTexture> texture = png_texture(png, memory_key);
   // Frames drawn without a renderer show the vector mark as well.
-  if (mark->failed || !mark->texture) {
+  if (!texture) {
     orvo_vector_mark(dl, square, phase);
     return;
   }
-  dl->AddImage(mark->texture->id, square.min, square.max, {0, 0}, {1, 1}, IM_COL32_WHITE);
+  dl->AddImage(texture->id, square.min, square.max, {0, 0}, {1, 1}, IM_COL32_WHITE);
 }
 
 void orvo_logo_mark(ImDrawList* dl, const Rect& square, float phase) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace hm {
 namespace {
 
@@ -45,6 +48,18 @@ TEST(UpperFirstCharacter, UsesTheFullUpperCaseMapping) {
       {"\xFF" "a", "\xFF" "a"},
   };
   for (const auto& [text, upper] : cases) EXPECT_EQ(upper_first_character(text), upper) << text;
+}
+
+TEST(UpperCase, EveryCharacter) {
+  EXPECT_EQ(to_upper_unicode("lo-fi stra\u00DFe \xFF\u1F80"), "LO-FI STRASSE \xFF\u1F08\u0399");
+  EXPECT_EQ(to_upper_unicode(""), "");
+}
+
+TEST(UnicodeWords, SplitOnAnyWhiteSpace) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(unicode_words("  ii-V \t royal\xC2\xA0road\xE3\x80\x80 "), (V{"ii-V", "royal", "road"}));
+  EXPECT_EQ(unicode_words(" \xE2\x80\xA8 "), V{});
+  EXPECT_EQ(unicode_words("caf\xC3\xA9"), V{"caf\xC3\xA9"});
 }
 
 TEST(Utf8, ValidityOfEveryByte) {

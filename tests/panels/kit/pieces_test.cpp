@@ -194,8 +194,11 @@ TEST(Meters, GainReductionMeterText) {
   EXPECT_FLOAT_EQ(half->min.y, 1.0f);
   EXPECT_FLOAT_EQ(half->max.y, 51.0f);
   EXPECT_FLOAT_EQ(level_bar_fill(bar, 99.0f, 24.0f)->max.y, 101.0f);
-  EXPECT_EQ(level_bar_ticks(bar, 12.0f).size(), 3u);  // 3, 6, 9
-  EXPECT_EQ(level_bar_ticks(bar, 24.0f).size(), 3u);  // 6, 12, 18
+  // Ticks on the fill's scale, each on a pixel row's middle: 3, 6, 9 of 12; 6, 12, 18 of 24.
+  EXPECT_EQ(level_bar_ticks(bar, 12.0f), (std::vector<float>{26.5f, 51.5f, 76.5f}));
+  EXPECT_EQ(level_bar_ticks(bar, 24.0f), (std::vector<float>{26.5f, 51.5f, 76.5f}));
+  EXPECT_EQ(level_bar_ticks(bar, 18.0f).size(), 5u);  // 3 .. 15
+  EXPECT_EQ(level_bar_ticks({{0, 26.3f}, {8, 64.3f}}, 12.0f), (std::vector<float>{36.5f, 45.5f, 54.5f}));
 }
 
 TEST(Traces, LevelsRiseFromTheFloorAndReductionsHangFromTheTop) {

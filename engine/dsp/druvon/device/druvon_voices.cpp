@@ -167,8 +167,7 @@ HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSetti
     std::size_t m = 0;
     const std::size_t most = std::min(kRun, n - i);
     for (double p = pos_s; m < most && p < tail_s; ++m, p += step) at_s[m] = p;
-    std::fill_n(sum_l, m, 0.0f);
-    std::fill_n(sum_r, m, 0.0f);
+    bool summed = false;  // the first read sets the sums, the others add to them
     for (std::size_t s = 0; s < source_count; ++s) {
       const KitRoundRobin& rr = *sources[s].rr;
       const float gain = sources[s].gain;
@@ -189,11 +188,23 @@ HM_VECTOR_CLONES float DruvonDevice::render_voice(DruvonVoice& v, const PadSetti
         } else {
           b->read_cubic_block(0, frame, m, read_l);
         }
-        for (std::size_t j = 0; j < m; ++j) {
-          sum_l[j] += gl * (read_l[j] * gain);
-          sum_r[j] += gr * (from_r[j] * gain);
+        if (summed) {
+          for (std::size_t j = 0; j < m; ++j) {
+            sum_l[j] += gl * (read_l[j] * gain);
+            sum_r[j] += gr * (from_r[j] * gain);
+          }
+        } else {
+          for (std::size_t j = 0; j < m; ++j) {
+            sum_l[j] = gl * (read_l[j] * gain);
+            sum_r[j] = gr * (from_r[j] * gain);
+          }
+          summed = true;
         }
       }
+    }
+    if (!summed) {
+      std::fill_n(sum_l, m, 0.0f);
+      std::fill_n(sum_r, m, 0.0f);
     }
     std::size_t advanced = 0;  // samples of the run past which the voice moved on
     for (std::size_t j = 0; j < m; ++j, ++i) {

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Draws Druvon's mark into druvon_mark.png (256 x 256, RGBA). Run again to remake it.
+
+The mark is a drum seen from above, its rim and head, with two sticks crossing over it; the
+panel draws the same shapes in vectors where the picture is too small (druvon_mark.cpp)."""
+import math, struct, zlib
+
+N = 256
+AMBER = (0xF2, 0xB5, 0x44)
+LIGHT = (0xFF, 0xD9, 0x8E)
+
+def png(path, pixels):
+    raw = b"".join(b"\x00" + bytes(sum((list(p) for p in row), [])) for row in pixels)
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+# Shapes in -1..1 units, y downwards; each answers (colour, alpha 0..1) or None.
+STICKS = [(-0.66, -0.70, 0.30, 0.26), (0.66, -0.70, -0.30, 0.26)]
+
+def shade(x, y):
+    for ax, ay, bx, by in STICKS:
+        if math.hypot(x - bx, y - by) < 0.12:
+            return LIGHT, 1.0
+        if segment_distance(x, y, ax, ay, bx, by) < 0.065:
+            return LIGHT, 1.0
+    r = math.hypot(x, y * 1.0)
+    if 0.76 < r < 0.94:
+        return AMBER, 1.0
+    if r <= 0.76:
+        return AMBER, 0.28
+    return None
+
+def render():
+    rows = []
+    for j in range(N):
+        row = []
+        for i in range(N):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for a in range(3):
+                for b in range(3):
+                    s = shade((i + (a + 0.5) / 3) / N * 2 - 1, (j + (b + 0.5) / 3) / N * 2 - 1)
+                    if s:
+                        colour, alpha = s
+                        for k in range(3):
+                            acc[k] += colour[k] * alpha
+                        acc[3] += alpha
+            alpha = acc[3] / 9
+            if acc[3] > 0:
+                row.append(tuple(round(acc[k] / acc[3]) for k in range(3)) + (round(255 * alpha),))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+png("druvon_mark.png", render())
