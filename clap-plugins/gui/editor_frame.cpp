@@ -13,6 +13,7 @@
 #include "panels/harlune/harlune_panel.h"
 #include "panels/murmel/murmel_panel.h"
 #include "panels/orvo/page/orvo_page.h"
+#include "panels/snib/snib_panel.h"
 #include "panels/theme/fonts.h"
 #include "panels/voltarn/voltarn_panel.h"
 #include "panels/theme/palette.h"
@@ -61,6 +62,10 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   }
   if (editor.kind == PanelKind::voltarn) {
     voltarn_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::snib) {
+    snib_panel_frame(ctx, draw, {min, max}, editor.instance->host_tempo());
     return;
   }
   // The panels of the other kinds join here as they are built; until then those frames show

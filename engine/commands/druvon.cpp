@@ -405,6 +405,8 @@ CommandResult run_druvon_command(std::string_view name, const Json& args, Comman
   }
   if (name == "druvon_pack_install") return druvon_pack_install_command(args);
   if (name == "druvon_kit_load") return druvon_kit_load_command(args, ctx);
+  if (name == "druvon_kit_save") return druvon_kit_save_command(args, ctx);
+  if (name == "druvon_kits") return druvon_kits_command(args);
   return CommandResult::not_handled();
 }
 

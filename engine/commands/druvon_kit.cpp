@@ -1,4 +1,5 @@
-// druvon_kit_load: points the state at a kit of the library, the user's shaping kept on request.
+// druvon_kit_load and druvon_kit_save: the state pointed at a kit of the library, or at the kit it
+// plays saved as a kit of the user's own.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -6,13 +7,12 @@
 #include "engine/commands/args.h"
 #include "engine/commands/druvon.h"
 #include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit/kit_save.h"
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
-
-namespace {
 
 // A folder as the state and answers store it: invalid UTF-8 replaced.
 std::string folder_text(const std::filesystem::path& folder) {
@@ -31,8 +31,6 @@ std::string folder_text(const std::filesystem::path& folder) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string kit_load_state(const std::optional<std::string>& old_text, const std::filesystem::path& folder,
                            const KitManifest& manifest, bool keep_shaping) {
@@ -61,6 +59,29 @@ CommandResult druvon_kit_load_command(const Json& args, CommandContext& ctx) {
   const std::string text = kit_load_state(ctx.state, found->path, *read.manifest, keep_shaping);
   ctx.state = text.empty() ? std::nullopt : std::optional<std::string>(text);
   return CommandResult::value(Json{{"id", read.manifest->id}, {"kit", read.manifest->name}});
+}
+
+CommandResult druvon_kit_save_command(const Json& args, CommandContext& ctx) {
+  const std::filesystem::path kits = kits_dir();
+  DruvonState state = DruvonState::parse_or_default(ctx.state);
+  const TextArg name = required_str_arg(args, "name");
+  if (!name.ok()) return CommandResult::error(name.error);
+  std::optional<std::string> category;
+  if (args.is_object())
+    if (auto it = args.find("category"); it != args.end() && it->is_string()) category = it->get<std::string>();
+  auto saved = save_kit(kits, state, name.value, category);
+  if (auto* e = std::get_if<std::string>(&saved)) return CommandResult::error(*e);
+  const std::filesystem::path& folder = std::get<std::filesystem::path>(saved);
+  ManifestRead read = read_kit_manifest(folder);
+  if (!read.manifest) return CommandResult::error(read.error);
+  state.kit = folder_text(folder);
+  state.kit_id = read.manifest->id;
+  state.samples.clear();
+  ctx.state = state.to_json();
+  return CommandResult::value(Json{{"id", read.manifest->id},
+                                   {"pads", static_cast<std::uint64_t>(read.manifest->pads.size())},
+                                   {"path", folder_text(folder)},
+                                   {"saved", read.manifest->name}});
 }
 
 }  // namespace hm

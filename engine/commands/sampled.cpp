@@ -7,6 +7,8 @@
 #include "engine/dsp/sampled/instrument_jobs.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/rows.h"
+#include "engine/dsp/sampled/sfz/sfz_import.h"
+#include "engine/dsp/sampled/sfz/sfz_names.h"
 #include "engine/dsp/sampled/sfz/sfz_notes.h"
 #include "engine/util/text_split.h"
 #include "engine/util/unicode_text.h"
@@ -94,7 +96,112 @@ CommandResult instruments_command(const Json& args) {
   return CommandResult::value(Json{{"installed", std::move(installed)}, {"folder", path_text(library)}});
 }
 
+bool is_sfz_name(const std::filesystem::path& name) {
+  const std::string text = name.filename().native();
+  const std::size_t dot = text.rfind('.');
+  return dot != std::string::npos && dot > 0 && equals_ignoring_ascii_case(std::string_view(text).substr(dot + 1), "sfz");
+}
+
+// Path order component by component, each compared by its bytes (code points for UTF-8).
+bool path_before(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](const std::filesystem::path& x, const std::filesystem::path& y) {
+                                        return x.native() < y.native();
+                                      });
+}
+
+CommandResult import_sfz_command(const Json& args) {
+  namespace fs = std::filesystem;
+  const fs::path library = instruments_dir();
+  const TextArg path_arg = required_str_arg(args, "path");
+  if (!path_arg.ok()) return CommandResult::error(path_arg.error);
+  fs::path path(path_arg.value);
+  if (!path.is_absolute()) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (!ec) path = here / path;
+  }
+  sfz::ImportOptions options;
+  options.id = optional_str_arg(args, "id");
+  options.name = optional_str_arg(args, "name");
+  options.license = optional_str_arg(args, "license");
+  options.credit = optional_str_arg(args, "credit");
+  options.copy = args.is_object() && args.contains("copy") && args["copy"].is_boolean() && args["copy"].get<bool>();
+
+  std::error_code ec;
+  const bool folder = fs::is_directory(path, ec);
+  std::vector<fs::path> files;
+  if (folder) {
+    files = find_sfz_files(path);
+    if (files.empty()) return CommandResult::error("no .sfz files in " + path_text(path));
+  } else {
+    files.push_back(path);
+  }
+  const std::vector<MemoryListItem> memory = memory_list();
+  Json imported = Json::array(), failed = Json::array();
+  std::vector<std::string> errors;
+  for (const fs::path& file : files) {
+    const std::string stem = file.filename().empty() ? std::string() : path_text(file.stem());
+    sfz::ImportOptions these = options;
+    if (folder) {
+      const std::string title = sfz::title_from_name(stem);
+      these.id = options.id ? *options.id + "-" + stem : stem;
+      these.name = options.name ? *options.name + " " + title : title;
+    }
+    auto result = sfz::import_sfz(file, library, these);
+    if (auto* e = std::get_if<std::string>(&result)) {
+      failed.push_back(Json{{"sfz", path_text(file)}, {"error", *e}});
+      errors.push_back(*e);
+      continue;
+    }
+    const sfz::ImportResult& r = std::get<sfz::ImportResult>(result);
+    options.taken_ids.insert(r.manifest.id);
+    imported.push_back(imported_listing(r.folder, r.manifest, sfz::import_report_json(r.report), memory));
+  }
+  if (imported.empty()) {
+    std::string joined;
+    for (const std::string& e : errors) joined += (joined.empty() ? "" : "; ") + e;
+    return CommandResult::error(joined);
+  }
+  return CommandResult::value(Json{{"imported", std::move(imported)}, {"failed", std::move(failed)}, {"folder", path_text(library)}});
+}
+
 }  // namespace
+
+Json imported_listing(const std::filesystem::path& folder, const Manifest& manifest, const OrderedJson& report,
+                      const std::vector<MemoryListItem>& memory) {
+  Json listing = instrument_listing(build_library_entry(folder, manifest), memory);
+  listing["report"] = Json::parse(report.dump());
+  listing.erase("problems");
+  const std::vector<std::string> problems = validate_manifest(manifest, folder);
+  if (!problems.empty())
+    listing["problems"] =
+        std::vector<std::string>(problems.begin(), problems.begin() + std::min<std::size_t>(problems.size(), 12));
+  return listing;
+}
+
+std::vector<std::filesystem::path> find_sfz_files(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> found;
+  std::vector<std::pair<fs::path, int>> stack = {{folder, 0}};
+  while (!stack.empty()) {
+    auto [at, depth] = stack.back();
+    stack.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(at, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      const bool dir = it->is_directory(kind) && !it->is_symlink(kind);
+      if (dir && depth <= 2) {
+        stack.push_back({it->path(), depth + 1});
+        continue;
+      }
+      if (is_sfz_name(it->path())) found.push_back(it->path());
+    }
+  }
+  std::sort(found.begin(), found.end(), path_before);
+  return found;
+}
 
 std::variant<const Articulation*, std::string> match_articulation(const Manifest& manifest, std::string_view text) {
   const std::string k = match_key(text);
@@ -166,6 +273,7 @@ CommandResult run_sampled_command(std::string_view name, const Json& args, Comma
   if (name == "sampled_load" && ctx.device == "sampled") return sampled::load_command(args, ctx);
   if (name == "sampled_articulation" && ctx.device == "sampled") return sampled::articulation_command(args, ctx);
   if (name == "sampled_instruments") return sampled::instruments_command(args);
+  if (name == "sampled_import_sfz") return sampled::import_sfz_command(args);
   return CommandResult::not_handled();
 }
 

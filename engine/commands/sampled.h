@@ -1,9 +1,11 @@
 #pragma once
 // The sampled player's command family: sampled_load puts an instrument of the library into the
-// player, sampled_articulation chooses its articulation, sampled_instruments lists the library.
+// player, sampled_articulation chooses its articulation, sampled_instruments lists the library,
+// sampled_import_sfz turns SFZ definitions into instruments of the library.
 // The first two only write the context (state text, parameter values); the player loads in the
 // background once the instance applies them, so no command waits for a load.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,7 +18,8 @@
 namespace hm {
 
 // [gui-thread] or [any-thread] on a command worker: sampled_load and sampled_articulation for the
-// "sampled" device, sampled_instruments for any; everything else is not handled.
+// "sampled" device, sampled_instruments and sampled_import_sfz for any; everything else is not
+// handled.
 CommandResult run_sampled_command(std::string_view name, const Json& args, CommandContext& ctx);
 
 namespace sampled {
@@ -35,6 +38,12 @@ std::variant<const Articulation*, std::string> match_articulation(const Manifest
 ParamMap instrument_param_map(const Manifest& manifest);
 // [any-thread] the listing object of a library entry; "memory_mb" when the list holds its name
 Json instrument_listing(const LibraryEntry& entry, const std::vector<MemoryListItem>& memory);
+// [any-thread] an imported instrument's answer: its listing with the import report and, when the
+// manifest has problems, the first 12 of them as texts
+Json imported_listing(const std::filesystem::path& folder, const Manifest& manifest, const OrderedJson& report,
+                      const std::vector<MemoryListItem>& memory);
+// [any-thread] the .sfz files in the folder and up to three levels below, in path order
+std::vector<std::filesystem::path> find_sfz_files(const std::filesystem::path& folder);
 // [any-thread] the instruments the job table holds (ready) or loads ("<folder> (loading)")
 std::vector<MemoryListItem> memory_list();
 

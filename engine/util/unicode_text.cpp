@@ -153,22 +153,34 @@ bool special_upper_case(char32_t c, std::u32string& upper) {
 
 }  // namespace
 
-std::string upper_first_character(std::string_view text) {
-  if (text.empty()) return {};
-  const Utf8Char c = decode_utf8(text, 0);
-  const std::string rest(text.substr(c.length));
-  if (c.code < 0) return std::string(text);
+namespace {
+
+// A character's capital form, one or more characters, as UTF-8.
+std::string upper_case_text(char32_t c) {
   std::u32string upper;
-  if (!special_upper_case(static_cast<char32_t>(c.code), upper)) {
-    upper = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c.code)));
-  }
+  if (!special_upper_case(c, upper)) upper = static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
   std::string out;
   for (char32_t u : upper) {
     utf8proc_uint8_t buf[4];
     const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(u), buf);
     out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
   }
-  return out + rest;
+  return out;
+}
+
+}  // namespace
+
+std::string upper_first_character(std::string_view text) {
+  if (text.empty()) return {};
+  const Utf8Char c = decode_utf8(text, 0);
+  if (c.code < 0) return std::string(text);
+  return upper_case_text(static_cast<char32_t>(c.code)) + std::string(text.substr(c.length));
+}
+
+std::string to_upper_unicode(std::string_view text) {
+  return map_characters(text, [](long code, std::string_view bytes) -> std::string {
+    return code < 0 ? std::string(bytes) : upper_case_text(static_cast<char32_t>(code));
+  });
 }
 
 bool is_valid_utf8(std::string_view text) {

@@ -28,6 +28,8 @@ std::vector<std::string_view> unicode_words(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // [any-thread] the text with its first character upper-cased ("ß" gives "SS"), the rest as it is
 std::string upper_first_character(std::string_view text);
+// [any-thread] every character mapped to its capital form, by the full mapping ("ß" gives "SS")
+std::string to_upper_unicode(std::string_view text);
 // [any-thread] whether every byte belongs to a well-formed UTF-8 character
 bool is_valid_utf8(std::string_view text);
 // [any-thread] the id form of a text for folder and file names: trimmed and lower-cased, ASCII

@@ -14,13 +14,3 @@
 #define HM_VECTOR_CLONES
 #define HM_HAS_VECTOR_CLONES 0
 #endif
-
-#if HM_HAS_VECTOR_CLONES
-namespace hm {
-// [any-thread] whether the processor runs AVX2, asked once when the library loads.
-inline const bool kCpuHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-}  // namespace hm
-#endif

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
+#include "engine/util/unicode_text.h"
 #include "panels/druvon/druvon_panel.h"
 #include "panels/druvon/druvon_pieces.h"
 #include "panels/widgets/buttons.h"
@@ -18,12 +18,6 @@ constexpr std::string_view kRawAbout = "Raw: the samples as recorded, only the k
 constexpr std::string_view kExtractLink = "Break a song into a kit: open in Quorvane";
 // The header's texts in the 9.5 px monospace family are fitted by this width per character.
 constexpr float kCharWidth = 5.9f;
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The mix shown: the resolved one, else the state's, else the first.
 std::size_t shown_mix(const KitManifest& kit, const DruvonPanelState& st) {
@@ -198,7 +192,7 @@ void draw_druvon_header(PanelCtx& ctx, ImDrawList* dl, const Rect& panel, Druvon
 
   if (in.wide && st.view_kit) {
     const KitManifest& kit = *st.view_kit;
-    const Rect cat = spaced_label(dl, {x0, mid}, kLeftCentre, ascii_upper(kit.category), accent);
+    const Rect cat = spaced_label(dl, {x0, mid}, kLeftCentre, to_upper_unicode(kit.category), accent);
     if (x1 - cat.max.x > 80.0f) {
       std::string_view about = kit.about;
       if (st.view_state.raw) {

@@ -48,7 +48,7 @@ std::array<Rect, 12> chord_pad_rects(const Rect& r) {
   return out;
 }
 
-Rgba pad_fill(Rgba base, Rgba accent, float glow) {
+Rgba harlune_pad_fill(Rgba base, Rgba accent, float glow) {
   const float t = 0.55f * glow + 0.1f;
   const auto ch = [t](std::uint8_t b, std::uint8_t a) {
     return static_cast<std::uint8_t>(std::clamp(std::round(b + (static_cast<float>(a) - b) * t), 0.0f, 255.0f));
@@ -56,7 +56,7 @@ Rgba pad_fill(Rgba base, Rgba accent, float glow) {
   return {ch(base.r, accent.r), ch(base.g, accent.g), ch(base.b, accent.b), 255};
 }
 
-Rgba class_dot_colour(std::string_view class_label) {
+Rgba harlune_class_dot(std::string_view class_label) {
   if (class_label == "borrowed") return rgb(0x4FB3C8);
   if (class_label == "secondary") return rgb(0xC97A3A);
   if (class_label == "chromatic") return rgb(0xE06A5E);
@@ -73,7 +73,7 @@ void chord_pads(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_vie
     ui->AddLine({x, rect.min.y + 10.0f}, {x, rect.max.y - 10.0f}, im(rgb(0x2C3035)), 1.0f);
   }
   for (std::size_t i = 0; i < pads.size(); ++i) {
-    const std::size_t slot = pad_slot(i);
+    const std::size_t slot = harlune_pad_slot(i);
     if (slot >= state.view.slots.size()) continue;
     const SlotView& v = state.view.slots[slot];
     const Rect& p = pads[i];
@@ -82,7 +82,7 @@ void chord_pads(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_vie
 
     const Rgba accent = i < 7 ? harlune_color::teal : harlune_color::purple;
     const float g = state.glow[slot];
-    ui->AddRectFilled(p.min, p.max, im(pad_fill(r.hovered ? harlune_color::button_hover : harlune_color::button, accent, g)),
+    ui->AddRectFilled(p.min, p.max, im(harlune_pad_fill(r.hovered ? harlune_color::button_hover : harlune_color::button, accent, g)),
                       5.0f);
     std::optional<std::size_t> hint;
     for (std::size_t h = 0; h < state.hints.size(); ++h)
@@ -113,7 +113,7 @@ void chord_pads(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_vie
     if (pw > 60.0f && (!compact || p.height() > 70.0f))
       family_text(ui, FontFamily::proportional, {p.min.x + 8.0f, p.max.y - 10.0f}, kLeftCentre, key, 9.0f,
                   harlune_color::label);
-    ui->AddCircleFilled({p.max.x - 10.0f, p.max.y - 10.0f}, 3.0f, im(class_dot_colour(v.class_label)));
+    ui->AddCircleFilled({p.max.x - 10.0f, p.max.y - 10.0f}, 3.0f, im(harlune_class_dot(v.class_label)));
     if (hint)
       spaced_label(ui, {p.max.x - 18.0f, p.max.y - 10.0f}, kRightCentre, *hint == 0 ? "NEXT" : "OR", harlune_color::green);
 

@@ -36,13 +36,13 @@ inline constexpr Rgba label = rgb(0x6E757F);
 inline constexpr float kHarluneWheelStep = 40.0f;
 
 // [gui-thread] The chips of a row from x, 16 high from top, up to the first that would pass limit.
-std::vector<Rect> chip_row_rects(std::span<const std::string_view> labels, float x, float top, float limit);
+std::vector<Rect> harlune_chip_row(std::span<const std::string_view> labels, float x, float top, float limit);
 // [gui-thread] One pill chip; answers whether it was clicked.
-bool draw_chip(ImDrawList* ui, const Rect& r, ImGuiID id, std::string_view text, bool chosen, Rgba chosen_fill);
+bool harlune_chip(ImDrawList* ui, const Rect& r, ImGuiID id, std::string_view text, bool chosen, Rgba chosen_fill);
 // [any-thread] Columns of the browser's set grid for its width.
-std::size_t browser_columns(float grid_width);
+std::size_t set_grid_columns(float grid_width);
 // [any-thread] Rows of the browser's genre list for the list's height and row count.
-float genre_row_height(float list_height, std::size_t rows);
+float set_genre_row_height(float list_height, std::size_t rows);
 // [any-thread] Columns of the progressions list for its width (1 to 3).
 std::size_t progression_columns(float width);
 // [any-thread] Whether a genre chip of the progressions card is the chosen one for the text F.
@@ -61,11 +61,11 @@ std::string harlune_gate_text(double v);
 // [any-thread] The pads' twelve rectangles (main chords 0..6, colour chords 7..11).
 std::array<Rect, 12> chord_pad_rects(const Rect& r);
 // [any-thread] Pad i's key-map slot.
-inline std::size_t pad_slot(std::size_t pad) { return pad < 7 ? pad : pad + 7; }
+inline std::size_t harlune_pad_slot(std::size_t pad) { return pad < 7 ? pad : pad + 7; }
 // [any-thread] A pad's fill: its base tinted toward the accent by 0.55 glow + 0.1.
-Rgba pad_fill(Rgba base, Rgba accent, float glow);
+Rgba harlune_pad_fill(Rgba base, Rgba accent, float glow);
 // [any-thread] The dot colour of a slot's class text.
-Rgba class_dot_colour(std::string_view class_label);
+Rgba harlune_class_dot(std::string_view class_label);
 
 // The trigger keyboard of the keys layout inside a card's inner rectangle.
 struct TriggerKeyboard {
@@ -80,7 +80,7 @@ std::optional<std::size_t> trigger_key_slot(int note, int base_note);
 // [any-thread] The slot of trigger pad i (note 36 + i) in the pads layout.
 std::size_t trigger_pad_slot(std::size_t pad);
 // [any-thread] base_note after an octave button (direction -1 or +1), within 0..96.
-int octave_step(int base_note, int direction);
+int harlune_octave_step(int base_note, int direction);
 // [any-thread] Whether the card's title row holds its controls.
 bool trigger_title_controls(float card_width, bool compact);
 // [any-thread]

@@ -98,9 +98,9 @@ void progressions_card(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::str
   std::vector<std::string> chip_texts = library_genres();
   chip_texts.insert(chip_texts.begin(), "all");
   std::vector<std::string_view> chip_views(chip_texts.begin(), chip_texts.end());
-  const std::vector<Rect> chips = chip_row_rects(chip_views, cx0 + 130.0f, cy0 + 4.0f, cx1 - 208.0f);
+  const std::vector<Rect> chips = harlune_chip_row(chip_views, cx0 + 130.0f, cy0 + 4.0f, cx1 - 208.0f);
   for (std::size_t i = 0; i < chips.size(); ++i)
-    if (draw_chip(ui, chips[i], widget_id("hrl_pg", kHarluneScope, std::to_string(i)), chip_texts[i],
+    if (harlune_chip(ui, chips[i], widget_id("hrl_pg", kHarluneScope, std::to_string(i)), chip_texts[i],
                   progression_chip_chosen(chip_texts[i], F), rgb(0x3C6656))) {
       state.progression_genre = chip_texts[i];
       state.progression_scroll = 0.0f;

@@ -67,7 +67,7 @@ void set_card(PanelCtx& ctx, ImDrawList* ui, const Rect& r, std::string_view tra
 
 }  // namespace
 
-std::vector<Rect> chip_row_rects(std::span<const std::string_view> labels, float x, float top, float limit) {
+std::vector<Rect> harlune_chip_row(std::span<const std::string_view> labels, float x, float top, float limit) {
   std::vector<Rect> out;
   for (std::string_view l : labels) {
     const float w = 14.0f + text_width(FontFamily::proportional, 10.0f, l);
@@ -78,7 +78,7 @@ std::vector<Rect> chip_row_rects(std::span<const std::string_view> labels, float
   return out;
 }
 
-bool draw_chip(ImDrawList* ui, const Rect& r, ImGuiID id, std::string_view text, bool chosen, Rgba chosen_fill) {
+bool harlune_chip(ImDrawList* ui, const Rect& r, ImGuiID id, std::string_view text, bool chosen, Rgba chosen_fill) {
   const Response hit = interact(r.min, r.max, id);
   ui->AddRectFilled(r.min, r.max, im(chosen ? chosen_fill : hit.hovered ? harlune_color::button_hover : harlune_color::button),
                     8.0f);
@@ -87,11 +87,11 @@ bool draw_chip(ImDrawList* ui, const Rect& r, ImGuiID id, std::string_view text,
   return hit.clicked;
 }
 
-std::size_t browser_columns(float grid_width) {
+std::size_t set_grid_columns(float grid_width) {
   return static_cast<std::size_t>(std::max(std::floor(grid_width / 300.0f), 0.0f)) + 1;
 }
 
-float genre_row_height(float list_height, std::size_t rows) {
+float set_genre_row_height(float list_height, std::size_t rows) {
   return std::min(std::max((list_height - 4.0f) / static_cast<float>(std::max<std::size_t>(rows, 1)), 14.0f), 22.0f);
 }
 
@@ -116,9 +116,9 @@ void chord_set_browser(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::str
   chip_button(close, c, "Close", false, harlune_color::amber);
   if (c.clicked) state.browser_open = false;
 
-  const std::vector<Rect> chips = chip_row_rects(kHarluneMoods, cx0 + 344.0f, cy0 + 4.0f, (cx1 - 66.0f) - 10.0f);
+  const std::vector<Rect> chips = harlune_chip_row(kHarluneMoods, cx0 + 344.0f, cy0 + 4.0f, (cx1 - 66.0f) - 10.0f);
   for (std::size_t i = 0; i < chips.size(); ++i)
-    if (draw_chip(ui, chips[i], widget_id("hrl_mood", kHarluneScope, std::to_string(i)), kHarluneMoods[i],
+    if (harlune_chip(ui, chips[i], widget_id("hrl_mood", kHarluneScope, std::to_string(i)), kHarluneMoods[i],
                   state.mood_filter == i, rgb(0x7D643B))) {
       state.mood_filter = state.mood_filter == i ? std::nullopt : std::optional<std::size_t>(i);
       state.set_scroll = 0.0f;
@@ -126,7 +126,7 @@ void chord_set_browser(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::str
   if (I.width() <= 0.0f || I.height() <= 0.0f) return;
 
   const float ix0 = I.min.x, iy0 = I.min.y, ix1 = I.max.x, iy1 = I.max.y;
-  const float r = genre_row_height(I.height(), genres.size());
+  const float r = set_genre_row_height(I.height(), genres.size());
   for (std::size_t j = 0; j < genres.size(); ++j) {
     const float y = iy0 + static_cast<float>(j) * r;
     if (y + r - 2.0f > iy1) break;
@@ -151,7 +151,7 @@ void chord_set_browser(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::str
 
   const float gx0 = ix0 + 130.0f;
   if (ix1 <= gx0) return;
-  const std::size_t cols = browser_columns(ix1 - gx0);
+  const std::size_t cols = set_grid_columns(ix1 - gx0);
   const float w = ((ix1 - gx0) - 6.0f * static_cast<float>(cols - 1)) / static_cast<float>(cols);
   const std::size_t rows = (shown.size() + cols - 1) / cols;
   if (ImGui::IsMouseHoveringRect({gx0, iy0}, {ix1, iy1}, false))

@@ -130,7 +130,7 @@ std::size_t trigger_pad_slot(std::size_t pad) {
   return pad - 5;
 }
 
-int octave_step(int base_note, int direction) {
+int harlune_octave_step(int base_note, int direction) {
   // The catalog lets base_note reach 104 while the buttons stop at 96: from 97 up "+" leaves the
   // value alone instead of pulling it down.
   if (direction > 0) return base_note > 96 ? base_note : std::min(base_note + 12, 96);
@@ -186,7 +186,7 @@ void trigger_key_card(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::stri
         chip_button(b, r, signs[static_cast<std::size_t>(i)], false, harlune_color::teal);
         hover_text(r, "Move the trigger keys an octave");
         if (r.clicked)
-          if (const int to = octave_step(v.base_note, i == 0 ? -1 : 1); to != v.base_note)
+          if (const int to = harlune_octave_step(v.base_note, i == 0 ? -1 : 1); to != v.base_note)
             ctx.set_params_json(Json{{"base_note", to}});
       }
     }

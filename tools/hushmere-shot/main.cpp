@@ -198,7 +198,11 @@ int main(int argc, char** argv) {
       shot->frame(w, h, scale);
       continue;
     }
-    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y), hm::InputEvent::press(c.x, c.y, c.button, true)};
+    // The pointer rests a frame before pressing, as a hand does: a list opened by the click
+    // before has its place on screen by then.
+    shot->editor->pending_events = {hm::InputEvent::moved(c.x, c.y)};
+    shot->frame(w, h, scale);
+    shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, true)};
     shot->frame(w, h, scale);
     shot->editor->pending_events = {hm::InputEvent::press(c.x, c.y, c.button, false)};
     shot->frame(w, h, scale);

@@ -151,25 +151,6 @@ std::string check_sample_paths(const KitManifest& kit) {
   return "";
 }
 
-// Moves the new kit in; the old one goes aside first and comes back when the move fails.
-std::string move_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside) {
-  std::error_code ec;
-  fs::remove_all(aside, ec);
-  const bool had_old = fs::exists(fs::symlink_status(target, ec));
-  if (had_old) {
-    fs::rename(target, aside, ec);
-    if (ec) return kit_move_error(ec);
-  }
-  fs::rename(kit, target, ec);
-  if (ec) {
-    std::error_code back;
-    if (had_old) fs::rename(aside, target, back);
-    return kit_move_error(ec);
-  }
-  fs::remove_all(aside, ec);
-  return "";
-}
-
 Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, const std::string& requested,
                      const PackInfo& pack) {
   const std::string url = base_url + pack.id + ".zip";
@@ -241,7 +222,7 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
   if (std::string f = check_sample_paths(*manifest.manifest); !f.empty()) return fail(f);
 
   const fs::path target = kits_folder / pack.id;
-  if (std::string f = move_into_place(kit, target, kits_folder / (".replaced-" + pack.id)); !f.empty())
+  if (std::string f = move_kit_into_place(kit, target, kits_folder / (".replaced-" + pack.id)); !f.empty())
     return fail(f);
   fs::remove_all(work, ec);
   return {target, false};
@@ -438,6 +419,24 @@ std::string title_from_id(std::string_view id) {
 
 std::string cannot_write_error(const fs::path& path, const std::error_code& error) {
   return "cannot write " + path.string() + ": " + error.message();
+}
+
+std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside) {
+  std::error_code ec;
+  fs::remove_all(aside, ec);
+  const bool had_old = fs::exists(fs::symlink_status(target, ec));
+  if (had_old) {
+    fs::rename(target, aside, ec);
+    if (ec) return kit_move_error(ec);
+  }
+  fs::rename(kit, target, ec);
+  if (ec) {
+    std::error_code back;
+    if (had_old) fs::rename(aside, target, back);
+    return kit_move_error(ec);
+  }
+  fs::remove_all(aside, ec);
+  return "";
 }
 
 std::string kit_move_error(const std::error_code& error) {

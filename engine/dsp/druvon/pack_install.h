@@ -60,6 +60,10 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view text);
 std::string title_from_id(std::string_view id);
 // [any-thread] "cannot write {}: {}"
 std::string cannot_write_error(const std::filesystem::path& path, const std::error_code& error);
+// [any-thread] moves the folder `kit` to `target`: an old kit there goes to `aside` first, is put
+// back when the move fails and removed after it succeeds; "" or `kit_move_error`'s text
+std::string move_kit_into_place(const std::filesystem::path& kit, const std::filesystem::path& target,
+                                const std::filesystem::path& aside);
 // [any-thread] "cannot move the kit into place: {}"
 std::string kit_move_error(const std::error_code& error);
 

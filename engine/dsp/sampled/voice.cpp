@@ -229,24 +229,41 @@ void render_voice(VoicePool& pool, std::size_t index, const LoadedInstrument& in
       std::size_t n = room > 0.0 ? static_cast<std::size_t>(std::min(room, static_cast<double>(frames - i))) : 0;
       if (looping) n = std::min<std::size_t>(n, static_cast<std::size_t>(std::max((l1 - pos) / step, 0.0)));
       const float out = gain * fade_gain;
-      for (std::size_t k = 0; k < n; ++k, ++i) {
-        float sum_l = 0.0f, sum_r = 0.0f;
+      // In runs: the positions first, then each buffer read over the whole run at once.
+      constexpr std::size_t kRun = 64;
+      double positions[kRun];
+      float sum_l[kRun], sum_r[kRun], read_l[kRun], read_r[kRun];
+      for (std::size_t k = 0; k < n && !stopped;) {
+        const std::size_t m = std::min(kRun, n - k);
+        for (std::size_t j = 0; j < m; ++j) {
+          positions[j] = pos;
+          pos += step;
+          sum_l[j] = sum_r[j] = 0.0f;
+        }
         for (std::size_t r = 0; r < read_count; ++r) {
-          float al, ar;
-          reads[r].buffer->read_cubic_pair(pos, al, ar);
-          sum_l += al * reads[r].gain;
-          sum_r += ar * reads[r].gain;
+          reads[r].buffer->read_cubic_block_pair(positions, m, read_l, read_r);
+          const float g = reads[r].gain;
+          for (std::size_t j = 0; j < m; ++j) {
+            sum_l[j] += read_l[j] * g;
+            sum_r[j] += read_r[j] * g;
+          }
         }
-        if (released) env *= release_mult;
-        const float l = sum_l * (out * env);
-        left[i] += l;
-        right[i] += sum_r * (out * env);
-        pos += step;
-        peak = nan_max(peak, std::fabs(l));
-        if (released && env < 0.0001f) {
-          stopped = true;
-          break;
+        for (std::size_t j = 0; j < m; ++j) {
+          if (released) env *= release_mult;
+          const float l = sum_l[j] * (out * env);
+          left[i + j] += l;
+          right[i + j] += sum_r[j] * (out * env);
+          peak = nan_max(peak, std::fabs(l));
+          if (released && env < 0.0001f) {
+            pos = positions[j] + step;
+            i += j + 1;
+            stopped = true;
+            break;
+          }
         }
+        if (stopped) break;
+        i += m;
+        k += m;
       }
       if (stopped || i >= frames) break;
     }

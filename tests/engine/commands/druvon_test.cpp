@@ -9,6 +9,7 @@
 #include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_fixture.h"
+#include "engine/dsp/druvon/kit_settings.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "support/scoped_env.h"
 
@@ -288,6 +289,17 @@ TEST_F(DruvonCommands, KitLoadResetsOrKeepsTheShaping) {
     expected.kit_id = "boom-room";
     EXPECT_EQ(state(), expected) << args;
   }
+  // Another kit with the shaping kept: note 38's settings apply to its pad on note 38.
+  const fs::path other = testing::write_kit(lib.path(), "other-kit", R"({"name":"Other Kit","pads":[
+    {"note":38,"name":"Snare Two","layers":[{"vel":[1,127],"rr":[{"files":{"main":"x.wav"}}]}]}]})");
+  ctx.state = shaped.to_json();
+  ASSERT_TRUE(run("druvon_kit_load", R"({"kit":"Other Kit","keep_shaping":true})").is_value());
+  EXPECT_EQ(state().kit, other.string());
+  EXPECT_TRUE(state().samples.empty());
+  const KitManifest other_kit = *read_kit_manifest(other).manifest;
+  const KitSettings played = resolve_kit_settings(state(), other_kit);
+  EXPECT_EQ(pad_params(state(), 38, played.pads.at(38))[0], -6.0);
+
   EXPECT_EQ(error("druvon_kit_load", R"({"kit":5})"), "missing 'kit'");
   EXPECT_EQ(error("druvon_kit_load", R"({"kit":"Nowhere Kit"})"), "no kit 'Nowhere Kit'");
 }

@@ -50,6 +50,11 @@ TEST(UpperFirstCharacter, UsesTheFullUpperCaseMapping) {
   for (const auto& [text, upper] : cases) EXPECT_EQ(upper_first_character(text), upper) << text;
 }
 
+TEST(UpperCase, EveryCharacter) {
+  EXPECT_EQ(to_upper_unicode("lo-fi stra\u00DFe \xFF\u1F80"), "LO-FI STRASSE \xFF\u1F08\u0399");
+  EXPECT_EQ(to_upper_unicode(""), "");
+}
+
 TEST(UnicodeWords, SplitOnAnyWhiteSpace) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(unicode_words("  ii-V \t royal\xC2\xA0road\xE3\x80\x80 "), (V{"ii-V", "royal", "road"}));

@@ -327,6 +327,34 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   EXPECT_FALSE(painted_near(rgb(0xE05545), {1272 - 1, 28}, 2.0f));  // the right one, silent
 }
 
+TEST_F(DruvonPanelTest, FilePicksAssignToThePadTheyWereAskedFor) {
+  list({"alpha"});
+  use_kit("alpha");
+  frame(0, 0, false);
+  commands();
+  st.pick_note = 38;
+  st.selected_pad = 42;  // the selection moved on meanwhile
+  st.selected_hit = std::pair<std::size_t, std::size_t>{0, 1};
+  editor.job_results.insert_or_assign("dru_pick_rr", CommandResult::value(Json("/x/two.wav")));
+  frame(0, 0, false);
+  auto sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].name, "druvon_sample_assign");
+  EXPECT_EQ(sent[0].args, (Json{{"track", "plugin"}, {"pad", 38}, {"file", "/x/two.wav"}, {"mode", "rr"}}));
+  EXPECT_TRUE(st.selected_hit);  // adding a round robin keeps the hit shown
+  editor.job_results.insert_or_assign("dru_pick_replace", CommandResult::error("cancelled"));
+  frame(0, 0, false);
+  EXPECT_TRUE(commands().empty());
+  EXPECT_TRUE(st.selected_hit);
+  editor.job_results.insert_or_assign("dru_pick_replace", CommandResult::value(Json("/x/one.wav")));
+  frame(0, 0, false);
+  sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].args, (Json{{"track", "plugin"}, {"pad", 38}, {"file", "/x/one.wav"}}));
+  EXPECT_FALSE(st.selected_hit);
+  EXPECT_FALSE(editor.job_results.contains("dru_pick_replace"));  // each answer is taken once
+}
+
 TEST(DruvonPieces, ValueTextsCardAndBanks) {
   EXPECT_EQ(signed_db_text(-0.04), "0.0 dB");
   EXPECT_EQ(signed_db_text(3), "+3.0 dB");

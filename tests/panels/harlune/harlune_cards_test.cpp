@@ -71,11 +71,11 @@ TEST(HarluneFilters, SetsByGenreRowAndLibraryGenres) {
 }
 
 TEST(HarluneCardsLayout, BrowserAndProgressionsGrids) {
-  EXPECT_EQ(browser_columns(299.0f), 1u);
-  EXPECT_EQ(browser_columns(300.0f), 2u);
-  EXPECT_NEAR(genre_row_height(170.0f, 11), 15.09f, 0.01f);
-  EXPECT_EQ(genre_row_height(170.0f, 2), 22.0f);
-  EXPECT_EQ(genre_row_height(60.0f, 11), 14.0f);
+  EXPECT_EQ(set_grid_columns(299.0f), 1u);
+  EXPECT_EQ(set_grid_columns(300.0f), 2u);
+  EXPECT_NEAR(set_genre_row_height(170.0f, 11), 15.09f, 0.01f);
+  EXPECT_EQ(set_genre_row_height(170.0f, 2), 22.0f);
+  EXPECT_EQ(set_genre_row_height(60.0f, 11), 14.0f);
   EXPECT_EQ(progression_columns(839.0f), 1u);
   EXPECT_EQ(progression_columns(840.0f), 2u);
   EXPECT_EQ(progression_columns(1680.0f), 3u);
@@ -90,14 +90,14 @@ TEST(HarluneCardsLayout, ChipRowsStopAtTheEdge) {
   testing::ImGuiHarness ui;
   ui.frame([] {
     std::vector<std::string_view> moods(std::begin(kHarluneMoods), std::end(kHarluneMoods));
-    const auto all = chip_row_rects(moods, 0.0f, 0.0f, 10000.0f);
+    const auto all = harlune_chip_row(moods, 0.0f, 0.0f, 10000.0f);
     ASSERT_EQ(all.size(), 12u);
     EXPECT_FLOAT_EQ(all[0].width(), 14.0f + text_width(FontFamily::proportional, 10.0f, "happy"));
     EXPECT_FLOAT_EQ(all[1].min.x, all[0].max.x + 4.0f);
     // A limit inside the third chip keeps two; one short of the first keeps none.
-    EXPECT_EQ(chip_row_rects(moods, 0.0f, 0.0f, all[2].max.x - 0.5f).size(), 2u);
-    EXPECT_EQ(chip_row_rects(moods, 0.0f, 0.0f, all[2].max.x).size(), 3u);
-    EXPECT_TRUE(chip_row_rects(moods, 0.0f, 0.0f, all[0].max.x - 1.0f).empty());
+    EXPECT_EQ(harlune_chip_row(moods, 0.0f, 0.0f, all[2].max.x - 0.5f).size(), 2u);
+    EXPECT_EQ(harlune_chip_row(moods, 0.0f, 0.0f, all[2].max.x).size(), 3u);
+    EXPECT_TRUE(harlune_chip_row(moods, 0.0f, 0.0f, all[0].max.x - 1.0f).empty());
   });
 }
 
@@ -137,13 +137,13 @@ TEST(HarluneTriggerCard, SlotsOctavesAndControls) {
   EXPECT_EQ(trigger_pad_slot(12), 7u);
   EXPECT_EQ(trigger_pad_slot(15), 10u);
 
-  EXPECT_EQ(octave_step(0, -1), 0);
-  EXPECT_EQ(octave_step(90, 1), 96);
-  EXPECT_EQ(octave_step(96, 1), 96);
-  EXPECT_EQ(octave_step(100, 1), 100);  // from 97 up "+" leaves the value alone
-  EXPECT_EQ(octave_step(97, 1), 97);
-  EXPECT_EQ(octave_step(100, -1), 88);
-  EXPECT_EQ(octave_step(48, -1), 36);
+  EXPECT_EQ(harlune_octave_step(0, -1), 0);
+  EXPECT_EQ(harlune_octave_step(90, 1), 96);
+  EXPECT_EQ(harlune_octave_step(96, 1), 96);
+  EXPECT_EQ(harlune_octave_step(100, 1), 100);  // from 97 up "+" leaves the value alone
+  EXPECT_EQ(harlune_octave_step(97, 1), 97);
+  EXPECT_EQ(harlune_octave_step(100, -1), 88);
+  EXPECT_EQ(harlune_octave_step(48, -1), 36);
 
   EXPECT_FALSE(trigger_title_controls(560.0f, true));
   EXPECT_TRUE(trigger_title_controls(561.0f, true));
@@ -327,7 +327,7 @@ TEST_F(HarluneCardsTest, BrowserChoosesAndCloses) {
   const Rect I = titled_card_inner(C);
   const float gx0 = I.min.x + 130.0f;
   // The second card of the grid.
-  const std::size_t cols = browser_columns(I.max.x - gx0);
+  const std::size_t cols = set_grid_columns(I.max.x - gx0);
   const float w = ((I.max.x - gx0) - 6.0f * static_cast<float>(cols - 1)) / static_cast<float>(cols);
   const ImVec2 second{gx0 + w + 6.0f + 40.0f, I.min.y + 30.0f};
   click(second);

@@ -234,10 +234,10 @@ TEST(HarluneLayout, StepperWrapsBothWays) {
 }
 
 TEST(HarlunePads, FillOutlineAndDot) {
-  EXPECT_EQ(pad_fill(rgb(0x2A2E33), rgb(0x4FB3C8), 0.0f), rgb(0x2E3B42));  // 10 % toward the accent
-  EXPECT_EQ(pad_fill(rgb(0x2A2E33), rgb(0x4FB3C8), 1.0f), rgb(0x428494));
-  EXPECT_EQ(class_dot_colour("secondary"), rgb(0xC97A3A));
-  EXPECT_EQ(class_dot_colour("diatonic"), rgb(0x6E757F));
+  EXPECT_EQ(harlune_pad_fill(rgb(0x2A2E33), rgb(0x4FB3C8), 0.0f), rgb(0x2E3B42));  // 10 % toward the accent
+  EXPECT_EQ(harlune_pad_fill(rgb(0x2A2E33), rgb(0x4FB3C8), 1.0f), rgb(0x428494));
+  EXPECT_EQ(harlune_class_dot("secondary"), rgb(0xC97A3A));
+  EXPECT_EQ(harlune_class_dot("diatonic"), rgb(0x6E757F));
 }
 
 class HarlunePanelTest : public testing::PanelEditTest {

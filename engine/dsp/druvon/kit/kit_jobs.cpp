@@ -18,6 +18,7 @@ namespace {
 struct LoadingJob {
   std::vector<std::weak_ptr<KitSlot>> subscribers;
   std::shared_ptr<std::atomic<float>> progress;
+  std::filesystem::path dir;  // the kit folder being loaded, for the kit list
 };
 struct ReadyJob {
   std::shared_ptr<const PlayableKit> kit;
@@ -190,7 +191,7 @@ KitJobStatus start_kit_load(const KitLoadRequest& request, const std::shared_ptr
       return status_of(it->second);
     }
     evicted = evict_finished(table);
-    LoadingJob job{{}, progress};
+    LoadingJob job{{}, progress, request.dir};
     if (slot) job.subscribers.push_back(slot);
     table.jobs.insert_or_assign(key, std::move(job));
   }
@@ -284,6 +285,21 @@ bool wait_for_kit(KitSlot& slot, std::chrono::nanoseconds timeout) {
   if (slot.key.load() == key) slot.set_kit(std::move(status.kit));
   slot.collect();
   return true;
+}
+
+std::vector<KitInMemory> kits_in_memory() {
+  KitJobTable& table = kit_jobs();
+  std::vector<KitInMemory> out;
+  std::lock_guard lock(table.mutex);
+  for (const auto& [key, job] : table.jobs) {
+    if (const auto* r = std::get_if<ReadyJob>(&job)) {
+      const auto holders = static_cast<std::uint64_t>(r->kit.use_count());
+      out.push_back({r->kit->manifest.name, r->kit->bytes, holders > 0 ? holders - 1 : 0});
+    } else if (const auto* l = std::get_if<LoadingJob>(&job)) {
+      out.push_back({l->dir.filename().string() + " (loading)", 0, 0});
+    }
+  }
+  return out;
 }
 
 void set_kit_loader_start(KitLoaderStart start) {

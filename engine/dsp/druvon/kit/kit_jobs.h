@@ -55,6 +55,15 @@ KitJobStatus wait_kit_job(std::uint64_t key, std::chrono::nanoseconds timeout);
 void run_kit_load(const KitLoadRequest& request, const std::shared_ptr<std::atomic<float>>& progress,
                   std::uint64_t key, const JobStop* stop = nullptr);
 
+// One kit the job table holds, for the kit list.
+struct KitInMemory {
+  std::string kit;          // a ready kit's name; a loading one's folder name and " (loading)"
+  std::uint64_t bytes = 0;  // sample memory of a ready kit
+  std::uint64_t users = 0;  // holders besides the table
+};
+// [any-thread, not audio] the ready and loading jobs, in the table's own order; failed ones left out
+std::vector<KitInMemory> kits_in_memory();
+
 // The two steps of a device around its slot.
 // [main-thread] asks for the request's kit at `rate` (none: the slot empties); a finished kit
 // goes in at once, a failed one empties the slot, a loading one leaves the old kit playing until

@@ -224,14 +224,23 @@ void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, 
 }
 
 #if HM_HAS_VECTOR_CLONES
+// Whether the processor runs AVX2, asked once when the library loads.
+const bool kCpuHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
 // read4 on eight phases. The indices go through memory (cheaper than extracting each lane), the
 // neighbour pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
 [[gnu::target("avx2")]] inline __m256 read8(const float* frame, __m256i idx, __m256 t) {
   alignas(32) std::uint32_t ix[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(ix), idx);
+  // The pairs sit at any float boundary: copied, not loaded through a double pointer.
   const auto pair = [frame](std::uint32_t i, std::uint32_t j) {
-    return _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(frame + i)),
-                        reinterpret_cast<const double*>(frame + j));
+    double lo, hi;
+    std::memcpy(&lo, frame + i, sizeof lo);
+    std::memcpy(&hi, frame + j, sizeof hi);
+    return _mm_set_pd(hi, lo);
   };
   const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[0], ix[1])), pair(ix[4], ix[5]), 1));
   const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[2], ix[3])), pair(ix[6], ix[7]), 1));

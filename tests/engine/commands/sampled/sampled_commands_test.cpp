@@ -11,6 +11,7 @@
 #include "engine/dsp/sampled/instrument_jobs.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/rows.h"
+#include "support/scoped_env.h"
 
 namespace hm::sampled {
 namespace {
@@ -141,6 +142,135 @@ TEST_F(Commands, Listing) {
   const Json again = run("sampled_instruments", R"({"query": "guitar"})").json()["installed"][0];
   EXPECT_EQ(again["memory_mb"],
             std::round(static_cast<double>(ready.instrument->memory_bytes) / 1048576.0 * 10.0) / 10.0);
+}
+
+}  // namespace
+}  // namespace hm::sampled
+
+namespace hm::sampled {
+namespace {
+
+namespace fs = std::filesystem;
+
+// sampled_import_sfz into a library of each test's own, from SFZ files the test writes.
+class ImportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { env_.set("QUORVANE_INSTRUMENTS_DIR", (folder_.root() / "library").string()); }
+  fs::path sfz(const std::string& relative, const std::string& text = "<region> sample=tone.wav key=60\n") {
+    const fs::path file = folder_.text(relative, text);
+    if (!fs::exists(file.parent_path() / "tone.wav")) folder_.wav(fs::relative(file.parent_path() / "tone.wav", folder_.root()).string(), 48000, 0.05);
+    return file;
+  }
+  CommandResult run(const Json& args) {
+    CommandContext ctx;
+    ctx.device = "druvon";  // any device
+    const CommandContext before = ctx;
+    CommandResult r = run_sampled_command("sampled_import_sfz", args, ctx);
+    EXPECT_EQ(ctx, before);
+    return r;
+  }
+  static std::vector<std::string> ids(const CommandResult& r) {
+    std::vector<std::string> out;
+    for (const Json& j : r.json()["imported"]) out.push_back(j["id"]);
+    return out;
+  }
+  hm::testing::KitFolder folder_;
+  hm::testing::ScopedEnv env_;
+};
+
+TEST_F(ImportCommand, FindsFilesThreeLevelsDownInPathOrder) {
+  sfz("lib/B.sfz");
+  sfz("lib/a.sfz");
+  sfz("lib/x/Piano.SFZ");
+  sfz("lib/x/y/z/Organ.Sfz");  // three levels below
+  sfz("lib/x/y/z/w/Deep.sfz");  // four: not entered
+  sfz("lib/kit.sfz/Inner.sfz");  // a folder named like a file is searched
+  sfz("lib/.sfz");
+  const auto found = find_sfz_files(folder_.root() / "lib");
+  std::vector<std::string> names;
+  for (const fs::path& p : found) names.push_back(fs::relative(p, folder_.root() / "lib").string());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.sfz", "a.sfz", "kit.sfz/Inner.sfz", "x/Piano.SFZ", "x/y/z/Organ.Sfz"}));
+  sfz("deep/1/2/3/4/5.sfz");
+  EXPECT_EQ(run(Json{{"path", (folder_.root() / "deep").string()}}).error_text(),
+            "no .sfz files in " + (folder_.root() / "deep").string());
+  EXPECT_EQ(run(Json::object()).error_text(), "missing 'path'");
+  EXPECT_EQ(run(Json{{"path", 3}}).error_text(), "missing 'path'");
+}
+
+TEST_F(ImportCommand, FolderIdsAndNamesARelativePathAndTheAnswer) {
+  sfz("grand/Soft.sfz");
+  sfz("grand/Hard.sfz");
+  const fs::path here = fs::current_path();
+  fs::current_path(folder_.root());
+  const CommandResult r = run(Json{{"path", "grand"}, {"id", "grand"}, {"copy", "true"}});
+  fs::current_path(here);
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  EXPECT_EQ(ids(r), (std::vector<std::string>{"grand-hard", "grand-soft"}));
+  EXPECT_EQ(r.json()["imported"][0]["name"], "Hard");
+  EXPECT_EQ(r.json()["imported"][0]["report"]["sfz"], (folder_.root() / "grand/Hard.sfz").string());
+  EXPECT_FALSE(r.json()["imported"][0].contains("problems"));
+  EXPECT_FALSE(fs::exists(folder_.root() / "library/grand-hard/samples"));  // "true" is not true
+  EXPECT_EQ(r.json()["failed"], Json::array());
+  EXPECT_EQ(r.json()["folder"], (folder_.root() / "library").string());
+  const CommandResult named = run(Json{{"path", (folder_.root() / "grand").string()}, {"name", "Grand"}});
+  EXPECT_EQ(named.json()["imported"][1]["name"], "Grand Soft");
+  EXPECT_EQ(ids(named), (std::vector<std::string>{"hard", "soft"}));  // no id: the stems
+  // A single file keeps the id it is given.
+  const CommandResult one = run(Json{{"path", (folder_.root() / "grand/Soft.sfz").string()}, {"id", "grand"}, {"copy", true}});
+  EXPECT_EQ(ids(one), std::vector<std::string>{"grand"});
+  EXPECT_TRUE(fs::exists(folder_.root() / "library/grand/samples/0000-tone.flac"));
+}
+
+TEST_F(ImportCommand, ProblemsFailuresAndSharedIds) {
+  // An instrument with 15 problems answers the first 12; one without problems has no key.
+  Manifest m;
+  m.name = "Missing";
+  Articulation a;
+  a.id = "s";
+  a.kind = "sustain";
+  for (std::uint8_t k = 40; k < 55; ++k) {
+    Zone z;
+    z.root = k;
+    Sample sample;
+    sample.files["main"] = "gone-" + std::to_string(k) + ".wav";
+    z.layers.push_back(Layer{{1, 127}, {sample}});
+    a.zones.push_back(z);
+  }
+  m.articulations.push_back(a);
+  const Json listed = imported_listing(folder_.root(), m, OrderedJson::object(), {});
+  ASSERT_EQ(listed["problems"].size(), 12u);
+  EXPECT_EQ(listed["problems"][0], "missing sample gone-40.wav");
+  EXPECT_EQ(listed["problems"][11], "missing sample gone-51.wav");
+  EXPECT_FALSE(imported_listing(folder_.root(), Manifest{}, OrderedJson::object(), {}).contains("problems"));
+
+  // Every file failing: their texts joined; one failing among others: listed.
+  sfz("bad/One.sfz", "<group> x=1\n");
+  sfz("bad/Two.sfz", "<region> sample=gone.wav\n");
+  const CommandResult all = run(Json{{"path", (folder_.root() / "bad").string()}});
+  EXPECT_EQ(all.error_text(),
+            (folder_.root() / "bad/One.sfz").string() +
+                " gave no playable instrument: it has no <region>s (an #include fragment?); " +
+                (folder_.root() / "bad/Two.sfz").string() +
+                " gave no playable instrument: none of its 1 regions could be used ({\"sample file not found\": 1})");
+  sfz("bad/Three.sfz");
+  const CommandResult some = run(Json{{"path", (folder_.root() / "bad").string()}});
+  ASSERT_TRUE(some.is_value());
+  EXPECT_EQ(some.json()["failed"].size(), 2u);
+  EXPECT_EQ(some.json()["failed"][0]["sfz"], (folder_.root() / "bad/One.sfz").string());
+
+  // Two stems giving one id; a folder of that id holding someone else's instrument.
+  sfz("same/Piano.sfz");
+  sfz("same/piano.sfz");
+  folder_.text("library/organ/instrument.json", R"({"id": "organ", "name": "Recorded Organ", "articulations": []})");
+  sfz("same/Organ.sfz");
+  const CommandResult shared = run(Json{{"path", (folder_.root() / "same").string()}});
+  ASSERT_TRUE(shared.is_value());
+  EXPECT_EQ(ids(shared), (std::vector<std::string>{"organ-2", "piano", "piano-2"}));
+  EXPECT_EQ(shared.json()["imported"][2]["report"]["notes"].back(),
+            "another file of this import took the id piano: imported as piano-2");
+  auto recorded = read_manifest(folder_.root() / "library/organ");
+  ASSERT_TRUE(std::holds_alternative<Manifest>(recorded));
+  EXPECT_EQ(std::get<Manifest>(recorded).name, "Recorded Organ");
 }
 
 }  // namespace

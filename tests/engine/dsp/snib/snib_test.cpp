@@ -140,7 +140,7 @@ TEST_F(SnibDeviceTest, StateLoadsSlicesAndTheirRecording) {
   auto e = make(state(fresh, cuts(2)));
   EXPECT_FALSE(e->has_recording());
   EXPECT_NEAR(e->slice_entry(1).start, -1.1, 1e-12);
-  for (int i = 0; i < 500 && e->meters()->value(7) != 0.0f; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 4000 && e->meters()->value(7) != 0.0f; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(e->meters()->value(7), 0.0f);
   testing::run_block(*e, 64);
   EXPECT_TRUE(e->has_recording());

@@ -1,0 +1,31 @@
+#pragma once
+// Saving the kit a Druvon plays as a kit of the user's own: the loaded kit with the user's
+// samples, pad and mic settings, every sample as 48 kHz 24-bit FLAC, built in a work folder and
+// moved into the library's "user" folder at the end.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/assets/audio_file.h"
+#include "engine/dsp/druvon/druvon_state.h"
+
+namespace hm {
+
+// [any-thread] never the audio thread; decodes and encodes every sample on the calling thread.
+// The saved kit's folder, or the first failure's text.
+std::variant<std::filesystem::path, std::string> save_kit(const std::filesystem::path& kits_folder,
+                                                          const DruvonState& state, std::string_view name,
+                                                          const std::optional<std::string>& category);
+
+// [any-thread] the channels from 48 samples before the first one louder than 0.003 in any channel
+// (from the start when there is none or it is that close to it)
+AudioChannels trim_leading_silence(AudioChannels channels);
+
+// [any-thread] "samples/{note}-{pad}-v{layer}-{letter}-{mic}.flac": layer from 1, letter "a" for
+// the first round robin, wrapping after "z"; pad and mic names through slugify
+std::string saved_sample_name(std::uint8_t note, std::string_view pad, std::size_t layer, std::size_t rr,
+                              std::string_view mic);
+
+}  // namespace hm

@@ -1,0 +1,151 @@
+#include "engine/dsp/sampled/sfz/sfz_convert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/audio_file.h"
+#include "engine/util/unicode_text.h"
+
+namespace hm::sfz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SampleJob job_of(const sampled::Sample& s) {
+  const auto main = s.files.find("main");
+  return {main == s.files.end() ? std::string() : main->second, s.offset, s.end};
+}
+
+template <class F>
+void for_each_sample(sampled::Manifest& m, F&& f) {
+  for (auto& a : m.articulations)
+    for (auto& z : a.zones)
+      for (auto& l : z.layers)
+        for (auto& s : l.rr) f(s);
+}
+
+}  // namespace
+
+std::string converted_file_name(std::size_t job, const std::string& source) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%04zu", job);
+  const fs::path file = fs::path(source).filename();
+  const std::string stem = file.empty() ? std::string() : sampled::path_text(fs::path(source).stem());
+  return "samples/" + std::string(number) + "-" + slugify(stem) + ".flac";
+}
+
+JobOutcome convert_sample_job(std::size_t job, const SampleJob& sample, const fs::path& into) {
+  JobOutcome out;
+  auto decoded = decode_audio_file(fs::path(sample.source));
+  if (auto* e = std::get_if<std::string>(&decoded)) {
+    out.state = JobOutcome::State::Failed;
+    out.error = std::move(*e);
+    return out;
+  }
+  DecodedAudio& audio = std::get<DecodedAudio>(decoded);
+  const std::uint64_t frames = audio.channels.empty() ? 0 : audio.channels.front().size();
+  const std::uint64_t start = std::min(sample.offset.value_or(0), frames);
+  const std::uint64_t stop = sample.end ? std::max(std::min(*sample.end, frames), start) : frames;
+  AudioChannels cut;
+  for (const auto& ch : audio.channels) {
+    const std::uint64_t have = ch.size();
+    const auto from = static_cast<std::ptrdiff_t>(std::min(start, have));
+    const auto to = static_cast<std::ptrdiff_t>(std::min(stop, have));
+    cut.emplace_back(ch.begin() + from, ch.begin() + to);
+  }
+  AudioChannels resampled = resample_channels(std::move(cut), audio.sample_rate, kConvertedRate);
+  const std::string name = converted_file_name(job, sample.source);
+  if (auto e = write_flac(into / name.substr(std::string_view("samples/").size()), resampled,
+                          static_cast<std::uint32_t>(kConvertedRate))) {
+    out.state = JobOutcome::State::Failed;
+    out.error = std::move(*e);
+    return out;
+  }
+  out.state = JobOutcome::State::Converted;
+  out.ratio = kConvertedRate / audio.sample_rate;
+  out.trim = start;
+  return out;
+}
+
+std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manifest, const fs::path& into) {
+  std::vector<SampleJob> jobs;
+  for_each_sample(manifest, [&](const sampled::Sample& s) {
+    SampleJob j = job_of(s);
+    if (std::find(jobs.begin(), jobs.end(), j) == jobs.end()) jobs.push_back(std::move(j));
+  });
+
+  std::vector<JobOutcome> outcomes(jobs.size());
+  std::mutex lock;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> abnormal{false};
+  const auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+      JobOutcome o;
+      try {
+        o = convert_sample_job(i, jobs[i], into);
+      } catch (...) {
+        abnormal = true;
+        continue;
+      }
+      std::lock_guard g(lock);
+      outcomes[i] = std::move(o);
+    }
+  };
+  const unsigned reported = std::thread::hardware_concurrency();
+  const unsigned count = reported == 0 ? 2 : std::min(reported, 4u);
+  std::vector<std::thread> workers;
+  bool spawn_failed = false;
+  for (unsigned w = 0; w < count; ++w) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      spawn_failed = true;
+      next.store(jobs.size());  // the started workers finish their present job and stop
+      break;
+    }
+  }
+  for (std::thread& t : workers) t.join();
+  if (spawn_failed) return std::string("failed to spawn thread");
+  if (abnormal) return std::string("a sample conversion ended abnormally");
+
+  std::optional<std::string> error;
+  for_each_sample(manifest, [&](sampled::Sample& s) {
+    if (error) return;
+    const SampleJob key = job_of(s);
+    const std::size_t i = static_cast<std::size_t>(std::find(jobs.begin(), jobs.end(), key) - jobs.begin());
+    const JobOutcome& o = outcomes[i];
+    if (o.state == JobOutcome::State::NotDone) {
+      error = key.source + ": not converted";
+      return;
+    }
+    if (o.state == JobOutcome::State::Failed) {
+      error = key.source + ": " + o.error;
+      return;
+    }
+    s.files["main"] = converted_file_name(i, key.source);
+    if (s.loop_frames) {
+      const auto shift = [&](std::uint64_t v) {
+        const double d = static_cast<double>(v) - static_cast<double>(o.trim);
+        return (d < 0 ? 0.0 : d) * o.ratio;
+      };
+      const double a = shift(s.loop_frames->first), b = shift(s.loop_frames->second);
+      if (b > a + 1)
+        s.loop_frames = std::pair{static_cast<std::uint64_t>(std::round(a)), static_cast<std::uint64_t>(std::round(b))};
+      else
+        s.loop_frames.reset();
+    }
+    s.offset.reset();
+    s.end.reset();
+  });
+  if (error) return *error;
+  return jobs.size();
+}
+
+}  // namespace hm::sfz

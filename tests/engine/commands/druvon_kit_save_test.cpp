@@ -1,0 +1,312 @@
+// druvon_kit_save on kits written by the test: refusals, sample conversion and copies, names,
+// the new kit.json, the state afterwards and what a failed save leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "engine/assets/audio_file.h"
+#include "engine/commands/druvon.h"
+#include "engine/dispatch/dispatcher.h"
+#include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit/kit_save.h"
+#include "engine/dsp/druvon/kit_fixture.h"
+#include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/pack_install.h"
+#include "support/scoped_env.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::write_file;
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A FLAC file's rate and bits per sample from its STREAMINFO block.
+std::pair<std::uint32_t, std::uint32_t> flac_rate_and_bits(const fs::path& file) {
+  const std::string b = bytes_of(file);
+  if (b.size() < 42 || b.compare(0, 4, "fLaC") != 0) return {0, 0};
+  auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
+  const std::uint32_t rate = u(18) << 12 | u(19) << 4 | u(20) >> 4;
+  const std::uint32_t bits = ((u(20) & 1) << 4 | u(21) >> 4) + 1;
+  return {rate, bits};
+}
+
+// 24-bit integers of a decoded file, per channel.
+std::vector<std::vector<std::int32_t>> decoded_ints(const fs::path& file) {
+  auto r = decode_audio_file(file);
+  if (auto* e = std::get_if<std::string>(&r)) {
+    ADD_FAILURE() << *e;
+    return {};
+  }
+  std::vector<std::vector<std::int32_t>> out;
+  for (const auto& ch : std::get<DecodedAudio>(r).channels) {
+    out.emplace_back();
+    for (float x : ch) out.back().push_back(static_cast<std::int32_t>(std::lround(double(x) * 8388608.0)));
+  }
+  return out;
+}
+
+// `silent` frames of quiet noise under the threshold, then a decaying tone.
+AudioChannels hit(std::size_t silent, std::size_t frames, double rate, std::size_t channels = 1) {
+  AudioChannels ch(channels, std::vector<float>(silent + frames));
+  for (std::size_t c = 0; c < channels; ++c) {
+    for (std::size_t i = 0; i < silent; ++i) ch[c][i] = (i % 2 ? 0.001f : -0.001f);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const double t = double(i) / rate;
+      ch[c][silent + i] = static_cast<float>(0.6 * std::exp(-8.0 * t) * std::sin(2 * M_PI * (180.0 + 40.0 * c) * t));
+    }
+  }
+  return ch;
+}
+
+constexpr const char* kKit = R"({
+  "name": "Boom Room", "category": "Acoustic", "tags": ["live"], "about": "A warm room.",
+  "license": "CC0", "credit": "Someone", "source": "recorded", "level_db": -2,
+  "mics": ["close", "room"],
+  "mix": {"room": {"level_db": -4, "pan": 0.1}},
+  "pads": [
+    {"note": 36, "name": "Kick", "group": "kick", "choke": 3, "settings": {"gain": -1, "level_db": -2, "pan": 0.2},
+     "layers": [{"vel": [1, 127], "rr": [{"files": {"close": "k.wav", "room": "shared.wav"}, "gain_db": -1.5}]}]},
+    {"note": 38, "name": "Snare", "group": "snare",
+     "layers": [{"vel": [1, 90], "rr": [{"files": {"room": "s1.flac"}}, {"files": {"room": "s2.wav"}}]},
+                {"vel": [91, 127], "rr": [{"files": {"room": "shared.wav"}}]}]}
+  ],
+  "mixes": [{"name": "Natural", "bus": {"glue": 0.4}}]
+})";
+
+class DruvonKitSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("QUORVANE_KITS_DIR", lib.path().string());
+    env.set("HOME", home.path().string());
+    env.set("QUORVANE_PACKS_URL", "file://" + (lib / "server").string() + "/");
+    kit = testing::write_kit(lib.path(), "boom-room", kKit);
+    ASSERT_FALSE(write_wav_file(kit / "k.wav", hit(2000, 3000, 44100, 2), 44100, 24));
+    ASSERT_FALSE(write_wav_file(kit / "shared.wav", hit(10, 2000, 44100), 44100, 24));
+    ASSERT_FALSE(write_flac(kit / "s1.flac", hit(700, 1500, 48000), 48000));
+    ASSERT_FALSE(write_wav_file(kit / "s2.wav", hit(900, 1500, 48000), 48000, 24));
+    write_file(kit / "LICENSE.txt", "free to use");
+    fs::create_directories(kit / "LICENSE");  // a folder of that name is no licence file
+    ctx.device = "druvon";
+    ctx.state = R"({"kit":")" + kit.string() + R"(","kit_id":"boom-room"})";
+  }
+  CommandResult run(const char* name, const std::string& args) { return run_command(name, Json::parse(args), ctx); }
+  std::string error(const char* name, const std::string& args) {
+    const std::optional<std::string> before = ctx.state;
+    CommandResult r = run(name, args);
+    EXPECT_EQ(ctx.state, before) << "a failure leaves the state text";
+    return r.is_error() ? r.error_text() : "(no error) " + (r.is_value() ? r.json().dump() : std::string());
+  }
+  DruvonState state() const { return DruvonState::parse_or_default(ctx.state); }
+  KitManifest saved(const std::string& id) const {
+    ManifestRead read = read_kit_manifest(lib / "user" / id);
+    EXPECT_TRUE(read.manifest) << read.error;
+    return read.manifest.value_or(KitManifest{});
+  }
+
+  testing::ScopedEnv env;
+  testing::TempFolder lib, home;
+  fs::path kit;
+  CommandContext ctx;
+};
+
+TEST_F(DruvonKitSave, RefusalsInTheirOrder) {
+  EXPECT_EQ(error("druvon_kit_save", "{}"), "missing 'name'");
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":7})"), "missing 'name'");
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":"!!!"})"), "give the kit a name");
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":""})"), "give the kit a name");
+  for (const char* state : {R"({"kit_id":"nowhere"})", "not json", ""}) {
+    ctx.state = *state ? std::optional<std::string>(state) : std::nullopt;
+    EXPECT_EQ(error("druvon_kit_save", R"({"name":"Mine"})"), "this Druvon has no kit to save") << state;
+    EXPECT_EQ(error("druvon_kit_save", R"({"name":""})"), "this Druvon has no kit to save") << state;
+  }
+  EXPECT_FALSE(fs::exists(lib / "user"));
+}
+
+TEST_F(DruvonKitSave, SamplesBecomeFortyEightKilohertzFlacsOrAreCopied) {
+  CommandResult r = run("druvon_kit_save", R"({"name":"  My Room  "})");
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  const fs::path out = lib / "user" / "my-room";
+  EXPECT_EQ(r.json().dump(), R"({"id":"my-room","pads":2,"path":")" + out.string() + R"(","saved":"My Room"})");
+
+  const KitManifest m = saved("my-room");
+  const RrDef& kick = m.pads[0].layers[0].rr[0];
+  EXPECT_EQ(kick.files.at("close"), "samples/36-kick-v1-a-close.flac");
+  EXPECT_EQ(kick.files.at("room"), "samples/36-kick-v1-a-room.flac");
+  EXPECT_EQ(kick.gain_db, -1.5f);
+  const PadDef& snare = m.pads[1];
+  EXPECT_EQ(snare.layers[0].rr[0].files.at("room"), "samples/38-snare-v1-a-room.flac");
+  EXPECT_EQ(snare.layers[0].rr[1].files.at("room"), "samples/38-snare-v1-b-room.flac");
+  // One source used twice is written once, under the name of its first use.
+  EXPECT_EQ(snare.layers[1].rr[0].files.at("room"), "samples/36-kick-v1-a-room.flac");
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(out / "samples")) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"36-kick-v1-a-close.flac", "36-kick-v1-a-room.flac",
+                                          "38-snare-v1-a-room.flac", "38-snare-v1-b-room.flac"}));
+
+  // 44.1 kHz WAVs: resampled, trimmed to 48 samples before the first above 0.003, exact 24 bits.
+  for (const auto& [source, name] : {std::pair{"k.wav", "36-kick-v1-a-close.flac"}, {"shared.wav", "36-kick-v1-a-room.flac"}}) {
+    const fs::path file = out / "samples" / name;
+    EXPECT_EQ(flac_rate_and_bits(file), (std::pair<std::uint32_t, std::uint32_t>{48000, 24})) << name;
+    DecodedAudio src = std::get<DecodedAudio>(decode_audio_file(kit / source));
+    const AudioChannels want = trim_leading_silence(resample_channels(src.channels, 44100, 48000));
+    const auto got = decoded_ints(file);
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t c = 0; c < want.size(); ++c) {
+      ASSERT_EQ(got[c].size(), want[c].size()) << name;
+      for (std::size_t i = 0; i < want[c].size(); ++i)
+        ASSERT_EQ(got[c][i], static_cast<std::int32_t>(std::trunc(std::clamp(double(want[c][i]), -1.0, 1.0) * 8388608.0)))
+            << name << " " << c << " " << i;
+    }
+  }
+  // The kick starts 2000 silent frames in: its first loud sample is now the 49th.
+  const auto kick_close = decoded_ints(out / "samples/36-kick-v1-a-close.flac");
+  std::size_t first = 0;
+  while (std::abs(kick_close[0][first]) <= 25166 && std::abs(kick_close[1][first]) <= 25166) ++first;
+  EXPECT_EQ(first, 48u);
+  // A source louder within its first 48 samples keeps its start.
+  EXPECT_EQ(decoded_ints(out / "samples/36-kick-v1-a-room.flac")[0].size(), std::size_t(std::lround(2010 * 48000.0 / 44100)));
+
+  // A 48 kHz FLAC is copied byte for byte, silence included; a 48 kHz WAV is converted and trimmed.
+  EXPECT_EQ(bytes_of(out / "samples/38-snare-v1-a-room.flac"), bytes_of(kit / "s1.flac"));
+  EXPECT_EQ(decoded_ints(out / "samples/38-snare-v1-b-room.flac")[0].size(), std::size_t(2400 - (901 - 48)))
+      << "the first loud sample is the tone's second";
+}
+
+TEST_F(DruvonKitSave, ManifestCarriesTheSourceAndWhatTheUserHeard) {
+  ASSERT_FALSE(write_wav_file(home / "rim.wav", hit(0, 300, 48000), 48000, 16));
+  ASSERT_TRUE(run("druvon_pad_set", R"({"pad":36,"set":{"level_db":-6}})").is_value());
+  ASSERT_TRUE(run("druvon_pad_set", R"({"pad":38,"set":{"tune_st":2}})").is_value());
+  ASSERT_TRUE(run("druvon_mic_set", R"({"mic":"room","mute":true})").is_value());
+  ASSERT_TRUE(run("druvon_sample_assign", R"({"pad":40,"file":")" + (home / "rim.wav").string() + R"(","name":"Rim"})").is_value());
+  const DruvonState before = state();
+
+  CommandResult r = run("druvon_kit_save", R"({"name":"Lo-fi Room","category":5})");
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  EXPECT_EQ(r.json()["pads"], 3) << "pads that user samples added count";
+  const KitManifest m = saved("lo-fi-room");
+  EXPECT_EQ(m.format, 1u);
+  EXPECT_EQ(m.id, "lo-fi-room");
+  EXPECT_EQ(m.category, "Acoustic") << "a category that is no text keeps the source's";
+  EXPECT_EQ(m.about, "Made from Boom Room. A warm room.");
+  EXPECT_EQ(m.tags, std::vector<std::string>{"live"});
+  EXPECT_EQ(m.license, "CC0");
+  EXPECT_EQ(m.credit, "Someone");
+  EXPECT_EQ(m.source, "recorded");
+  EXPECT_EQ(m.level_db, -2.0f);
+  EXPECT_EQ(m.mics, (std::vector<std::string>{"close", "room"}));
+  ASSERT_EQ(m.mixes.size(), 1u);
+  EXPECT_EQ(m.mixes[0].name, "Natural");
+  // The source's settings stay; the user's are laid over them, replacing any alias of theirs.
+  EXPECT_EQ(m.pads[0].settings, (ParamValues{{"level_db", -6.0}, {"pan", 0.2}}));
+  EXPECT_EQ(m.pads[0].choke, 3);
+  EXPECT_EQ(m.pads[1].settings, (ParamValues{{"tune_st", 2.0}}));
+  EXPECT_EQ(m.pads[2].name, "Rim");
+  EXPECT_EQ(m.pads[2].layers[0].rr[0].files.at("close"), "samples/40-rim-v1-a-close.flac");
+  EXPECT_EQ(m.mix.at("room"), (ParamValues{{"level_db", -4.0}, {"mute", 1.0}, {"pan", 0.1}}));
+  EXPECT_EQ(bytes_of(lib / "user/lo-fi-room/LICENSE.txt"), "free to use");
+  EXPECT_FALSE(fs::exists(lib / "user/lo-fi-room/LICENSE"));
+
+  // The state now plays the saved kit: its samples are part of it, its shaping unchanged.
+  const DruvonState after = state();
+  EXPECT_EQ(after.kit, (lib / "user/lo-fi-room").string());
+  EXPECT_EQ(after.kit_id, "lo-fi-room");
+  EXPECT_TRUE(after.samples.empty());
+  EXPECT_EQ(after.pads, before.pads);
+  EXPECT_EQ(after.mics, before.mics);
+
+  // Saved again from itself with a category and no about of its own to quote.
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Lo-fi Room","category":"Lo-fi"})").is_value());
+  const KitManifest again = saved("lo-fi-room");
+  EXPECT_EQ(again.category, "Lo-fi");
+  EXPECT_EQ(again.about, "Made from Lo-fi Room. Made from Boom Room. A warm room.");
+  EXPECT_EQ(again.pads.size(), 3u);
+  EXPECT_TRUE(fs::exists(lib / "user/lo-fi-room/samples/40-rim-v1-a-close.flac"));
+  EXPECT_FALSE(fs::exists(lib / "user/.saving-lo-fi-room"));
+  EXPECT_FALSE(fs::exists(lib / "user/.replaced-lo-fi-room"));
+
+  write_file(kit / "kit.json", R"({"name":"Plain","pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[{"files":{"main":"k.wav"}}]}]}]})");
+  ctx.state = R"({"kit":")" + kit.string() + R"("})";
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Plain Copy"})").is_value());
+  EXPECT_EQ(saved("plain-copy").about, "Made from Plain");
+}
+
+TEST_F(DruvonKitSave, NamesNeverRepeatWithinOneSave) {
+  // 27 round robins of one layer, and two mics whose names slug alike.
+  std::string rrs;
+  for (int i = 0; i < 27; ++i) {
+    ASSERT_FALSE(write_wav_file(kit / ("r" + std::to_string(i) + ".wav"), hit(0, 100 + i, 48000), 48000, 16));
+    rrs += (i ? "," : "") + std::string(R"({"files":{"Room":"r)") + std::to_string(i) + R"(.wav"}})";
+  }
+  write_file(kit / "kit.json", R"({"name":"Many","mics":["Room","room!"],"pads":[)"
+                                   R"({"note":38,"name":"Snare","layers":[{"vel":[1,127],"rr":[)" + rrs + R"(]}]},)"
+                                   R"({"note":40,"name":"Rim","layers":[{"vel":[1,127],"rr":[{"files":{"Room":"s2.wav","room!":"k.wav"}}]}]}]})");
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Many"})").is_value());
+  const KitManifest m = saved("many");
+  const auto& layer = m.pads[0].layers[0].rr;
+  ASSERT_EQ(layer.size(), 27u);
+  EXPECT_EQ(layer[2].files.at("Room"), "samples/38-snare-v1-c-room.flac");
+  EXPECT_EQ(layer[25].files.at("Room"), "samples/38-snare-v1-z-room.flac");
+  EXPECT_EQ(layer[26].files.at("Room"), "samples/38-snare-v1-a-room-2.flac");
+  EXPECT_EQ(m.pads[1].layers[0].rr[0].files.at("Room"), "samples/40-rim-v1-a-room.flac");
+  EXPECT_EQ(m.pads[1].layers[0].rr[0].files.at("room!"), "samples/40-rim-v1-a-room-2.flac");
+  EXPECT_EQ(decoded_ints(lib / "user/many/samples/38-snare-v1-a-room-2.flac")[0].size(), 126u);
+  EXPECT_EQ(decoded_ints(lib / "user/many/samples/38-snare-v1-a-room.flac")[0].size(), 100u);
+}
+
+TEST_F(DruvonKitSave, AFailedSaveLeavesItsWorkFolderAndTheOldKit) {
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
+  const std::string old_json = bytes_of(lib / "user/keep/kit.json");
+  write_file(kit / "s2.wav", "not audio at all");
+  ctx.state = R"({"kit":")" + kit.string() + R"("})";
+  const std::string e = error("druvon_kit_save", R"({"name":"Keep"})");
+  auto decoded = decode_audio_file(kit / "s2.wav");
+  ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+  EXPECT_EQ(e, std::get<std::string>(decoded)) << "the decoder's own text";
+  EXPECT_TRUE(fs::exists(lib / "user/.saving-keep/samples/36-kick-v1-a-close.flac"));
+  EXPECT_EQ(bytes_of(lib / "user/keep/kit.json"), old_json) << "the earlier kit is untouched";
+
+  // The next save starts clean: nothing of the failed one's work folder reaches the kit.
+  write_file(lib / "user/.saving-keep/stale.txt", "left over");
+  ASSERT_FALSE(write_wav_file(kit / "s2.wav", hit(0, 500, 48000), 48000, 16));
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
+  EXPECT_FALSE(fs::exists(lib / "user/.saving-keep"));
+  EXPECT_FALSE(fs::exists(lib / "user/keep/stale.txt"));
+}
+
+TEST(KitMove, TheOldKitComesBackWhenTheNewOneCannotMoveIn) {
+  testing::TempFolder root;
+  write_file(root / "kit/kit.json", "old");
+  EXPECT_EQ(move_kit_into_place(root / "missing", root / "kit", root / ".aside").rfind("cannot move the kit into place: ", 0), 0u);
+  EXPECT_EQ(bytes_of(root / "kit/kit.json"), "old");
+  EXPECT_FALSE(fs::exists(root / ".aside"));
+  write_file(root / "new/kit.json", "new");
+  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside"), "");
+  EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
+  EXPECT_FALSE(fs::exists(root / ".aside"));
+}
+
+TEST(KitSaveParts, TrimAndNames) {
+  AudioChannels quiet{std::vector<float>(100, 0.003f), std::vector<float>(100, -0.003f)};
+  EXPECT_EQ(trim_leading_silence(quiet), quiet) << "nothing above 0.003: kept whole";
+  AudioChannels late{std::vector<float>(100, 0.0f), std::vector<float>(100, 0.0f)};
+  late[1][70] = -0.0031f;
+  late[0][90] = 0.5f;
+  const AudioChannels t = trim_leading_silence(late);
+  ASSERT_EQ(t[0].size(), 78u) << "the earliest over all channels, less 48";
+  EXPECT_EQ(t[1][48], -0.0031f);
+  AudioChannels early{std::vector<float>(100, 0.0f)};
+  early[0][48] = 1.0f;
+  EXPECT_EQ(trim_leading_silence(early), early);
+  EXPECT_EQ(saved_sample_name(36, "Kick In", 1, 1, "OH L"), "samples/36-kick-in-v1-b-oh-l.flac");
+  EXPECT_EQ(saved_sample_name(38, "Snare", 2, 28, "Room"), "samples/38-snare-v2-c-room.flac");
+}
+
+}  // namespace
+}  // namespace hm
