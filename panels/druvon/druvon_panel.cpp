@@ -8,6 +8,8 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/util/numerics.h"
 #include "panels/druvon/druvon_pieces.h"
+#include "panels/druvon/druvon_sections.h"
+#include "panels/druvon/kit_browser.h"
 #include "panels/druvon/pad_grid.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/text.h"
@@ -37,7 +39,9 @@ void take_replies(PanelCtx& ctx, DruvonPanelState& st, std::string_view track) {
                                    : std::string();
       ctx.editor.status = StatusLine{"Saved kit " + name, false, ctx.now};
       st.kit_list.reset();
+      apply_kit_save(ctx, st, r->json());
     } else if (r->is_error()) {
+      st.save_origin.reset();
       ctx.set_status(r->error_text());
     }
   }
@@ -149,10 +153,10 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
     if (!missing || st.browser_open) {
       if (!wide)
         centred_hint(dl, area, "Pick a kit: click the kit name above");
-      else
-        panel_card(dl, area, "KITS");
+      else  // over a missing kit, "Close" goes back to its card
+        draw_kit_browser(ctx, dl, st, area, track, "", missing.has_value());
     } else {
-      panel_card(dl, area, missing->title);
+      draw_missing_kit_card(ctx, dl, st, area, *missing);
     }
     return;
   }
@@ -168,11 +172,12 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
     draw_pad_grid(ctx, dl, st, grid, track, kit.pads, st.selected_pad);
     const Rect bus{{grid.min.x, grid.max.y + 8.0f}, {grid.max.x, grid.max.y + 258.0f}};
     draw_kit_bus_strip(ctx, dl, bus, st, cmd);
-    if (kit.mics.size() >= 2)
-      panel_card(dl, {{bus.min.x, bus.max.y + 8.0f}, {bus.max.x, std::max(bus.max.y + 8.0f, area.max.y)}},
-                 "MIC MIXER  \xC2\xB7  " + std::to_string(kit.mics.size()) + " MICS ON EVERY PAD");
+    if (kit.mics.size() >= 2) draw_mic_mixer(ctx, dl, st, {{bus.min.x, bus.max.y}, {bus.max.x, std::max(bus.max.y, area.max.y)}}, track);
     const Rect right{{grid.max.x + 8.0f, area.min.y}, {std::max(grid.max.x + 8.0f, area.max.x), area.max.y}};
-    panel_card(dl, right, st.browser_open ? "KITS" : selected ? selected->name : "");
+    if (st.browser_open)
+      draw_kit_browser(ctx, dl, st, right, track, kit.id);
+    else
+      panel_card(dl, right, selected ? selected->name : "");
     return;
   }
 

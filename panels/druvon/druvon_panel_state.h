@@ -41,6 +41,19 @@ struct DruvonPanelState {
   bool kits_pending = false;
   double kit_list_asked_at = 0.0;
   bool browser_open = false;
+  bool online_list_asked = false;  // the online list was asked for once; never again
+  bool download_tab = false;       // "Download" rather than "Installed"
+  std::size_t kit_category = 0;    // row of the category column, 0 "All kits"
+  std::string kit_search;
+  std::optional<std::string> selected_kit;  // id of the picked row, one for both tabs
+  float kit_scroll = 0.0f;                  // px, one offset for both tabs
+  std::string kit_save_name;
+  // What a running kit save began from, so that its answer lands on the state as it then is.
+  struct SaveOrigin {
+    std::optional<std::string> kit, kit_id;
+    std::vector<Assign> samples;
+  };
+  std::optional<SaveOrigin> save_origin;
 
   std::uint8_t pick_note = 0;  // the pad a pending file pick is for
   bool has_selection = false;

@@ -120,6 +120,7 @@ std::size_t char_count(std::string_view text) {
 }
 
 float spaced_width(const ImFont* font, float size, std::string_view text, float spacing) {
+  if (text.empty()) return 0.0f;  // an empty view may have no data, which the toolkit reads up to a NUL
   const float natural =
       font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
   return natural + spacing * static_cast<float>(char_count(text));

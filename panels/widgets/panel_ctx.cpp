@@ -220,11 +220,16 @@ void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
   apply_panel_output(std::move(before), std::move(work));
 }
 
-void PanelCtx::run_command_async(std::string_view job_key, std::string_view command, const Json& args) {
+void PanelCtx::run_command_async(std::string_view job_key, std::string_view command, const Json& args,
+                                 JobOutput output) {
   if (!editor.worker_replies) editor.worker_replies = std::make_shared<JobReplyChannel>();
   CommandJob job{JobSender(editor.worker_replies), command_context(), std::string(command), std::string(job_key),
                  args};
-  if (auto error = start_command_job(editor.jobs, std::move(job))) set_status(*error);
+  if (auto error = start_command_job(editor.jobs, std::move(job))) {
+    set_status(*error);
+    return;
+  }
+  if (output == JobOutput::Keep) ++editor.kept_job_outputs[std::string(job_key)];
 }
 
 void PanelCtx::apply_panel_output(CommandContext before, CommandContext after) {
@@ -246,7 +251,12 @@ void PanelCtx::apply_panel_output(CommandContext before, CommandContext after) {
 void PanelCtx::accept_job_replies() {
   if (!editor.worker_replies) return;
   for (JobReply& reply : editor.worker_replies->take_all()) {
-    if (!reply.result.is_error()) apply_panel_output(std::move(reply.before), std::move(reply.after));
+    bool keep = false;
+    if (auto kept = editor.kept_job_outputs.find(reply.key); kept != editor.kept_job_outputs.end()) {
+      keep = true;
+      if (--kept->second == 0) editor.kept_job_outputs.erase(kept);
+    }
+    if (!keep && !reply.result.is_error()) apply_panel_output(std::move(reply.before), std::move(reply.after));
     editor.job_results.insert_or_assign(std::move(reply.key), std::move(reply.result));
   }
 }

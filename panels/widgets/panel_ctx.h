@@ -22,6 +22,9 @@ class TapSet;
 
 using ParamPair = std::pair<std::string_view, double>;
 
+// Whether a background command's changes are applied to the instance when its answer arrives.
+enum class JobOutput : std::uint8_t { Apply, Keep };
+
 class PanelCtx {
  public:
   // [gui-thread]
@@ -75,8 +78,10 @@ class PanelCtx {
   // answer changes the instance; an error text goes to the status line.
   void run_command_sync(std::string_view name, const Json& args);
   // [gui-thread] Runs a command on a worker thread; its answer arrives in `job_results`
-  // under `job_key` at the start of a later frame.
-  void run_command_async(std::string_view job_key, std::string_view command, const Json& args);
+  // under `job_key` at the start of a later frame. With `JobOutput::Keep` what the command did to
+  // the parameters and the state text is not applied: the panel applies the answer itself.
+  void run_command_async(std::string_view job_key, std::string_view command, const Json& args,
+                         JobOutput output = JobOutput::Apply);
   // [gui-thread] Turns what a command changed into parameter edits and a new state text.
   void apply_panel_output(CommandContext before, CommandContext after);
   // [gui-thread] Applies (unless an error) and files every background answer received so far,

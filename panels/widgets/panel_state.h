@@ -48,6 +48,8 @@ struct PanelEditorState {
   std::optional<CachedCommandContext> command_context;
   // Answers of background jobs and file dialogs until a panel takes them.
   std::map<std::string, CommandResult, std::less<>> job_results;
+  // Job keys whose answers the panel applies itself, with how many such jobs run under each.
+  std::map<std::string, int, std::less<>> kept_job_outputs;
   std::vector<std::uint64_t> open_gestures;  // parameter positions, in opening order
   std::vector<PendingNoteOff> audition_note_offs;
   std::optional<FilePickRequest> file_request;

@@ -15,12 +15,17 @@ float offset(Align a, float extent) {
   return a == Align::Min ? 0.0f : (a == Align::Centre ? extent * 0.5f : extent);
 }
 
+// The toolkit reads a null text end as "up to the NUL": an empty view may have no data at all.
+std::string_view non_null(std::string_view text) { return text.empty() ? std::string_view("") : text; }
+
 ImVec2 measure(const ImFont* font, float size, std::string_view text) {
+  text = non_null(text);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 Rect draw_row(ImDrawList* dl, ImFont* font, ImVec2 point, Anchor anchor, std::string_view text,
               float size, Rgba color) {
+  text = non_null(text);
   const Rect r = anchored_rect(point, anchor, measure(font, size, text));
   dl->AddText(font, size, r.min, im(color), text.data(), text.data() + text.size());
   return r;
