@@ -179,11 +179,14 @@ void draw_details(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const std
   const float text_right = std::max(L + 158.0f, R - 148.0f);
   fitted_text(dl, {L + 158.0f, F + 9.0f}, text_right, text_of(row, "name"), 12.5f, druvon_color::text);
   elided_text(dl, {{L + 158.0f, F + 19.0f}, {text_right, F + 37.0f}}, text_of(row, "about"), 11.0f, druvon_color::dim);
-  elided_text(dl, {{L + 158.0f, F + 38.0f}, {text_right, F + 56.0f}}, kit_credits_line(row), 10.5f,
-              druvon_color::grey);
-
+  // A failed download says why in place of the credits, with "Download" to try again beside it.
   const auto install = kit_install(st.kit_list, id);
   const bool running = install && install->running;
+  const bool failed = st.download_tab && install && install->error && !running;
+  elided_text(dl, {{L + 158.0f, F + 38.0f}, {text_right, F + 56.0f}},
+              failed ? "Download failed: " + *install->error : kit_credits_line(row), 10.5f,
+              failed ? kFailed : druvon_color::grey);
+
   std::string_view label;
   if (st.download_tab)
     label = running ? "Downloading\xE2\x80\xA6" : "Download";
