@@ -312,18 +312,25 @@ TEST_F(DruvonPanelTest, CompactViewKnobsPlayTheMixAndItsHeaderShowsALoad) {
   drag(glue, 0, -133);
   EXPECT_NEAR(inst.load_param(pos("glue")), 0.6, 1e-6);
 
-  // A load under way: its text stands right of the mix selector even though the header is narrow.
+  // A load under way, or one that failed: its text stands right of the mix selector even though
+  // the header is narrow.
+  const ImVec2 load_text{767 - 66 - 8, 23};
+  frame(0, 0, false);
+  EXPECT_FALSE(painted_near(druvon_color::accent, load_text, 8.0f));
+  set_kit_loader_start([](std::function<void()>) -> std::optional<std::string> { return "no threads"; });
+  start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
+  frame(0, 0, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "failed";
   std::deque<std::function<void()>> held;
   set_kit_loader_start([&](std::function<void()> body) -> std::optional<std::string> {
     held.push_back(std::move(body));
     return std::nullopt;
   });
-  const ImVec2 load_text{767 - 66 - 8, 23};
+  use_kit("bravo");
   frame(0, 0, false);
-  EXPECT_FALSE(painted_near(druvon_color::accent, load_text, 8.0f));
   start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
   frame(0, 0, false);
-  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f));
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "loading";
   set_kit_loader_start(nullptr);
   for (auto& body : held) body();
 }
