@@ -108,6 +108,8 @@ void pad_toggle(PanelCtx& ctx, const DruvonPanelState& st, const Rect& rect, std
 
 bool header_button(HeaderRow& row, std::string_view label, std::string_view key) {
   const float width = text_width(FontFamily::proportional, 11.0f, label) + 18.0f;
+  row.full = row.full || row.right - width < row.limit;
+  if (row.full) return false;
   const Rect r{{row.right - width, row.top + 2.0f}, {row.right, row.top + 24.0f}};
   row.right -= width + 6.0f;
   return icon_button(r, "dru_btn/" + std::string(key), label, kNoIcon, ButtonStyle::Secondary, true).clicked;

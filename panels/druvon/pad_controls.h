@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -52,10 +53,13 @@ void pad_toggle(PanelCtx& ctx, const DruvonPanelState& st, const Rect& rect, std
 struct HeaderRow {
   float top = 0.0f;
   float right = 0.0f;  // moves left past each button and a 6 px gap
+  float limit = -std::numeric_limits<float>::infinity();  // no button reaches left of this
+  bool full = false;  // a button did not fit, so no later one is placed
 };
 
 // [gui-thread] A button 22 px high ending at the row's right edge, its label's width at 11 px
-// plus 18 wide; answers whether it was clicked.
+// plus 18 wide; answers whether it was clicked. A button that would cross the row's limit is
+// left out, and so is every button after it.
 bool header_button(HeaderRow& row, std::string_view label, std::string_view key);
 
 }  // namespace hm

@@ -22,6 +22,10 @@ namespace hm {
 namespace {
 
 constexpr std::size_t kGatedRow = 9, kReverseRow = 15, kMuteRow = 17, kSoloRow = 18, kRatioRow = 31, kSatRow = 37;
+constexpr float kHeaderNameRoom = 120.0f;
+constexpr float kMinDynamicsColumn = 44.0f;
+constexpr float kMinKnobRow = 78.0f;
+constexpr float kMinChokeBox = 96.0f;  // "Kit (none)" and "Group 8" whole
 constexpr std::array<std::string_view, 7> kAudioTypes = {"wav", "aif", "aiff", "flac", "mp3", "ogg", "m4a"};
 
 struct KnobGroup {
@@ -89,7 +93,8 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
   if (own_list) dl->PushClipRect(rect.min, rect.max, true);
 
   // Header: the buttons from the right ("Play" rightmost), the pad's texts in what is left.
-  HeaderRow buttons{y0, x1};
+  // A narrow editor keeps room for the pad's name and leaves out the last buttons.
+  HeaderRow buttons{y0, x1, x0 + kHeaderNameRoom};
   if (header_button(buttons, "Play", "play")) {
     if (st.clicked_at.size() > note) st.clicked_at[note] = ctx.now;
     ctx.run_command_sync("druvon_audition", Json{{"track", track_text}, {"pad", note}, {"velocity", 110}});
@@ -114,7 +119,9 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
 
   // The shown hit's waveform, then the map of layers and hits under it.
   const auto [layer, hit] = shown_pad_hit(st.selected_hit, pad);
-  const float view_h = clamp_to(0.26f * (y1 - y0), 140.0f, 240.0f);
+  // A short editor takes the view down to 100 px before its knob rows get less than they need.
+  const float view_h = std::min(clamp_to(0.26f * (y1 - y0), 140.0f, 240.0f),
+                                std::max(y1 - y0 - 32.0f - 96.0f - 6.0f - (3.0f * kMinKnobRow + 16.0f), 100.0f));
   const Rect view{{x0, y0 + 32.0f}, {x1, y0 + 32.0f + view_h}};
   draw_pad_sample_view(ctx, dl, view, track, pad, values, kit, layer, hit, kit_loading);
   const float B = view.max.y;
@@ -127,7 +134,7 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
   const float left = x0 + 8.0f, right = x1 - 8.0f, top = B + 96.0f;
   const float W = right - left, H = (y1 - 6.0f) - top;
   const float unit = (W - 36.0f) / 9.0f;
-  const float r = std::max((H - 16.0f) / 3.0f, 78.0f);
+  const float r = std::max((H - 16.0f) / 3.0f, kMinKnobRow);
   const float d = clamp_to(r - 52.0f, 24.0f, 40.0f);
   const float e = std::max(r - d - 44.0f, 0.0f) * 0.4f;
   const Rgba accent = druvon_color::accent;
@@ -182,7 +189,7 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
   std::vector<std::string> choke_labels = {"Kit (" + (kit_group ? std::to_string(*kit_group) : "none") + ")", "None"};
   for (int g = 1; g <= 8; ++g) choke_labels.push_back("Group " + std::to_string(g));
   const std::vector<std::string_view> choke_views(choke_labels.begin(), choke_labels.end());
-  if (const auto picked = dropdown({{sx + 86.0f, y2 + 48.0f}, {std::max(sx + 1.4f * h, sx + 86.0f), y2 + 68.0f}},
+  if (const auto picked = dropdown({{sx + 86.0f, y2 + 48.0f}, {std::max(sx + 1.4f * h, std::min(sx + 86.0f + kMinChokeBox, right)), y2 + 68.0f}},
                                    widget_id("dru_choke", "druvon", note_key), choke_views,
                                    choke_option(values[kPadChokeRow])))
     send_pad_set(ctx, track, note, pad_set_value(kPadChokeRow, static_cast<double>(*picked) - 1.0));
@@ -191,13 +198,17 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
   const float y3 = y2 + r + 4.0f;
   separator(dl, {left, y3 - 4.0f}, {right, y3 - 4.0f});
   section_title(dl, {left + 2.0f, y3 + 5.5f}, "EQ");
-  const float g = clamp_to(0.28f * W, 180.0f, 300.0f);
+  // A narrow editor gives the dynamics' eight columns room for their captions before the graph
+  // its width, down to 120 px; their knobs never outgrow a column.
+  const float dynamics_fixed = 16.0f + 28.0f + 16.0f + 74.0f + 6.0f;
+  const float g = std::max(std::min(clamp_to(0.28f * W, 180.0f, 300.0f), W - dynamics_fixed - 8.0f * kMinDynamicsColumn),
+                           std::min(120.0f, clamp_to(0.28f * W, 180.0f, 300.0f)));
   draw_pad_eq_graph(ctx, dl, st, {{left + 2.0f, y3 + 16.0f}, {left + g, std::max(y1 - 10.0f, y3 + 16.0f)}}, track, note,
                     values);
   const float q = left + g;
   float dx = q + 16.0f;
   const float u3 = std::max((right - dx - 28.0f - 16.0f - 74.0f - 6.0f) / 8.0f, 1.0f);
-  const float d3 = std::max(0.9f * d, 24.0f);
+  const float d3 = std::min(std::max(0.9f * d, 24.0f), std::max(u3 - 6.0f, 12.0f));
   const float kt = y3 + 14.0f + e;
   const float kc = kt + d3 / 2.0f;
   const Rgba dyn_accent = st.view_state.raw ? druvon_color::grey : accent;
