@@ -8,6 +8,7 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/util/numerics.h"
 #include "panels/druvon/druvon_pieces.h"
+#include "panels/druvon/kit_knob.h"
 #include "panels/druvon/pad_controls.h"
 #include "panels/druvon/pad_editor.h"
 #include "panels/druvon/pad_grid.h"
@@ -204,8 +205,9 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
   if (area.max.y - row2_bottom > s + 52.0f) {
     const float ky = row2_bottom + s / 2.0f + 6.0f;
     const float mid = (cx0 + cx1) / 2.0f, gap = std::min((cx1 - cx0) / 2.0f, s + 62.0f);
-    param_knob(ctx, mid - gap / 2.0f, ky, s, "glue", "GLUE", druvon_color::accent, percent_or_off_text);
-    param_knob(ctx, mid + gap / 2.0f, ky, s, "room", "ROOM", druvon_color::accent, percent_or_off_text);
+    // As played under the mix, like the kit bus strip's, so a width change never changes the reading.
+    kit_param_knob(ctx, dl, st, mid - gap / 2.0f, ky, s, cmd, "glue", "GLUE", druvon_color::accent, percent_or_off_text);
+    kit_param_knob(ctx, dl, st, mid + gap / 2.0f, ky, s, cmd, "room", "ROOM", druvon_color::accent, percent_or_off_text);
   }
   spaced_label(dl, {(cx0 + cx1) / 2.0f, area.max.y - 6.0f}, {Align::Centre, Align::Max}, "EXPAND FOR THE FULL KIT",
                druvon_color::grey);

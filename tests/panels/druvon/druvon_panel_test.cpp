@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <thread>
 
 #include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit/kit_jobs.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/rows.h"
 #include "engine/dsp/druvon/device/druvon_device.h"
@@ -154,6 +157,9 @@ TEST_F(DruvonPanelTest, MissingKitFromTheStateAndTheInstallRecord) {
   EXPECT_EQ(m->stage, "waiting");
   EXPECT_EQ(m->bytes, 0u);
   EXPECT_FALSE(m->starter);
+  DruvonPanelState view;  // the view finds the id once, so a frame reads only the install record
+  refresh_kit_view(view, gone.to_json(), 48000.0, 0.0);
+  EXPECT_EQ(view.view_missing_id, "funk-one");
   EXPECT_FALSE(missing_kit(DruvonState{}));  // names no kit
   DruvonState present;
   present.kit_id = "alpha";
@@ -291,6 +297,42 @@ TEST_F(DruvonPanelTest, KitKnobShowsTheValueAsPlayedAndStoresRelativeToTheMix) {
   use_kit("alpha", true);
   frame(0, 0, false);
   EXPECT_DOUBLE_EQ(effective_kit_param(st.view_settings, params(), glue), 0.0);
+}
+
+TEST_F(DruvonPanelTest, CompactViewKnobsPlayTheMixAndItsHeaderShowsALoad) {
+  list({"alpha"});
+  use_kit("alpha");  // its mix "Produced" glues at 0.4
+  rect = {{0, 0}, {775, 760}};
+  frame(0, 0, false);
+  // GLUE of the compact view, centred between the grid and the panel's edge, shows the 0.4 it
+  // plays: turned up seven tenths it stops at the top, 1.0 played, which stores 0.6.
+  const float W = 759, H = 708, s = 32;
+  const float grid_right = 8 + std::min(0.56f * W, 1.5f * H), mid = (grid_right + 8 + 767) / 2;
+  const ImVec2 glue{mid - (s + 62) / 2, 44 + 24 + 2 * (s + 34) + 4 + s / 2 + 6};
+  drag(glue, 0, -133);
+  EXPECT_NEAR(inst.load_param(pos("glue")), 0.6, 1e-6);
+
+  // A load under way, or one that failed: its text stands right of the mix selector even though
+  // the header is narrow.
+  const ImVec2 load_text{767 - 66 - 8, 23};
+  frame(0, 0, false);
+  EXPECT_FALSE(painted_near(druvon_color::accent, load_text, 8.0f));
+  set_kit_loader_start([](std::function<void()>) -> std::optional<std::string> { return "no threads"; });
+  start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
+  frame(0, 0, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "failed";
+  std::deque<std::function<void()>> held;
+  set_kit_loader_start([&](std::function<void()> body) -> std::optional<std::string> {
+    held.push_back(std::move(body));
+    return std::nullopt;
+  });
+  use_kit("bravo");
+  frame(0, 0, false);
+  start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
+  frame(0, 0, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "loading";
+  set_kit_loader_start(nullptr);
+  for (auto& body : held) body();
 }
 
 TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
