@@ -360,11 +360,15 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   std::vector<float> hits(128, 0.0f);
   hits[38] = 0.5f;
   meters->taps[0].write_block(hits.data(), hits.size());
+  std::vector<float> reduction(128, 0.0f);
+  reduction[38] = 4.0f;
+  meters->taps[1].write_block(reduction.data(), reduction.size());
   frame(0, 0, false);
   EXPECT_FLOAT_EQ(holds[0], 1.0f);
   EXPECT_FLOAT_EQ(meters->value(kReadPeakL), 0.0f);  // taken, so no peak between frames is lost
   EXPECT_FLOAT_EQ(st.hit_flash[38], 0.8f);
-  EXPECT_FLOAT_EQ(st.hit_level[38], 0.5f);
+  EXPECT_FLOAT_EQ(st.hit_level[38], 0.5f);  // both lights from tap 0's pad peaks
+  EXPECT_FLOAT_EQ(st.pad_gr_db[38], 4.0f);  // the pad compressors' reduction from tap 1
   EXPECT_TRUE(painted_near(rgb(0xE05545), {1272 - 1, 18}, 2.0f));   // the left bar, full and red
   EXPECT_FALSE(painted_near(rgb(0xE05545), {1272 - 1, 28}, 2.0f));  // the right one, silent
 }
