@@ -41,8 +41,9 @@ void section_title(ImDrawList* dl, ImVec2 at, std::string_view title) {
 
 // The name, note and group of the pad, cut to end before `limit`.
 void draw_header_text(ImDrawList* dl, const PadDef& pad, int choke, float x0, float mid, float limit) {
-  const float name_w = std::min(text_width(FontFamily::proportional, 14.0f, pad.name), std::max(limit - x0 - 2.0f, 0.0f));
-  elided_text(dl, {{x0 + 2.0f, mid - 10.0f}, {x0 + 2.0f + name_w, mid + 10.0f}}, pad.name, 14.0f, druvon_color::text);
+  const float room = std::max(limit - x0 - 2.0f, 0.0f);
+  const float name_w = std::min(text_width(FontFamily::proportional, 14.0f, pad.name), room);
+  elided_text(dl, {{x0 + 2.0f, mid - 10.0f}, {x0 + 2.0f + room, mid + 10.0f}}, pad.name, 14.0f, druvon_color::text);
   const std::string note_text = note_name(pad.note) + " \xC2\xB7 " + std::to_string(pad.note);
   const float note_x = x0 + 2.0f + name_w + 10.0f;
   if (note_x + text_width(FontFamily::monospace, 10.0f, note_text) > limit) return;

@@ -567,6 +567,20 @@ TEST_F(PadEditorTest, EqHandleSendsFrequencyAndGainTogether) {
   EXPECT_EQ(reset[0].args, (Json{{"track", "plugin"}, {"pad", 36}, {"set", Json{{"eq_low_hz", 120.5}, {"eq_low_db", 3.0}}}}));
 }
 
+TEST_F(PadEditorTest, WithoutTheHitTheViewSaysWhetherTheKitIsLoading) {
+  kit.reset();
+  frame(0, 0, false);
+  const int no_sample = vertices;  // "No sample"
+  loading = true;
+  frame(0, 0, false);
+  EXPECT_GT(vertices, no_sample);  // "Loading samples…", a longer text
+  // The kit without the pad's layer is the same as no kit.
+  loading = false;
+  kit = playable_kit(std::span(pads).subspan(1), 1.0);
+  frame(0, 0, false);
+  EXPECT_EQ(vertices, no_sample);
+}
+
 TEST_F(PadEditorTest, RawVeilsTheProcessingRowAndDrawsAtOddSizes) {
   st.view_state.raw = true;
   frame(0, 0, false);
