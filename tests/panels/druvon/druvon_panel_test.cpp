@@ -299,6 +299,23 @@ TEST_F(DruvonPanelTest, KitKnobShowsTheValueAsPlayedAndStoresRelativeToTheMix) {
   EXPECT_DOUBLE_EQ(effective_kit_param(st.view_settings, params(), glue), 0.0);
 }
 
+TEST_F(DruvonPanelTest, RoundRobinSwitchSetsTheMode) {
+  list({"alpha"});
+  use_kit("alpha");
+  // Right of the bus EQ in the kit bus strip (box 8..513.6 wide, top at 362): Cycle, then Random.
+  const float L = 16, R = 505.6f, x = L + 0.6f * (R - L) + 10, y = 362 + 121;
+  const ImVec2 cycle{x + (R - x) / 4, y}, random{x + 3 * (R - x) / 4, y};
+  const struct {
+    double from;
+    ImVec2 cell;
+    double to;
+  } cases[] = {{0, random, 1}, {1, cycle, 0}};
+  for (const auto& c : cases) {
+    set("rr_mode", c.from);
+    EXPECT_EQ(click(c.cell), (Edit{{pos("rr_mode"), c.to}})) << c.from;
+  }
+}
+
 TEST_F(DruvonPanelTest, CompactViewKnobsPlayTheMixAndItsHeaderShowsALoad) {
   list({"alpha"});
   use_kit("alpha");  // its mix "Produced" glues at 0.4
