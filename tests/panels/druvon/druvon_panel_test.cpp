@@ -299,6 +299,24 @@ TEST_F(DruvonPanelTest, KitKnobShowsTheValueAsPlayedAndStoresRelativeToTheMix) {
   EXPECT_DOUBLE_EQ(effective_kit_param(st.view_settings, params(), glue), 0.0);
 }
 
+TEST_F(DruvonPanelTest, RawGreysTheKitBusButItsLevel) {
+  list({"alpha"});
+  // Row 1 of the kit bus strip (box 8..513.6 wide, top at 362): LEVEL first, SIZE sixth, whose
+  // arc its default of 0.35 draws; the bus EQ's LOW below, its arc drawn at +3 dB.
+  set("bus_low_db", 3);
+  const float L = 16, D = 505.6f - L;
+  const auto row1 = [&](int i) { return ImVec2{L + (D - 24) / 7 * (i + 0.5f), 362 + 41}; };
+  const ImVec2 level = row1(0), size = row1(5), low{L + 0.15f * D * 0.5f, 362 + 111};
+  for (const bool raw : {false, true}) {
+    use_kit("alpha", raw);
+    frame(0, 0, false);
+    EXPECT_TRUE(painted_near(druvon_color::accent, level, 16.0f)) << raw;
+    EXPECT_EQ(painted_near(druvon_color::accent, size, 16.0f), !raw);
+    EXPECT_EQ(painted_near(druvon_color::grey, size, 16.0f), raw);
+    EXPECT_EQ(painted_near(druvon_color::accent, low, 14.0f), !raw);
+  }
+}
+
 TEST_F(DruvonPanelTest, RoundRobinSwitchSetsTheMode) {
   list({"alpha"});
   use_kit("alpha");
