@@ -10,6 +10,12 @@
 
 namespace hm {
 
+Rgba faded_colour(Rgba c, std::uint8_t alpha) {
+  Rgba out = scale_rgb(c, static_cast<float>(alpha) / 255.0f);
+  out.a = alpha;
+  return out;
+}
+
 WaveformOutline waveform_outline(const Rect& r, std::span<const std::pair<float, float>> peaks, float scale,
                                  bool reversed, PadGainFn gain, const PadEnvelope& envelope) {
   WaveformOutline out;
@@ -46,9 +52,7 @@ void draw_waveform_peaks(ImDrawList* dl, const Rect& r, std::span<const std::pai
                          bool reversed, PadGainFn gain, const PadEnvelope& envelope, Rgba colour) {
   const WaveformOutline o = waveform_outline(r, peaks, scale, reversed, gain, envelope);
   if (o.top.empty()) return;
-  Rgba fill = scale_rgb(colour, 89.0f / 255.0f);
-  fill.a = 89;
-  fill_between_curves(dl, o.top, o.bottom, fill);
+  fill_between_curves(dl, o.top, o.bottom, faded_colour(colour, 89));
   if (colour == Rgba{}) return;
   for (const auto* line : {&o.top, &o.bottom})
     dl->AddPolyline(line->data(), static_cast<int>(line->size()), im(colour), ImDrawFlags_None, 1.0f);

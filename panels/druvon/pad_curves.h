@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ struct WaveformOutline {
 // for fewer than two pairs.
 WaveformOutline waveform_outline(const Rect& r, std::span<const std::pair<float, float>> peaks, float scale,
                                  bool reversed, PadGainFn gain, const PadEnvelope& envelope);
+
+// [any-thread] A colour's R, G and B times alpha / 255 with that alpha: the same hue, as faint.
+Rgba faded_colour(Rgba c, std::uint8_t alpha);
 
 // [gui-thread] The band filled in the colour at 89/255 (alpha 89) with both outlines 1 px in the
 // colour itself.

@@ -29,12 +29,6 @@ BiquadCoeffs band_section(const PadEqBand& band, const PadValues& v) {
                        static_cast<float>(gain));
 }
 
-Rgba faded(Rgba c, std::uint8_t alpha) {
-  Rgba out = scale_rgb(c, static_cast<float>(alpha) / 255.0f);
-  out.a = alpha;
-  return out;
-}
-
 }  // namespace
 
 void draw_pad_eq_graph(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, const Rect& plot,
@@ -50,7 +44,7 @@ void draw_pad_eq_graph(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st
   for (std::size_t b = 0; b < sections.size(); ++b) sections[b] = band_section(pad_eq_bands()[b], values);
   const auto n = static_cast<std::size_t>(std::fmax(std::floor(plot.width() / 2.0f), 16.0f));
   const std::vector<ImVec2> curve = eq_response_points(plot, axis, sections, n);
-  fill_under_curve(dl, curve, ym, faded(curve_colour, 0x3F), faded(curve_colour, 0x05));
+  fill_under_curve(dl, curve, ym, faded_colour(curve_colour, 0x3F), faded_colour(curve_colour, 0x05));
   dl->AddPolyline(curve.data(), static_cast<int>(curve.size()), im(curve_colour), ImDrawFlags_None, 1.6f);
 
   const std::string note_key = std::to_string(note);
