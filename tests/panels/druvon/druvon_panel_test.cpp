@@ -299,6 +299,24 @@ TEST_F(DruvonPanelTest, KitKnobShowsTheValueAsPlayedAndStoresRelativeToTheMix) {
   EXPECT_DOUBLE_EQ(effective_kit_param(st.view_settings, params(), glue), 0.0);
 }
 
+TEST_F(DruvonPanelTest, RawGreysTheKitBusButItsLevel) {
+  list({"alpha"});
+  // Row 1 of the kit bus strip (box 8..513.6 wide, top at 362): LEVEL first, SIZE sixth, whose
+  // arc its default of 0.35 draws; the bus EQ's LOW below, its arc drawn at +3 dB.
+  set("bus_low_db", 3);
+  const float L = 16, D = 505.6f - L;
+  const auto row1 = [&](int i) { return ImVec2{L + (D - 24) / 7 * (i + 0.5f), 362 + 41}; };
+  const ImVec2 level = row1(0), size = row1(5), low{L + 0.15f * D * 0.5f, 362 + 111};
+  for (const bool raw : {false, true}) {
+    use_kit("alpha", raw);
+    frame(0, 0, false);
+    EXPECT_TRUE(painted_near(druvon_color::accent, level, 16.0f)) << raw;
+    EXPECT_EQ(painted_near(druvon_color::accent, size, 16.0f), !raw);
+    EXPECT_EQ(painted_near(druvon_color::grey, size, 16.0f), raw);
+    EXPECT_EQ(painted_near(druvon_color::accent, low, 14.0f), !raw);
+  }
+}
+
 TEST_F(DruvonPanelTest, RoundRobinSwitchSetsTheMode) {
   list({"alpha"});
   use_kit("alpha");
@@ -388,6 +406,43 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   EXPECT_FLOAT_EQ(st.pad_gr_db[38], 4.0f);  // the pad compressors' reduction from tap 1
   EXPECT_TRUE(painted_near(rgb(0xE05545), {1272 - 1, 18}, 2.0f));   // the left bar, full and red
   EXPECT_FALSE(painted_near(rgb(0xE05545), {1272 - 1, 28}, 2.0f));  // the right one, silent
+}
+
+TEST_F(DruvonPanelTest, KitListAndSaveAnswersReachTheListAndTheStatusLine) {
+  use_kit("alpha");
+  const auto answer = [&](const char* key, CommandResult r) {
+    editor.job_results.insert_or_assign(key, std::move(r));
+    frame(0, 0, false);
+  };
+  const auto status = [&] { return editor.status ? editor.status->text : std::string("(none)"); };
+  // A failed listing: shown as an error, the list still absent, so it is asked for again.
+  st.kits_pending = true;
+  answer("dru_kits", CommandResult::error("cannot list"));
+  EXPECT_EQ(status(), "cannot list");
+  EXPECT_TRUE(editor.status->is_error);
+  EXPECT_FALSE(st.kit_list);
+  EXPECT_TRUE(st.kits_pending);
+  const Json listed{{"installed", Json::array({Json{{"id", "alpha"}}})}};
+  answer("dru_kits", CommandResult::value(listed));
+  EXPECT_EQ(st.kit_list, listed);
+  EXPECT_FALSE(st.kits_pending);
+  // A saved kit: named on the status line (nothing when the answer names none) and listed afresh.
+  const struct {
+    Json reply;
+    const char* text;
+  } saves[] = {{Json{{"saved", "Mine"}, {"id", "mine"}}, "Saved kit Mine"}, {Json::object(), "Saved kit "}};
+  for (const auto& c : saves) {
+    st.kit_list = listed;
+    st.kits_pending = false;
+    answer("dru_save", CommandResult::value(c.reply));
+    EXPECT_EQ(status(), c.text);
+    EXPECT_FALSE(editor.status->is_error);
+    EXPECT_FALSE(st.kit_list);
+    EXPECT_TRUE(st.kits_pending);
+  }
+  answer("dru_save", CommandResult::error("cannot write"));
+  EXPECT_EQ(status(), "cannot write");
+  EXPECT_TRUE(editor.status->is_error);
 }
 
 TEST_F(DruvonPanelTest, FilePicksAssignToThePadTheyWereAskedFor) {
