@@ -26,9 +26,6 @@ std::string missing_kit_title(const MissingKit& m);
 // failed download with "Retry" and "Browse kits", or one that is nowhere to be had.
 void draw_missing_kit_card(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Rect& area, const MissingKit& m);
 
-// [any-thread] A mic's balance: "C" near the centre, else "L" or "R" and a whole percentage.
-std::string mic_pan_text(double pan);
-
 // [gui-thread] The mic mixer strip: `box` spans the kit bus strip's width from its bottom edge to
 // the content area's bottom. One column per mic of the view kit, each a name, a mute button and
 // LEVEL and PAN knobs, every change a `druvon_mic_set`.

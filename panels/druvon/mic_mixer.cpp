@@ -35,11 +35,6 @@ Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr
 
 }  // namespace
 
-std::string mic_pan_text(double pan) {
-  if (std::fabs(pan) < 0.005) return "C";
-  return (pan < 0 ? "L" : "R") + format_fixed(std::fabs(pan) * 100.0, 0);
-}
-
 void mic_knob(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, float cx, float cy, float size,
               std::string_view track, const std::string& mic, std::size_t row, std::string_view caption) {
   const ParamSpec& spec = MicParamTable[row];
@@ -66,7 +61,7 @@ void mic_knob(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, float c
             now.mute > 0.5 ? druvon_color::grey : druvon_color::accent, hot);
   spaced_label(dl, {cx, cy + r + 9.0f}, kCentre, caption, druvon_color::dim);
   family_text(dl, FontFamily::monospace, {cx, cy + r + 22.0f}, kCentre,
-              row == 0 ? signed_db_text(outcome.shown) : mic_pan_text(outcome.shown), 9.5f,
+              row == 0 ? signed_db_text(outcome.shown) : pad_value_text(1, outcome.shown), 9.5f,
               hot ? palette::white : druvon_color::text);
   hover_text(resp, spec.help, "Drag up/down \xC2\xB7 double-click to reset");
 }

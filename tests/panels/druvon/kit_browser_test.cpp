@@ -482,12 +482,6 @@ TEST_F(KitBrowserTest, MixerDragsSendsAndResets) {
   EXPECT_EQ(sent[0].args, (Json{{"track", "plugin"}, {"mic", "Close"}, {"mute", true}}));
 }
 
-TEST(MicPanText, Centre) {
-  EXPECT_EQ(mic_pan_text(0.004), "C");
-  EXPECT_EQ(mic_pan_text(-0.5), "L50");
-  EXPECT_EQ(mic_pan_text(1.0), "R100");
-}
-
 TEST_F(KitBrowserTest, DrawsEverySectionAtOddSizes) {
   const std::vector<Rect> rects = {{{0, 0}, {1280, 778}}, {{0, 0}, {776, 600}}, {{0, 0}, {775, 600}},
                                    {{0, 0}, {900, 260}},  {{3, 5}, {121, 77}},  {{0, 0}, {1, 1}}};
