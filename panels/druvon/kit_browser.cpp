@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/commands/druvon.h"
@@ -125,23 +126,28 @@ void draw_row(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Json& r
   dl->AddLine({xl, y0 + kRowHeight}, {xr, y0 + kRowHeight}, im(druvon_color::card), 1.0f);
   dl->AddRectFilled({L + 167.0f, y0 + 10.0f}, {L + 170.0f, y0 + 34.0f}, im(druvon_color::accent), 1.0f);
 
-  // The title gives way to its labels and the size line rather than running under them.
+  // The title gives way to its labels, and they to the size line, rather than running under them.
+  const std::string size_line = kit_row_size_line(row, st.download_tab);
+  const float top_limit = xr - 24.0f - text_width(FontFamily::monospace, 9.5f, size_line);
   const std::string category = to_upper_unicode(text_of(row, "category"));
   const bool loaded = !st.download_tab && id == loaded_id;
   const float labels = (category.empty() ? 0.0f : spaced_label_width(category) + 10.0f) +
                        (loaded ? spaced_label_width("LOADED") + 10.0f : 0.0f);
-  const float title_end = fitted_text(dl, {L + 179.0f, y0 + 14.0f}, std::max(L + 219.0f, xr - 130.0f - labels),
-                                      text_of(row, "name"), 12.5f, druvon_color::text);
-  float x = title_end;
-  if (!category.empty())
-    x = spaced_label(dl, {x + 10.0f, y0 + 14.0f}, kLeftCentre, category, druvon_color::accent).max.x;
-  if (loaded) spaced_label(dl, {x + 10.0f, y0 + 14.0f}, kLeftCentre, "LOADED", druvon_color::accent);
-  elided_text(dl, {{L + 179.0f, y0 + 24.0f}, {std::max(L + 179.0f, xr - 130.0f), y0 + 40.0f}},
+  float x = fitted_text(dl, {L + 179.0f, y0 + 14.0f}, std::max(L + 219.0f, top_limit - labels),
+                        text_of(row, "name"), 12.5f, druvon_color::text);
+  for (const std::string_view label : {std::string_view(category), std::string_view(loaded ? "LOADED" : "")}) {
+    if (label.empty()) continue;
+    if (x + 10.0f + spaced_label_width(label) > top_limit) break;
+    x = spaced_label(dl, {x + 10.0f, y0 + 14.0f}, kLeftCentre, label, druvon_color::accent).max.x;
+  }
+  // The second line leaves room for an install's bar or error, and runs on when there is none.
+  const auto install = kit_install(st.kit_list, id);
+  elided_text(dl, {{L + 179.0f, y0 + 24.0f}, {std::max(L + 179.0f, xr - (install ? 130.0f : 12.0f)), y0 + 40.0f}},
               kit_row_second_line(row), 10.5f, druvon_color::dim);
-  family_text(dl, FontFamily::monospace, {xr - 12.0f, y0 + 14.0f}, kRightCentre,
-              kit_row_size_line(row, st.download_tab), 9.5f, druvon_color::grey);
+  family_text(dl, FontFamily::monospace, {xr - 12.0f, y0 + 14.0f}, kRightCentre, size_line, 9.5f,
+              druvon_color::grey);
 
-  if (const auto install = kit_install(st.kit_list, id)) {
+  if (install) {
     if (install->running) {
       dl->AddRectFilled({xr - 122.0f, y0 + 26.0f}, {xr - 12.0f, y0 + 31.0f}, im(rgb(0x17191D)), 2.0f);
       if (install->share > 0.0f)
@@ -154,8 +160,7 @@ void draw_row(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Json& r
 
   if (resp.clicked || resp.double_clicked) st.selected_kit = std::string(id);
   if (resp.double_clicked) row_action(ctx, st, row, track);
-  if (const auto install = kit_install(st.kit_list, id); install && install->error && !install->running)
-    hover_text(resp, "The download failed", *install->error);
+  if (install && install->error && !install->running) hover_text(resp, "The download failed", *install->error);
 }
 
 void draw_details(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const std::vector<const Json*>& rows,
@@ -413,7 +418,7 @@ void apply_kit_save(PanelCtx& ctx, DruvonPanelState& st, const Json& answer) {
   // Another kit loaded meanwhile: the save's kit is in the library, the state stays with that kit.
   if (state.kit != origin->kit || state.kit_id != origin->kit_id) return;
   state.kit = std::string(path);
-  state.kit_id = std::string(id);
+  state.kit_id = id.empty() ? std::nullopt : std::optional<std::string>(id);
   for (const Assign& saved : origin->samples)
     if (const auto it = std::find(state.samples.begin(), state.samples.end(), saved); it != state.samples.end())
       state.samples.erase(it);
