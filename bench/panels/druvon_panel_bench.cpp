@@ -14,6 +14,7 @@
 #include "clap-plugins/gui/offscreen_editor.h"
 #include "engine/dsp/druvon/device/demo_kit.h"
 #include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit/kit_jobs.h"
 
 namespace hm {
 namespace {
@@ -62,6 +63,12 @@ void BM_DruvonPanelFrameCpu(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) {
     shot->link->feed_audio(tick, tick, 120.0, true, keys);
     build_editor_frame(*shot->editor, 1280, 800, 1.0f);
+  }
+  // The figure is only worth having for a kit in play.
+  const auto request = kit_load_request(kit, 48000.0);
+  if (!request || kit_job_status(kit_load_key(*request)).state != KitJobStatus::State::Ready) {
+    state.SkipWithError("the kit did not load");
+    return;
   }
   shot->editor->pending_events = {InputEvent::moved(640, 300)};
   time_editor_frames(state, *shot, 1280, 800, keys);

@@ -18,18 +18,9 @@ namespace hm {
 std::string folder_text(const std::filesystem::path& folder) {
   const std::string text = folder.string();
   if (is_valid_utf8(text)) return text;
-  std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = decode_utf8(text, pos);
-    if (c.length == 0 || c.code < 0) {
-      out += "\xEF\xBF\xBD";
-      pos += c.length ? c.length : 1;
-    } else {
-      out.append(text, pos, c.length);
-      pos += c.length;
-    }
-  }
-  return out;
+  return map_characters(text, [](long code, std::string_view bytes) {
+    return code < 0 ? std::string("\xEF\xBF\xBD") : std::string(bytes);
+  });
 }
 
 std::string kit_load_state(const std::optional<std::string>& old_text, const std::filesystem::path& folder,

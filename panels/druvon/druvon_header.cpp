@@ -171,10 +171,15 @@ void draw_druvon_header(PanelCtx& ctx, ImDrawList* dl, const Rect& panel, Druvon
     x1 = link_left - 36.0f;
   }
 
-  const bool loading = in.job.state == KitJobStatus::State::Loading;
+  // A narrow header still says that the kit is on its way, or that it will not come.
+  const bool loading =
+      in.job.state == KitJobStatus::State::Loading || in.job.state == KitJobStatus::State::Failed;
   const std::string load = kit_load_text(in.job, st.kit_state);
+  // A wide header keeps 96 px for the category caption; a narrow one shows none, so its load
+  // state may come up to the mix selector.
+  const float reserve = in.wide ? 96.0f : 0.0f;
   const auto fits = [&](float right, std::string_view text) {
-    return x0 + 96.0f < right - kCharWidth * static_cast<float>(char_count(text));
+    return x0 + reserve < right - kCharWidth * static_cast<float>(char_count(text));
   };
   if ((in.wide || loading) && !load.empty() && fits(x1, load)) {
     const bool ready = in.job.state == KitJobStatus::State::Ready;

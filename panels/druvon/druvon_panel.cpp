@@ -8,6 +8,9 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/util/numerics.h"
 #include "panels/druvon/druvon_pieces.h"
+#include "panels/druvon/kit_knob.h"
+#include "panels/druvon/pad_controls.h"
+#include "panels/druvon/pad_editor.h"
 #include "panels/druvon/pad_grid.h"
 #include "panels/widgets/param_widgets.h"
 #include "panels/widgets/text.h"
@@ -172,7 +175,12 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
       panel_card(dl, {{bus.min.x, bus.max.y + 8.0f}, {bus.max.x, std::max(bus.max.y + 8.0f, area.max.y)}},
                  "MIC MIXER  \xC2\xB7  " + std::to_string(kit.mics.size()) + " MICS ON EVERY PAD");
     const Rect right{{grid.max.x + 8.0f, area.min.y}, {std::max(grid.max.x + 8.0f, area.max.x), area.max.y}};
-    panel_card(dl, right, st.browser_open ? "KITS" : selected ? selected->name : "");
+    if (st.browser_open)
+      panel_card(dl, right, "KITS");
+    else
+      draw_pad_editor(ctx, dl, st, right, track, kit.pads, st.selected_pad,
+                      job.state == KitJobStatus::State::Ready ? job.kit.get() : nullptr,
+                      job.state == KitJobStatus::State::Loading);
     return;
   }
 
@@ -183,13 +191,23 @@ void draw_druvon_panel(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::str
   elided_text(dl, {{cx0, area.min.y}, {cx1, area.min.y + 18.0f}}, selected ? selected->name : "", 12.5f,
               druvon_color::text);
   const float s = clamp_to((H - 24.0f - 114.0f - 16.0f) / 3.0f, 18.0f, 32.0f);
-  const float row2 = area.min.y + 24.0f + (s + 34.0f) + 4.0f;
+  const float row1 = area.min.y + 24.0f;
+  const float row2 = row1 + (s + 34.0f) + 4.0f;
+  static constexpr PadKnobItem kRow1[] = {{2, "TUNE"}, {7, "DECAY"}};
+  static constexpr PadKnobItem kRow2[] = {{0, "LEVEL"}, {13, "DRIVE"}};
+  if (selected) {
+    pad_knob_row(ctx, dl, st, {{cx0, row1}, {cx1, row1 + s + 34.0f}}, s, track, st.selected_pad, kRow1,
+                 druvon_color::accent);
+    pad_knob_row(ctx, dl, st, {{cx0, row2}, {cx1, row2 + s + 34.0f}}, s, track, st.selected_pad, kRow2,
+                 druvon_color::accent);
+  }
   const float row2_bottom = row2 + s + 34.0f;
   if (area.max.y - row2_bottom > s + 52.0f) {
     const float ky = row2_bottom + s / 2.0f + 6.0f;
     const float mid = (cx0 + cx1) / 2.0f, gap = std::min((cx1 - cx0) / 2.0f, s + 62.0f);
-    param_knob(ctx, mid - gap / 2.0f, ky, s, "glue", "GLUE", druvon_color::accent, percent_or_off_text);
-    param_knob(ctx, mid + gap / 2.0f, ky, s, "room", "ROOM", druvon_color::accent, percent_or_off_text);
+    // As played under the mix, like the kit bus strip's, so a width change never changes the reading.
+    kit_param_knob(ctx, dl, st, mid - gap / 2.0f, ky, s, cmd, "glue", "GLUE", druvon_color::accent, percent_or_off_text);
+    kit_param_knob(ctx, dl, st, mid + gap / 2.0f, ky, s, cmd, "room", "ROOM", druvon_color::accent, percent_or_off_text);
   }
   spaced_label(dl, {(cx0 + cx1) / 2.0f, area.max.y - 6.0f}, {Align::Centre, Align::Max}, "EXPAND FOR THE FULL KIT",
                druvon_color::grey);

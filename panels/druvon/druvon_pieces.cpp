@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/dsp/druvon/rows.h"
 #include "engine/util/number_text.h"
+#include "engine/util/numerics.h"
+#include "panels/widgets/value_format.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/text.h"
 
@@ -40,5 +43,60 @@ std::string loosen_text(double v) { return v < 0.05 ? "off" : format_fixed(v, 1)
 std::string vary_vel_text(double v) { return v < 0.005 ? "off" : "\xC2\xB1" + format_fixed(24.0 * v, 0); }
 std::string xfade_text(double v) { return v < 0.5 ? "hard" : format_fixed(v, 0) + " vel"; }
 std::string voices_text(double v) { return format_fixed(v, 0); }
+
+namespace {
+
+// An explicit sign on the number as written: "+0" for what rounds to zero from either side.
+std::string signed_text(double v, int decimals) {
+  std::string text = format_fixed(v, decimals);
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text.front() == '-' ? text : "+" + text;
+}
+
+}  // namespace
+
+std::string pad_value_text(std::size_t row, double v) {
+  const ParamSpec& spec = PadParamTable.at(row);
+  const std::string_view unit = spec.unit;
+  switch (row) {
+    case 1:
+      if (std::fabs(v) < 0.005) return "C";
+      return (v < 0.0 ? "L" : "R") + format_fixed(100.0 * std::fabs(v), 0);
+    case 7:
+      if (v >= 9999.5) return "full";
+      break;
+    case 10:
+      if (v >= 19990.0) return "off";
+      break;
+    case 11:
+      if (v <= 20.5) return "off";
+      break;
+    case kPadChokeRow: {
+      const int n = round_to<int>(v);
+      return n == -1 ? "kit" : n == 0 ? "none" : std::to_string(n);
+    }
+    default:
+      break;
+  }
+  if (unit == "dB") return signed_db_text(v);
+  if (unit == "st") {
+    if (std::fabs(v) < 0.05) return "0 st";
+    return signed_text(v, std::fabs(v - std::round(v)) <= 0.01 ? 0 : 1) + " st";
+  }
+  if (unit == "ct") return signed_text(v, 0) + " ct";
+  if (unit == "Q") return "Q " + format_fixed(v, 1);
+  if (unit == ":1") return v <= 1.001 ? "off" : format_fixed(v, 1) + ":1";
+  if (unit == "enum") {
+    static constexpr const char* kKinds[] = {"soft", "tape", "tube", "hard"};
+    const int n = round_to<int>(v);
+    return n >= 0 && n <= 3 ? kKinds[n] : "";
+  }
+  if (unit == "ms") {
+    if (v >= 1000.0) return format_fixed(v / 1000.0, 2) + " s";
+    return format_fixed(v, v >= 100.0 ? 0 : 1) + " ms";
+  }
+  if (unit == "Hz") return format_hz(v);
+  return format_fixed(100.0 * v, 0) + " %";
+}
 
 }  // namespace hm

@@ -47,6 +47,10 @@ std::string vary_vel_text(double v);        // "off" below 0.005, else "±" and 
 std::string xfade_text(double v);           // "hard" below 0.5, else whole velocity steps
 std::string voices_text(double v);          // a whole number
 
+// [any-thread] The text under a pad knob: row `row` (0..38) of the pad parameter table at `v`,
+// by the row's unit and meaning ("L25", "full", "off", "3.50 kHz", "kit", "+7 st", "1.5:1").
+std::string pad_value_text(std::size_t row, double v);
+
 // [gui-thread] Druvon's mark in the square: the stored picture in the accent colour from 48 px
 // up while a renderer can show it, else the same mark in vectors, in shades of `colour`.
 void draw_druvon_mark(ImDrawList* dl, const Rect& square, Rgba colour);

@@ -6,6 +6,7 @@
 
 #include "engine/util/numerics.h"
 #include "panels/druvon/druvon_pieces.h"
+#include "panels/druvon/pad_controls.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
 #include "panels/widgets/text.h"
@@ -14,6 +15,8 @@ namespace hm {
 namespace {
 
 constexpr std::size_t kHitRow = 38;
+// The pad's `hit` stops here: in one-hit mode a later hit of a layer plays and shows as this one.
+constexpr std::size_t kMaxPickedHit = 8;
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(round_to<int>(v), 0, 255)); }
 
@@ -34,7 +37,9 @@ HitColumn hit_column(float left, float right, std::uint8_t lo, std::uint8_t hi, 
   return c;
 }
 
-int pad_hit_mode(const PadValues& values) { return std::max(round_to<int>(values[kHitRow]), 0); }
+int pad_hit_mode(const PadValues& values) {
+  return std::clamp(round_to<int>(values[kHitRow]), 0, static_cast<int>(kMaxPickedHit));
+}
 
 void draw_layer_hit_map(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, float x0, float x1, float top,
                         std::string_view track, const PadDef& pad, const PadValues& values, std::size_t shown_hit) {
@@ -56,8 +61,8 @@ void draw_layer_hit_map(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, flo
     static constexpr std::string_view modes[] = {"Cycle hits", "One hit"};
     if (const auto picked = segment_picker(sel, widget_id("dru_hitmode", "druvon", std::to_string(pad.note)), modes,
                                            one_hit ? 1 : 0, druvon_color::accent)) {
-      const std::size_t hit = *picked == 1 ? std::min(shown_hit + 1, most) : 0;
-      ctx.run_command_sync("druvon_pad_set", Json{{"track", track_text}, {"pad", pad.note}, {"set", Json{{"hit", static_cast<double>(hit)}}}});
+      const std::size_t hit = *picked == 1 ? std::min({shown_hit + 1, most, kMaxPickedHit}) : 0;
+      send_pad_set(ctx, track, pad.note, Json{{"hit", static_cast<double>(hit)}});
       if (*picked == 1) {
         if (st.clicked_at.size() > pad.note) st.clicked_at[pad.note] = ctx.now;
         ctx.run_command_sync("druvon_audition", Json{{"track", track_text}, {"pad", pad.note}, {"velocity", 110}});
@@ -102,13 +107,13 @@ void draw_layer_hit_map(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, flo
                     std::to_string(layer.vel[0]) + "\xE2\x80\x93" + std::to_string(layer.vel[1]), 8.5f,
                     selected ? rgb(0x17140E) : druvon_color::dim);
       if (resp.clicked) {
-        st.selected_hit = std::pair{k, j};
-        if (one_hit)
-          ctx.run_command_sync("druvon_pad_set", Json{{"track", track_text}, {"pad", pad.note}, {"set", Json{{"hit", static_cast<double>(j + 1)}}}});
+        const std::size_t picked = one_hit ? std::min(j, kMaxPickedHit - 1) : j;
+        st.selected_hit = std::pair{k, picked};
+        if (one_hit) send_pad_set(ctx, track, pad.note, Json{{"hit", static_cast<double>(picked + 1)}});
         ctx.run_command_sync("druvon_audition", Json{{"track", track_text},
                                                      {"pad", pad.note},
                                                      {"velocity", std::min<int>(layer.vel[1], 127)},
-                                                     {"hit", j + 1}});
+                                                     {"hit", picked + 1}});
         if (st.clicked_at.size() > pad.note) st.clicked_at[pad.note] = ctx.now;
       }
       hover_text(resp, "Layer " + std::to_string(k + 1) + " (velocity " + std::to_string(layer.vel[0]) + "\xE2\x80\x93" +

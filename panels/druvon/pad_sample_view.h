@@ -49,7 +49,7 @@ std::string sounding_text(float ms);
 
 // [gui-thread] The view of hit `hit` of layer `layer` in `box`; without the hit's samples (no kit,
 // or not that far) the text "No sample", or "Loading samples…" while the kit loads.
-void draw_pad_sample_view(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, const Rect& box,
+void draw_pad_sample_view(PanelCtx& ctx, ImDrawList* dl, const Rect& box,
                           std::string_view track, const PadDef& pad, const PadValues& values,
                           const PlayableKit* kit, std::size_t layer, std::size_t hit, bool kit_loading);
 

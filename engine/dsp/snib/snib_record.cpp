@@ -1,3 +1,5 @@
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,13 +19,14 @@ constexpr std::string_view kFeatures[] = {"sampler", "stereo"};
 
 // [main-thread] eight sung-like cuts of a recording written for the benchmark: a harmonic tone
 // with vibrato, 44.1 kHz stereo (so every voice resamples), each cut 1.5 s and looped while held.
-// The recording goes to the saved-recordings folder when QUORVANE_SNIBS_DIR names one, else to
-// the temporary folder; none when it cannot be written.
+// The recording goes to the saved-recordings folder: the one QUORVANE_SNIBS_DIR names, else a
+// folder of the case's own in the temporary folder, which the variable then names; none when it
+// cannot be written.
 std::optional<std::string> bench_state() {
   namespace fs = std::filesystem;
-  const fs::path dir = std::getenv("QUORVANE_SNIBS_DIR") ? hm::saved_slices_dir()
-                                                         : fs::temp_directory_path() / "hushmere-bench-snib";
-  const fs::path file = dir / "bench_voice.wav";
+  if (!std::getenv("QUORVANE_SNIBS_DIR"))
+    setenv("QUORVANE_SNIBS_DIR", (fs::temp_directory_path() / "hushmere-bench-snib").c_str(), 1);
+  const fs::path file = hm::saved_slices_dir() / "bench_voice.wav";
   constexpr double kRate = 44100.0;
   constexpr std::size_t kCuts = 8;
   constexpr double kCut = 1.5;

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "engine/dsp/druvon/device/demo_kit.h"
 
 namespace {
 
@@ -89,6 +92,40 @@ TEST(HushmereShot, VoltarnPanelWithItsListRead) {
   EXPECT_GT(bright, 0xA0);
   std::filesystem::remove(out);
   std::filesystem::remove_all(settings);
+}
+
+// Druvon over a library of one kit, its state handed in: with --wait the device is built and fed
+// offline, so its kit is loaded before the frames and the header reads the kit's size in grey,
+// where a device never fed would read nothing and a load under way "LOADING" in the accent.
+TEST(HushmereShot, DruvonWaitsForItsKit) {
+  const auto dir = std::filesystem::temp_directory_path() / "hm_shot_druvon";
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(hm::write_demo_kit(dir / "demo-two-mic"));
+  std::ofstream(dir / "state.json") << R"({"kit":")" << (dir / "demo-two-mic").string() << R"(","kit_id":"demo-two-mic"})";
+  const auto out = dir / "shot.png";
+  const std::string env = "QUORVANE_KITS_DIR=" + dir.string() + " QUORVANE_PACKS_URL=file://" + (dir / "none").string() +
+                          "/ QUORVANE_SETTINGS_DIR=" + (dir / "settings").string() + " ";
+  if (std::system((env + HUSHMERE_SHOT + " druvon --state " + (dir / "state.json").string() + " --wait 20 --out " +
+                   out.string() + " > /dev/null 2>&1")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "no offscreen OpenGL here";
+  Png png;
+  png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+  ASSERT_NE(png.data, nullptr);
+  ASSERT_EQ(std::tie(png.w, png.h), std::make_tuple(1280, 800));
+  // The load state, right-aligned left of the link in the header band.
+  int grey = 0;
+  bool accent = false;
+  for (int y = 14; y < 32; ++y)
+    for (int x = 840; x < 1000; ++x) {
+      const std::uint32_t c = png.at(x, y);
+      const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (r > g + 0x30 && g > b + 0x30) accent = true;
+      grey = std::max(grey, b);
+    }
+  EXPECT_GT(grey, 0x40);
+  EXPECT_FALSE(accent);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HushmereShot, WaitEndsOnceNothingIsLeftToAnswer) {

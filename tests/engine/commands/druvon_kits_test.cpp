@@ -174,5 +174,10 @@ TEST(DruvonKitSizes, MegabytesHaveOneDecimalHalvesAway) {
   for (const auto& [bytes, mb] : cases) EXPECT_EQ(megabytes_json(bytes), Json(mb)) << bytes;
 }
 
+TEST(DruvonFolderText, BytesThatAreNoUnicodeBecomeReplacementCharacters) {
+  EXPECT_EQ(folder_text("/kits/caf\xC3\xA9"), "/kits/caf\xC3\xA9");
+  EXPECT_EQ(folder_text("/kits/a\xFF\xFE" "b"), "/kits/a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+}
+
 }  // namespace
 }  // namespace hm

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <thread>
 
 #include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit/kit_jobs.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/rows.h"
 #include "engine/dsp/druvon/device/druvon_device.h"
@@ -154,6 +157,9 @@ TEST_F(DruvonPanelTest, MissingKitFromTheStateAndTheInstallRecord) {
   EXPECT_EQ(m->stage, "waiting");
   EXPECT_EQ(m->bytes, 0u);
   EXPECT_FALSE(m->starter);
+  DruvonPanelState view;  // the view finds the id once, so a frame reads only the install record
+  refresh_kit_view(view, gone.to_json(), 48000.0, 0.0);
+  EXPECT_EQ(view.view_missing_id, "funk-one");
   EXPECT_FALSE(missing_kit(DruvonState{}));  // names no kit
   DruvonState present;
   present.kit_id = "alpha";
@@ -293,6 +299,77 @@ TEST_F(DruvonPanelTest, KitKnobShowsTheValueAsPlayedAndStoresRelativeToTheMix) {
   EXPECT_DOUBLE_EQ(effective_kit_param(st.view_settings, params(), glue), 0.0);
 }
 
+TEST_F(DruvonPanelTest, RawGreysTheKitBusButItsLevel) {
+  list({"alpha"});
+  // Row 1 of the kit bus strip (box 8..513.6 wide, top at 362): LEVEL first, SIZE sixth, whose
+  // arc its default of 0.35 draws; the bus EQ's LOW below, its arc drawn at +3 dB.
+  set("bus_low_db", 3);
+  const float L = 16, D = 505.6f - L;
+  const auto row1 = [&](int i) { return ImVec2{L + (D - 24) / 7 * (i + 0.5f), 362 + 41}; };
+  const ImVec2 level = row1(0), size = row1(5), low{L + 0.15f * D * 0.5f, 362 + 111};
+  for (const bool raw : {false, true}) {
+    use_kit("alpha", raw);
+    frame(0, 0, false);
+    EXPECT_TRUE(painted_near(druvon_color::accent, level, 16.0f)) << raw;
+    EXPECT_EQ(painted_near(druvon_color::accent, size, 16.0f), !raw);
+    EXPECT_EQ(painted_near(druvon_color::grey, size, 16.0f), raw);
+    EXPECT_EQ(painted_near(druvon_color::accent, low, 14.0f), !raw);
+  }
+}
+
+TEST_F(DruvonPanelTest, RoundRobinSwitchSetsTheMode) {
+  list({"alpha"});
+  use_kit("alpha");
+  // Right of the bus EQ in the kit bus strip (box 8..513.6 wide, top at 362): Cycle, then Random.
+  const float L = 16, R = 505.6f, x = L + 0.6f * (R - L) + 10, y = 362 + 121;
+  const ImVec2 cycle{x + (R - x) / 4, y}, random{x + 3 * (R - x) / 4, y};
+  const struct {
+    double from;
+    ImVec2 cell;
+    double to;
+  } cases[] = {{0, random, 1}, {1, cycle, 0}};
+  for (const auto& c : cases) {
+    set("rr_mode", c.from);
+    EXPECT_EQ(click(c.cell), (Edit{{pos("rr_mode"), c.to}})) << c.from;
+  }
+}
+
+TEST_F(DruvonPanelTest, CompactViewKnobsPlayTheMixAndItsHeaderShowsALoad) {
+  list({"alpha"});
+  use_kit("alpha");  // its mix "Produced" glues at 0.4
+  rect = {{0, 0}, {775, 760}};
+  frame(0, 0, false);
+  // GLUE of the compact view, centred between the grid and the panel's edge, shows the 0.4 it
+  // plays: turned up seven tenths it stops at the top, 1.0 played, which stores 0.6.
+  const float W = 759, H = 708, s = 32;
+  const float grid_right = 8 + std::min(0.56f * W, 1.5f * H), mid = (grid_right + 8 + 767) / 2;
+  const ImVec2 glue{mid - (s + 62) / 2, 44 + 24 + 2 * (s + 34) + 4 + s / 2 + 6};
+  drag(glue, 0, -133);
+  EXPECT_NEAR(inst.load_param(pos("glue")), 0.6, 1e-6);
+
+  // A load under way, or one that failed: its text stands right of the mix selector even though
+  // the header is narrow.
+  const ImVec2 load_text{767 - 66 - 8, 23};
+  frame(0, 0, false);
+  EXPECT_FALSE(painted_near(druvon_color::accent, load_text, 8.0f));
+  set_kit_loader_start([](std::function<void()>) -> std::optional<std::string> { return "no threads"; });
+  start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
+  frame(0, 0, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "failed";
+  std::deque<std::function<void()>> held;
+  set_kit_loader_start([&](std::function<void()> body) -> std::optional<std::string> {
+    held.push_back(std::move(body));
+    return std::nullopt;
+  });
+  use_kit("bravo");
+  frame(0, 0, false);
+  start_kit_load(*kit_load_request(st.view_state, 48000.0), nullptr);
+  frame(0, 0, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, load_text, 8.0f)) << "loading";
+  set_kit_loader_start(nullptr);
+  for (auto& body : held) body();
+}
+
 TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   list({});
   use_kit("alpha");
@@ -318,11 +395,15 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   std::vector<float> hits(128, 0.0f);
   hits[38] = 0.5f;
   meters->taps[0].write_block(hits.data(), hits.size());
+  std::vector<float> reduction(128, 0.0f);
+  reduction[38] = 4.0f;
+  meters->taps[1].write_block(reduction.data(), reduction.size());
   frame(0, 0, false);
   EXPECT_FLOAT_EQ(holds[0], 1.0f);
   EXPECT_FLOAT_EQ(meters->value(kReadPeakL), 0.0f);  // taken, so no peak between frames is lost
   EXPECT_FLOAT_EQ(st.hit_flash[38], 0.8f);
-  EXPECT_FLOAT_EQ(st.hit_level[38], 0.5f);
+  EXPECT_FLOAT_EQ(st.hit_level[38], 0.5f);  // both lights from tap 0's pad peaks
+  EXPECT_FLOAT_EQ(st.pad_gr_db[38], 4.0f);  // the pad compressors' reduction from tap 1
   EXPECT_TRUE(painted_near(rgb(0xE05545), {1272 - 1, 18}, 2.0f));   // the left bar, full and red
   EXPECT_FALSE(painted_near(rgb(0xE05545), {1272 - 1, 28}, 2.0f));  // the right one, silent
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "engine/assets/audio_file.h"
@@ -242,6 +243,23 @@ TEST_F(SnibDeviceTest, StutterRestartsTheCutOnTheBeatGrid) {
     EXPECT_NEAR(out.left[5807], full, 1e-4f) << tempo;
     EXPECT_NEAR(out.left[11999], 0.0f, 1e-6f) << tempo;
     EXPECT_LT(out.left[6001], 0.1f * full) << tempo;  // the restart fades in again
+  }
+}
+
+// A tempo that is no tempo (not finite, not above 0) plays as 120 in the wobble too, running or
+// locked to the song.
+TEST_F(SnibDeviceTest, ANonTempoWobblesAt120) {
+  const auto render = [&](double tempo, bool playing) {
+    auto d = make(state(*dc_, {{0.0, 0.9}}), plain({{"filter", 2}, {"cutoff", 200}, {"wobble", 1}, {"wobble_rate", 4}}));
+    ProcessContext ctx;
+    ctx.tempo = tempo;
+    ctx.playing = playing;
+    ctx.position = 12345;
+    return testing::run_block(*d, 9000, {note_on(0, 36)}, ctx).left;
+  };
+  for (const bool playing : {false, true}) {
+    const std::vector<float> at120 = render(120.0, playing);
+    for (const double tempo : {std::nan(""), 0.0, -5.0, std::numeric_limits<double>::infinity()}) EXPECT_EQ(render(tempo, playing), at120) << tempo;
   }
 }
 

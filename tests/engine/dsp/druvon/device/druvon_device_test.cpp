@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "engine/dsp/druvon/device/demo_kit.h"
 #include "engine/dsp/druvon/device/druvon_device.h"
 #include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "engine/dsp/druvon/pack_fetch.h"
 #include "engine/dsp/druvon/pack_install.h"
+#include "engine/dsp/druvon/zip_writer.h"
 #include "engine/dsp/druvon/rows.h"
 #include "engine/jobs/background_jobs.h"
 #include "support/alloc_count.h"
@@ -52,10 +55,11 @@ class DruvonKit : public ::testing::Test {
   }
 
   // A prepared device playing the kit with the state's departures and kit-wide edits.
-  std::unique_ptr<DruvonDevice> make(DruvonState state = {}, std::vector<std::pair<std::string, double>> edits = {}) {
+  std::unique_ptr<DruvonDevice> make(DruvonState state = {}, std::vector<std::pair<std::string, double>> edits = {},
+                                     const std::string& kit = {}) {
     auto d = std::make_unique<DruvonDevice>();
     d->prepare(48000, 1024);
-    state.kit = folder_.root().string();
+    state.kit = kit.empty() ? folder_.root().string() : kit;
     d->load_state(*state.to_json());
     ParamMap params = default_param_map(druvon_info.params);
     for (const auto& [k, v] : edits) params[k] = v;
@@ -88,10 +92,16 @@ class DruvonKit : public ::testing::Test {
 };
 
 TEST_F(DruvonKit, FallbackNotesRoundRobinsAndHits) {
-  auto d = make();
+  DruvonState own;
+  own.pads[35]["mute"] = 1;  // not the settings a fallback note plays with
+  own.pads[36]["level_db"] = -6;
+  auto d = make(own);
   ASSERT_EQ(readout(*d, kReadKit), 1.0f);
   run(*d, {on(35, 100)});
   EXPECT_EQ(readout(*d, kReadNote), 36.0f);  // 35 plays the kick with 36's settings
+  ASSERT_EQ(sounding(*d).size(), 1u);
+  EXPECT_EQ(sounding(*d)[0]->note, 36);
+  EXPECT_NEAR(sounding(*d)[0]->gain_l, std::pow(10.0f, -6.0f / 20.0f), 1e-6);
   EXPECT_GT(readout(*d, kReadPeakL), 0.0f);
   std::vector<float> picks = {readout(*d, kReadRr)};
   for (int i = 0; i < 3; ++i) {
@@ -169,6 +179,19 @@ TEST_F(DruvonKit, SamePadLimitPolyphonyAndChoke) {
     if (x->note == 46) EXPECT_FLOAT_EQ(x->fade_rate, 1.0f / 120.0f);  // 2.5 ms
   run(*c, {}, 122);
   for (auto* x : sounding(*c)) EXPECT_EQ(x->note, 42);
+
+  // A negative kit choke is no group: the open hat rings on under the closed one.
+  std::filesystem::create_directories(folder_.root() / "signed");
+  for (const char* name : {"hh", "oh"}) folder_.wav(std::string("signed/") + name + ".wav", 48000, 1.0);
+  folder_.text("signed/kit.json", R"({"pads":[
+      {"note":42,"choke":-2,"layers":[{"vel":[1,127],"rr":[{"files":{"main":"hh.wav"}}]}]},
+      {"note":46,"choke":-2,"layers":[{"vel":[1,127],"rr":[{"files":{"main":"oh.wav"}}]}]}]})");
+  auto n = make({}, {}, (folder_.root() / "signed").string());
+  run(*n, {on(46, 100)});
+  run(*n, {on(42, 100)}, 200);
+  v = sounding(*n);
+  ASSERT_EQ(v.size(), 2u);
+  for (auto* x : v) EXPECT_EQ(x->fade_rate, 0.0f);
 }
 
 TEST_F(DruvonKit, ControllersReleaseGatedPadsAndFadeAll) {
@@ -306,8 +329,14 @@ TEST_F(DruvonKit, RateChangeReloadsAndResetSnapsTheLevel) {
   d->prepare(48000.3f, 1024);
   EXPECT_EQ(d->slot()->key.load(), key);
   d->prepare(44100, 1024);
-  EXPECT_NE(d->slot()->key.load(), key);
+  const std::uint64_t key44 = d->slot()->key.load();
+  EXPECT_NE(key44, key);
   EXPECT_EQ(d->request()->rate, 44100);
+  d->prepare(44100, 512);
+  EXPECT_EQ(d->slot()->key.load(), key44);
+  d->prepare(48000, 1024);
+  EXPECT_NE(d->slot()->key.load(), key44);
+  EXPECT_EQ(d->request()->rate, 48000);
 
   ParamMap params = default_param_map(druvon_info.params);
   params["level_db"] = -20;
@@ -317,13 +346,33 @@ TEST_F(DruvonKit, RateChangeReloadsAndResetSnapsTheLevel) {
 }
 
 TEST_F(DruvonKit, RawLeavesOnlyTheLevelAndTheRoomRingsOn) {
+  // Raw: every bus stage and the pad strip on or off, the output is the same; the level scales it.
   DruvonState raw;
   raw.raw = true;
-  auto d = make(raw, {{"room", 1}, {"bus_drive", 1}, {"glue", 1}});
-  run(*d, {on(38, 127)}, 1024);
-  EXPECT_EQ(d->room_tail(), 0u);
-  EXPECT_EQ(readout(*d, kReadGlue), 0.0f);
+  DruvonState shaped = raw;
+  shaped.pads[38]["eq_low_db"] = 6;
+  shaped.pads[38]["comp_ratio"] = 8;
+  shaped.pads[38]["drive"] = 1;
+  shaped.pads[38]["room"] = 1;
+  const auto hit = [&](const DruvonState& state, std::vector<std::pair<std::string, double>> edits) {
+    auto d = make(state, std::move(edits));
+    run(*d, {on(38, 127)}, 4096);
+    EXPECT_EQ(d->room_tail(), 0u);
+    EXPECT_EQ(readout(*d, kReadGlue), 0.0f);
+    return std::pair(left_, right_);
+  };
+  const auto plain = hit(raw, {{"level_db", 0}});
+  ASSERT_GT(*std::max_element(plain.first.begin(), plain.first.end()), 0.1f);
+  EXPECT_EQ(hit(shaped, {{"level_db", 0}, {"room", 1}, {"bus_drive", 1}, {"glue", 1}, {"parallel", 1}, {"bus_low_db", 6},
+                         {"bus_mid_db", -6}, {"bus_presence_db", 6}, {"bus_air_db", 6}}),
+            plain);
+  const auto quiet = hit(raw, {{"level_db", -20}});
+  for (std::size_t i = 0; i < plain.first.size(); ++i) {
+    ASSERT_NEAR(quiet.first[i], plain.first[i] * 0.1f, 1e-6f) << i;
+    ASSERT_NEAR(quiet.second[i], plain.second[i] * 0.1f, 1e-6f) << i;
+  }
 
+  // Room to 0: the reverb runs on, unheard, for 6 seconds.
   auto w = make({}, {{"room", 0.5}});
   EXPECT_EQ(w->room_tail(), 6u * 48000u);
   ParamMap params = default_param_map(druvon_info.params);
@@ -331,6 +380,22 @@ TEST_F(DruvonKit, RawLeavesOnlyTheLevelAndTheRoomRingsOn) {
   w->apply_params(params);
   run(*w, {}, 1000);
   EXPECT_EQ(w->room_tail(), 6u * 48000u - 1000u);
+}
+
+// decay_ms from 9999.5 up holds full level until the sample ends; 9999.4 decays after the hold.
+TEST_F(DruvonKit, DecayOffHoldsFullLevel) {
+  for (const double decay : {9999.5, 9999.4}) {
+    SCOPED_TRACE(decay);
+    DruvonState state;
+    state.pads[38]["decay_ms"] = decay;
+    auto d = make(state);
+    run(*d, {on(38, 100)}, 24000);
+    const auto v = sounding(*d);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]->stage, decay > 9999.45 ? 1 : 2);
+    if (decay > 9999.45) EXPECT_EQ(v[0]->env, 1.0f);
+    else EXPECT_LT(v[0]->env, 1.0f);
+  }
 }
 
 TEST_F(DruvonKit, ProcessAllocatesNothing) {
@@ -374,24 +439,34 @@ TEST(DruvonDemoKit, LoadsWholeAndPlaysEightPads) {
   EXPECT_GT(d.meters()->value(kReadPeakL), 0.1f);
 }
 
-TEST(DruvonFirstState, EmptyLibraryAsksForTheStarterKit) {
+// A new instance on an empty library names the starter kit and asks for it once; the install
+// from the pack folder moves the library on, and the next new instance plays the installed kit.
+TEST(DruvonFirstState, EmptyLibraryAsksOnceForTheStarterKit) {
   testing::KitFolder folder;
   testing::ScopedEnv env;
-  env.set("QUORVANE_KITS_DIR", (folder.root() / "library").string());
-  env.set("QUORVANE_PACKS_URL", "http://127.0.0.1:9/");  // nothing listens: the install fails
-  const auto first = DruvonState::from_json(DruvonState::initial_json());
-  ASSERT_TRUE(first);
+  const std::filesystem::path kits = folder.root() / "library";
+  env.set("QUORVANE_KITS_DIR", kits.string());
+  const std::string zip = testing::make_zip(
+      {{"kit.json", R"({"name":"Boom Room","category":"acoustic","pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[{"files":{"main":"k.wav"}}]}]}]})"},
+       {"k.wav", std::string(5000, 'w')}});
+  folder.text("packs/boom-room.zip", zip);
+  folder.text("packs/index.json", R"([{"id":"boom-room","name":"Boom Room","bytes":)" + std::to_string(zip.size()) +
+                                      R"(,"sha256":")" + sha256_hex(zip) + R"("}])");
+  env.set("QUORVANE_PACKS_URL", "file://" + (folder.root() / "packs").string() + "/");
+  const std::uint64_t before = library_generation();
   DruvonState expected;
   expected.kit_id = "boom-room";
-  EXPECT_EQ(*first, expected);
-  // The download was asked for once; it ends before its folder goes.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(DruvonState::from_json(DruvonState::initial_json()), expected);
   for (int i = 0; i < 1000; ++i) {
     const auto progress = pack_progress("boom-room");
     ASSERT_TRUE(progress);
     if (progress->stage == "failed" || progress->stage == "done") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(pack_progress("boom-room")->stage, "failed");
+  ASSERT_EQ(pack_progress("boom-room")->stage, "done") << pack_progress("boom-room")->error.value_or("");
+  EXPECT_EQ(library_generation(), before + 1);  // one install
+  expected.kit = (kits / "boom-room").string();
+  EXPECT_EQ(DruvonState::from_json(DruvonState::initial_json()), expected);
 }
 
 }  // namespace
