@@ -66,7 +66,8 @@ double pad_knob_value(std::size_t row, double position, bool fine) {
 }
 
 void pad_knob_row(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, const Rect& rect, float diameter,
-                  std::string_view track, std::uint8_t note, std::span<const PadKnobItem> items, Rgba accent) {
+                  std::string_view track, std::uint8_t note, std::span<const PadKnobItem> items, Rgba accent,
+                  KnobTexts texts) {
   if (items.empty()) return;
   const PadValues base = kit_pad_values(st, note);
   const PadValues values = pad_params(st.view_state, note, base);
@@ -89,9 +90,11 @@ void pad_knob_row(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, con
     const bool hot = resp.hot();
     draw_knob(dl, cx, cy, diameter, static_cast<float>(pad_knob_position(p, outcome.shown)),
               static_cast<float>(arc_origin(p)), accent, hot);
-    spaced_label(dl, {cx, yb + 9.0f}, kCentre, items[i].caption, hot ? druvon_color::text : druvon_color::dim);
-    family_text(dl, FontFamily::monospace, {cx, yb + 22.0f}, kCentre, pad_value_text(p, outcome.shown), 9.5f,
-                hot ? palette::white : druvon_color::text);
+    if (texts == KnobTexts::Always || hot) {
+      spaced_label(dl, {cx, yb + 9.0f}, kCentre, items[i].caption, hot ? druvon_color::text : druvon_color::dim);
+      family_text(dl, FontFamily::monospace, {cx, yb + 22.0f}, kCentre, pad_value_text(p, outcome.shown), 9.5f,
+                  hot ? palette::white : druvon_color::text);
+    }
     if (st.view_kit && overrides != st.view_state.pads.end() && overrides->second.contains(spec.name))
       dl->AddCircleFilled({cx + r, cy - r}, 2.5f, im(accent), 12);
     hover_text(resp, spec.help, kKnobHint);

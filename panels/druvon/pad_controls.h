@@ -39,11 +39,16 @@ double pad_knob_value(std::size_t row, double position, bool fine);
 // [any-thread] A knob's position for a value of `row`.
 double pad_knob_position(std::size_t row, double value);
 
+// When a knob row shows its captions and values: always, or, in columns too narrow for them,
+// only on the knob under the pointer or in a drag.
+enum class KnobTexts : std::uint8_t { Always, WhileHot };
+
 // [gui-thread] The knobs of `items` along the top of `rect` (left, top and right edges used):
 // centres `diameter` / 2 + 2 below the top, captions and values under them, a dot where the user
 // overrides the kit.
 void pad_knob_row(PanelCtx& ctx, ImDrawList* dl, const DruvonPanelState& st, const Rect& rect, float diameter,
-                  std::string_view track, std::uint8_t note, std::span<const PadKnobItem> items, Rgba accent);
+                  std::string_view track, std::uint8_t note, std::span<const PadKnobItem> items, Rgba accent,
+                  KnobTexts texts = KnobTexts::Always);
 
 // [gui-thread] An on/off button for a pad parameter; a click sends the other state.
 void pad_toggle(PanelCtx& ctx, const DruvonPanelState& st, const Rect& rect, std::string_view track, std::uint8_t note,

@@ -35,8 +35,12 @@ struct KnobGroup {
 
 void separator(ImDrawList* dl, ImVec2 a, ImVec2 b) { dl->AddLine(a, b, im(druvon_color::outline), 1.0f); }
 
-void section_title(ImDrawList* dl, ImVec2 at, std::string_view title) {
-  paint_text_aligned(dl, at, kLeftCentre, title, druvon_color::grey);
+Rect section_title(ImDrawList* dl, ImVec2 at, std::string_view title) {
+  return paint_text_aligned(dl, at, kLeftCentre, title, druvon_color::grey);
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
 // The name, note and group of the pad, cut to end before `limit`.
@@ -213,18 +217,24 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
   const float kt = y3 + 14.0f + e;
   const float kc = kt + d3 / 2.0f;
   const Rgba dyn_accent = st.view_state.raw ? druvon_color::grey : accent;
+  const KnobTexts dyn_texts = u3 < kMinDynamicsColumn ? KnobTexts::WhileHot : KnobTexts::Always;
   const std::array<KnobGroup, 3> dynamics = {
       KnobGroup{"COMPRESSOR", {{30, "THRESH"}, {31, "RATIO"}, {32, "ATTACK"}, {33, "RELEASE"}, {34, "MAKEUP"}}},
       KnobGroup{"TRANSIENT", {{35, "PUNCH"}, {36, "SUSTAIN"}}},
       KnobGroup{"SATURATION", {{13, "DRIVE"}}}};
   float comp_x = dx, sat_x = dx;
+  Rect sat_title;
   for (std::size_t i = 0; i < dynamics.size(); ++i) {
     const auto k = static_cast<float>(dynamics[i].knobs.size());
     separator(dl, {dx - 8.0f, y3 + 2.0f}, {dx - 8.0f, y1 - 10.0f});
-    section_title(dl, {dx - 4.0f, y3 + 5.5f}, dynamics[i].title);
-    pad_knob_row(ctx, dl, st, {{dx, kt}, {dx + k * u3, kt + r}}, d3, track, note, dynamics[i].knobs, dyn_accent);
+    const Rect title = section_title(dl, {dx - 4.0f, y3 + 5.5f}, dynamics[i].title);
+    pad_knob_row(ctx, dl, st, {{dx, kt}, {dx + k * u3, kt + r}}, d3, track, note, dynamics[i].knobs, dyn_accent,
+                 dyn_texts);
     if (i == 0) comp_x = dx;
-    if (i == 2) sat_x = dx;
+    if (i == 2) {
+      sat_x = dx;
+      sat_title = title;
+    }
     dx += (i == 0 ? 5.0f * u3 + 16.0f : k * u3) + 14.0f;
   }
   const Rect gr{{comp_x + 5.0f * u3 + 4.0f, y3 + 12.0f + e}, {comp_x + 5.0f * u3 + 12.0f, y3 + 22.0f + e + d3}};
@@ -238,7 +248,10 @@ void draw_pad_editor(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const 
                                    widget_id("dru_sat", "druvon", note_key), kCharacters,
                                    static_cast<std::size_t>(std::clamp(round_to<int>(values[kSatRow]), 0, 3))))
     send_pad_set(ctx, track, note, pad_set_value(kSatRow, static_cast<double>(*picked)));
-  spaced_label(dl, {cl + 2.0f, kc - 17.0f}, kLeftCentre, "CHARACTER", druvon_color::grey);
+  // Its caption, unless a narrow row puts it over the section's title.
+  const Rect caption = anchored_rect({cl + 2.0f, kc - 17.0f}, kLeftCentre,
+                                     {spaced_label_width("CHARACTER"), kSpacedLabelSize});
+  if (!overlap(caption, sat_title)) spaced_label(dl, caption.min, kLeftTop, "CHARACTER", druvon_color::grey);
 
   // Raw: the processing row veiled; its controls still work underneath.
   if (st.view_state.raw) {

@@ -23,8 +23,9 @@ struct Png {
   }
 };
 
-int run(const std::string& args) {
-  return std::system((std::string(HUSHMERE_SHOT) + " " + args + " > /dev/null 2>&1").c_str());
+// The tool with its arguments, after `env` (variable assignments, each followed by a blank).
+int run(const std::string& args, const std::string& env = "") {
+  return std::system((env + HUSHMERE_SHOT + " " + args + " > /dev/null 2>&1").c_str());
 }
 
 TEST(HushmereShot, WritesTheEditorAsPng) {
@@ -74,9 +75,7 @@ TEST(HushmereShot, VoltarnPanelWithItsListRead) {
   const auto out = std::filesystem::temp_directory_path() / "hm_shot_voltarn.png";
   const auto settings = std::filesystem::temp_directory_path() / "hm_shot_voltarn_settings";
   const std::string env = "QUORVANE_SETTINGS_DIR=" + settings.string() + " ";
-  if (std::system((env + HUSHMERE_SHOT + " voltarn --wait 10 --scroll 1080,500,-3 --out " + out.string() +
-                   " > /dev/null 2>&1")
-                      .c_str()) != 0)
+  if (run("voltarn --wait 10 --scroll 1080,500,-3 --out " + out.string(), env) != 0)
     GTEST_SKIP() << "no offscreen OpenGL here";
   Png png;
   png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
@@ -105,9 +104,7 @@ TEST(HushmereShot, DruvonWaitsForItsKit) {
   const auto out = dir / "shot.png";
   const std::string env = "QUORVANE_KITS_DIR=" + dir.string() + " QUORVANE_PACKS_URL=file://" + (dir / "none").string() +
                           "/ QUORVANE_SETTINGS_DIR=" + (dir / "settings").string() + " ";
-  if (std::system((env + HUSHMERE_SHOT + " druvon --state " + (dir / "state.json").string() + " --wait 20 --out " +
-                   out.string() + " > /dev/null 2>&1")
-                      .c_str()) != 0)
+  if (run("druvon --state " + (dir / "state.json").string() + " --wait 20 --out " + out.string(), env) != 0)
     GTEST_SKIP() << "no offscreen OpenGL here";
   Png png;
   png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);

@@ -408,6 +408,43 @@ TEST_F(DruvonPanelTest, ClickLightFadesAndFullPeaksFillRed) {
   EXPECT_FALSE(painted_near(rgb(0xE05545), {1272 - 1, 28}, 2.0f));  // the right one, silent
 }
 
+TEST_F(DruvonPanelTest, KitListAndSaveAnswersReachTheListAndTheStatusLine) {
+  use_kit("alpha");
+  const auto answer = [&](const char* key, CommandResult r) {
+    editor.job_results.insert_or_assign(key, std::move(r));
+    frame(0, 0, false);
+  };
+  const auto status = [&] { return editor.status ? editor.status->text : std::string("(none)"); };
+  // A failed listing: shown as an error, the list still absent, so it is asked for again.
+  st.kits_pending = true;
+  answer("dru_kits", CommandResult::error("cannot list"));
+  EXPECT_EQ(status(), "cannot list");
+  EXPECT_TRUE(editor.status->is_error);
+  EXPECT_FALSE(st.kit_list);
+  EXPECT_TRUE(st.kits_pending);
+  const Json listed{{"installed", Json::array({Json{{"id", "alpha"}}})}};
+  answer("dru_kits", CommandResult::value(listed));
+  EXPECT_EQ(st.kit_list, listed);
+  EXPECT_FALSE(st.kits_pending);
+  // A saved kit: named on the status line (nothing when the answer names none) and listed afresh.
+  const struct {
+    Json reply;
+    const char* text;
+  } saves[] = {{Json{{"saved", "Mine"}, {"id", "mine"}}, "Saved kit Mine"}, {Json::object(), "Saved kit "}};
+  for (const auto& c : saves) {
+    st.kit_list = listed;
+    st.kits_pending = false;
+    answer("dru_save", CommandResult::value(c.reply));
+    EXPECT_EQ(status(), c.text);
+    EXPECT_FALSE(editor.status->is_error);
+    EXPECT_FALSE(st.kit_list);
+    EXPECT_TRUE(st.kits_pending);
+  }
+  answer("dru_save", CommandResult::error("cannot write"));
+  EXPECT_EQ(status(), "cannot write");
+  EXPECT_TRUE(editor.status->is_error);
+}
+
 TEST_F(DruvonPanelTest, FilePicksAssignToThePadTheyWereAskedFor) {
   list({"alpha"});
   use_kit("alpha");

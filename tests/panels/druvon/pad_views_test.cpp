@@ -631,6 +631,28 @@ TEST_F(HitMapTest, OneHitModeStopsAtTheEighthHit) {
   EXPECT_EQ(commands().at(0).args["set"], (Json{{"hit", 8.0}}));
 }
 
+class KnobRowTest : public PadGridTest {
+ protected:
+  void draw(PanelCtx& ctx) override {
+    static constexpr PadKnobItem kItems[] = {{30, "THRESH"}, {31, "RATIO"}};
+    pad_knob_row(ctx, ImGui::GetWindowDrawList(), st, {{0, 0}, {60, 80}}, 24, "plugin", 36, kItems,
+                 druvon_color::accent, texts);
+  }
+  KnobTexts texts = KnobTexts::Always;
+};
+
+TEST_F(KnobRowTest, NarrowColumnsShowTheTextsOfTheKnobUnderThePointerOnly) {
+  frame(300, 300, false);
+  const int always = vertices;
+  texts = KnobTexts::WhileHot;
+  frame(300, 300, false);
+  const int bare = vertices;
+  EXPECT_LT(bare, always);
+  frame(pad_knob_x(0, 60, 24, 2, 1), 14, false);  // over RATIO
+  EXPECT_GT(vertices, bare);
+  EXPECT_LT(vertices, always);
+}
+
 TEST(PadControls, KnobRowLayoutAndHeaderButtons) {
   EXPECT_FLOAT_EQ(pad_knob_x(0, 300, 36, 3, 0), 74.0f);  // columns of 76 px, centred
   EXPECT_FLOAT_EQ(pad_knob_x(0, 300, 36, 3, 2), 226.0f);
