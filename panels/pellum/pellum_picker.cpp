@@ -123,20 +123,23 @@ std::optional<std::string> instrument_picker(PellumPanelState& state, const Rect
   std::optional<std::string> chosen;
   const float w = std::max(rect.width(), 260.0f);
   // The list opens below the box, as tall as its rows; a library longer than the space below
-  // scrolls inside it.
+  // scrolls in a box of its own, the import row staying under it.
   const ImGuiStyle& style = ImGui::GetStyle();
   const float below = ImGui::GetIO().DisplaySize.y - rect.max.y - 8.0f;
-  const float rows = static_cast<float>(list.size()) * 44.0f + 2.0f * style.ItemSpacing.y + 34.0f + 2.0f * style.WindowPadding.y;
-  const bool scrolls = rows > below;
-  ImGui::SetNextWindowPos({rect.max.x - w - style.WindowPadding.x * 2.0f - (scrolls ? style.ScrollbarSize : 0.0f),
-                           rect.max.y + 2.0f});
-  if (scrolls) ImGui::SetNextWindowSize({w + style.WindowPadding.x * 2.0f + style.ScrollbarSize, std::max(below, 60.0f)});
+  const float tail = 2.0f * style.ItemSpacing.y + 34.0f + 2.0f * style.WindowPadding.y;  // separator, import row
+  const float rows = static_cast<float>(list.size()) * 44.0f;
+  const bool scrolls = rows + tail > below;
+  const float box_w = w + (scrolls ? style.ScrollbarSize : 0.0f);
+  ImGui::SetNextWindowPos({rect.max.x - box_w - style.WindowPadding.x * 2.0f, rect.max.y + 2.0f});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2.0f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoResize | (scrolls ? 0 : ImGuiWindowFlags_AlwaysAutoResize);
+                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::BeginPopupEx(popup, flags)) {
+    const bool child = scrolls && ImGui::BeginChild("rows", {box_w, std::max(below - tail, 88.0f)}, false);
     for (std::size_t i = 0; i < list.size(); ++i)
       if (instrument_row(state, list[i], i, w, selected == i)) chosen = list[i].path;
+    if (scrolls) ImGui::EndChild();
+    (void)child;
     ImGui::Separator();
     const bool import = ImGui::InvisibleButton("import", {w, 30.0f});
     const Rect row{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};

@@ -311,5 +311,22 @@ TEST_F(PellumPanel, RepliesWithoutImportsAndUnhandledOnes) {
   EXPECT_TRUE(parse_installed_list(Json::array()).empty());
 }
 
+TEST_F(PellumPanel, ALongLibraryScrollsInThePicker) {
+  settle();
+  std::vector<InstalledInstrument> many;
+  for (int i = 0; i < 210; ++i)
+    many.push_back({"Guitar " + std::to_string(i), "/lib/g" + std::to_string(i), "guitar", "bundled:guitar-thumb", {}});
+  state.installed = many;
+  const PellumHeaderLayout lay = pellum_header_layout(rect);
+  click(lay.picker.centre());
+  frame(lay.picker.max.x - 100, 300, false);
+  ImGui::GetIO().MouseWheel = -10.0f;
+  frame(lay.picker.max.x - 100, 300, false);
+  frame(lay.picker.max.x - 100, 300, false);
+  const float first_row = lay.picker.max.y + 2 + ImGui::GetStyle().WindowPadding.y + 21;
+  click({lay.picker.max.x - 100, first_row});  // the top row is a later one now
+  ASSERT_EQ(sent("sampled_load").size(), 1u);
+  EXPECT_NE(sent("sampled_load")[0].args["instrument"], "/lib/g0");
+}
 }  // namespace
 }  // namespace hm
