@@ -27,6 +27,7 @@ constexpr std::string_view kUiFiles[] = {"inter-vf/Inter-roman.var.ttf", "inter-
                                          "dejavu/DejaVuSans.ttf"};
 constexpr std::string_view kNumFiles[] = {"dejavu/DejaVuSansMono.ttf"};
 constexpr std::string_view kSymFiles[] = {"dejavu/DejaVuSans.ttf"};
+constexpr std::string_view kSerifFiles[] = {"dejavu/DejaVuSerif.ttf"};
 
 // Latin-1 (µ, °, ·), Latin Extended-A, Greek capitals and small letters, General Punctuation
 // (—, …), the euro sign, the thirds (⅓, ⅔), arrows (→), a few mathematical operators, geometric
@@ -113,6 +114,7 @@ struct FontSet {
   FontFile* ui = nullptr;
   FontFile* num = nullptr;
   FontFile* sym = nullptr;
+  FontFile* serif = nullptr;
   float scale = 0.0f;  // scale of the baked atlas; 0 before the first bake
   std::set<FontKey> wanted;
   std::map<FontKey, ImFont*> baked;
@@ -166,6 +168,7 @@ void bake(FontSet& set, float scale) {
   set.baked.clear();
   for (const FontKey& key : set.wanted) {
     ImFont* font = key.family == FontFamily::monospace ? add_font(atlas, set.num, nullptr, key, scale)
+                   : key.family == FontFamily::serif   ? add_font(atlas, set.serif, set.sym, key, scale)
                                                        : add_font(atlas, set.ui, set.sym, key, scale);
     if (font) set.baked[key] = font;
   }
@@ -199,6 +202,7 @@ void install_fonts(ImGuiContext* ctx, const fs::path& folder) {
   set->ui = pick(kUiFiles);
   set->num = pick(kNumFiles);
   set->sym = pick(kSymFiles);
+  set->serif = pick(kSerifFiles);
   for (TextStyle s : {TextStyle::heading, TextStyle::body, TextStyle::button, TextStyle::small,
                       TextStyle::monospace}) {
     const auto spec = text_style_spec(s);
@@ -214,9 +218,16 @@ void install_fonts(ImGuiContext* ctx, const fs::path& folder) {
 
 void uninstall_fonts(ImGuiContext* ctx) { font_sets().erase(ctx); }
 
+bool has_font_family(FontFamily family) {
+  const FontSet* set = current_set();
+  if (!set) return false;
+  return family != FontFamily::serif || set->serif != nullptr;
+}
+
 ImFont* theme_font(FontFamily family, float size_points, float weight) {
   FontSet* set = current_set();
   if (!set) return ImGui::GetFont();
+  if (family == FontFamily::serif && !set->serif) family = FontFamily::proportional;
   const FontKey key = key_for(family, size_points, weight);
   if (auto it = set->baked.find(key); it != set->baked.end()) return it->second;
   set->wanted.insert(key);

@@ -1,8 +1,9 @@
 #pragma once
 // The editor's fonts: "ui" (Inter, weight axis) with "sym" (DejaVu Sans) as its fall-back in the
-// proportional family, "num" (DejaVu Sans Mono) in the monospace family. Fonts are baked per pixel
-// size and weight into the toolkit's atlas; a size or weight a panel asks for that is not baked
-// yet is baked between two frames and drawn with the nearest baked font until then.
+// proportional family, "num" (DejaVu Sans Mono) in the monospace family and "serif" (DejaVu Serif)
+// in the serif family. Fonts are baked per pixel size and weight into the toolkit's atlas; a size or
+// weight a panel asks for that is not baked yet is baked between two frames and drawn with the
+// nearest baked font until then.
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -28,6 +29,9 @@ void install_fonts(ImGuiContext* ctx, const std::filesystem::path& folder = kFon
 // [gui-thread] Forgets the context's font set; call before destroying the context.
 void uninstall_fonts(ImGuiContext* ctx);
 
+// [gui-thread] Whether the current context has a face of its own for the family (a serif file was
+// found); a family without one is drawn in the proportional face.
+bool has_font_family(FontFamily family);
 // [gui-thread] A font of the current context; weight is the `wght` axis value (100..900).
 ImFont* theme_font(FontFamily family, float size_points, float weight = 400.0f);
 // [gui-thread]

@@ -6,7 +6,9 @@ struct ImGuiStyle;
 
 namespace hm {
 
-enum class FontFamily : std::uint8_t { proportional, monospace };
+// `serif` is the header face of the instrument players (DejaVu Serif); a context without its file
+// has none, see `has_font_family`.
+enum class FontFamily : std::uint8_t { proportional, monospace, serif };
 
 enum class TextStyle : std::uint8_t { heading, body, button, small, monospace };
 
