@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libfreetype-dev libfftw3-dev libsoxr-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev

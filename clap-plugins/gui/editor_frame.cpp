@@ -13,6 +13,7 @@
 #include "panels/harlune/harlune_panel.h"
 #include "panels/murmel/murmel_panel.h"
 #include "panels/orvo/page/orvo_page.h"
+#include "panels/pellum/pellum_panel.h"
 #include "panels/snib/snib_panel.h"
 #include "panels/theme/fonts.h"
 #include "panels/voltarn/voltarn_panel.h"
@@ -62,6 +63,10 @@ void draw_device_panel(EditorState& editor, PanelCtx& ctx, ImDrawList* draw, ImV
   }
   if (editor.kind == PanelKind::voltarn) {
     voltarn_panel_frame(ctx, draw, {min, max});
+    return;
+  }
+  if (editor.kind == PanelKind::pellum) {
+    pellum_panel_frame(ctx, draw, {min, max});
     return;
   }
   if (editor.kind == PanelKind::snib) {

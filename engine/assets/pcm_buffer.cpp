@@ -11,7 +11,14 @@ namespace hm {
 namespace {
 
 // A channel that stops short of the first counts as silent past its end.
-float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) { return i < ch.size() ? ch[i] : 0.0f; }
+// A finite sample beyond this (120 dB over full scale) is clipped to it: no recording holds such
+// values, and near the float limit the interpolation between two of them would overflow.
+constexpr float kMaxSample = 1048576.0f;
+
+float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) {
+  const float x = i < ch.size() ? ch[i] : 0.0f;
+  return std::isfinite(x) ? std::clamp(x, -kMaxSample, kMaxSample) : x;
+}
 
 // Lanes of SSE vectors, for reading a run: each lane does read_cubic's arithmetic on its value.
 using Doubles = double __attribute__((vector_size(16)));

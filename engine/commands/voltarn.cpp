@@ -63,7 +63,9 @@ std::vector<Rig> starting_rigs() {
 // The catalog path of setting parameters by name, for a device with no setter or steps of its
 // own: each edit limited to its row, an unknown name refused with the device's row names.
 std::optional<std::string> set_voltarn_params(ParamMap& params, const ParamMap& edits) {
-  for (const auto& [name, value] : edits) {
+  for (const auto& edit : edits) {
+    const std::string& name = edit.first;
+    const double value = edit.second;
     const auto row = std::find_if(voltarn_info.params.begin(), voltarn_info.params.end(),
                                   [&](const ParamSpec& p) { return p.name == name; });
     if (row == voltarn_info.params.end()) {

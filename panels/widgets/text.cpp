@@ -50,7 +50,10 @@ ImVec2 text_size(FontFamily family, float size, std::string_view text) {
 float text_width(FontFamily family, float size, std::string_view text) { return text_size(family, size, text).x; }
 
 void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float size, Rgba color) {
-  ImFont* font = theme_font(FontFamily::proportional, size);
+  elided_text(dl, theme_font(FontFamily::proportional, size), rect, text, size, color);
+}
+
+Rect elided_text(ImDrawList* dl, ImFont* font, const Rect& rect, std::string_view text, float size, Rgba color) {
   const float width = std::max(rect.width(), 1.0f);
   std::string shown(text);
   if (measure(font, size, text).x > width) {
@@ -64,7 +67,7 @@ void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float 
     }
     if (keep == 0) shown.assign(kEllipsis);
   }
-  draw_row(dl, font, {rect.min.x, rect.centre().y}, kLeftCentre, shown, size, color);
+  return draw_row(dl, font, {rect.min.x, rect.centre().y}, kLeftCentre, shown, size, color);
 }
 
 float wrapped_text(ImDrawList* dl, ImVec2 top_left, float width, std::string_view text, float size, Rgba color) {

@@ -39,6 +39,8 @@ Rect family_text(ImDrawList* dl, FontFamily family, ImVec2 point, Anchor anchor,
                  std::string_view text, float size, Rgba color);
 // [gui-thread] One row cut with "…" to the rectangle's width, left edge and vertical centre.
 void elided_text(ImDrawList* dl, const Rect& rect, std::string_view text, float size, Rgba color);
+// [gui-thread] The same in a font of the caller's; answers the painted row's rect.
+Rect elided_text(ImDrawList* dl, ImFont* font, const Rect& rect, std::string_view text, float size, Rgba color);
 // [gui-thread] The small letter-spaced label (9.5 px, 0.9 px spacing).
 Rect spaced_label(ImDrawList* dl, ImVec2 point, Anchor anchor, std::string_view text, Rgba color);
 // [gui-thread] The card caption (8.8 px, 1.5 px spacing, one row) placed by the anchor at a point;

@@ -229,7 +229,8 @@ template <bool Detect>
     store(u.det[1], keep ? load<Quad>(u.det[1]) : ic2);
     // Each band's level is its own channel's.
     const Quad mag = (Quad)((QuadMask)d & 0x7fffffffffffffffLL);
-    const Quad level = on ? mag : __builtin_shufflevector(mag, mag, 1, 0, 3, 2);
+    const Quad swapped = __builtin_shufflevector(mag, mag, 1, 0, 3, 2);
+    const Quad level = on ? mag : swapped;
     const Quad env = load<Quad>(u.env);
     const Quad followed = env < level ? level : env * load<Quad>(u.release);
     store(u.env, load<QuadMask>(u.dyn) != 0 ? followed : env);

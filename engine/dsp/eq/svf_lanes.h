@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/dsp/eq/eq_design.h"
+#include "engine/util/lanes.h"
 
 namespace hm {
 struct EqBandState;
@@ -68,12 +68,12 @@ using QuadMask = long long __attribute__((vector_size(32)));
 template <class V>
 [[gnu::always_inline]] inline V load(const void* p) {
   V v;
-  std::memcpy(&v, p, sizeof v);
+  load_lanes(v, p);
   return v;
 }
 template <class V>
 [[gnu::always_inline]] inline void store(void* p, V v) {
-  std::memcpy(p, &v, sizeof v);
+  store_lanes(p, v);
 }
 
 // A second-order section's coefficients a1 a2 a3 m0 m1 m2, and its states ic1 and ic2, each

@@ -57,6 +57,16 @@ TEST(PcmBuffer, SilentNanAndInfiniteBlocks) {
   EXPECT_TRUE(std::isfinite(pcm.read_cubic(0, 600.5)));
 }
 
+TEST(PcmBuffer, HugeFiniteSamplesReadFinite) {
+  // Alternating samples near the float limit: the interpolation between them would overflow.
+  std::vector<float> ch(64);
+  for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = i % 2 ? -3.0e38f : 3.0e38f;
+  const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 48000.0f);
+  for (double at = 0.0; at < 64.0; at += 0.25) ASSERT_TRUE(std::isfinite(pcm.read_cubic(0, at))) << at;
+  EXPECT_EQ(pcm.value(0, 0), 1048576.0f);
+  EXPECT_EQ(pcm.value(0, 1), -1048576.0f);
+}
+
 TEST(PcmBuffer, BlockCountsAndMemory) {
   struct Case {
     std::size_t frames, channels;

@@ -101,6 +101,17 @@ TEST_F(ThemeContext, WeightsAndSizesAreBakedBetweenFrames) {
   EXPECT_FLOAT_EQ(body->FontSize * body->Scale, 12.0f);
 }
 
+TEST_F(ThemeContext, TheSerifFaceIsBakedOnRequest) {
+  ASSERT_TRUE(has_font_family(FontFamily::serif));  // DejaVu Serif of the system
+  theme_font(FontFamily::proportional, 20.0f);
+  theme_font(FontFamily::serif, 20.0f);
+  EXPECT_TRUE(update_font_atlas(1.0f));
+  ImFont* sans = theme_font(FontFamily::proportional, 20.0f);
+  ImFont* serif = theme_font(FontFamily::serif, 20.0f);
+  ASSERT_NE(serif, sans);
+  EXPECT_NE(serif->FindGlyph('W')->AdvanceX, sans->FindGlyph('W')->AdvanceX);
+}
+
 TEST(Fonts, MissingFolderFallsBackToTheToolkitFont) {
   ImGuiContext* ctx = ImGui::CreateContext();
   install_fonts(ctx, "/nonexistent-fonts");
@@ -109,6 +120,10 @@ TEST(Fonts, MissingFolderFallsBackToTheToolkitFont) {
   ImFont* f = text_style_font(TextStyle::body);
   ASSERT_NE(f, nullptr);
   EXPECT_NE(f->FindGlyphNoFallback('A'), nullptr);
+  // Without a serif file the serif family is drawn in the proportional face.
+  EXPECT_FALSE(has_font_family(FontFamily::serif));
+  update_font_atlas(1.0f);
+  EXPECT_EQ(theme_font(FontFamily::serif, 12.0f), theme_font(FontFamily::proportional, 12.0f));
   uninstall_fonts(ctx);
   ImGui::DestroyContext(ctx);
 }

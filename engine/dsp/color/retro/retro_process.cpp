@@ -82,9 +82,8 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
 
 // The three stages below run frame by frame inside control_pass; inline, since a call in its loop
 // spills every value the loop holds.
-[[gnu::always_inline]] inline void Retro::noise_stage(float out[2]) {
-  const float amount = controls_[kNoise].value;
-  const float level = amount * controls_[kTransport].value;
+[[gnu::always_inline]] inline void Retro::noise_stage(float amount, float transport, float out[2]) {
+  const float level = amount * transport;
   switch (noise_type_) {
     case kTapeHiss:
       for (std::size_t ch = 0; ch < 2; ++ch) {
@@ -125,8 +124,8 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   }
 }
 
-[[gnu::always_inline]] inline void Retro::wobble_stage(const float in[2], const float noise[2], float wow_sine, float flutter_sine, float wet[2],
-                         float dry[2]) {
+[[gnu::always_inline]] inline void Retro::wobble_stage(const float in[2], const float noise[2], float wobble, float wow_sine,
+                                                      float flutter_sine, float wet[2], float dry[2]) {
   const float fs = sample_rate_;
   if (drift_countdown_ != 0) {
     --drift_countdown_;
@@ -141,11 +140,10 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   drift_1_ += (drift_target_ - drift_1_) * drift_coef_;
   drift_2_ += (drift_1_ - drift_2_) * drift_coef_;
   const float excursion_ms = 2.6f * wow_sine + drift_2_ + 0.1f * flutter_sine;
-  const float next = static_cast<float>(latency_samples_) + controls_[kWobble].value * excursion_ms * 0.001f * fs;
+  const float next = static_cast<float>(latency_samples_) + wobble * excursion_ms * 0.001f * fs;
   // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
   pitch_cents_ = (next - delay_) * -1731.234f;
   delay_ = next;
-  meters_.push(0, pitch_cents_);
 
   const std::size_t length = mask_ + 1;
   const float p = static_cast<float>(write_pos_ + length) - delay_;
@@ -180,53 +178,77 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   }
 }
 
+namespace {
+
+// A control's values over the chunk, step by step. A control that a step leaves where it is
+// (settled on its target) keeps that value for the whole chunk, which is written without stepping.
+void step_control(ParamSmoother& control, float* out, std::size_t n) {
+  const float v = control.value;
+  if (v + (control.target - v) * control.coef == v) {
+    std::fill(out, out + n, v);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = control.step();
+}
+
+}  // namespace
+
 void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
+  constexpr std::size_t kFrames = RetroChunk::kFrames;
   // The wow and flutter sweeps draw nothing from the generator: their sines for the chunk come
-  // first, in a loop of their own, where one frame's sine need not wait for the last.
-  float wow[RetroChunk::kFrames], flutter[RetroChunk::kFrames];
+  // first, in a loop of their own, where one frame's sine need not wait for the last. So do the
+  // controls, each a smoother of its own.
+  float wow[kFrames], flutter[kFrames];
   for (std::size_t i = 0; i < c.n; ++i) {
     wow_phase_ = fraction(wow_phase_ + wobble_rate_ / sample_rate_);
     flutter_phase_ = fraction(flutter_phase_ + 6.3f / sample_rate_);
     wow[i] = std::sin(kTwoPi * wow_phase_);
     flutter[i] = std::sin(kTwoPi * flutter_phase_);
   }
+  float noise_amount[kFrames], wobble[kFrames], transport[kFrames];
+  step_control(controls_[kNoise], noise_amount, c.n);
+  step_control(controls_[kWobble], wobble, c.n);
+  step_control(controls_[kDistort], c.distort, c.n);
+  step_control(controls_[kDigital], c.digital, c.n);
+  step_control(controls_[kSpace], c.space, c.n);
+  step_control(controls_[kMagnetic], c.magnetic, c.n);
+  step_control(controls_[kMix], c.mix, c.n);
+  step_control(controls_[kOutput], c.output, c.n);
+  step_control(controls_[kBits], c.bits, c.n);
+  step_control(controls_[kRate], c.rate, c.n);
+  step_control(controls_[kTransport], transport, c.n);
+
+  // The meters take the chunk's values together once the frames are done.
+  float pitch[kFrames], noise_level[kFrames], dropout_depth[kFrames];
   for (std::size_t i = 0; i < c.n; ++i) {
-    for (Control k : {kNoise, kWobble, kDistort, kDigital, kSpace, kMagnetic, kMix, kOutput, kBits, kRate,
-                      kTransport})
-      controls_[k].step();
     const float in[2] = {left[i], right[i]};
     c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, in[0]), in[1]);
 
     float noise[2] = {0.0f, 0.0f};
-    if (controls_[kNoise].value > kActive && controls_[kTransport].value > kActive) noise_stage(noise);
-    meters_.push(1, std::fabs(noise[0]));
+    if (noise_amount[i] > kActive && transport[i] > kActive) noise_stage(noise_amount[i], transport[i], noise);
+    noise_level[i] = std::fabs(noise[0]);
     c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
 
     float wet[2], dry[2];
-    wobble_stage(in, noise, wow[i], flutter[i], wet, dry);
+    wobble_stage(in, noise, wobble[i], wow[i], flutter[i], wet, dry);
+    pitch[i] = pitch_cents_;
     c.l[i] = wet[0];
     c.r[i] = wet[1];
     c.dry_l[i] = dry[0];
     c.dry_r[i] = dry[1];
 
-    const float tape = controls_[kMagnetic].value;
+    const float tape = c.magnetic[i];
     if (tape > kActive)
       dropout_step(tape);
     else
       dropout_target_ = 1.0f;
     dropout_gain_ += (dropout_target_ - dropout_gain_) * dropout_coef_;
     c.dropout[i] = dropout_gain_;
-    meters_.push(2, 1.0f - dropout_gain_);
-
-    c.distort[i] = controls_[kDistort].value;
-    c.digital[i] = controls_[kDigital].value;
-    c.bits[i] = controls_[kBits].value;
-    c.rate[i] = controls_[kRate].value;
-    c.space[i] = controls_[kSpace].value;
-    c.magnetic[i] = tape;
-    c.mix[i] = controls_[kMix].value;
-    c.output[i] = controls_[kOutput].value;
+    dropout_depth[i] = 1.0f - dropout_gain_;
   }
+  meters_.push_block(0, pitch, c.n);
+  meters_.push_block(1, noise_level, c.n);
+  meters_.push_block(2, dropout_depth, c.n);
 }
 
 }  // namespace hm

@@ -1,5 +1,6 @@
 #include "engine/dsp/voltarn/neural/neural_math.h"
 
+#include "engine/util/lanes.h"
 #include "engine/util/vector_clones.h"
 
 namespace hm::voltarn {
@@ -20,24 +21,26 @@ void matvec_fixed(float* y, const float* w, const float* x, std::size_t n) {
 // Four outputs a lane: each output still sums its terms in input order, one multiply then one add,
 // so the lanes give the general loop's numbers exactly.
 using V4 = float __attribute__((vector_size(16)));
-using V4u = float __attribute__((vector_size(16), aligned(4)));
 
 using V8 = float __attribute__((vector_size(32)));
-using V8u = float __attribute__((vector_size(32), aligned(4)));
 
-template <std::size_t R, class V, class Vu>
+template <std::size_t R, class V>
 inline void matvec_lanes(float* y, const float* w, const float* x, std::size_t n) {
   constexpr std::size_t kWidth = sizeof(V) / sizeof(float);
   static_assert(R % kWidth == 0);
   constexpr std::size_t kLanes = R / kWidth;
   V acc[kLanes];
-  for (std::size_t l = 0; l < kLanes; ++l) acc[l] = *reinterpret_cast<const Vu*>(y + kWidth * l);
+  for (std::size_t l = 0; l < kLanes; ++l) load_lanes(acc[l], y + kWidth * l);
   for (std::size_t i = 0; i < n; ++i) {
     const V xi = V{} + x[i];
     const float* col = w + i * R;
-    for (std::size_t l = 0; l < kLanes; ++l) acc[l] = *reinterpret_cast<const Vu*>(col + kWidth * l) * xi + acc[l];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      V w_lane;
+      load_lanes(w_lane, col + kWidth * l);
+      acc[l] = w_lane * xi + acc[l];
+    }
   }
-  for (std::size_t l = 0; l < kLanes; ++l) *reinterpret_cast<Vu*>(y + kWidth * l) = acc[l];
+  for (std::size_t l = 0; l < kLanes; ++l) store_lanes(y + kWidth * l, acc[l]);
 }
 
 // fast_tanh on four values at once, the same operations in the same order per value.
@@ -60,8 +63,9 @@ void apply_activation(NamActivation kind, std::span<float> v) {
     case NamActivation::tanh: {
       std::size_t i = 0;
       for (; i + 4 <= v.size(); i += 4) {
-        auto* p = reinterpret_cast<V4u*>(v.data() + i);
-        *p = tanh_lanes(*p);
+        V4 lane;
+        load_lanes(lane, v.data() + i);
+        store_lanes(v.data() + i, tanh_lanes(lane));
       }
       for (; i < v.size(); ++i) v[i] = fast_tanh(v[i]);
       return;
@@ -104,17 +108,17 @@ void matvec_add(float* y, std::span<const float> w, std::size_t r, const float* 
   const float* p = w.data();
   switch (r) {
     case 1: return matvec_fixed<1>(y, p, x, n);
-    case 4: return matvec_lanes<4, V4, V4u>(y, p, x, n);
+    case 4: return matvec_lanes<4, V4>(y, p, x, n);
     case 6: return matvec_fixed<6>(y, p, x, n);
-    case 8: return matvec_lanes<8, V8, V8u>(y, p, x, n);
-    case 12: return matvec_lanes<12, V4, V4u>(y, p, x, n);
-    case 16: return matvec_lanes<16, V8, V8u>(y, p, x, n);
-    case 20: return matvec_lanes<20, V4, V4u>(y, p, x, n);
-    case 24: return matvec_lanes<24, V8, V8u>(y, p, x, n);
-    case 32: return matvec_lanes<32, V8, V8u>(y, p, x, n);
-    case 40: return matvec_lanes<40, V8, V8u>(y, p, x, n);
-    case 48: return matvec_lanes<48, V8, V8u>(y, p, x, n);
-    case 64: return matvec_lanes<64, V8, V8u>(y, p, x, n);
+    case 8: return matvec_lanes<8, V8>(y, p, x, n);
+    case 12: return matvec_lanes<12, V4>(y, p, x, n);
+    case 16: return matvec_lanes<16, V8>(y, p, x, n);
+    case 20: return matvec_lanes<20, V4>(y, p, x, n);
+    case 24: return matvec_lanes<24, V8>(y, p, x, n);
+    case 32: return matvec_lanes<32, V8>(y, p, x, n);
+    case 40: return matvec_lanes<40, V8>(y, p, x, n);
+    case 48: return matvec_lanes<48, V8>(y, p, x, n);
+    case 64: return matvec_lanes<64, V8>(y, p, x, n);
     default: return matvec_add_general(y, w, r, x, n);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/util/lanes.h"
 #include "engine/util/vector_clones.h"
 
 namespace hm::voltarn {
@@ -11,7 +12,6 @@ constexpr std::size_t kB = CabConvolver::kBlock;
 constexpr std::size_t kBins = kB + 1;
 constexpr std::size_t kStride = 72;
 using V8 = float __attribute__((vector_size(32)));
-using V8u = float __attribute__((vector_size(32), aligned(4)));
 
 const std::shared_ptr<const RealFftPlan>& forward_plan() {
   static const auto p = RealFftPlan::make(2 * kB, FftDirection::forward);
@@ -96,8 +96,12 @@ float CabConvolver::step(float t) {
   const std::size_t m = head_.size();
   V8 lanes{};
   std::size_t j = 0;
-  for (; j + 8 <= m; j += 8)
-    lanes += *reinterpret_cast<const V8u*>(h + j) * *reinterpret_cast<const V8u*>(head_.data() + j);
+  for (; j + 8 <= m; j += 8) {
+    V8 a, b;
+    load_lanes(a, h + j);
+    load_lanes(b, head_.data() + j);
+    lanes += a * b;
+  }
   float w = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
   for (; j < m; ++j) w += h[j] * head_[j];
   if (parts_ == 0) return w;
@@ -123,13 +127,18 @@ void CabConvolver::run_block() {
   V8 re[kLanes] = {}, im[kLanes] = {};
   for (std::size_t k = 0; k < parts_; ++k) {
     const std::size_t at = ((fdl_at_ + k) % parts_) * kStride;
-    const auto* xr = reinterpret_cast<const V8u*>(fdl_re_.data() + at);
-    const auto* xi = reinterpret_cast<const V8u*>(fdl_im_.data() + at);
-    const auto* hr = reinterpret_cast<const V8u*>(spectra_re_.data() + k * kStride);
-    const auto* hi = reinterpret_cast<const V8u*>(spectra_im_.data() + k * kStride);
+    const float* xr = fdl_re_.data() + at;
+    const float* xi = fdl_im_.data() + at;
+    const float* hr = spectra_re_.data() + k * kStride;
+    const float* hi = spectra_im_.data() + k * kStride;
     for (std::size_t l = 0; l < kLanes; ++l) {
-      re[l] += xr[l] * hr[l] - xi[l] * hi[l];
-      im[l] += xr[l] * hi[l] + xi[l] * hr[l];
+      V8 a, b, c, d;
+      load_lanes(a, xr + 8 * l);
+      load_lanes(b, xi + 8 * l);
+      load_lanes(c, hr + 8 * l);
+      load_lanes(d, hi + 8 * l);
+      re[l] += a * c - b * d;
+      im[l] += a * d + b * c;
     }
   }
   for (std::size_t b = 0; b < kBins; ++b) acc_[b] = {re[b / 8][b % 8], im[b / 8][b % 8]};

@@ -1,0 +1,58 @@
+// The audio decoder every device that plays recorded sound uses (WAV, FLAC, MP3 and whatever
+// FFmpeg reads), and the WAV loop-point reader of the SFZ import: any file decodes to one or two
+// equal channels at a positive rate, or says why not, and the players' sample store reads finite
+// values from whatever it decoded.
+#include <cmath>
+#include <variant>
+
+#include "engine/assets/audio_file.h"
+#include "engine/assets/pcm_buffer.h"
+#include "engine/dsp/sampled/sfz/sfz_regions.h"
+#include "fuzz_support.h"
+
+std::vector<std::string> fuzz_seeds() {
+  using namespace hm;
+  AudioChannels stereo{std::vector<float>(64), std::vector<float>(64)};
+  for (std::size_t i = 0; i < 64; ++i) {
+    stereo[0][i] = std::sin(0.3f * static_cast<float>(i));
+    stereo[1][i] = 0.5f * std::cos(0.2f * static_cast<float>(i));
+  }
+  std::vector<std::string> seeds;
+  auto keep = [&](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::filesystem::path dir = fuzz::scratch_dir() / "seeds";
+  for (std::uint16_t bits : {8, 16, 24, 32}) {
+    const auto path = dir / ("s" + std::to_string(bits) + ".wav");
+    write_wav_file(path, bits == 8 ? AudioChannels{stereo[0]} : stereo, 44100.0, bits);
+    keep(path);
+  }
+  write_flac(dir / "s.flac", stereo, 48000);
+  keep(dir / "s.flac");
+  // An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz) with silence after it.
+  seeds.push_back(std::string("\xff\xfb\x90\x64", 4) + std::string(413, '\0'));
+  return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace hm;
+  const std::filesystem::path file = fuzz::write_input_file("sound.wav", fuzz::as_text(data, size));
+  sfz::read_wav_smpl(file);
+  auto decoded = decode_audio_file(file);
+  const DecodedAudio* audio = std::get_if<DecodedAudio>(&decoded);
+  if (!audio) {
+    fuzz::check(!std::get<std::string>(decoded).empty(), "a refusal without a text");
+    return 0;
+  }
+  fuzz::check(audio->channels.size() == 1 || audio->channels.size() == 2, "not one or two channels");
+  fuzz::check(!audio->channels[0].empty(), "no samples");
+  fuzz::check(audio->channels.back().size() == audio->channels[0].size(), "channels of unequal length");
+  fuzz::check(std::isfinite(audio->sample_rate) && audio->sample_rate > 0.0, "no usable rate");
+  // As the players keep it: whatever the file held, every value read from the buffer is finite.
+  const PcmBuffer buffer = PcmBuffer::from_channels(audio->channels, static_cast<float>(audio->sample_rate));
+  const std::size_t frames = audio->channels[0].size();
+  for (std::size_t i = 0; i < frames && i < 4096; ++i)
+    fuzz::check(std::isfinite(buffer.read_cubic(i % 2, static_cast<double>(i) + 0.25)), "a stored sample reads non-finite");
+  return 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What every fuzz target shares: a private settings, kits and instruments folder (so that no run
+// touches the user's files or names a pack server), its seed inputs written on request, input
+// files for readers that take a path, and a short render whose output must stay finite.
+//
+// A target defines `std::vector<std::string> fuzz_seeds()` and LLVMFuzzerTestOneInput. Run with
+// HM_FUZZ_SEED_DIR=<folder> it writes its seeds there (seed-0, seed-1, ...) and exits.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/device/params.h"
+
+std::vector<std::string> fuzz_seeds();
+
+namespace hm::fuzz {
+
+// The process's private folder, made on the first call.
+const std::filesystem::path& scratch_dir();
+
+// The bytes written to a file of that name in the private folder; the path.
+std::filesystem::path write_input_file(std::string_view name, std::string_view bytes);
+
+// Aborts with the message: libFuzzer keeps the input that led here.
+[[noreturn]] void fail(std::string_view what);
+
+inline void check(bool ok, std::string_view what) {
+  if (!ok) fail(what);
+}
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+inline bool all_finite(std::span<const float> v) {
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Builds the device as the shell does, applies the values and the state text, then plays a few
+// blocks of a test signal with a chord held; false when any output sample is not finite.
+bool renders_finite(std::string_view device_id, const ParamMap& params, std::optional<std::string_view> state,
+                    std::size_t blocks = 4);
+
+}  // namespace hm::fuzz
+
+namespace hm::fuzz {
+
+// A preset text cut before every `marker` line into pieces of `per_piece` entries each, the
+// text's head kept on the first: seeds small enough to fuzz from a long built-in text.
+inline std::vector<std::string> cut_entries(std::string_view text, std::string_view marker, std::size_t per_piece,
+                                            std::size_t max_pieces) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0, count = 0;
+  for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+    if (count++ == per_piece) {
+      pieces.emplace_back(text.substr(start, at + 1 - start));
+      start = at + 1;
+      count = 1;
+      if (pieces.size() == max_pieces) return pieces;
+    }
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+}  // namespace hm::fuzz

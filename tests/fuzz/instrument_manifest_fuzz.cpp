@@ -1,0 +1,48 @@
+// Instrument manifests (instrument.json of the sampled player's library): what reads writes back
+// to the same record, and checking it never faults.
+#include <variant>
+
+#include "engine/commands/sampled/manifest.h"
+#include "fuzz_support.h"
+
+std::vector<std::string> fuzz_seeds() {
+  using namespace hm::sampled;
+  Manifest m;
+  m.id = "upright";
+  m.name = "Upright";
+  m.family = "keys";
+  m.tags = {"piano"};
+  m.play = {{"release_ms", 250.0}};
+  Sample s;
+  s.files = {{"main", "c4.wav"}};
+  s.loop_frames = std::pair<std::uint64_t, std::uint64_t>(100, 2000);
+  s.root = 60;
+  Zone z;
+  z.keys = std::pair<std::uint8_t, std::uint8_t>(0, 127);
+  z.layers = {Layer{{1, 90}, {s}}, Layer{{91, 127}, {s, s}}};
+  Articulation a;
+  a.id = "sustain";
+  a.name = "Sustain";
+  a.keyswitch = 24;
+  a.zones = {z};
+  m.articulations = {a};
+  Manifest fretted = m;
+  fretted.profile = "fretted";
+  fretted.fretted = Fretted{{StringDef{"E", 40}, StringDef{"A", 45}}, 19};
+  fretted.articulations[0].zones[0].position = Position{1, 3};
+  return {write_manifest(m), write_manifest(fretted)};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace hm::sampled;
+  auto read = Manifest::from_json(hm::fuzz::as_text(data, size));
+  const Manifest* manifest = std::get_if<Manifest>(&read);
+  if (!manifest) return 0;
+  validate_manifest(*manifest, std::nullopt);
+  const std::string written = write_manifest(*manifest);
+  auto again = Manifest::from_json(written);
+  hm::fuzz::check(std::holds_alternative<Manifest>(again), "the written manifest does not read back");
+  // Compared as text: a NaN field is never equal to itself.
+  hm::fuzz::check(write_manifest(std::get<Manifest>(again)) == written, "the written manifest reads back different");
+  return 0;
+}

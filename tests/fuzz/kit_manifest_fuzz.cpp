@@ -1,0 +1,61 @@
+// Kit documents (kit.json): what reads writes back to the same record; normalising and laying
+// user samples over it keep every pad on its own note with ordered velocities.
+#include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit_manifest.h"
+#include "fuzz_support.h"
+
+std::vector<std::string> fuzz_seeds() {
+  using namespace hm;
+  KitManifest kit;
+  kit.id = "demo";
+  kit.name = "Demo";
+  kit.category = "acoustic";
+  kit.tags = {"dry"};
+  kit.mics = {"close", "room"};
+  kit.level_db = -2.5f;
+  PadDef kick{36, "Kick", "kick", std::nullopt, {}, {{"tune", 1.0}}};
+  LayerDef soft;
+  soft.vel[0] = 1;
+  soft.vel[1] = 80;
+  soft.rr = {RrDef{{{"close", "kick/soft-1.wav"}, {"room", "kick/soft-1-room.wav"}}, 0.0f}};
+  LayerDef hard;
+  hard.vel[0] = 81;
+  hard.rr = {RrDef{{{"close", "kick/hard-1.wav"}}, -1.5f}, RrDef{{{"close", "kick/hard-2.wav"}}, 0.0f}};
+  kick.layers = {soft, hard};
+  PadDef hat{42, "Closed Hat", "hihat", 1, {hard}, {}};
+  kit.pads = {kick, hat};
+  kit.mix["room"] = {{"level_db", -6.0}};
+  kit.mixes = {MixDef{"Tight", "close only", {{"36", {{"level_db", 1.0}}}}, {{"room", {{"mute", 1.0}}}}, {{"comp", 0.5}}}};
+  KitManifest bare;
+  bare.pads = {PadDef{38, "", "", std::nullopt, {hard}, {}}};
+  return {write_kit_manifest(kit), write_kit_manifest(bare)};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace hm;
+  const ManifestParse read = parse_kit_manifest(fuzz::as_text(data, size));
+  if (!read.manifest) return 0;
+  const ManifestParse again = parse_kit_manifest(write_kit_manifest(*read.manifest));
+  fuzz::check(again.manifest.has_value(), "the written kit does not read back");
+  fuzz::check(*again.manifest == *read.manifest, "the written kit reads back different");
+
+  KitManifest kit = *read.manifest;
+  kit.normalize();
+  Assign a;
+  a.note = kit.pads.empty() ? 40 : kit.pads.front().note;
+  a.file = "/nonexistent/user.wav";
+  a.mode = size % 2 ? "add_layer" : "rr";
+  a.vel = std::pair<std::uint8_t, std::uint8_t>(10, 100);
+  const KitManifest laid = apply_sample_assigns(kit, {a});
+  for (const KitManifest* k : {static_cast<const KitManifest*>(&kit), &laid}) {
+    int last_note = -1;
+    for (const PadDef& pad : k->pads) {
+      fuzz::check(static_cast<int>(pad.note) > last_note && pad.note <= 127, "pads not on their own notes in order");
+      last_note = pad.note;
+      for (const LayerDef& layer : pad.layers)
+        fuzz::check(layer.vel[0] >= 1 && layer.vel[0] <= layer.vel[1] && layer.vel[1] <= 127 && !layer.rr.empty(),
+                    "a layer's velocities out of order or a layer empty");
+    }
+  }
+  return 0;
+}
