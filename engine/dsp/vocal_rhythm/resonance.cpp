@@ -78,7 +78,17 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
   mirror_.assign(b, Complex{});
   for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
   prefix_.assign(b + 1, 0.0f);
-  dip_shape_.assign(161, 0.0f);
+  // Every dip the spreading may use, both sides of its centre: width c spans c^2 - 1 .. c^2 + 2c - 1.
+  dips_.assign(kMaxCutWidth * (kMaxCutWidth + 2), 0.0f);
+  for (std::size_t c = 1; c <= kMaxCutWidth; ++c) {
+    float* centre = dips_.data() + c * c + c - 1;
+    const float div = static_cast<float>(c + 1);
+    for (std::size_t o = 0; o <= c; ++o) {
+      const float d = static_cast<float>(o) / div;
+      centre[o] = 1.0f - d * d;
+      centre[-static_cast<std::ptrdiff_t>(o)] = centre[o];
+    }
+  }
 
   focus_weight_.assign(b, 1.0f);
   cut_width_.assign(b, 1);

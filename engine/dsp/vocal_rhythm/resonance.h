@@ -127,8 +127,10 @@ class SothrenDevice final : public Device {
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;
-  // One dip of the spreading, from its centre outwards (cut widths reach at most 160 bins).
-  std::vector<float> dip_shape_;
+  // The dips of the spreading for every cut width c, 1 - (o / (c + 1))^2 for o from -c to c,
+  // centred at c^2 + c - 1.
+  static constexpr std::size_t kMaxCutWidth = 160;  // bins either side of a cut, at most
+  std::vector<float> dips_;
 
   std::vector<float> focus_weight_;
   std::vector<std::uint16_t> smooth_width_, cut_width_;

@@ -33,7 +33,7 @@ void SothrenDevice::compute_band_tables() {
     const float v = std::clamp(std::log(f / lo) / kThirdOctaveLn + 1.0f, 0.0f, 1.0f);
     focus_weight_[k] = nan_min(smoothstep(u), smoothstep(v));
     const auto w = round_to<std::uint16_t>(fk * e);
-    cut_width_[k] = w == 0 ? 1 : std::min<std::uint16_t>(w, 160);
+    cut_width_[k] = w == 0 ? 1 : std::min<std::uint16_t>(w, kMaxCutWidth);
   }
 }
 
@@ -144,35 +144,23 @@ HM_VECTOR_CLONES void SothrenDevice::moving_average(std::span<const float> src) 
   for (std::size_t l = 0; l < b; ++l) avg[l] /= count[l];
 }
 
-// Each cut becomes a parabolic dip `cut_width` bins either side; overlaps keep the larger.
-// Neighbouring bins mostly share one width, so the dip's shape is worked out once per width.
-void SothrenDevice::spread_cuts() {
+// Each cut becomes a parabolic dip `cut_width` bins either side, read from the table of dips;
+// overlaps keep the larger.
+HM_VECTOR_CLONES void SothrenDevice::spread_cuts() {
   const std::size_t b = bins(), last = b - 1;
   float* __restrict spread = spread_db_.data();
   const float* __restrict targets = target_db_.data();
-  float* __restrict shape = dip_shape_.data();
-  std::size_t shaped = 0;  // the width `shape` holds; no cut has width 0
   for (std::size_t v = 0; v < b; ++v) {
     const float depth = targets[v];
     if (!(depth > 0.01f)) continue;
     const std::size_t c = cut_width_[v];
-    if (c != shaped) {
-      const float div = static_cast<float>(c + 1);
-      for (std::size_t o = 0; o <= c; ++o) {
-        const float d = static_cast<float>(o) / div;
-        shape[o] = 1.0f - d * d;
-      }
-      shaped = c;
-    }
-    const std::size_t below = std::min(v, c), above = std::min(last - v, c);
-    float* centre = spread + v;
-    for (std::size_t o = 0; o <= above; ++o) {
+    const float* __restrict shape = dips_.data() + c * c + c - 1;
+    const auto below = static_cast<std::ptrdiff_t>(std::min(v, c));
+    const auto above = static_cast<std::ptrdiff_t>(std::min(last - v, c));
+    float* __restrict centre = spread + v;
+    for (std::ptrdiff_t o = -below; o <= above; ++o) {
       const float dip = shape[o] * depth;
       centre[o] = centre[o] > dip ? centre[o] : dip;
-    }
-    for (std::size_t o = 1; o <= below; ++o) {
-      const float dip = shape[o] * depth;
-      centre[-static_cast<std::ptrdiff_t>(o)] = centre[-static_cast<std::ptrdiff_t>(o)] > dip ? centre[-static_cast<std::ptrdiff_t>(o)] : dip;
     }
   }
 }

@@ -82,9 +82,8 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
 
 // The three stages below run frame by frame inside control_pass; inline, since a call in its loop
 // spills every value the loop holds.
-[[gnu::always_inline]] inline void Retro::noise_stage(float out[2]) {
-  const float amount = controls_[kNoise].value;
-  const float level = amount * controls_[kTransport].value;
+[[gnu::always_inline]] inline void Retro::noise_stage(float amount, float transport, float out[2]) {
+  const float level = amount * transport;
   switch (noise_type_) {
     case kTapeHiss:
       for (std::size_t ch = 0; ch < 2; ++ch) {
@@ -125,8 +124,7 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   }
 }
 
-[[gnu::always_inline]] inline void Retro::wobble_stage(const float in[2], const float noise[2], float wow_sine, float flutter_sine, float wet[2],
-                         float dry[2]) {
+[[gnu::always_inline]] inline float Retro::wobble_delay(float wobble, float wow_sine, float flutter_sine) {
   const float fs = sample_rate_;
   if (drift_countdown_ != 0) {
     --drift_countdown_;
@@ -141,31 +139,41 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   drift_1_ += (drift_target_ - drift_1_) * drift_coef_;
   drift_2_ += (drift_1_ - drift_2_) * drift_coef_;
   const float excursion_ms = 2.6f * wow_sine + drift_2_ + 0.1f * flutter_sine;
-  const float next = static_cast<float>(latency_samples_) + controls_[kWobble].value * excursion_ms * 0.001f * fs;
+  const float next = static_cast<float>(latency_samples_) + wobble * excursion_ms * 0.001f * fs;
   // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
   pitch_cents_ = (next - delay_) * -1731.234f;
   delay_ = next;
-  meters_.push(0, pitch_cents_);
+  return next;
+}
 
+void Retro::wobble_lines(RetroChunk& c, const float* left, const float* right, const float* noise_l,
+                         const float* noise_r, const float* delay) {
   const std::size_t length = mask_ + 1;
-  const float p = static_cast<float>(write_pos_ + length) - delay_;
-  const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
-  const float t = p - std::floor(p);
-  const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    std::vector<float>& line = wobble_lines_[ch];
-    line[write_pos_] = in[ch] + noise[ch];
-    const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
-    const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
-    // Four-point Catmull-Rom between y1 and y2.
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
-    wet[ch] = ((c3 * t + c2) * t + c1) * t + y1;
-    dry_lines_[ch][write_pos_] = in[ch];
-    dry[ch] = dry_lines_[ch][dry_at];
+  float* lines[2] = {wobble_lines_[0].data(), wobble_lines_[1].data()};
+  float* dry_lines[2] = {dry_lines_[0].data(), dry_lines_[1].data()};
+  float* wet_out[2] = {c.l, c.r};
+  float* dry_out[2] = {c.dry_l, c.dry_r};
+  for (std::size_t f = 0; f < c.n; ++f) {
+    const float in[2] = {left[f], right[f]}, noise[2] = {noise_l[f], noise_r[f]};
+    const float p = static_cast<float>(write_pos_ + length) - delay[f];
+    const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
+    const float t = p - std::floor(p);
+    const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      float* line = lines[ch];
+      line[write_pos_] = in[ch] + noise[ch];
+      const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
+      const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
+      // Four-point Catmull-Rom between y1 and y2.
+      const float c1 = 0.5f * (y2 - y0);
+      const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+      const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+      wet_out[ch][f] = ((c3 * t + c2) * t + c1) * t + y1;
+      dry_lines[ch][write_pos_] = in[ch];
+      dry_out[ch][f] = dry_lines[ch][dry_at];
+    }
+    write_pos_ = (write_pos_ + 1) & mask_;
   }
-  write_pos_ = (write_pos_ + 1) & mask_;
 }
 
 [[gnu::always_inline]] inline void Retro::dropout_step(float m) {
@@ -180,53 +188,76 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   }
 }
 
+namespace {
+
+// A control's values over the chunk, step by step. A control that a step leaves where it is
+// (settled on its target) keeps that value for the whole chunk, which is written without stepping.
+void step_control(ParamSmoother& control, float* out, std::size_t n) {
+  const float v = control.value;
+  if (v + (control.target - v) * control.coef == v) {
+    std::fill(out, out + n, v);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = control.step();
+}
+
+}  // namespace
+
 void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
+  constexpr std::size_t kFrames = RetroChunk::kFrames;
   // The wow and flutter sweeps draw nothing from the generator: their sines for the chunk come
-  // first, in a loop of their own, where one frame's sine need not wait for the last.
-  float wow[RetroChunk::kFrames], flutter[RetroChunk::kFrames];
+  // first, in a loop of their own, where one frame's sine need not wait for the last. So do the
+  // controls, each a smoother of its own.
+  float wow[kFrames], flutter[kFrames];
   for (std::size_t i = 0; i < c.n; ++i) {
     wow_phase_ = fraction(wow_phase_ + wobble_rate_ / sample_rate_);
     flutter_phase_ = fraction(flutter_phase_ + 6.3f / sample_rate_);
     wow[i] = std::sin(kTwoPi * wow_phase_);
     flutter[i] = std::sin(kTwoPi * flutter_phase_);
   }
+  float noise_amount[kFrames], wobble[kFrames], transport[kFrames];
+  step_control(controls_[kNoise], noise_amount, c.n);
+  step_control(controls_[kWobble], wobble, c.n);
+  step_control(controls_[kDistort], c.distort, c.n);
+  step_control(controls_[kDigital], c.digital, c.n);
+  step_control(controls_[kSpace], c.space, c.n);
+  step_control(controls_[kMagnetic], c.magnetic, c.n);
+  step_control(controls_[kMix], c.mix, c.n);
+  step_control(controls_[kOutput], c.output, c.n);
+  step_control(controls_[kBits], c.bits, c.n);
+  step_control(controls_[kRate], c.rate, c.n);
+  step_control(controls_[kTransport], transport, c.n);
+
+  // The meters take the chunk's values together once the frames are done; the wobble's lines
+  // are written and read in a loop of their own once every frame's delay is known.
+  float pitch[kFrames], noise_level[kFrames], dropout_depth[kFrames];
+  float noise_l[kFrames], noise_r[kFrames], delay[kFrames];
   for (std::size_t i = 0; i < c.n; ++i) {
-    for (Control k : {kNoise, kWobble, kDistort, kDigital, kSpace, kMagnetic, kMix, kOutput, kBits, kRate,
-                      kTransport})
-      controls_[k].step();
-    const float in[2] = {left[i], right[i]};
-    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, in[0]), in[1]);
+    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, left[i]), right[i]);
 
     float noise[2] = {0.0f, 0.0f};
-    if (controls_[kNoise].value > kActive && controls_[kTransport].value > kActive) noise_stage(noise);
-    meters_.push(1, std::fabs(noise[0]));
+    if (noise_amount[i] > kActive && transport[i] > kActive) noise_stage(noise_amount[i], transport[i], noise);
+    noise_l[i] = noise[0];
+    noise_r[i] = noise[1];
+    noise_level[i] = std::fabs(noise[0]);
     c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
 
-    float wet[2], dry[2];
-    wobble_stage(in, noise, wow[i], flutter[i], wet, dry);
-    c.l[i] = wet[0];
-    c.r[i] = wet[1];
-    c.dry_l[i] = dry[0];
-    c.dry_r[i] = dry[1];
+    delay[i] = wobble_delay(wobble[i], wow[i], flutter[i]);
+    pitch[i] = pitch_cents_;
 
-    const float tape = controls_[kMagnetic].value;
+    const float tape = c.magnetic[i];
     if (tape > kActive)
       dropout_step(tape);
     else
       dropout_target_ = 1.0f;
     dropout_gain_ += (dropout_target_ - dropout_gain_) * dropout_coef_;
     c.dropout[i] = dropout_gain_;
-    meters_.push(2, 1.0f - dropout_gain_);
-
-    c.distort[i] = controls_[kDistort].value;
-    c.digital[i] = controls_[kDigital].value;
-    c.bits[i] = controls_[kBits].value;
-    c.rate[i] = controls_[kRate].value;
-    c.space[i] = controls_[kSpace].value;
-    c.magnetic[i] = tape;
-    c.mix[i] = controls_[kMix].value;
-    c.output[i] = controls_[kOutput].value;
+    dropout_depth[i] = 1.0f - dropout_gain_;
   }
+  wobble_lines(c, left, right, noise_l, noise_r, delay);
+  meters_.push_block(0, pitch, c.n);
+  meters_.push_block(1, noise_level, c.n);
+  meters_.push_block(2, dropout_depth, c.n);
 }
 
 }  // namespace hm
