@@ -31,7 +31,7 @@ run_one() {
   local rc=0
   HM_FUZZ_SEED_DIR="$corpus" "$out/fuzz/fuzz_$name" >"$log" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then
-    "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$out/artifacts/$name-" "$corpus" >>"$log" 2>&1 || rc=$?
   fi
   rm -rf "$tmp"

@@ -1,6 +1,7 @@
 // The chord tool's library texts (chord sets and progressions) and the chord texts a user types:
 // every set and progression a text gives resolves to chords, and a chord that reads writes to a
 // symbol that reads back to the same tones.
+#include <cstdlib>
 #include <variant>
 
 #include "engine/harlune/library.h"
@@ -55,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!c) break;
       roman_numeral_text(*c, key);
       const std::string symbol = chord_symbol_text(*c);
-      // A suffix that starts with an accidental ("Vb9" in C: "G" + "b9") writes a symbol that
-      // reads as another root; such symbols are shown, never read back.
+      // A suffix that starts with an accidental ("Vb9" in C: "G" + "b9") or a root of more than two
+      // accidentals ("b###...V9") writes a symbol that reads as another root; such symbols are
+      // shown, never read back.
       if (!c->suffix.empty() && (c->suffix[0] == 'b' || c->suffix[0] == '#' || c->suffix.rfind("\u266d", 0) == 0 ||
                                  c->suffix.rfind("\u266f", 0) == 0))
         break;
+      if (std::abs(c->root_accidental) > 2 || std::abs(c->bass_accidental) > 2) break;
       auto again = parse_chord_symbol(symbol);
       fuzz::check(std::holds_alternative<Chord>(again), "a chord's symbol does not read back");
       const Chord& d = std::get<Chord>(again);

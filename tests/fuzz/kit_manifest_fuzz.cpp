@@ -1,7 +1,11 @@
 // Kit documents (kit.json): what reads writes back to the same record; normalising and laying
-// user samples over it keep every pad on its own note with ordered velocities.
+// user samples over it keep every pad on its own note with ordered velocities, and the kit plays
+// finite pad and mic values under each of its mixes.
+#include <cmath>
+
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/kit_settings.h"
 #include "fuzz_support.h"
 
 std::vector<std::string> fuzz_seeds() {
@@ -47,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.mode = size % 2 ? "add_layer" : "rr";
   a.vel = std::pair<std::uint8_t, std::uint8_t>(10, 100);
   const KitManifest laid = apply_sample_assigns(kit, {a});
+  // The kit as it plays under each of its mixes: every pad and mic value finite.
+  DruvonState state;
+  for (std::size_t m = 0; m <= kit.mixes.size(); ++m) {
+    state.mix = m < kit.mixes.size() ? std::optional<std::string>(kit.mixes[m].name) : std::nullopt;
+    const KitSettings settings = resolve_kit_settings(state, kit);
+    for (const auto& [note, values] : settings.pads)
+      for (double v : values) fuzz::check(std::isfinite(v), "a pad plays a non-finite value");
+    for (const auto& [name, mic] : settings.mics)
+      fuzz::check(std::isfinite(mic.level_db) && std::isfinite(mic.pan) && std::isfinite(mic.mute),
+                  "a mic plays a non-finite value");
+  }
   for (const KitManifest* k : {static_cast<const KitManifest*>(&kit), &laid}) {
     int last_note = -1;
     for (const PadDef& pad : k->pads) {

@@ -1,12 +1,11 @@
-// `.nam` model files: a file the importer takes builds a model that plays finite output, and its
-// capture record goes through a rig text unchanged.
-#include <cmath>
+// `.nam` model files: a file the importer takes builds a model, its capture record goes through a
+// rig text unchanged, and Voltarn plays that rig with finite output.
 #include <variant>
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/voltarn/nam/nam_file.h"
 #include "engine/dsp/voltarn/neural/nam_model.h"
 #include "engine/dsp/voltarn/rigdata/rig.h"
-#include "engine/util/base64.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -39,10 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nam_model_summary(*capture);
   auto built = build_nam_model(*capture);
   fuzz::check(std::holds_alternative<NamModel>(built), "an imported capture does not build");
-  NamModel& model = std::get<NamModel>(built);
-  for (int i = 0; i < 256; ++i)
-    fuzz::check(std::isfinite(model.step(0.5f * std::sin(0.05f * static_cast<float>(i)))),
-                "the model played a non-finite sample");
 
   Rig rig = Rig::from_voicing(RigInstrument::guitar, "crunch");
   rig.nam = *capture;
@@ -50,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto again = Rig::from_json(written);
   fuzz::check(std::holds_alternative<Rig>(again), "a rig with the capture does not read back");
   fuzz::check(std::get<Rig>(again).to_json() == written, "the capture reads back different");
+  const DeviceInfo* info = device_info("voltarn");
+  fuzz::check(fuzz::renders_finite("voltarn", default_param_map(info->params), written),
+              "Voltarn rendered a non-finite sample");
   return 0;
 }

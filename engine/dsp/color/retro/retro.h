@@ -102,8 +102,12 @@ class Retro final : public Device {
   // wobble and the dropout gain, which between them make every random draw in frame order.
   void control_pass(RetroChunk& c, const float* left, const float* right);
   void noise_stage(float amount, float transport, float out[2]);
-  void wobble_stage(const float in[2], const float noise[2], float wobble, float wow_sine, float flutter_sine,
-                    float wet[2], float dry[2]);
+  // One frame's wobble delay (the drift draws from the generator); the pitch readout follows it.
+  float wobble_delay(float wobble, float wow_sine, float flutter_sine);
+  // The chunk's input and noise into the wobble and dry lines and the wet and dry pair out,
+  // frame by frame at the delays of wobble_delay.
+  void wobble_lines(RetroChunk& c, const float* left, const float* right, const float* noise_l,
+                    const float* noise_r, const float* delay);
   void dropout_step(float amount);
   // [audio-thread, no alloc] The second pass: each colour stage over the whole chunk in turn.
   void distort_stage(RetroChunk& c);

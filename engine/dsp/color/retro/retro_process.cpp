@@ -124,8 +124,7 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   }
 }
 
-[[gnu::always_inline]] inline void Retro::wobble_stage(const float in[2], const float noise[2], float wobble, float wow_sine,
-                                                      float flutter_sine, float wet[2], float dry[2]) {
+[[gnu::always_inline]] inline float Retro::wobble_delay(float wobble, float wow_sine, float flutter_sine) {
   const float fs = sample_rate_;
   if (drift_countdown_ != 0) {
     --drift_countdown_;
@@ -144,26 +143,37 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   // A growing delay lowers the pitch: -1200 / ln 2 cents per unit of delay change per frame.
   pitch_cents_ = (next - delay_) * -1731.234f;
   delay_ = next;
+  return next;
+}
 
+void Retro::wobble_lines(RetroChunk& c, const float* left, const float* right, const float* noise_l,
+                         const float* noise_r, const float* delay) {
   const std::size_t length = mask_ + 1;
-  const float p = static_cast<float>(write_pos_ + length) - delay_;
-  const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
-  const float t = p - std::floor(p);
-  const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
-  for (std::size_t ch = 0; ch < 2; ++ch) {
-    std::vector<float>& line = wobble_lines_[ch];
-    line[write_pos_] = in[ch] + noise[ch];
-    const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
-    const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
-    // Four-point Catmull-Rom between y1 and y2.
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
-    wet[ch] = ((c3 * t + c2) * t + c1) * t + y1;
-    dry_lines_[ch][write_pos_] = in[ch];
-    dry[ch] = dry_lines_[ch][dry_at];
+  float* lines[2] = {wobble_lines_[0].data(), wobble_lines_[1].data()};
+  float* dry_lines[2] = {dry_lines_[0].data(), dry_lines_[1].data()};
+  float* wet_out[2] = {c.l, c.r};
+  float* dry_out[2] = {c.dry_l, c.dry_r};
+  for (std::size_t f = 0; f < c.n; ++f) {
+    const float in[2] = {left[f], right[f]}, noise[2] = {noise_l[f], noise_r[f]};
+    const float p = static_cast<float>(write_pos_ + length) - delay[f];
+    const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
+    const float t = p - std::floor(p);
+    const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      float* line = lines[ch];
+      line[write_pos_] = in[ch] + noise[ch];
+      const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
+      const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
+      // Four-point Catmull-Rom between y1 and y2.
+      const float c1 = 0.5f * (y2 - y0);
+      const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+      const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+      wet_out[ch][f] = ((c3 * t + c2) * t + c1) * t + y1;
+      dry_lines[ch][write_pos_] = in[ch];
+      dry_out[ch][f] = dry_lines[ch][dry_at];
+    }
+    write_pos_ = (write_pos_ + 1) & mask_;
   }
-  write_pos_ = (write_pos_ + 1) & mask_;
 }
 
 [[gnu::always_inline]] inline void Retro::dropout_step(float m) {
@@ -218,24 +228,22 @@ void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
   step_control(controls_[kRate], c.rate, c.n);
   step_control(controls_[kTransport], transport, c.n);
 
-  // The meters take the chunk's values together once the frames are done.
+  // The meters take the chunk's values together once the frames are done; the wobble's lines
+  // are written and read in a loop of their own once every frame's delay is known.
   float pitch[kFrames], noise_level[kFrames], dropout_depth[kFrames];
+  float noise_l[kFrames], noise_r[kFrames], delay[kFrames];
   for (std::size_t i = 0; i < c.n; ++i) {
-    const float in[2] = {left[i], right[i]};
-    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, in[0]), in[1]);
+    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, left[i]), right[i]);
 
     float noise[2] = {0.0f, 0.0f};
     if (noise_amount[i] > kActive && transport[i] > kActive) noise_stage(noise_amount[i], transport[i], noise);
+    noise_l[i] = noise[0];
+    noise_r[i] = noise[1];
     noise_level[i] = std::fabs(noise[0]);
     c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
 
-    float wet[2], dry[2];
-    wobble_stage(in, noise, wobble[i], wow[i], flutter[i], wet, dry);
+    delay[i] = wobble_delay(wobble[i], wow[i], flutter[i]);
     pitch[i] = pitch_cents_;
-    c.l[i] = wet[0];
-    c.r[i] = wet[1];
-    c.dry_l[i] = dry[0];
-    c.dry_r[i] = dry[1];
 
     const float tape = c.magnetic[i];
     if (tape > kActive)
@@ -246,6 +254,7 @@ void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
     c.dropout[i] = dropout_gain_;
     dropout_depth[i] = 1.0f - dropout_gain_;
   }
+  wobble_lines(c, left, right, noise_l, noise_r, delay);
   meters_.push_block(0, pitch, c.n);
   meters_.push_block(1, noise_level, c.n);
   meters_.push_block(2, dropout_depth, c.n);

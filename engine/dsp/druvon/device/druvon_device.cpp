@@ -84,7 +84,9 @@ DruvonDevice::DruvonDevice()
       {"threshold_db", -34}, {"ratio", 10}, {"attack_ms", 0.8}, {"release_ms", 90},
       {"knee_db", 6},        {"makeup_db", 14}, {"mix", 1}};
   parallel_comp_.apply_params(param_map_from_pairs(kParallel));
-  apply_params(default_param_map(druvon_info.params));
+  // The stored map gets its names once, here; later maps only change its values.
+  params_ = default_param_map(druvon_info.params);
+  apply_params(params_);
 }
 
 DruvonDevice::~DruvonDevice() = default;
@@ -110,6 +112,9 @@ void DruvonDevice::prepare(float sample_rate, std::size_t max_block) {
   }
 }
 
+// [audio-thread, no alloc] The stored map keeps the kit-wide names it was built with, so no map a
+// host hands in makes it allocate: a name the map lacks takes its default, names the device does
+// not have are passed over.
 void DruvonDevice::assign_param_map(const ParamMap& incoming) {
   if (incoming.size() == params_.size()) {
     auto it = params_.begin();
@@ -127,7 +132,9 @@ void DruvonDevice::assign_param_map(const ParamMap& incoming) {
       return;
     }
   }
-  params_ = incoming;
+  for (const ParamSpec& spec : KitParamTable)
+    if (const auto stored = params_.find(spec.name); stored != params_.end())
+      stored->second = param_or(incoming, spec.name, spec.default_value);
 }
 
 void DruvonDevice::apply_params(const ParamMap& params) {

@@ -1,6 +1,7 @@
 #include "engine/dsp/voltarn/nam/nam_file.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/dsp/voltarn/neural/nam_model.h"
 #include "engine/dsp/voltarn/rigdata/learned.h"
@@ -56,7 +57,11 @@ std::variant<Capture, std::string> read_nam_capture(std::string_view bytes, std:
   values.reserve(weights->size());
   for (const Json& w : *weights) {
     if (!w.is_number()) return std::string("not a NAM capture: weights are not numbers");
-    values.push_back(static_cast<float>(w.get<double>()));
+    // The model keeps 32-bit floats: a weight past their range would play as infinity.
+    const double v = w.get<double>();
+    if (!(std::abs(v) <= std::numeric_limits<float>::max()))
+      return std::string("not a NAM capture: a weight lies beyond the range of 32-bit floats");
+    values.push_back(static_cast<float>(v));
   }
   const Json* meta = member(root, "metadata");
   if (meta && !meta->is_object()) meta = nullptr;

@@ -108,7 +108,6 @@ float RigChain::step(float x, const ChainParams& p, const Voicing& v) {
     drive_peak = std::fmax(drive_peak, std::abs(in));
     if (std::abs(in) < 1e-18f) in = 0.0f;
     y = nam->step(in);
-    if (!std::isfinite(y)) y = 0.0f;
   } else if (learned && learned->solo) {
     float in = a * p[12];
     if (std::abs(in) < 1e-18f) in = 0.0f;
@@ -119,6 +118,8 @@ float RigChain::step(float x, const ChainParams& p, const Voicing& v) {
       if (std::abs(i) < 1e-18f) i = 0.0f;
     y = a + (learned->step(in) - learned->silence_offset);
   }
+  // A model sample that overflowed plays 0, so it never reaches the filters after it.
+  if (!std::isfinite(y)) y = 0.0f;
   const float t = presence_.process(treble_.process(mid_.process(bass_.process(y))));
   const float w = cab_.step(t);
   const float b = p[kCabBlend];

@@ -36,6 +36,8 @@ TEST(VoltarnNamFile, RefusalsInTheOrderOfTheirChecks) {
   EXPECT_EQ(import_error(write_json(d)), "not a NAM capture: no \"weights\"");
   d["weights"] = Json::array({0.25, "x"});
   EXPECT_EQ(import_error(write_json(d)), "not a NAM capture: weights are not numbers");
+  d["weights"] = Json::array({0.25, -1e39});
+  EXPECT_EQ(import_error(write_json(d)), "not a NAM capture: a weight lies beyond the range of 32-bit floats");
   d["weights"] = Json::array();
   EXPECT_EQ(import_error(write_json(d)), "this capture's Linear model does not match its weights");
   d = linear_doc();

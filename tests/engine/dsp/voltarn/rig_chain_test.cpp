@@ -129,6 +129,18 @@ TEST(VoltarnRigChain, BlendThresholdAndABadModelSample) {
   EXPECT_EQ(chain.drive_peak, 10.0f);
   EXPECT_EQ(chain.step(0.5f, unity(0.0f), linear), 0.5e38f);
   EXPECT_EQ(chain.step(1e-19f, unity(0.0f), linear), 0.0f);  // the model sees an exact zero
+  // So does a learned network whose output sum overflows, alone or beside the amp.
+  Learned l;
+  l.arch = {LearnedKind::gru, 1, 4, 0, {}};
+  l.in_gain = {1};
+  l.cab_taps = 16;
+  l.weights = pack_weights(std::vector<float>(learned_value_count(l.arch) + 16, -3e38f));
+  for (bool solo : {true, false}) {
+    l.solo = solo;
+    RigChain net(48000);
+    net.learned = build_learned_net(*decode_learned(l));
+    for (float x : {0.5f, -0.25f, 0.0f}) EXPECT_EQ(net.step(x, unity(0.0f), linear), 0.0f) << solo << " " << x;
+  }
 }
 
 // The cabinet of a chain against the direct sum, as the chain's convolution must match it.

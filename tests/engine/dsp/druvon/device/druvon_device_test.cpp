@@ -408,10 +408,22 @@ TEST_F(DruvonKit, ProcessAllocatesNothing) {
   ParamMap params = default_param_map(druvon_info.params);
   // The count takes in every thread: the kit's loader, done once the kit is in, ends first.
   for (int i = 0; i < 500 && running_jobs() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Maps with fewer or other names than the catalog's: missing ones take their defaults.
+  const ParamMap partial{{"level_db", -6}};
+  ParamMap extra = params;
+  extra["not_a_druvon_value"] = 1;
+  extra.erase("glue");
   test::start_counting_allocations();
   d->apply_params(params);
   for (int i = 0; i < 8; ++i) d->process(left_, right_, ctx);
+  d->apply_params(partial);
+  const float level = d->kit_values()[kKitLevel], room = d->kit_values()[kKitRoom];
+  d->apply_params(extra);
+  d->process(left_, right_, ctx);
   EXPECT_EQ(test::stop_counting_allocations(), 0);
+  EXPECT_EQ(level, -6.0f);
+  EXPECT_EQ(room, static_cast<float>(param_or(default_param_map(druvon_info.params), "room", -1)));
+  EXPECT_EQ(d->kit_values()[kKitGlue], 0.0f);  // the default
 }
 
 TEST(DruvonDemoKit, LoadsWholeAndPlaysEightPads) {
