@@ -133,8 +133,13 @@ void draw_row(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Json& r
   const bool loaded = !st.download_tab && id == loaded_id;
   const float labels = (category.empty() ? 0.0f : spaced_label_width(category) + 10.0f) +
                        (loaded ? spaced_label_width("LOADED") + 10.0f : 0.0f);
-  float x = fitted_text(dl, {L + 179.0f, y0 + 14.0f}, std::max(L + 219.0f, top_limit - labels),
-                        text_of(row, "name"), 12.5f, druvon_color::text);
+  // On a slim list the labels go first: the title keeps at least 90 px or its whole width.
+  const std::string_view name = text_of(row, "name");
+  float title_limit = top_limit - labels;
+  if (title_limit - (L + 179.0f) < std::min(90.0f, text_width(FontFamily::proportional, 12.5f, name)))
+    title_limit = top_limit;
+  float x = fitted_text(dl, {L + 179.0f, y0 + 14.0f}, std::max(L + 219.0f, title_limit), name, 12.5f,
+                        druvon_color::text);
   for (const std::string_view label : {std::string_view(category), std::string_view(loaded ? "LOADED" : "")}) {
     if (label.empty()) continue;
     if (x + 10.0f + spaced_label_width(label) > top_limit) break;
