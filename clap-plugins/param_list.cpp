@@ -17,10 +17,6 @@ constexpr std::size_t kModuleThreshold = 40;
 constexpr std::string_view kRowMissing = "every plugin row names a built-in";
 constexpr std::string_view kClampFault = "min > max, or either was NaN";
 
-bool unit_in(std::string_view unit, std::initializer_list<std::string_view> units) {
-  return std::find(units.begin(), units.end(), unit) != units.end();
-}
-
 // The units the host steps by whole numbers, unless the device's record names its own.
 constexpr std::string_view kSteppedUnits[] = {"oct", "band", "slot", "steps", "notes", "voices"};
 

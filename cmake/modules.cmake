@@ -51,3 +51,20 @@ function(hm_embed_text file var)
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/${rel}/${stem}_bytes.h CONTENT
        "#pragma once\n// Generated from ${rel}/${file}.\ninline constexpr unsigned char ${var}[] = {${bytes}};\n")
 endfunction()
+
+# Links a plug-in module (Hushmere.clap, Hushmere.vst3's library) as a host loads it: only the
+# symbols the version script `map` names are exported, the module stays loaded once opened, and
+# a symbol left undefined fails the link. Under a sanitizer (ours, or one given in
+# CMAKE_CXX_FLAGS) the last check is dropped: clang links
+# its sanitizer runtimes into the program only, so a module's calls into them stay undefined until
+# the program that loads it provides them.
+function(hm_plugin_module_link target map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  target_link_options(${target} PRIVATE
+    -Wl,--exclude-libs,ALL
+    -Wl,-z,nodelete
+    -Wl,--version-script=${map})
+  if(NOT HUSHMERE_ASAN AND NOT HUSHMERE_TSAN AND NOT HUSHMERE_FUZZ AND NOT "${CMAKE_CXX_FLAGS}" MATCHES "-fsanitize=")
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

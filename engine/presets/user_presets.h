@@ -12,13 +12,13 @@
 namespace hm {
 
 struct UserPreset {
-  std::string name;  // as typed
-  std::string type;  // device id, also the folder it lives in
-  std::string category;
-  std::string about;
-  std::vector<std::string> tags;
-  ParamMap params;
-  std::optional<std::string> state;
+  std::string name{};  // as typed
+  std::string type{};  // device id, also the folder it lives in
+  std::string category{};
+  std::string about{};
+  std::vector<std::string> tags{};
+  ParamMap params{};
+  std::optional<std::string> state{};
 };
 
 struct PresetSaveResult {

@@ -45,7 +45,7 @@ void SoundStore::load(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec))) return;
   auto text = read_file_text(file);
-  auto doc = text ? read_json_strict(*text) : JsonReadResult{{}, "unreadable"};
+  auto doc = text ? read_json_strict(*text) : JsonReadResult{{}, "unreadable", {}};
   if (!doc.ok() || !doc.value.is_object()) {
     keep_old_file_ = true;
     return;

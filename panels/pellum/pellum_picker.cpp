@@ -94,7 +94,9 @@ std::optional<std::string> instrument_picker(PellumPanelState& state, const Rect
     if (r.clicked) return std::string(kImportSfzChoice);
     return std::nullopt;
   }
-  if (selected && *selected >= list.size()) selected.reset();
+  // A plain index from here on, the list's size standing for none (g++ 12 takes an optional
+  // that was reset for one read uninitialized).
+  const std::size_t picked = selected && *selected < list.size() ? *selected : list.size();
 
   const ImGuiID id = widget_id("sm_pick", track, "");
   const Response r = interact(rect.min, rect.max, id);
@@ -105,7 +107,7 @@ std::optional<std::string> instrument_picker(PellumPanelState& state, const Rect
               im(r.hovered ? rgb(0x964F25) : pellum::separator), 3.0f, 0, 1.0f);
   const float side = rect.height() - 8.0f;
   const Rect square{{rect.min.x + 4, rect.min.y + 4}, {rect.min.x + 4 + side, rect.min.y + 4 + side}};
-  draw_thumb(dl, square, selected ? thumb_texture(state, list[*selected]) : std::nullopt);
+  draw_thumb(dl, square, picked < list.size() ? thumb_texture(state, list[picked]) : std::nullopt);
   elided_text(dl, {{square.max.x + 8, rect.min.y}, {rect.max.x - 18, rect.max.y}},
               label ? std::string_view(*label) : std::string_view("Choose an instrument"), 11.5f, pellum::light);
   const ImVec2 c{rect.max.x - 10, rect.centre().y};
@@ -137,7 +139,7 @@ std::optional<std::string> instrument_picker(PellumPanelState& state, const Rect
   if (ImGui::BeginPopupEx(popup, flags)) {
     const bool child = scrolls && ImGui::BeginChild("rows", {box_w, std::max(below - tail, 88.0f)}, false);
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (instrument_row(state, list[i], i, w, selected == i)) chosen = list[i].path;
+      if (instrument_row(state, list[i], i, w, picked == i)) chosen = list[i].path;
     if (scrolls) ImGui::EndChild();
     (void)child;
     ImGui::Separator();

@@ -51,22 +51,22 @@ struct Zone {
 };
 
 struct Articulation {
-  std::string id;
-  std::string name;
-  std::string kind;
+  std::string id{};
+  std::string name{};
+  std::string kind{};
   std::string mode = "switch";
-  std::optional<std::uint8_t> keyswitch;
-  std::optional<std::string> for_;  // key "for"
-  std::optional<std::string> on;
-  std::optional<std::string> via;
-  std::vector<Zone> zones;
+  std::optional<std::uint8_t> keyswitch{};
+  std::optional<std::string> for_{};  // key "for"
+  std::optional<std::string> on{};
+  std::optional<std::string> via{};
+  std::vector<Zone> zones{};
   bool operator==(const Articulation&) const = default;
 };
 
 struct Art {
-  std::string hero, thumb, backdrop, accent;
-  std::vector<std::string> palette;
-  std::string credit, about;
+  std::string hero{}, thumb{}, backdrop{}, accent{};
+  std::vector<std::string> palette{};
+  std::string credit{}, about{};
   bool empty() const;
   bool operator==(const Art&) const = default;
 };

@@ -15,7 +15,7 @@ constexpr std::size_t kChunk = 32;
 // |v| into the running peak of each lane; a NaN leaves the peak as it was.
 inline StereoLanes peak_of(StereoLanes peak, StereoLanes v) {
   const StereoLanes a = v < 0.0f ? -v : v;
-  return (peak > a) | (a != a) ? peak : a;
+  return ((peak > a) | (a != a)) ? peak : a;
 }
 
 // An identity section with a silent state does nothing, so it can be left out of the path; one

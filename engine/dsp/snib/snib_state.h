@@ -11,11 +11,11 @@ namespace hm {
 struct Slice {
   double s = 0.0;  // start, seconds into the saved recording
   double e = 0.0;  // end, seconds
-  std::optional<float> pitch;  // sung pitch as a MIDI note with fraction
+  std::optional<float> pitch{};  // sung pitch as a MIDI note with fraction
   float gain_db = 0.0f;
   float tune = 0.0f;  // semitones
   bool rev = false;
-  std::string name;
+  std::string name{};
 
   bool operator==(const Slice&) const = default;
 };

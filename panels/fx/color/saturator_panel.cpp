@@ -45,7 +45,7 @@ void draw_transfer(ImDrawList* dl, const Rect& card, const SaturatorLook& look, 
   dl->AddLine(g.at(0, -1.2f), g.at(0, 1.2f), im(palette::grid_strong), 1.0f);
   dl->AddLine(g.at(-1.2f, 0), g.at(1.2f, 0), im(palette::grid_strong), 1.0f);
 
-  const float key_values[] = {look.mode,  look.drive_db,  flag(look.punish), flag(look.auto_gain),
+  const float key_values[] = {static_cast<float>(look.mode), look.drive_db, flag(look.punish), flag(look.auto_gain),
                               look.mix,   look.output_db, card.min.x,        card.min.y,
                               card.width(), card.height()};
   const std::uint64_t key = cache_key_f32(key_values);
@@ -230,7 +230,7 @@ void saturator_panel(FxPanelEnv& env, ImDrawList* ui, const Rect& rect, CommandC
   draw_drive_column(ui, l.drive, state.level_db, readings, look.auto_gain, auto_gain_db, command);
   const float level_key = saturator_level_key(saturator_probe_amplitude(state.peak));
   const Rect& sc = l.sine;
-  const float sine_key[] = {look.mode, look.drive_db, flag(look.punish), flag(look.auto_gain), look.mix,
+  const float sine_key[] = {static_cast<float>(look.mode), look.drive_db, flag(look.punish), flag(look.auto_gain), look.mix,
                             look.output_db, level_key, sc.min.x, sc.min.y, sc.width(), sc.height()};
   const std::uint64_t key = cache_key_f32(sine_key);
   draw_sine(ui, l.sine, look, state.peak, key, command);

@@ -134,7 +134,8 @@ void draw_pitch_card(ImDrawList* dl, const Rect& card, const PitchCardInput& in,
   const Rect inner = card.shrink(1, 1, 1, 1);
   dl->PushClipRect(inner.min, inner.max, true);
 
-  const auto [lo, hi] = update_pitch_view(s, s.sung, s.tuned, in.wide, in.key, in.dt);
+  const std::pair<float, float> view = update_pitch_view(s, s.sung, s.tuned, in.wide, in.key, in.dt);
+  const float lo = view.first, hi = view.second;
   const float pl = cl + g, pt = ct + 21.0f, pr = cr - 1.0f, pb = cb - 1.0f;
   const float pxs = (pb - pt) / s.view_span;
   auto y_of = [&](float v) { return pb - (v - lo) * pxs; };

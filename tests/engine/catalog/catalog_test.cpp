@@ -161,11 +161,11 @@ TEST(DeviceRecords, EachPlaceHoldsOneDevice) {
     ASSERT_NE(r->info, nullptr);
     EXPECT_TRUE(ids.insert(r->id()).second);
     (r->catalog_kept_apart ? apart : table).push_back(r->catalog_position);
-    if (r->plugin.row >= 0) EXPECT_TRUE(rows.insert(r->plugin.row).second);
-    if (r->command_order >= 0) EXPECT_TRUE(orders.insert(r->command_order).second);
-    if (!r->editor.panel.empty()) EXPECT_TRUE(panels.insert(r->editor.panel).second);
-    if (r->editor.panel_pending) EXPECT_FALSE(r->editor.panel.empty()) << "a pending panel has its name already";
-    if (r->second_input != SecondInput::none) EXPECT_EQ(r->plugin.kind, DeviceKind::AudioEffect);
+    if (r->plugin.row >= 0) { EXPECT_TRUE(rows.insert(r->plugin.row).second); }
+    if (r->command_order >= 0) { EXPECT_TRUE(orders.insert(r->command_order).second); }
+    if (!r->editor.panel.empty()) { EXPECT_TRUE(panels.insert(r->editor.panel).second); }
+    if (r->editor.panel_pending) { EXPECT_FALSE(r->editor.panel.empty()) << "a pending panel has its name already"; }
+    if (r->second_input != SecondInput::none) { EXPECT_EQ(r->plugin.kind, DeviceKind::AudioEffect); }
   }
   EXPECT_EQ(table.size(), 38u);
   EXPECT_EQ(apart.size(), 8u);

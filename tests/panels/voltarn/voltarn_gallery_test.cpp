@@ -273,7 +273,7 @@ TEST(VoltarnGallery, RigListPages) {
     });
     if (page.unavailable) GTEST_SKIP() << *page.unavailable;
     EXPECT_TRUE(testing::write_page_png(gallery(p.file), 380, 520, page)) << p.file;
-    if (p.scroll > 1e6f) EXPECT_FLOAT_EQ(state.list_scroll, rig_list_content_height(rows.size(), 201) + 12 - 442);
+    if (p.scroll > 1e6f) { EXPECT_FLOAT_EQ(state.list_scroll, rig_list_content_height(rows.size(), 201) + 12 - 442); }
   }
 }
 

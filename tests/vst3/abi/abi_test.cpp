@@ -300,41 +300,46 @@ SAME_METHOD(v3_run_loop, register_timer, kUnknown, IRunLoopVtbl, register_timer)
 SAME_METHOD(v3_run_loop, unregister_timer, kUnknown, IRunLoopVtbl, unregister_timer);
 
 // ---- constants ----
-static_assert(ours::kNoInterface == V3_NO_INTERFACE && ours::kResultOk == V3_OK &&
-              ours::kResultTrue == V3_TRUE && ours::kResultFalse == V3_FALSE &&
-              ours::kInvalidArgument == V3_INVALID_ARG && ours::kNotImplemented == V3_NOT_IMPLEMENTED &&
-              ours::kInternalError == V3_INTERNAL_ERR && ours::kNotInitialized == V3_NOT_INITIALIZED &&
-              ours::kOutOfMemory == V3_NOMEM);
-static_assert(ours::kAudio == V3_AUDIO && ours::kEvent == V3_EVENT && ours::kInput == V3_INPUT &&
-              ours::kOutput == V3_OUTPUT && ours::kMain == V3_MAIN && ours::kAux == V3_AUX &&
-              ours::kDefaultActive == V3_DEFAULT_ACTIVE);
-static_assert(ours::kRealtime == V3_REALTIME && ours::kOffline == V3_OFFLINE &&
-              ours::kSample32 == V3_SAMPLE_32 && ours::kSample64 == V3_SAMPLE_64);
-static_assert(ours::kPlaying == V3_PROCESS_CTX_PLAYING && ours::kCycleActive == V3_PROCESS_CTX_CYCLE_ACTIVE &&
-              ours::kRecording == V3_PROCESS_CTX_RECORDING &&
-              ours::kProjectTimeMusicValid == V3_PROCESS_CTX_PROJECT_TIME_VALID &&
-              ours::kTempoValid == V3_PROCESS_CTX_TEMPO_VALID &&
-              ours::kBarPositionValid == V3_PROCESS_CTX_BAR_POSITION_VALID &&
-              ours::kCycleValid == V3_PROCESS_CTX_CYCLE_VALID && ours::kTimeSigValid == V3_PROCESS_CTX_TIME_SIG_VALID);
-static_assert(ours::kNeedProjectTimeMusic == V3_PROCESS_CTX_NEED_PROJECT_TIME &&
-              ours::kNeedBarPositionMusic == V3_PROCESS_CTX_NEED_BAR_POSITION &&
-              ours::kNeedCycleMusic == V3_PROCESS_CTX_NEED_CYCLE && ours::kNeedTempo == V3_PROCESS_CTX_NEED_TEMPO &&
-              ours::kNeedTimeSignature == V3_PROCESS_CTX_NEED_TIME_SIG &&
-              ours::kNeedTransportState == V3_PROCESS_CTX_NEED_TRANSPORT_STATE);
-static_assert(ours::kNoteOnEvent == V3_EVENT_NOTE_ON && ours::kNoteOffEvent == V3_EVENT_NOTE_OFF &&
-              ours::kDataEvent == V3_EVENT_DATA && ours::kPolyPressureEvent == V3_EVENT_POLY_PRESSURE &&
-              ours::kChordEvent == V3_EVENT_CHORD && ours::kScaleEvent == V3_EVENT_SCALE &&
-              ours::kLegacyMIDICCOutEvent == V3_EVENT_LEGACY_MIDI_CC_OUT);
-static_assert(ours::kCanAutomate == V3_PARAM_CAN_AUTOMATE && ours::kIsReadOnly == V3_PARAM_READ_ONLY &&
-              ours::kIsWrapAround == V3_PARAM_WRAP_AROUND && ours::kIsList == V3_PARAM_IS_LIST &&
-              ours::kIsHidden == V3_PARAM_IS_HIDDEN && ours::kIsBypass == V3_PARAM_IS_BYPASS);
-static_assert(ours::kLatencyChanged == V3_RESTART_LATENCY_CHANGED &&
-              ours::kParamValuesChanged == V3_RESTART_PARAM_VALUES_CHANGED &&
-              ours::kParamTitlesChanged == V3_RESTART_PARAM_TITLES_CHANGED &&
-              ours::kIoChanged == V3_RESTART_IO_CHANGED);
-static_assert(ours::speaker::kL == V3_SPEAKER_L && ours::speaker::kR == V3_SPEAKER_R &&
-              ours::speaker::kMono == V3_SPEAKER_M);
-static_assert(ours::kIBSeekSet == V3_SEEK_SET && ours::kIBSeekCur == V3_SEEK_CUR && ours::kIBSeekEnd == V3_SEEK_END);
+// Our enumerators and the reference's are distinct enum types: compared as the numbers they are.
+template <class A, class B>
+constexpr bool same_value(A a, B b) {
+  return static_cast<long long>(a) == static_cast<long long>(b);
+}
+static_assert(same_value(ours::kNoInterface, V3_NO_INTERFACE) && same_value(ours::kResultOk, V3_OK) &&
+              same_value(ours::kResultTrue, V3_TRUE) && same_value(ours::kResultFalse, V3_FALSE) &&
+              same_value(ours::kInvalidArgument, V3_INVALID_ARG) && same_value(ours::kNotImplemented, V3_NOT_IMPLEMENTED) &&
+              same_value(ours::kInternalError, V3_INTERNAL_ERR) && same_value(ours::kNotInitialized, V3_NOT_INITIALIZED) &&
+              same_value(ours::kOutOfMemory, V3_NOMEM));
+static_assert(same_value(ours::kAudio, V3_AUDIO) && same_value(ours::kEvent, V3_EVENT) && same_value(ours::kInput, V3_INPUT) &&
+              same_value(ours::kOutput, V3_OUTPUT) && same_value(ours::kMain, V3_MAIN) && same_value(ours::kAux, V3_AUX) &&
+              same_value(ours::kDefaultActive, V3_DEFAULT_ACTIVE));
+static_assert(same_value(ours::kRealtime, V3_REALTIME) && same_value(ours::kOffline, V3_OFFLINE) &&
+              same_value(ours::kSample32, V3_SAMPLE_32) && same_value(ours::kSample64, V3_SAMPLE_64));
+static_assert(same_value(ours::kPlaying, V3_PROCESS_CTX_PLAYING) && same_value(ours::kCycleActive, V3_PROCESS_CTX_CYCLE_ACTIVE) &&
+              same_value(ours::kRecording, V3_PROCESS_CTX_RECORDING) &&
+              same_value(ours::kProjectTimeMusicValid, V3_PROCESS_CTX_PROJECT_TIME_VALID) &&
+              same_value(ours::kTempoValid, V3_PROCESS_CTX_TEMPO_VALID) &&
+              same_value(ours::kBarPositionValid, V3_PROCESS_CTX_BAR_POSITION_VALID) &&
+              same_value(ours::kCycleValid, V3_PROCESS_CTX_CYCLE_VALID) && same_value(ours::kTimeSigValid, V3_PROCESS_CTX_TIME_SIG_VALID));
+static_assert(same_value(ours::kNeedProjectTimeMusic, V3_PROCESS_CTX_NEED_PROJECT_TIME) &&
+              same_value(ours::kNeedBarPositionMusic, V3_PROCESS_CTX_NEED_BAR_POSITION) &&
+              same_value(ours::kNeedCycleMusic, V3_PROCESS_CTX_NEED_CYCLE) && same_value(ours::kNeedTempo, V3_PROCESS_CTX_NEED_TEMPO) &&
+              same_value(ours::kNeedTimeSignature, V3_PROCESS_CTX_NEED_TIME_SIG) &&
+              same_value(ours::kNeedTransportState, V3_PROCESS_CTX_NEED_TRANSPORT_STATE));
+static_assert(same_value(ours::kNoteOnEvent, V3_EVENT_NOTE_ON) && same_value(ours::kNoteOffEvent, V3_EVENT_NOTE_OFF) &&
+              same_value(ours::kDataEvent, V3_EVENT_DATA) && same_value(ours::kPolyPressureEvent, V3_EVENT_POLY_PRESSURE) &&
+              same_value(ours::kChordEvent, V3_EVENT_CHORD) && same_value(ours::kScaleEvent, V3_EVENT_SCALE) &&
+              same_value(ours::kLegacyMIDICCOutEvent, V3_EVENT_LEGACY_MIDI_CC_OUT));
+static_assert(same_value(ours::kCanAutomate, V3_PARAM_CAN_AUTOMATE) && same_value(ours::kIsReadOnly, V3_PARAM_READ_ONLY) &&
+              same_value(ours::kIsWrapAround, V3_PARAM_WRAP_AROUND) && same_value(ours::kIsList, V3_PARAM_IS_LIST) &&
+              same_value(ours::kIsHidden, V3_PARAM_IS_HIDDEN) && same_value(ours::kIsBypass, V3_PARAM_IS_BYPASS));
+static_assert(same_value(ours::kLatencyChanged, V3_RESTART_LATENCY_CHANGED) &&
+              same_value(ours::kParamValuesChanged, V3_RESTART_PARAM_VALUES_CHANGED) &&
+              same_value(ours::kParamTitlesChanged, V3_RESTART_PARAM_TITLES_CHANGED) &&
+              same_value(ours::kIoChanged, V3_RESTART_IO_CHANGED));
+static_assert(same_value(ours::speaker::kL, V3_SPEAKER_L) && same_value(ours::speaker::kR, V3_SPEAKER_R) &&
+              same_value(ours::speaker::kMono, V3_SPEAKER_M));
+static_assert(same_value(ours::kIBSeekSet, V3_SEEK_SET) && same_value(ours::kIBSeekCur, V3_SEEK_CUR) && same_value(ours::kIBSeekEnd, V3_SEEK_END));
 
 // ---- interface ids ----
 TEST(Vst3Abi, InterfaceIdsAreTheInterfaces) {

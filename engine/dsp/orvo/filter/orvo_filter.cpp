@@ -42,7 +42,7 @@ inline SvfOut svf(float in, float g, float k, float* s) {
   s[1] = 2.0f * l - s[1];
   return {l, b, in};
 }
-inline float high(const SvfOut& o, float k) { return o.in - k * o.band - o.low; }
+[[maybe_unused]] inline float high(const SvfOut& o, float k) { return o.in - k * o.band - o.low; }
 
 using Glide = OrvoFilterGlide;
 

@@ -106,8 +106,8 @@ TEST(CalmyrFactory, TheListKeepsItsFacts) {
     // Calibrated levels, well inside the row's range of -36 to 12 dB.
     EXPECT_GE(p.params.at("level_db"), -30.0) << p.name;
     EXPECT_LE(p.params.at("level_db"), 9.6) << p.name;
-    if (p.category == "sequence") EXPECT_EQ(p.params.at("seq_on"), 1) << p.name;
-    if (p.category == "arp") EXPECT_EQ(p.params.at("arp_on"), 1) << p.name;
+    if (p.category == "sequence") { EXPECT_EQ(p.params.at("seq_on"), 1) << p.name; }
+    if (p.category == "arp") { EXPECT_EQ(p.params.at("arp_on"), 1) << p.name; }
   }
   EXPECT_EQ(std::get<const CalmyrPreset*>(calmyr_find_preset("Clockwork Orbit"))->params.at("seq_length"), 12);
 }

@@ -39,8 +39,8 @@ TEST(SothrenTables, FocusWeightIsFullInsideAndNothingAThirdOfAnOctaveOutside) {
   const double third = std::cbrt(2.0);
   for (std::size_t k = 0; k < w.size(); ++k) {
     const double f = k * bin_hz;
-    if (f >= 10 * bin_hz && f <= 200 * bin_hz) EXPECT_FLOAT_EQ(w[k], 1.0f) << k;
-    else if (f <= 10 * bin_hz / third || f >= 200 * bin_hz * third) EXPECT_EQ(w[k], 0.0f) << k;
+    if (f >= 10 * bin_hz && f <= 200 * bin_hz) { EXPECT_FLOAT_EQ(w[k], 1.0f) << k; }
+    else if (f <= 10 * bin_hz / third || f >= 200 * bin_hz * third) { EXPECT_EQ(w[k], 0.0f) << k; }
     else EXPECT_TRUE(w[k] > 0.0f && w[k] < 1.0f) << k << " " << w[k];
   }
 

@@ -227,7 +227,7 @@ TEST(VoiceShifter, FormantShiftMovesTheEnvelopeAndKeepsTheNote) {
     const auto out = run(*shifter(voice_map({{"formant", formant}})), tone);
     EXPECT_NEAR(measured_pitch(out.left, 40000, 2048, kRate), 57.0, 0.05);
     const double c = centroid_hz(out.left, 40000, 4096);
-    if (formant > 0) EXPECT_GT(c, 1.3 * base);
+    if (formant > 0) { EXPECT_GT(c, 1.3 * base); }
     else EXPECT_LT(c, 0.77 * base);
   }
 }

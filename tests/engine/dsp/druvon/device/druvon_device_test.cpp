@@ -123,7 +123,7 @@ TEST_F(DruvonKit, FallbackNotesRoundRobinsAndHits) {
   for (int i = 0; i < 12; ++i) {
     run(*r, {on(36, 100)});
     const float pick = readout(*r, kReadRr);
-    if (i == 0) EXPECT_NE(pick, 2.0f);  // the first random pick is never the last round robin
+    if (i == 0) { EXPECT_NE(pick, 2.0f); }  // the first random pick is never the last round robin
     EXPECT_NE(pick, last);
     last = pick;
   }
@@ -176,7 +176,7 @@ TEST_F(DruvonKit, SamePadLimitPolyphonyAndChoke) {
   run(*c, {on(46, 100)});
   run(*c, {on(42, 100)}, 1);
   for (auto* x : sounding(*c))
-    if (x->note == 46) EXPECT_FLOAT_EQ(x->fade_rate, 1.0f / 120.0f);  // 2.5 ms
+    if (x->note == 46) { EXPECT_FLOAT_EQ(x->fade_rate, 1.0f / 120.0f); }  // 2.5 ms
   run(*c, {}, 122);
   for (auto* x : sounding(*c)) EXPECT_EQ(x->note, 42);
 

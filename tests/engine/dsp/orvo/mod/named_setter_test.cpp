@@ -39,7 +39,7 @@ TEST(OrvoSetNamedParams, ClampsRoundsAndDropsDefaults) {
     ASSERT_FALSE(orvo_set_named_params(map, {{std::string(c.name), c.in}})) << c.name;
     auto it = map.find(c.name);
     ASSERT_EQ(it != map.end(), c.stored.has_value()) << c.name;
-    if (c.stored) EXPECT_EQ(it->second, *c.stored) << c.name;
+    if (c.stored) { EXPECT_EQ(it->second, *c.stored) << c.name; }
   }
 }
 

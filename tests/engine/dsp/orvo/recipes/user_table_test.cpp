@@ -28,7 +28,7 @@ TEST(UserTableSpectra, CountsAreClampedAndEachRecordLandsOnItsHarmonic) {
       for (const std::uint64_t k : {std::uint64_t{0}, c.stride - 1})
         EXPECT_FLOAT_EQ(spectra[f][k + 1].real(), static_cast<float>(f * 1000 + k + 1) / 65535.0f)
             << "frame " << f << " harmonic " << k + 1;
-      if (c.stride < 1023) EXPECT_EQ(spectra[f][c.stride + 1], Complex{});
+      if (c.stride < 1023) { EXPECT_EQ(spectra[f][c.stride + 1], Complex{}); }
     }
   }
 }

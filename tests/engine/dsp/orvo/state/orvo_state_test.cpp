@@ -102,7 +102,7 @@ TEST(OrvoState, WritesCompactlyInKeyOrderOrNothing) {
   for (const Case& c : cases) {
     const auto text = OrvoState::to_json(c.state);
     EXPECT_EQ(text, c.text);
-    if (text) EXPECT_EQ(std::get<OrvoState>(OrvoState::from_json(*text)), c.state) << *text;
+    if (text) { EXPECT_EQ(std::get<OrvoState>(OrvoState::from_json(*text)), c.state) << *text; }
   }
 }
 
