@@ -11,6 +11,8 @@ const Json* arg_of(const Json& args, std::string_view key) {
 
 }  // namespace
 
+bool command_reads_fields(std::string_view command) { return command != "sound_list"; }
+
 TextArg required_str_arg(const Json& args, std::string_view key) {
   const Json* v = arg_of(args, key);
   if (!v || !v->is_string()) return {{}, "missing '" + std::string(key) + "'"};
@@ -30,7 +32,7 @@ NumberArg required_number_arg(const Json& args, std::string_view key) {
 }
 
 JsonReadResult parse_command_args(std::string_view text) {
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {Json::object(), {}};
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {Json::object(), {}, {}};
   auto r = read_json_strict(text);
   if (!r.ok()) r.error = "unreadable arguments: " + r.error;
   return r;

@@ -21,6 +21,13 @@ struct NumberArg {
   bool ok() const { return error.empty(); }
 };
 
+// What a command answers when its arguments are not an object of fields: a number, an array, a
+// text or null never stands for an empty object.
+inline constexpr std::string_view kArgsNotObject = "arguments must be a JSON object";
+
+// [any-thread] whether a command reads fields of its arguments; only the sound list reads none.
+bool command_reads_fields(std::string_view command);
+
 // [any-thread] the text under `key` of an argument object.
 TextArg required_str_arg(const Json& args, std::string_view key);
 // [any-thread] the text under `key` of an argument object, or none; never fails.

@@ -57,7 +57,7 @@ std::variant<const CalmyrPreset*, std::string> pick_factory_preset(const Json& a
     if (hit) return &p;
   }
   if (!preset) return std::string("empty category");
-  return "no " + *category + " preset like '" + *preset + "'";
+  return "no " + echoed_text(*category) + " preset like '" + echoed_text(*preset) + "'";
 }
 
 CommandResult calmyr_patch_command(const Json& args, CommandContext& ctx) {
@@ -147,7 +147,7 @@ Checked<double> calmyr_json_param_value(std::string_view name, const Json& value
   if (value.is_boolean()) return Checked<double>{value.get<bool>() ? 1.0 : 0.0, {}};
   if (value.is_string()) {
     auto read = parse_calmyr_value(name, value.get<std::string>());
-    if (!read) return Checked<double>::fail("Calmyr has no parameter '" + std::string(name) + "'");
+    if (!read) return Checked<double>::fail("Calmyr has no parameter '" + echoed_text(name) + "'");
     return *read;
   }
   return Checked<double>::fail("'" + std::string(name) + "' needs a number or a name");
@@ -167,7 +167,7 @@ CommandResult calmyr_preset_save(const Json& args, CommandContext& ctx) {
   std::string_view trimmed = trim_unicode(name.value);
   for (const auto& factory : calmyr_factory_preset_names())
     if (equals_ignoring_ascii_case(trimmed, factory))
-      return CommandResult::error("'" + name.value + "' is a factory preset; save yours under another name");
+      return CommandResult::error("'" + echoed_text(name.value) + "' is a factory preset; save yours under another name");
 
   UserPreset preset;
   preset.name = name.value;

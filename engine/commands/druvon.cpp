@@ -121,7 +121,7 @@ CommandResult pad_set(const Json& args, EditSetup& s, std::string_view track) {
       if (!note) {
         std::vector<std::string> listed;
         for (const PadDef& p : s.kit.pads) listed.push_back(p.name + " (" + std::to_string(p.note) + ")");
-        return CommandResult::error("no pad '" + r + "' in " + s.kit.name + ". Pads: " + joined(listed));
+        return CommandResult::error("no pad '" + echoed_text(r) + "' in " + s.kit.name + ". Pads: " + joined(listed));
       }
       notes.push_back(*note);
     }
@@ -233,7 +233,7 @@ CommandResult sample_assign(const Json& args, EditSetup& s, std::string_view tra
   std::optional<std::uint8_t> note = midi_note_text(trimmed);
   if (!note) note = find_pad(s.kit, pad_text);
   if (!note)
-    return CommandResult::error("no pad '" + pad_text + "' in " + s.kit.name +
+    return CommandResult::error("no pad '" + echoed_text(pad_text) + "' in " + s.kit.name +
                                 ": give a pad name, or a MIDI note number to add a new pad");
 
   auto on_note = [&](const Assign& a) { return a.note == *note; };
@@ -309,7 +309,7 @@ std::variant<double, std::string> setting_value(const Json& value, double presen
   double number = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number, std::chars_format::general);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-    return std::string(key) + ": '" + received + "' is not a number (use 3, \"+2\" or \"-1.5\")";
+    return std::string(key) + ": '" + echoed_text(received) + "' is not a number (use 3, \"+2\" or \"-1.5\")";
   return relative ? present + number : number;
 }
 

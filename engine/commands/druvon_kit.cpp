@@ -42,7 +42,7 @@ CommandResult druvon_kit_load_command(const Json& args, CommandContext& ctx) {
   const TextArg kit = required_str_arg(args, "kit");
   if (!kit.ok()) return CommandResult::error(kit.error);
   const std::optional<InstalledKit> found = find_kit(kits, kit.value);
-  if (!found) return CommandResult::error("no kit '" + kit.value + "'");
+  if (!found) return CommandResult::error("no kit '" + echoed_text(kit.value) + "'");
   ManifestRead read = read_kit_manifest(found->path);
   if (!read.manifest) return CommandResult::error(read.error);
   const bool keep_shaping = args.is_object() && args.contains("keep_shaping") && args["keep_shaping"].is_boolean() &&

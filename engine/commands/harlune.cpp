@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/commands/args.h"
 #include "engine/harlune/key_map.h"
 #include "engine/harlune/library.h"
 #include "engine/harlune/rows.h"
@@ -121,7 +122,7 @@ std::variant<double, std::string> parse_note_value(std::string_view text) {
     else if (last == '.' || last == 'D' || last == 'd') factor = 1.5, rest.remove_suffix(1);
   }
   const auto slash = rest.find('/');
-  if (slash == std::string_view::npos) return "bad grid '" + std::string(t) + "' \xE2\x80\x94 use e.g. 1/16, 1/8T";
+  if (slash == std::string_view::npos) return "bad grid '" + echoed_text(t) + "' \xE2\x80\x94 use e.g. 1/16, 1/8T";
   const auto n = finite_number(rest.substr(0, slash)), d = finite_number(rest.substr(slash + 1));
   if (!n || !d || *n <= 0.0 || *d <= 0.0) return std::string("bad grid");
   return factor * *n * 4.0 / *d;
@@ -167,7 +168,7 @@ std::optional<std::string> harlune_apply_set_args(const Json& args, ParamMap& pa
   }
   if (const Json* v = get("scale"); v && v->is_string()) {
     const auto scale = parse_scale_name(v->get<std::string>());
-    if (!scale) return "unknown scale '" + v->get<std::string>() + "'";
+    if (!scale) return "unknown scale '" + echoed_text(v->get<std::string>()) + "'";
     set_named(params, "scale", static_cast<double>(*scale));
   }
   if (const Json* v = get("voicing"); v && v->is_string()) {
@@ -380,7 +381,8 @@ CommandResult harlune_set_command(std::string_view name, const Json& args, Comma
 }
 
 CommandResult harlune_audition_command(HarluneInstance& instance, const CommandContext& ctx, const Json& args) {
-  const bool object = args.is_object() && !args.empty();
+  if (!args.is_object()) return CommandResult::error(std::string(kArgsNotObject));
+  const bool object = !args.empty();
   auto get = [&](std::string_view key) -> const Json* {
     if (!object) return nullptr;
     auto it = args.find(std::string(key));
@@ -430,7 +432,7 @@ CommandResult harlune_audition_command(HarluneInstance& instance, const CommandC
   bool have_list = false;
   if (const Json* v = get("progression"); v && v->is_string()) {
     const Progression* p = find_progression(v->get_ref<const std::string&>());
-    if (!p) return CommandResult::error("no progression '" + v->get<std::string>() + "'");
+    if (!p) return CommandResult::error("no progression '" + echoed_text(v->get<std::string>()) + "'");
     list = resolve_progression(*p, key_with_scale(p->key.scale, key));
     have_list = true;
   } else if (const Json* v = get("chords"); v && v->is_array()) {

@@ -68,7 +68,7 @@ CommandResult synth_preset_save(const Json& args, CommandContext& ctx) {
   const std::string_view trimmed = trim_unicode(name.value);
   for (const FactoryPreset& p : factory_presets())
     if (equals_ignoring_ascii_case(trimmed, p.name))
-      return CommandResult::error("'" + name.value + "' is a factory preset; save yours under another name");
+      return CommandResult::error("'" + echoed_text(name.value) + "' is a factory preset; save yours under another name");
 
   OrvoState state = state_of(ctx.state);
   UserPreset preset;

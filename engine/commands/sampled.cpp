@@ -46,7 +46,7 @@ CommandResult load_command(const Json& args, CommandContext& ctx) {
   const TextArg reference = required_str_arg(args, "instrument");
   if (!reference.ok()) return CommandResult::error(reference.error);
   const std::optional<LibraryEntry> entry = find_instrument(library, reference.value);
-  if (!entry) return CommandResult::error("no instrument '" + reference.value + "' in " + path_text(library));
+  if (!entry) return CommandResult::error("no instrument '" + echoed_text(reference.value) + "' in " + path_text(library));
   auto read = read_manifest(entry->path);
   if (auto* e = std::get_if<std::string>(&read)) return CommandResult::error(*e);
   const Manifest& manifest = std::get<Manifest>(read);

@@ -71,7 +71,7 @@ std::optional<std::string> set_voltarn_params(ParamMap& params, const ParamMap& 
     if (row == voltarn_info.params.end()) {
       std::string valid;
       for (const auto& p : voltarn_info.params) valid += (valid.empty() ? "" : ", ") + std::string(p.name);
-      return "'" + std::string(kId) + "' has no parameter '" + name + "'. Valid: " + valid;
+      return "'" + std::string(kId) + "' has no parameter '" + echoed_text(name) + "'. Valid: " + valid;
     }
     params.insert_or_assign(name, clamp_to(value, row->min, row->max));
   }
@@ -106,7 +106,7 @@ CommandResult voltarn_set(const Json& args, CommandContext& ctx) {
     } else if (given->is_string()) {
       const auto& text = given->get_ref<const std::string&>();
       auto v = voltarn_text_value(text, base);
-      if (!v) return CommandResult::error(name + ": '" + text + "' is not a number (use 3, \"+2\" or \"-1.5\")");
+      if (!v) return CommandResult::error(echoed_text(name) + ": '" + echoed_text(text) + "' is not a number (use 3, \"+2\" or \"-1.5\")");
       edits[name] = *v;
     } else {
       return CommandResult::error(name + ": give a number");

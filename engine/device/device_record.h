@@ -103,6 +103,9 @@ struct DeviceRecord {
   // main thread so that no editor frame or command pays for it.
   void (*prepare_lookups)() = nullptr;
   std::optional<std::string> (*default_state)() = nullptr;  // the state text a new instance starts with
+  // The device keeps a state text beside its parameter values (a preset name, a kit, a rig...)
+  // that its host saves and loads with them.
+  bool keeps_state = false;
   // The message the shell builds on its main thread from the parameter values and the state text
   // and hands the device's receive_message, at start and after parameter changes (the chord
   // tool's chord map); null: the device takes none.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/catalog/catalog.h"
+#include "engine/commands/args.h"
 #include "engine/device/device_record.h"
 #include "engine/sounds/sound_store.h"
 
@@ -32,6 +33,7 @@ Domains device_domains() {
 }  // namespace
 
 CommandResult run_command(std::string_view name, const Json& args, CommandContext& ctx) {
+  if (!args.is_object() && command_reads_fields(name)) return CommandResult::error(std::string(kArgsNotObject));
   const Domains domains = device_domains();
   for (std::size_t i = 0; i < domains.count; ++i) {
     CommandResult r = domains.run[i](name, args, ctx);

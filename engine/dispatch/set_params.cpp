@@ -3,6 +3,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/device/device_record.h"
 #include "engine/util/numerics.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -21,14 +22,14 @@ std::string valid_names(const DeviceInfo& info) {
 std::optional<std::string> set_device_params(std::string_view device_id, ParamMap& params,
                                              const ParamMap& edits) {
   const DeviceInfo* info = device_info(device_id);
-  if (!info) return "unknown builtin '" + std::string(device_id) + "'";
+  if (!info) return "unknown builtin '" + echoed_text(device_id) + "'";
   // A device with a setter of its own (one not built yet takes the catalog path).
   if (const DeviceRecord* record = find_device_record(device_id); record && record->set_params)
     return record->set_params(params, edits);
   for (const auto& [name, value] : edits) {
     auto row = param_index(info->params, name);
     if (!row)
-      return "'" + std::string(device_id) + "' has no parameter '" + name + "'. Valid: " + valid_names(*info);
+      return "'" + std::string(device_id) + "' has no parameter '" + echoed_text(name) + "'. Valid: " + valid_names(*info);
     const ParamSpec& spec = info->params[*row];
     params.insert_or_assign(name, snap_stepped_param(device_id, name, clamp_to(value, spec.min, spec.max)));
   }

@@ -57,7 +57,7 @@ Parsed<std::vector<ChordTone>> parse_chord_quality(std::string_view quality) {
       const std::string add = q.substr(4);
       if (add == "2" || add == "9") tones.push_back({9, 0});
       else if (add == "4" || add == "11") tones.push_back({11, 0});
-      else return "can't read 'add" + add + "'";
+      else return "can't read 'add" + echoed_text(add) + "'";
     }
     return tones;
   }
@@ -120,7 +120,7 @@ Parsed<std::vector<ChordTone>> parse_chord_quality(std::string_view quality) {
   } else if (number == "11" || number == "13") {
     seventh = default_seventh, ninth = number == "11" ? 11 : 13;
   } else {
-    return "can't read '" + std::string(number) + "'";
+    return "can't read '" + echoed_text(number) + "'";
   }
 
   while (!r.empty()) {
@@ -158,7 +158,7 @@ Parsed<std::vector<ChordTone>> parse_chord_quality(std::string_view quality) {
     else if (take("7")) {
       if (!seventh) seventh = default_seventh;
     } else {
-      return "can't read '" + std::string(r) + "'";
+      return "can't read '" + echoed_text(r) + "'";
     }
   }
 
@@ -185,7 +185,7 @@ Parsed<Chord> parse_chord_symbol(std::string_view text) {
   const std::string_view t = trim_unicode(text);
   if (t.empty()) return std::string("empty chord symbol");
   const auto root = parse_note_prefix(t);
-  if (!root) return std::string("'") + std::string(t) + "' does not start with a note name (A-G)";
+  if (!root) return "'" + echoed_text(t) + "' does not start with a note name (A-G)";
   std::string rest(t.substr(root->len));
   replace_all(rest, "6/9", "69");
   Chord chord;
@@ -196,7 +196,7 @@ Parsed<Chord> parse_chord_symbol(std::string_view text) {
     const std::string_view after = trim_unicode(std::string_view(rest).substr(slash + 1));
     if (!after.empty() && is_note_letter(after[0])) {
       const auto bass = parse_note_prefix(after);
-      if (!bass || bass->len != after.size()) return "can't read the bass note '" + std::string(after) + "'";
+      if (!bass || bass->len != after.size()) return "can't read the bass note '" + echoed_text(after) + "'";
       chord.has_bass = true;
       chord.bass_letter = bass->letter;
       chord.bass_accidental = bass->accidental;
@@ -204,7 +204,7 @@ Parsed<Chord> parse_chord_symbol(std::string_view text) {
     }
   }
   auto tones = parse_chord_quality(quality);
-  if (auto* e = std::get_if<std::string>(&tones)) return *e + " in '" + std::string(t) + "'";
+  if (auto* e = std::get_if<std::string>(&tones)) return *e + " in '" + echoed_text(t) + "'";
   chord.tones = std::move(std::get<0>(tones));
   chord.suffix = std::string(trim_unicode(quality));
   return chord;

@@ -49,6 +49,7 @@ HM_DEVICE_RECORD(harlune) = {
     .catalog_kept_apart = true,
     .plugin = {8, "Hrln", kFeatures, "Fx|Tools", hm::DeviceKind::NoteEffect},
     .default_state = default_state,
+    .keeps_state = true,
     .chord_map = chord_map,
     .editor = {.kind = hm::PanelKind::harlune, .size = hm::EditorSize{1280, 800, 1100, 700}},
     .commands = hm::harlune_set_command,

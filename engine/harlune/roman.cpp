@@ -101,7 +101,7 @@ Parsed<Chord> parse_roman_chord(std::string_view text, const Key& key) {
     has_bass_part = true;
   }
   const auto numeral = parse_roman_numeral(numeral_part);
-  if (!numeral) return std::string("'") + std::string(T) + "' is not a Roman numeral chord";
+  if (!numeral) return "'" + echoed_text(T) + "' is not a Roman numeral chord";
   const SpelledNote root = major_step(key, numeral->degree, numeral->accidental);
   std::string quality(numeral->rest);
   if (numeral->lower) {
@@ -113,7 +113,7 @@ Parsed<Chord> parse_roman_chord(std::string_view text, const Key& key) {
     }
   }
   auto tones = parse_chord_quality(quality);
-  if (auto* e = std::get_if<std::string>(&tones)) return *e + " in '" + std::string(T) + "'";
+  if (auto* e = std::get_if<std::string>(&tones)) return *e + " in '" + echoed_text(T) + "'";
   Chord chord;
   chord.suffix = quality;
   chord.tones = std::move(std::get<0>(tones));
@@ -138,7 +138,7 @@ Parsed<Chord> parse_roman_chord(std::string_view text, const Key& key) {
         bass = SpelledNote{n->letter, n->accidental};
       }
     }
-    if (!bass) return "can't read the bass '/" + std::string(bass_part) + "' in '" + std::string(T) + "'";
+    if (!bass) return "can't read the bass '/" + echoed_text(bass_part) + "' in '" + echoed_text(T) + "'";
     chord.has_bass = true;
     chord.bass_letter = bass->letter;
     chord.bass_accidental = bass->accidental;

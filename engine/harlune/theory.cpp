@@ -140,7 +140,7 @@ std::optional<std::size_t> parse_scale_name(std::string_view text) {
 Parsed<Key> parse_key(std::string_view text) {
   const std::string_view t = trim_unicode(text);
   const auto tonic = parse_note_prefix(t);
-  if (!tonic) return std::string("'") + std::string(t) + "' is not a key (try \"A minor\", \"F# dorian\", \"Eb\")";
+  if (!tonic) return "'" + echoed_text(t) + "' is not a key (try \"A minor\", \"F# dorian\", \"Eb\")";
   const std::string_view rest = trim_unicode(t.substr(tonic->len));
   Key key{0, tonic->letter, tonic->accidental};
   if (rest.empty()) return key;

@@ -126,7 +126,7 @@ PresetSaveResult save_user_preset(const UserPreset& preset) {
     auto there = text ? parse_user_preset(*text) : PresetReadResult{};
     if (there.preset) {
       if (to_lower_unicode(there.preset->name) != preset_name_key(preset.name))
-        return {{}, "'" + preset.name + "' would replace the preset '" + there.preset->name +
+        return {{}, "'" + echoed_text(preset.name) + "' would replace the preset '" + echoed_text(there.preset->name) +
                         "' (same file name); choose another name"};
     } else if (!keep_aside(path)) {
       return {{}, "could not write " + path.string() + ": it holds no preset and could not be moved aside"};

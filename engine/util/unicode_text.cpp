@@ -47,6 +47,15 @@ void copy_c_text(std::string_view text, char* out, std::size_t capacity) {
   out[n] = '\0';
 }
 
+std::string echoed_text(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < text.size(); ++count) {
+    if (count == kEchoedCharacters) return std::string(text.substr(0, end)) + "\xE2\x80\xA6";
+    end += decode_utf8(text, end).length;
+  }
+  return std::string(text);
+}
+
 std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

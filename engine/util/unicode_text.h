@@ -1,6 +1,7 @@
 #pragma once
 // The few Unicode rules user-given names need: trimming, lower-casing and telling letters and
 // digits from the rest. Bytes that are not valid UTF-8 count as one non-letter character each.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ bool is_valid_utf8(std::string_view text);
 // letters and digits kept, every run of other characters one "-", no "-" at either end; may be
 // empty ("!!!", only non-Latin letters)
 std::string slugify(std::string_view text);
+
+// The most characters of a user's text an error message repeats.
+inline constexpr std::size_t kEchoedCharacters = 80;
+// [any-thread] a user's text as an error message repeats it: whole up to kEchoedCharacters
+// characters, else its first kEchoedCharacters characters and "…". Every error that echoes a
+// name, value or argument a user gave goes through this, so no message grows with its input.
+std::string echoed_text(std::string_view text);
 
 // [any-thread, no alloc] copies the longest prefix of `text` of at most capacity - 1 bytes that
 // ends on a UTF-8 character boundary, then a NUL. Nothing when capacity is 0.

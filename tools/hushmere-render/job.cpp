@@ -17,6 +17,7 @@
 
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
+#include "engine/util/unicode_text.h"
 #include "tools/hushmere-render/render_job.h"
 
 namespace hm::render {
@@ -36,6 +37,15 @@ bool split_numbers(std::string_view text, double (&f)[4]) {
   }
   return true;
 }
+
+// An option's value as an error repeats it: quoted, and cut when long.
+std::string bad(std::string_view option, std::string_view text, std::string_view why = {}) {
+  std::string line = "bad " + std::string(option) + " '" + echoed_text(text) + "'";
+  if (!why.empty()) line += ": " + std::string(why);
+  return line;
+}
+
+bool whole_in(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
 
 // "name=value" or "name@seconds=value"
 bool split_assignment(std::string_view arg, char at, std::string& name, std::string_view& rest) {
@@ -100,6 +110,11 @@ struct SndfileCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
+// "3600 s at 48000 Hz"
+std::string longest_render(double rate) {
+  return format_number(static_cast<double>(kMaxFrames) / rate) + " s at " + format_number(rate) + " Hz";
+}
+
 }  // namespace
 
 const char* const kUsage =
@@ -150,7 +165,7 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       continue;
     }
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) == std::end(kValueOptions))
-      return "unknown option " + std::string(a);
+      return "unknown option " + echoed_text(a);
     auto v = value();
     if (!v) return "missing value after " + std::string(a);
     if (a == "--plugin") job.plugin_path = *v;
@@ -163,15 +178,13 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
     else if (a == "--rate") {
       auto n = number(*v);
       if (!n || !(*n >= kMinRate && *n <= kMaxRate))
-        return "bad --rate '" + std::string(*v) + "': the rate must be " + format_number(kMinRate) + " to " +
-               format_number(kMaxRate) + " Hz";
+        return bad(a, *v, "the rate must be " + format_number(kMinRate) + " to " + format_number(kMaxRate) + " Hz");
       job.sample_rate = *n, job.rate_given = true;
     } else if (a == "--block") {
       // A block that truncates to 0 frames would never advance the render.
       auto n = number(*v);
-      if (!n || !(*n >= 1 && *n <= kMaxBlock) || *n != std::floor(*n))
-        return "bad --block '" + std::string(*v) + "': the block must be a whole number of frames, 1 to " +
-               std::to_string(kMaxBlock);
+      if (!n || !whole_in(*n, 1, kMaxBlock))
+        return bad(a, *v, "the block must be a whole number of frames, 1 to " + std::to_string(kMaxBlock));
       job.block = static_cast<std::uint32_t>(*n);
     } else if (a == "--seconds" || a == "--tempo") {
       auto n = number(*v);
@@ -182,37 +195,52 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
       std::string name;
       std::string_view rest;
       auto n = split_assignment(*v, '=', name, rest) ? number(rest) : std::nullopt;
-      if (!n) return "bad --set '" + std::string(*v) + "'";
+      if (!n) return bad(a, *v, "takes NAME=VALUE");
       job.values.emplace_back(name, *n);
     } else if (a == "--auto") {
       std::string name, time_text;
       std::string_view rest, value_text;
-      if (!split_assignment(*v, '@', name, rest) || !split_assignment(rest, '=', time_text, value_text))
-        return "bad --auto '" + std::string(*v) + "'";
-      auto t = number(time_text), n = number(value_text);
-      if (!t || !n || *t < 0) return "bad --auto '" + std::string(*v) + "'";
+      std::optional<double> t, n;
+      if (split_assignment(*v, '@', name, rest) && split_assignment(rest, '=', time_text, value_text))
+        t = number(time_text), n = number(value_text);
+      if (!t || !n) return bad(a, *v, "takes NAME@SEC=VALUE");
+      // The value keeps the shell's rule (a non-finite one counts as the default); the time
+      // must be one the render reaches.
+      if (!std::isfinite(*t)) return bad(a, *v, "the time must be finite");
+      if (*t < 0) return bad(a, *v, "the time must be 0 or more");
       job.automation.push_back({name, *t, *n});
+      job.times.push_back({std::string(a), std::string(*v), *t});
     } else if (a == "--locate") {
       std::string at_text;
       std::string_view to_text;
       auto at = split_assignment(*v, '=', at_text, to_text) ? number(at_text) : std::nullopt;
       auto to = at ? number(to_text) : std::nullopt;
-      if (!at || !to || *at < 0 || *to < 0) return "bad --locate '" + std::string(*v) + "'";
+      if (!at || !to) return bad(a, *v, "takes SEC=TO");
+      if (!std::isfinite(*at) || !std::isfinite(*to)) return bad(a, *v, "both times must be finite");
+      if (*at < 0 || *to < 0) return bad(a, *v, "both times must be 0 or more");
       job.locates.push_back({*at, *to});
+      job.times.push_back({std::string(a), std::string(*v), std::max(*at, *to)});
     } else if (a == "--note") {
       double f[4];
-      if (!split_numbers(*v, f)) return "bad --note '" + std::string(*v) + "'";
-      if (f[0] < 0 || f[1] < 0 || f[1] > 127 || f[2] < 0 || f[2] > 127 || f[3] < 0)
-        return "bad --note '" + std::string(*v) + "'";
+      if (!split_numbers(*v, f)) return bad(a, *v, "takes SEC,KEY,VEL,LEN");
+      if (!std::all_of(std::begin(f), std::end(f), [](double x) { return std::isfinite(x); }))
+        return bad(a, *v, "every number must be finite");
+      if (f[0] < 0 || f[3] < 0) return bad(a, *v, "the start and the length must be 0 or more");
+      if (!whole_in(f[1], 0, 127)) return bad(a, *v, "the key must be a whole number, 0 to 127");
+      if (!whole_in(f[2], 0, 127)) return bad(a, *v, "the velocity must be a whole number, 0 to 127");
       job.notes.push_back({f[0], static_cast<int>(f[1]), static_cast<int>(f[2]), f[3]});
+      job.times.push_back({std::string(a), std::string(*v), std::max(f[0], f[3])});
     } else if (a == "--midi") {
       double f[4];
-      if (!split_numbers(*v, f)) return "bad --midi '" + std::string(*v) + "'";
-      if (f[0] < 0) return "bad --midi '" + std::string(*v) + "'";
+      if (!split_numbers(*v, f)) return bad(a, *v, "takes SEC,STATUS,DATA1,DATA2");
+      if (!std::all_of(std::begin(f), std::end(f), [](double x) { return std::isfinite(x); }))
+        return bad(a, *v, "every number must be finite");
+      if (f[0] < 0) return bad(a, *v, "the time must be 0 or more");
       for (int k = 1; k < 4; ++k)
-        if (f[k] < 0 || f[k] > 255 || f[k] != std::floor(f[k])) return "bad --midi '" + std::string(*v) + "'";
+        if (!whole_in(f[k], 0, 255)) return bad(a, *v, "each byte must be a whole number, 0 to 255");
       job.midi.push_back({f[0], static_cast<std::uint8_t>(f[1]), static_cast<std::uint8_t>(f[2]),
                           static_cast<std::uint8_t>(f[3])});
+      job.times.push_back({std::string(a), std::string(*v), f[0]});
     }
   }
   // A plug-in's commands run in its editor, which an offline render does not open.
@@ -220,13 +248,19 @@ std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
   if (!job.input) {
     const double frames = std::round(job.seconds * job.sample_rate);
     if (frames < 1)
-      return "bad --seconds '" + std::string(seconds_text) + "': shorter than one frame at " +
-             format_number(job.sample_rate) + " Hz";
+      return bad("--seconds", seconds_text, "shorter than one frame at " + format_number(job.sample_rate) + " Hz");
     if (frames > static_cast<double>(kMaxFrames))
-      return "bad --seconds '" + std::string(seconds_text) + "': a render is at most " + std::to_string(kMaxFrames) +
-             " frames (" + format_number(static_cast<double>(kMaxFrames) / job.sample_rate) + " s at " +
-             format_number(job.sample_rate) + " Hz)";
+      return bad("--seconds", seconds_text,
+                 "a render is at most " + std::to_string(kMaxFrames) + " frames (" + longest_render(job.sample_rate) +
+                     ")");
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_times(const RenderJob& job) {
+  const double limit = static_cast<double>(kMaxFrames) / job.sample_rate;
+  for (const TimeArg& t : job.times)
+    if (t.seconds > limit) return bad(t.option, t.text, "past the longest render, " + longest_render(job.sample_rate));
   return std::nullopt;
 }
 

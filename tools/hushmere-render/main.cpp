@@ -44,9 +44,12 @@ int run(int argc, char** argv) {
       return 1;
     }
     job.sample_rate = in.sample_rate;
-  } else {
-    in = test_signal(job.sample_rate, job.seconds);
   }
+  if (auto err = check_times(job)) {
+    std::cerr << "hushmere-render: " << *err << "\n" << kUsage;
+    return 2;
+  }
+  if (!job.input) in = test_signal(job.sample_rate, job.seconds);
   if (job.sidechain) {
     if (auto err = read_input(*job.sidechain, side)) {
       std::cerr << "hushmere-render: " << *err << "\n";

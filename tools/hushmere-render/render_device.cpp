@@ -10,6 +10,7 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
+#include "engine/util/unicode_text.h"
 #include "tools/hushmere-render/render_job.h"
 
 namespace hm::render {
@@ -51,7 +52,7 @@ std::optional<std::string> run_device_command(const std::string& device, const D
                                               const std::string& name, const std::string& text, ParamMap& map,
                                               std::optional<std::string>& state, const void* display) {
   JsonReadResult args = read_json_strict(text);
-  if (!args.ok()) return "bad JSON for --command " + name + ": " + args.error;
+  if (!args.ok()) return "bad JSON for --command " + echoed_text(name) + ": " + args.error;
   CommandContext ctx;
   ctx.device = ctx.device_label = device;
   ctx.params = map;
@@ -67,8 +68,8 @@ std::optional<std::string> run_device_command(const std::string& device, const D
     return std::nullopt;
   }
   result = run_command(name, args.value, ctx);
-  if (result.is_not_handled()) return "the device '" + device + "' has no command '" + name + "'";
-  if (result.is_error()) return name + ": " + result.error_text();
+  if (result.is_not_handled()) return "the device '" + device + "' has no command '" + echoed_text(name) + "'";
+  if (result.is_error()) return echoed_text(name) + ": " + result.error_text();
   for (const ParamSpec& row : info.params)
     if (auto it = ctx.params.find(row.name); it != ctx.params.end()) map.insert_or_assign(it->first, it->second);
   state = ctx.state;
@@ -81,7 +82,9 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
                                          Stereo& out) {
   const DeviceInfo* info = device_info(*job.device);
   DeviceBox device = create_device(*job.device);
-  if (!device || !info) return "no device has the id '" + *job.device + "'";
+  if (!device || !info) return "no device has the id '" + echoed_text(*job.device) + "'";
+  const DeviceRecord* record = find_device_record(info->id);
+  if (job.state_in && !(record && record->keeps_state)) return *job.device + " keeps no state";
   const auto row_of = [&](const std::string& name) { return param_index(info->params, name); };
   // As the shell drives a device: a non-finite value counts as its row's default and a
   // non-finite sample as silence. Finite values beyond a row's range reach the device as
@@ -90,9 +93,9 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     return std::isfinite(v) ? v : info->params[*row_of(name)].default_value;
   };
   for (const auto& [name, v] : job.values)
-    if (!row_of(name)) return "unknown parameter '" + name + "'";
+    if (!row_of(name)) return "unknown parameter '" + echoed_text(name) + "'";
   for (const auto& a : job.automation)
-    if (!row_of(a.name)) return "unknown parameter '" + a.name + "'";
+    if (!row_of(a.name)) return "unknown parameter '" + echoed_text(a.name) + "'";
 
   const double rate = job.sample_rate;
   device->prepare(static_cast<float>(rate), kDeviceBlock);
@@ -109,7 +112,6 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   // As the shell does: what the device only looks up (Orvo's wavetables) is built and held here
   // before the device looks for it.
-  const DeviceRecord* record = find_device_record(*job.device);
   const std::unique_ptr<ResourceKeeper> tables = record && record->make_keeper ? record->make_keeper() : nullptr;
   const auto keep = [&] {
     if (tables) tables->keep(map_lookup(map));

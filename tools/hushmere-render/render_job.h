@@ -39,6 +39,13 @@ inline constexpr double kMaxRate = 768000.0;
 inline constexpr std::uint32_t kMaxBlock = 65536;
 inline constexpr std::uint64_t kMaxFrames = 3600ull * 48000;
 
+// A time an option gave (the latest of its times), kept until the render's rate is known.
+struct TimeArg {
+  std::string option;  // "--note"
+  std::string text;    // the option's value as given
+  double seconds;
+};
+
 struct RenderJob {
   bool help = false;  // print the usage and render nothing
   std::string plugin_path;
@@ -58,6 +65,7 @@ struct RenderJob {
   std::vector<Midi> midi;
   double tempo = 120.0;
   std::vector<Locate> locates;
+  std::vector<TimeArg> times;  // every time of --note, --midi, --locate and --auto
   bool playing = false;
   bool offline = false;
 };
@@ -74,6 +82,9 @@ std::uint64_t song_frame(const RenderJob& job, std::uint64_t frame, double rate)
 
 // Reads the arguments; an error text when they do not make a job.
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job);
+// Once the rate is known (the input file's, when no --rate names one): an error text naming the
+// first option whose time lies past the longest render at that rate.
+std::optional<std::string> check_times(const RenderJob& job);
 extern const char* const kUsage;
 
 // Whole text files; an error text when they cannot be read or written.

@@ -5,6 +5,7 @@
 
 #include "clap-plugins/param_list.h"
 #include "engine/util/json_write.h"
+#include "engine/util/unicode_text.h"
 #include "tools/hushmere-render/plugin_host.h"
 #include "tools/hushmere-render/render_job.h"
 
@@ -54,9 +55,9 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
   if (!host) return error;
   if (!host->create(0)) return "the plug-in could not be created";
   for (const auto& [name, v] : job.values)
-    if (!host->param_value(param_id(name))) return "unknown parameter '" + name + "'";
+    if (!host->param_value(param_id(name))) return "unknown parameter '" + echoed_text(name) + "'";
   for (const auto& a : job.automation)
-    if (!host->param_value(param_id(a.name))) return "unknown parameter '" + a.name + "'";
+    if (!host->param_value(param_id(a.name))) return "unknown parameter '" + echoed_text(a.name) + "'";
   if (job.state_in) {
     std::string bytes;
     if (auto err = read_text(*job.state_in, bytes)) return err;

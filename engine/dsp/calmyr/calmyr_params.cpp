@@ -165,7 +165,7 @@ Checked<double> parse_calmyr_choice(std::size_t row, std::string_view text) {
   std::string word = choice_word(spec.name, text);
   for (std::size_t i = 0; i < options->size(); ++i)
     if (option_matches((*options)[i], word)) return {static_cast<double>(i), {}};
-  return Checked<double>::fail("'" + std::string(text) + "' is not a choice for " + std::string(spec.name) +
+  return Checked<double>::fail("'" + echoed_text(text) + "' is not a choice for " + std::string(spec.name) +
                                ". Use one of: " + joined(*options));
 }
 

@@ -26,7 +26,7 @@ std::optional<std::string> store(ParamMap& params, std::string_view name, double
 // One settings token: an envelope, a modulation row or a parameter by name.
 std::optional<std::string> apply_token(ParamMap& params, std::string_view token) {
   const std::size_t eq = token.find('=');
-  if (eq == std::string_view::npos) return "'" + std::string(token) + "' is not name=value";
+  if (eq == std::string_view::npos) return "'" + echoed_text(token) + "' is not name=value";
   const std::string_view key = token.substr(0, eq), value = token.substr(eq + 1);
   if (key == "fenv" || key == "aenv") {
     const auto parts = split_text(value, ',');
@@ -54,12 +54,12 @@ std::optional<std::string> apply_token(ParamMap& params, std::string_view token)
     return calmyr_add_mod(params, mod);
   }
   auto row = calmyr_param_index(key);
-  if (!row) return "no parameter '" + std::string(key) + "'";
+  if (!row) return "no parameter '" + echoed_text(key) + "'";
   std::optional<double> number;
   if (!calmyr_enum_options(*row)) number = parse_number(value);
   if (!number) {
     auto word = parse_calmyr_value(key, value);
-    if (!word) return "no parameter '" + std::string(key) + "'";
+    if (!word) return "no parameter '" + echoed_text(key) + "'";
     if (!word->ok()) return word->error;
     number = *word->value;
   }
@@ -199,7 +199,7 @@ std::variant<const CalmyrPreset*, std::string> calmyr_find_preset(std::string_vi
     }
     if (hit) candidates.push_back(&p);
   }
-  if (candidates.empty()) return "no Calmyr preset '" + asked + "' (calmyr_presets lists them)";
+  if (candidates.empty()) return "no Calmyr preset '" + echoed_text(asked) + "' (calmyr_presets lists them)";
   return close_text(asked, candidates);
 }
 

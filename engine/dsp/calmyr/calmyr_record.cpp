@@ -47,6 +47,7 @@ HM_DEVICE_RECORD(calmyr) = {
     .enum_labels_from_help = false,  // its option tables live with its engine
     .enum_options = &calmyr_row_options,
     .prepare_lookups = [] { hm::calmyr_param_index("cutoff"); },
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::calmyr, .size = hm::EditorSize{1280, 800, 1260, 760}},
     .commands = &hm::calmyr_command,
     .command_order = 4,

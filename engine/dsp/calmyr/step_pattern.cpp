@@ -39,7 +39,7 @@ std::optional<std::int8_t> step_note(std::string_view body) {
 }
 
 std::string not_a_step(std::string_view token) {
-  return "'" + std::string(token) +
+  return "'" + echoed_text(token) +
          "' is not a step: a semitone number (0, 12, -5) or r for a rest, with ! accent, / glide, ~ tie";
 }
 

@@ -283,7 +283,7 @@ std::variant<fs::path, std::string> install_pack(const fs::path& kits_folder, co
     with_record(requested, [](PackProgress& r) { r.missing = true; });
     std::string ids;
     for (const PackInfo& p : index.packs) ids += (ids.empty() ? "" : ", ") + p.id;
-    return "no pack '" + requested + "' in the index. Packs: " + ids;
+    return "no pack '" + echoed_text(requested) + "' in the index. Packs: " + ids;
   }
   PackInfo pack = *found;
   with_record(requested, [&](PackProgress& r) {

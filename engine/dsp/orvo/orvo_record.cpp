@@ -62,6 +62,7 @@ HM_DEVICE_RECORD(orvo) = {
     .stepped_units = kSteppedUnits,
     .enum_labels_from_help = false,
     .enum_options = &hm::orvo_enum_options,
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::orvo, .size = hm::EditorSize{1280, 800, 1180, 760}},
     .commands = &hm::orvo_command,
     .command_order = 3,

@@ -53,6 +53,7 @@ HM_DEVICE_RECORD(sampled) = {
     .catalog_position = 20,
     .plugin = {4, "Smpl", kFeatures, "Instrument|Sampler", hm::DeviceKind::Instrument},
     .default_state = &first_state,
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::pellum, .size = hm::EditorSize{1280, 800, 960, 600}},
     .commands = &hm::run_sampled_command,
     .command_order = 7,

@@ -81,6 +81,7 @@ HM_DEVICE_RECORD(snib) = {
     .make = hm::make_device<hm::SnibDevice>,
     .catalog_position = 19,
     .plugin = {3, "Snib", kFeatures, "Instrument|Sampler", hm::DeviceKind::Instrument},
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::snib, .size = hm::EditorSize{1280, 800, 1140, 700}},
     .commands = &hm::run_snib_command,
     .command_order = 2,

@@ -33,6 +33,7 @@ HM_DEVICE_RECORD(voltarn) = {
     .make = &hm::make_device<hm::voltarn::VoltarnDevice>,
     .catalog_position = 9,
     .plugin = {10, "Vltn", kFeatures, "Fx|Distortion", hm::DeviceKind::AudioEffect},
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::voltarn, .size = hm::EditorSize{1280, 800, 1160, 740}},
     .commands = &hm::run_voltarn_command,
     .command_order = 1,

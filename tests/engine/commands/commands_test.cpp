@@ -66,6 +66,41 @@ TEST_F(Commands, DomainsClaimOnlyTheirNamesAndDevices) {
   }
 }
 
+// A command that reads fields refuses any other JSON value than an object, leaving the context
+// as it came, instead of reading it as an empty object (a patch that changes nothing, a listing of
+// everything). Each command here is one its domain claims.
+TEST_F(Commands, FieldsComeOnlyInAnObject) {
+  const std::pair<const char*, const char*> commands[] = {
+      {"synth_patch", "orvo"},           {"synth_preset_save", "orvo"},     {"calmyr_patch", "calmyr"},
+      {"calmyr_preset_save", "calmyr"},  {"druvon_mix", "druvon"},          {"druvon_pad_set", "druvon"},
+      {"druvon_mic_set", "druvon"},      {"druvon_sample_assign", "druvon"}, {"druvon_pack_install", "druvon"},
+      {"druvon_kit_load", "druvon"},     {"druvon_kit_save", "druvon"},     {"druvon_kits", "druvon"},
+      {"eq_band_add", "eq"},             {"harlune_set", "harlune"},        {"sampled_load", "sampled"},
+      {"sampled_articulation", "sampled"}, {"sampled_instruments", "sampled"}, {"sampled_import_sfz", "sampled"},
+      {"snib", "snib"},                  {"snib_slice", "snib"},            {"voltarn_set", "voltarn"},
+      {"voltarn_ab", "voltarn"},         {"voltarn_load", "voltarn"},       {"voltarn_rigs", "voltarn"},
+      {"voltarn_save", "voltarn"},       {"sound_favorite", "eq"},
+  };
+  const Json not_objects[] = {Json(3), Json(-0.5), Json::array(), Json::array({1, 2}), Json("preset"), Json(""),
+                              Json(nullptr), Json(true)};
+  for (const auto& [name, device] : commands) {
+    SCOPED_TRACE(name);
+    auto ctx = context(device, "before");
+    // An object with a field no command reads: claimed, whatever the command then answers.
+    EXPECT_FALSE(run_command(name, Json{{"unread_field", 1}}, ctx).is_not_handled());
+    for (const Json& args : not_objects) {
+      auto before = context(device, "before");
+      auto after = before;
+      EXPECT_EQ(run_command(name, args, after), CommandResult::error("arguments must be a JSON object")) << args;
+      EXPECT_EQ(after, before) << args;
+    }
+  }
+  // The sound list reads no fields, so takes any value.
+  auto ctx = context("eq");
+  EXPECT_TRUE(run_command("sound_list", nullptr, ctx).is_value());
+  EXPECT_TRUE(run_command("sound_list", Json(3), ctx).is_value());
+}
+
 TEST_F(Commands, WorkerPathAnswersUnclaimedCommandsAndLeavesTheContext) {
   auto ctx = context("resonance", "state");
   JobReply reply = run_in_background("no_such_command", Json::object(), ctx);
@@ -188,8 +223,9 @@ TEST_F(Commands, CalmyrPresetSaveFailuresLeaveTheContext) {
     auto copy = ctx;
     auto r = run_command("calmyr_preset_save", args, ctx);
     ASSERT_TRUE(r.is_error()) << args;
-    EXPECT_EQ(r.error_text(), args.contains("name") && args["name"].is_string()
-                                  ? "the preset needs a name" : "missing 'name'");
+    EXPECT_EQ(r.error_text(), !args.is_object()                                   ? "arguments must be a JSON object"
+                              : args.contains("name") && args["name"].is_string() ? "the preset needs a name"
+                                                                                  : "missing 'name'");
     EXPECT_EQ(ctx, copy);
   }
 }

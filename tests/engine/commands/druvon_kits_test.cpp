@@ -110,7 +110,6 @@ TEST_F(DruvonKits, QueryAndCategory) {
       {R"({"category":"lo-fi"})", {"mine"}, {}},
       {R"({"category":""})", {}, {"odd"}},                       // a filter too: only the empty category
       {R"({"category":5,"query":7})", {"dry-kicks", "neon-pack", "mine", "plain"}, {"jazz", "odd"}},
-      {R"([1,2])", {"dry-kicks", "neon-pack", "mine", "plain"}, {"jazz", "odd"}},
   };
   for (const Case& c : cases) {
     const Json r = kits(c.args);
@@ -135,7 +134,7 @@ TEST_F(DruvonKits, InstallsUnderWayAndFailedButNotDone) {
   EXPECT_EQ(std::count(installing.begin(), installing.end(), "fresh"), 0);
   ASSERT_EQ(std::count(installing.begin(), installing.end(), "absent-pack"), 1);
   for (const Json& e : r["installing"]) {
-    if (e["id"] == "absent-pack") EXPECT_EQ(e["stage"], "failed");
+    if (e["id"] == "absent-pack") { EXPECT_EQ(e["stage"], "failed"); }
   }
   EXPECT_EQ(ids(r["installed"])[1], "fresh");
 }

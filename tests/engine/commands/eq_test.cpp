@@ -57,7 +57,7 @@ TEST(EqBandAddCommand, ErrorsNameWhatIsWrongAndChangeNothing) {
   struct Case { Json args; const char* error; };
   const Case cases[] = {
       {Json::object(), "missing number 'freq'"},
-      {Json::array({1000}), "missing number 'freq'"},
+      {Json::array({1000}), "arguments must be a JSON object"},
       {{{"freq", "1000"}}, "missing number 'freq'"},
       {{{"freq", 100}, {"type", true}}, "'type' must be a name"},
       {{{"freq", 100}, {"type", "shelf"}},

@@ -223,6 +223,8 @@ TEST_F(Audition, SlotsVelocitiesAndStop) {
   EXPECT_EQ(audition({{"slot", 99}, {"on", false}}).json(), (Json{{"on", false}, {"slot", 23}}));
   EXPECT_EQ(audition({{"slot", "2"}}).error_text(), "give slot, chord, progression or chords");
   EXPECT_EQ(audition(Json::object()).error_text(), "give slot, chord, progression or chords");
+  for (const Json& not_object : {Json(2), Json::array({2}), Json("C"), Json(nullptr)})
+    EXPECT_EQ(audition(not_object).error_text(), "arguments must be a JSON object") << not_object;
   EXPECT_EQ(audition({{"slot", 1}, {"stop", true}}).json(), (Json{{"stopped", true}}));
   EXPECT_EQ(audition({{"stop", false}, {"slot", 1}}).json()["slot"], 1);
   EventBuffer out(4096);
@@ -231,12 +233,12 @@ TEST_F(Audition, SlotsVelocitiesAndStop) {
   out.clear();
   device.process_events(64, ProcessContext{}, {}, false, out);
   for (const NoteEvent& e : out.events())
-    if (e.status == 0x90) EXPECT_EQ(e.data2, 1);
+    if (e.status == 0x90) { EXPECT_EQ(e.data2, 1); }
   audition({{"velocity", 300}, {"slot", 5}});
   out.clear();
   device.process_events(64, ProcessContext{}, {}, false, out);
   for (const NoteEvent& e : out.events())
-    if (e.status == 0x90) EXPECT_EQ(e.data2, 127);
+    if (e.status == 0x90) { EXPECT_EQ(e.data2, 127); }
 }
 
 TEST_F(Audition, ChordsInTheKey) {
@@ -247,6 +249,8 @@ TEST_F(Audition, ChordsInTheKey) {
   EXPECT_EQ(audition({{"chord", "xyz"}}).error_text(), "'xyz' does not start with a note name (A-G)");
   EXPECT_EQ(audition({{"chord", "I"}, {"key", "H"}}).error_text(), "'H' is not a key (try \"A minor\", \"F# dorian\", \"Eb\")");
   EXPECT_EQ(audition({{"progression", "zzz"}}).error_text(), "no progression 'zzz'");
+  EXPECT_EQ(audition({{"progression", std::string(500, 'z')}}).error_text(),
+            "no progression '" + std::string(80, 'z') + "\xE2\x80\xA6'");
   EXPECT_EQ(audition({{"chord", 5}, {"progression", 7}, {"chords", {"C"}}}).json()["beats"], 4.0);
 }
 

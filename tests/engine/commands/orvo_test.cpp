@@ -103,7 +103,7 @@ TEST_F(OrvoCommands, EditsKeepThePresetInitForgetsIt) {
 
   for (const Json& nothing : {Json(nullptr), Json(3)}) {
     const ParamMap kept = ctx.params;
-    ASSERT_TRUE(patch(nothing).is_value());
+    EXPECT_EQ(patch(nothing), CommandResult::error("arguments must be a JSON object"));
     EXPECT_EQ(ctx.params, kept);
     EXPECT_EQ(state_preset(), "Warm Pad");
   }

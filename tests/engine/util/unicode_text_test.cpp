@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,27 @@ TEST(Utf8, ValidityOfEveryByte) {
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
   EXPECT_FALSE(is_valid_utf8("caf\xE9"));
   EXPECT_FALSE(is_valid_utf8("\xC3"));
+}
+
+// An echoed text keeps 80 characters, never cutting one in two; an invalid byte counts as one.
+TEST(EchoedText, CutsAfterEightyCharacters) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  auto times = [](std::string_view piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {times("a", 80), times("a", 80)},
+      {times("a", 81), times("a", 80) + ellipsis},
+      {times("a", 120000), times("a", 80) + ellipsis},
+      {times("\xC3\xA9", 80), times("\xC3\xA9", 80)},
+      {times("\xC3\xA9", 81), times("\xC3\xA9", 80) + ellipsis},
+      {times("a", 79) + "\xF0\x9F\x8E\xB9" + "b", times("a", 79) + "\xF0\x9F\x8E\xB9" + ellipsis},
+      {times("\xFF", 81), times("\xFF", 80) + ellipsis},
+  };
+  for (const auto& [text, echoed] : cases) EXPECT_EQ(echoed_text(text), echoed) << text.substr(0, 100);
 }
 
 }  // namespace

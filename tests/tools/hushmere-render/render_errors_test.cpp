@@ -119,6 +119,7 @@ TEST_F(RenderInput, WhatDoesNotDecodeIsOneLineNamingTheFile) {
   struct Case {
     std::vector<std::string> args;
     std::string line;  // the start of the one line on the error stream
+    std::string device = "eq";  // the device of the case's run with --device
   };
   const Case cases[] = {
       {{"--in", flac}, "cannot decode " + flac + ": "},
@@ -128,12 +129,12 @@ TEST_F(RenderInput, WhatDoesNotDecodeIsOneLineNamingTheFile) {
       {{"--in", missing}, "cannot read " + missing + ": no such file or directory"},
       {{"--in", fast}, fast + " is at 1000000000 Hz; a render runs at 8000 to 768000 Hz"},
       {{"--seconds", "0.1", "--sidechain", folder}, "cannot read " + folder + ": is a directory"},
-      {{"--seconds", "0.1", "--state", state_folder}, "cannot read " + state_folder + ": is a directory"},
+      {{"--seconds", "0.1", "--state", state_folder}, "cannot read " + state_folder + ": is a directory", "snib"},
   };
   for (const auto& c : cases) {
     for (const bool device : {false, true}) {
       auto args = c.args;
-      if (device) args.insert(args.end(), {"--device", "eq"});
+      if (device) args.insert(args.end(), {"--device", c.device});
       SCOPED_TRACE(::testing::PrintToString(args));
       const auto run = render(args);
       EXPECT_EQ(run.status, 1);
@@ -216,6 +217,75 @@ TEST(RenderArguments, RatesBlocksAndLengthsAreBounded) {
       continue;
     }
     EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(first_line(run.err), "hushmere-render: " + c.line);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Every number of an event option is finite, reached by the render and, for keys, velocities and
+// MIDI bytes, a whole number in range; anything else is refused naming the option, before a NaN
+// key could be cast to an int or a huge time to a frame count. A user's text comes back cut.
+TEST(RenderArguments, EventNumbersAreRefusedNamingTheOption) {
+  const std::string cut = std::string(80, 'x') + "\xE2\x80\xA6";
+  const std::string finite = "': every number must be finite";
+  const std::string past = "': past the longest render, 3600 s at 48000 Hz";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // empty: renders
+    int status = 2;
+  };
+  const Case cases[] = {
+      {{"--note", "0,nan,100,1"}, "bad --note '0,nan,100,1" + finite},
+      {{"--note", "0,60,nan,1"}, "bad --note '0,60,nan,1" + finite},
+      {{"--note", "inf,60,100,1"}, "bad --note 'inf,60,100,1" + finite},
+      {{"--note", "0,60,100,-inf"}, "bad --note '0,60,100,-inf" + finite},
+      {{"--note", "0,60.5,100,1"}, "bad --note '0,60.5,100,1': the key must be a whole number, 0 to 127"},
+      {{"--note", "0,128,100,1"}, "bad --note '0,128,100,1': the key must be a whole number, 0 to 127"},
+      {{"--note", "0,60,127.5,1"}, "bad --note '0,60,127.5,1': the velocity must be a whole number, 0 to 127"},
+      {{"--note", "0,60,-1,1"}, "bad --note '0,60,-1,1': the velocity must be a whole number, 0 to 127"},
+      {{"--note", "-1,60,100,1"}, "bad --note '-1,60,100,1': the start and the length must be 0 or more"},
+      {{"--note", "0,60,100"}, "bad --note '0,60,100': takes SEC,KEY,VEL,LEN"},
+      {{"--note", "3600.001,60,100,1"}, "bad --note '3600.001,60,100,1" + past},
+      {{"--note", "0,60,100,1e300"}, "bad --note '0,60,100,1e300" + past},
+      {{"--rate", "96000", "--note", "1801,60,100,1"},
+       "bad --note '1801,60,100,1': past the longest render, 1800 s at 96000 Hz"},
+      {{"--midi", "0,144,nan,100"}, "bad --midi '0,144,nan,100" + finite},
+      {{"--midi", "0,256,0,0"}, "bad --midi '0,256,0,0': each byte must be a whole number, 0 to 255"},
+      {{"--midi", "0,144.5,60,100"}, "bad --midi '0,144.5,60,100': each byte must be a whole number, 0 to 255"},
+      {{"--midi", "-0.5,144,60,100"}, "bad --midi '-0.5,144,60,100': the time must be 0 or more"},
+      {{"--midi", "1e20,144,60,100"}, "bad --midi '1e20,144,60,100" + past},
+      {{"--midi", "0,144,60"}, "bad --midi '0,144,60': takes SEC,STATUS,DATA1,DATA2"},
+      {{"--locate", "nan=0"}, "bad --locate 'nan=0': both times must be finite"},
+      {{"--locate", "0=inf"}, "bad --locate '0=inf': both times must be finite"},
+      {{"--locate", "1=-1"}, "bad --locate '1=-1': both times must be 0 or more"},
+      {{"--locate", "0=1e9"}, "bad --locate '0=1e9" + past},
+      {{"--locate", "1"}, "bad --locate '1': takes SEC=TO"},
+      {{"--auto", "mix@nan=0.5"}, "bad --auto 'mix@nan=0.5': the time must be finite"},
+      {{"--auto", "mix@-1=0.5"}, "bad --auto 'mix@-1=0.5': the time must be 0 or more"},
+      {{"--auto", "mix@1e12=0.5"}, "bad --auto 'mix@1e12=0.5" + past},
+      {{"--auto", "mix=0.5"}, "bad --auto 'mix=0.5': takes NAME@SEC=VALUE"},
+      {{"--set", "mix"}, "bad --set 'mix': takes NAME=VALUE"},
+      {{"--note", std::string(200, 'x')}, "bad --note '" + cut + "': takes SEC,KEY,VEL,LEN"},
+      {{"--" + std::string(200, 'x')}, "unknown option --" + std::string(78, 'x') + "\xE2\x80\xA6"},
+      {{"--device", "eq", "--set", std::string(120000, 'x') + "=1"}, "unknown parameter '" + cut + "'", 1},
+      {{"--set", std::string(120000, 'x') + "=1"}, "unknown parameter '" + cut + "'", 1},
+      {{"--device", "eq", "--state", "/dev/null"}, "eq keeps no state", 1},
+      {{"--device", "eq", "--note", "3600,60,100,0", "--midi", "0,144,60,127", "--locate", "0.01=3600",
+        "--auto", "output_db@0.05=nan"},
+       ""},
+      {{"--rate", "8000", "--note", "21600,60,100,1"}, ""},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.insert(args.end(), {"--seconds", "0.1"});
+    SCOPED_TRACE(::testing::PrintToString(args).substr(0, 300));
+    const auto run = render(args);
+    if (c.line.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(read_json_strict(run.out).ok()) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(first_line(run.err), "hushmere-render: " + c.line);
     EXPECT_EQ(run.out, "");
   }

@@ -67,6 +67,7 @@ HM_DEVICE_RECORD(druvon) = {
     .catalog_position = 18,
     .plugin = {2, "Drvn", kFeatures, "Instrument|Drum", hm::DeviceKind::Instrument},
     .default_state = &first_state,
+    .keeps_state = true,
     .editor = {.kind = hm::PanelKind::druvon, .size = hm::EditorSize{1280, 800, 1240, 760}},
     .commands = &hm::run_druvon_command,
     .command_order = 0,

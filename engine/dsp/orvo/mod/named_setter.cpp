@@ -149,7 +149,7 @@ std::variant<std::size_t, std::string> orvo_option_index(std::size_t row, std::s
     if (!key.empty() && option.find(key) != std::string::npos) candidates.push_back(i);
   }
   if (candidates.size() == 1) return candidates.front();
-  std::string head = "'" + std::string(text) + "' is not a choice for " + std::string(row_name) + ". ";
+  std::string head = "'" + echoed_text(text) + "' is not a choice for " + std::string(row_name) + ". ";
   std::vector<std::string_view> listed;
   if (options->size() < kLongOptionList) {
     listed.assign(options->begin(), options->end());

@@ -66,7 +66,7 @@ std::optional<std::string> apply_params(ParamMap& map, const Json& params) {
       edits.emplace(name, value.get<bool>() ? 1.0 : 0.0);
     } else if (value.is_string()) {
       auto read = orvo_param_from_text(name, value.get<std::string>());
-      if (!read) return "Orvo has no parameter '" + name + "'";
+      if (!read) return "Orvo has no parameter '" + echoed_text(name) + "'";
       if (auto* e = std::get_if<std::string>(&*read)) return std::move(*e);
       edits.emplace(name, std::get<double>(*read));
     } else {
@@ -168,9 +168,9 @@ PresetLookup orvo_find_preset(std::string_view name) {
     for (const FactoryPreset& p : factory_presets())
       if (orvo_normalised_key(p.name).find(key) != std::string::npos) containing.push_back(&p);
     if (containing.size() == 1) return containing.front();
-    if (containing.size() > 1) return "'" + query + "' matches several presets: " + names_of(containing, 10);
+    if (containing.size() > 1) return "'" + echoed_text(query) + "' matches several presets: " + names_of(containing, 10);
   }
-  const std::string none = "no preset named '" + query + "'. synth_presets lists them by category";
+  const std::string none = "no preset named '" + echoed_text(query) + "'. synth_presets lists them by category";
   std::vector<std::string> words;
   for (std::string_view w : split_words(query))
     if (std::string k = orvo_normalised_key(w); k.size() >= 3) words.push_back(std::move(k));
@@ -178,7 +178,7 @@ PresetLookup orvo_find_preset(std::string_view name) {
   const auto ranked = orvo_rank_presets(words);
   if (ranked.empty()) return none;
   if (ranked.size() == 1) return ranked.front();
-  return "no preset named '" + query + "'. Closest: " + names_of(ranked, 8);
+  return "no preset named '" + echoed_text(query) + "'. Closest: " + names_of(ranked, 8);
 }
 
 PresetLookup resolve_patch_preset(const Json& patch) {
@@ -190,7 +190,7 @@ PresetLookup resolve_patch_preset(const Json& patch) {
     *category = lower_ascii(*category);
     const auto known = orvo_preset_categories();
     if (std::find(known.begin(), known.end(), *category) == known.end())
-      return "unknown category '" + given + "'. Categories: " + std::string(kCategoryList);
+      return "unknown category '" + echoed_text(given) + "'. Categories: " + std::string(kCategoryList);
   }
   const std::optional<std::string> preset = string_at(patch, "preset");
   if (!preset) {
@@ -206,7 +206,7 @@ PresetLookup resolve_patch_preset(const Json& patch) {
   for (std::string_view w : split_words(*preset)) words.push_back(orvo_normalised_key(w));
   for (const FactoryPreset* p : orvo_rank_presets(words))
     if (p->category == *category) return p;
-  return "no '" + *category + "' preset matches '" + *preset + "' (synth_presets category=" + *category +
+  return "no '" + *category + "' preset matches '" + echoed_text(*preset) + "' (synth_presets category=" + *category +
          " lists them)";
 }
 

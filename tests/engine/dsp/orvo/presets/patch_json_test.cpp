@@ -47,6 +47,12 @@ TEST(OrvoPatchJson, PresetLookups) {
       {"null", "(none)"},
   };
   for (const auto& [patch, expected] : cases) EXPECT_EQ(outcome(resolve_patch_preset(Json::parse(patch))), expected) << patch;
+  // A name of any length comes back cut.
+  const std::string cut = std::string(80, 'q') + "\xE2\x80\xA6";
+  EXPECT_EQ(outcome(resolve_patch_preset(Json{{"preset", std::string(120000, 'q')}})),
+            "no preset named '" + cut + "'. synth_presets lists them by category");
+  EXPECT_EQ(outcome(resolve_patch_preset(Json{{"preset", std::string(120000, 'q')}, {"category", "pad"}})),
+            "no 'pad' preset matches '" + cut + "' (synth_presets category=pad lists them)");
 }
 
 TEST(OrvoPatchJson, WordsRankNameThenCategoryTagAndDescription) {
