@@ -142,8 +142,9 @@ TEST_F(SnibDeviceTest, StateLoadsSlicesAndTheirRecording) {
   EXPECT_FALSE(e->has_recording());
   // A loader quick enough to have cached the file before the slices are filled lets them
   // resolve at once, as a cached source does.
-  if (const double early = e->slice_entry(1).start; std::abs(early - 0.1 * 24000) > 1e-6)
+  if (const double early = e->slice_entry(1).start; std::abs(early - 0.1 * 24000) > 1e-6) {
     EXPECT_NEAR(early, -1.1, 1e-12);
+  }
   for (int i = 0; i < 4000 && e->meters()->value(7) != 0.0f; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(e->meters()->value(7), 0.0f);
   testing::run_block(*e, 64);
