@@ -6,6 +6,7 @@
 #include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -148,7 +149,7 @@ void CalmyrSynth::compute_targets(std::array<float, kSmCount>& t) const {
   t[kSmBassComp] = v(r::bass_comp);
 }
 
-void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo) {
+HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo) {
   if (n == 0) return;
   if (idle_) {
     std::fill(out_l, out_l + n, 0.0f);
