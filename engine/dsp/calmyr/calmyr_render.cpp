@@ -124,8 +124,9 @@ struct Ladder {
   void outputs(const F64x4& s, double u, F64x4& y) const {
     y = (columns[0] * s[0] + columns[1] * s[1]) + (columns[2] * s[2] + columns[3] * s[3]) + input * u;
   }
-  // The sum of the states these outputs leave, for the next tick at the same cutoff.
-  double next_sum(const F64x4& s, double u) const { return dot(carried, s) + carried_input * u; }
+  // The part of the next tick's sum (at the same cutoff) that the states leave; the input's part
+  // is carried_input times the input.
+  double carried_sum(const F64x4& s) const { return dot(carried, s); }
 };
 }  // namespace
 
@@ -242,7 +243,8 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
   Memo<double, double> loop_memo;  // 1 / (1 + k G^4), the feedback loop's solution
   F64x4 stages = {s1_, s2_, s3_, s4_};
   double held_G = std::numeric_limits<double>::quiet_NaN();
-  double next_sum = 0.0;
+  double carried_sum = 0.0;  // the states' part of the next tick's sum
+  double last_u = 0.0;       // and the input that gives the rest
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
   // The delay's wow follows a phase that depends on nothing the loop computes: its sines for the
@@ -456,14 +458,23 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       const Ladder& lad = ladder_memo(double(cutoff_hz), [&](double fc) {
         return Ladder(static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49))));
       });
-      // The sum the feedback subtracts: carried from the last tick while the filter held still.
-      const double S = lad.G == held_G ? next_sum : lad.sum(stages);
-      held_G = lad.G;
       const double loop_gain = loop_memo(double(k) * lad.G4, [](double q) { return 1.0 / (1.0 + q); });
-      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) * loop_gain));
+      // The feedback subtracts k times the states' sum. While the filter holds still that sum was
+      // carried from the last tick as a part known early plus a multiple of the last input, so
+      // the tick waits on that input through one multiply and one subtraction.
+      double pre;
+      if (lad.G == held_G) {
+        pre = (double(x * input_gain) - double(k) * carried_sum) * loop_gain -
+              double(k) * lad.carried_input * loop_gain * last_u;
+      } else {
+        pre = (double(x * input_gain) - double(k) * lad.sum(stages)) * loop_gain;
+      }
+      held_G = lad.G;
+      const float u = soft_clip(static_cast<float>(pre));
+      last_u = u;
+      carried_sum = lad.carried_sum(stages);
       F64x4 y;
       lad.outputs(stages, u, y);
-      next_sum = lad.next_sum(stages, u);
       stages = y + (y - stages);
       feedback_sample_ = static_cast<float>(y[3]);
       taps[t] = static_cast<float>(y[slope]);
