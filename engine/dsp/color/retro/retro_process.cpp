@@ -55,21 +55,9 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
     digital_stage(s);
     space_stage(s);
     magnetic_stage(s);
-    for (std::size_t i = 0; i < s.n; ++i) {
-      s.l[i] *= s.dropout[i];
-      s.r[i] *= s.dropout[i];
-    }
+    apply_dropout(s);
     tone_stage(s);
-
-    for (std::size_t i = 0; i < s.n; ++i) {
-      const float mix = s.mix[i], output = s.output[i];
-      const float out_l = (s.l[i] * mix + s.dry_l[i] * (1.0f - mix)) * output;
-      const float out_r = (s.r[i] * mix + s.dry_r[i] * (1.0f - mix)) * output;
-      left[start + i] = out_l;
-      right[start + i] = out_r;
-      scope[i] = (out_l + out_r) / 2.0f;
-      out_peak = magnitude_peak(magnitude_peak(out_peak, out_l), out_r);
-    }
+    out_peak = mix_out(s, left.data() + start, right.data() + start, scope, out_peak);
     set.taps[3].write_block(scope, s.n);
   }
 

@@ -25,6 +25,12 @@ struct RetroSpan {
   std::size_t chunk_end(std::size_t q) const { return q * kChunk + kChunk < n ? q * kChunk + kChunk : n; }
 };
 
+// [audio-thread, no alloc] the wet pair times the dropout gain of each frame.
+void apply_dropout(RetroSpan& s);
+// [audio-thread, no alloc] out = (wet x mix + dry x (1 - mix)) x output into left and right, their
+// mean into scope; returns the larger of peak and the largest magnitude of the output.
+float mix_out(const RetroSpan& s, float* left, float* right, float* scope, float peak);
+
 // [audio-thread, no alloc] calls run(from, to) for each stretch of frames within from..to whose
 // amount is above the module threshold; the frames in between skip the stage and leave its
 // state alone.
