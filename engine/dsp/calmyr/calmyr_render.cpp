@@ -74,6 +74,58 @@ struct Memo {
   }
 };
 
+
+using F64x4 = double __attribute__((vector_size(32)));  // the ladder's four stages side by side
+
+// The zero-delay-feedback ladder at one cutoff: four trapezoidal one-poles, each stage
+// v = (in - s) G, y = s + v, s' = y + v. The stage outputs are a linear function of the input and
+// the states, y = L s + b u, worked out once per cutoff by running the stages on unit inputs, so a
+// tick multiplies instead of waiting for one stage after another.
+struct Ladder {
+  double G = 0.0, G4 = 0.0;
+  F64x4 weights{};     // the states' weights in the sum the feedback subtracts
+  F64x4 columns[4]{};  // L by columns
+  F64x4 input{};       // b
+  F64x4 carried{};     // the next tick's sum from this tick's states
+  double carried_input = 0.0;  // and from its input
+
+  Ladder() = default;
+  explicit Ladder(double g) {
+    G = g / (1.0 + g);
+    const double inv = 1.0 / (1.0 + g);
+    G4 = G * G * G * G;
+    weights = F64x4{G * G * G, G * G, G, 1.0} * inv;
+    auto run = [this](const F64x4& s, double u, F64x4& y) {
+      double in = u;
+      for (int st = 0; st < 4; ++st) {
+        const double v = (in - s[st]) * G;
+        y[st] = s[st] + v;
+        in = y[st];
+      }
+    };
+    for (int j = 0; j < 4; ++j) {
+      F64x4 unit{};
+      unit[j] = 1.0;
+      run(unit, 0.0, columns[j]);
+      const F64x4 left = columns[j] + (columns[j] - unit);
+      carried[j] = dot(weights, left);
+    }
+    run(F64x4{}, 1.0, input);
+    const F64x4 twice = input + input;
+    carried_input = dot(weights, twice);
+  }
+  // Passed by reference: these stay inline and spell no ABI of their own.
+  static double dot(const F64x4& a, const F64x4& b) {
+    const F64x4 p = a * b;
+    return (p[0] + p[1]) + (p[2] + p[3]);
+  }
+  double sum(const F64x4& s) const { return dot(weights, s); }
+  void outputs(const F64x4& s, double u, F64x4& y) const {
+    y = (columns[0] * s[0] + columns[1] * s[1]) + (columns[2] * s[2] + columns[3] * s[3]) + input * u;
+  }
+  // The sum of the states these outputs leave, for the next tick at the same cutoff.
+  double next_sum(const F64x4& s, double u) const { return dot(carried, s) + carried_input * u; }
+};
 }  // namespace
 
 void CalmyrSynth::compute_targets(std::array<float, kSmCount>& t) const {
@@ -184,12 +236,12 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     float gain, makeup, blend;
   };
   Memo<float, OutGains> out_memo;
-  struct Ladder {
-    double G, inv, G2, G3, G4;
-  };
   Memo<double, Ladder> ladder_memo;
   Memo<float, float> cutoff_memo;
   Memo<double, double> loop_memo;  // 1 / (1 + k G^4), the feedback loop's solution
+  F64x4 stages = {s1_, s2_, s3_, s4_};
+  double held_G = std::numeric_limits<double>::quiet_NaN();
+  double next_sum = 0.0;
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
   // The delay's wow follows a phase that depends on nothing the loop computes: its sines for the
@@ -325,15 +377,17 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     const float sync_jump = mix2.pulse * (1.0f - (2.0f * mix2.width - 1.0f)) - mix2.saw - mix2.triangle;
     const float env_depth = sm[kSmEnvAmount] * 6.0f * fenv_scale;
 
-    float ticks[4];
-    for (float& tick : ticks) {
-      const float o1 = blep_wave_value(osc_[0], inc1, mix1);
-      const float o2 = blep_wave_value(osc_[1], inc2, mix2);
-      const float o3 = blep_wave_value(osc_[2], inc3, mix3);
-      const float incs[3] = {inc1, inc2, inc3};
+    // The four ticks' phases, noise and envelope levels one after another, as each follows from
+    // the last; then their waveforms and mix side by side, the filter tick by tick (its states
+    // carry), and the amplifier side by side again.
+    Lanes phases[3], fixes[3], sub_phases, noise, filter_levels, amp_levels;
+    const float incs[3] = {inc1, inc2, inc3};
+    for (int t = 0; t < 4; ++t) {
       bool wrapped1 = false;
       for (std::size_t o = 0; o < 3; ++o) {
         BlepOscillator& osc = osc_[o];
+        phases[o][t] = osc.phase;
+        fixes[o][t] = sync_fix(osc);
         osc.sync_pending = false;
         osc.phase += incs[o];
         if (osc.phase >= 1.0f) {
@@ -355,63 +409,66 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
           osc_[1].sync_fraction = frac;
         }
       }
-      float sub;
-      if (sub_sine) {
-        sub = std::sin(kTwoPi * sub_phase_);
-      } else {
-        const float half = sub_phase_ + 0.5f;
-        sub = (sub_phase_ < 0.5f ? 1.0f : -1.0f) + 2.0f * blep(sub_phase_, inc_sub) -
-              2.0f * blep(half - std::floor(half), inc_sub);
-      }
+      sub_phases[t] = sub_phase_;
       sub_phase_ += inc_sub;
       if (sub_phase_ >= 1.0f) sub_phase_ -= std::floor(sub_phase_);
 
       const float w = xorshift_value(noise_state_);
-      float noise = 0.7f * w;
+      noise[t] = 0.7f * w;
       if (pink) {
         pink_b0_ = 0.99765f * pink_b0_ + 0.0990460f * w;
         pink_b1_ = 0.96300f * pink_b1_ + 0.2965164f * w;
         pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
-        noise = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
+        noise[t] = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
       }
-      float mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
-                     noise * sm[kSmMixNoise]) * 0.45f;
-      // The loop's return is a chain through the last tick's filter; with the loop off it adds a
-      // zero (a NaN return comes from states already NaN, which carry it to the output anyway),
-      // so the chain is left out and the next tick need not wait for this one's filter.
-      if (fb_gain != 0.0f) mixed += soft_clip(1.6f * feedback_sample_) * fb_gain;
-      const float x = soft_clip(mixed * g_d);
-
       filter_env_.step();
       amp_env_.step();
+      filter_levels[t] = filter_env_.level;
+      amp_levels[t] = amp_env_.level;
+    }
+    const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, fixes[0]);
+    const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, fixes[1]);
+    const Lanes o3 = blep_wave_lanes(phases[2], inc3, mix3, fixes[2]);
+    Lanes sub;
+    if (sub_sine) {
+      for (int t = 0; t < 4; ++t) sub[t] = std::sin(kTwoPi * sub_phases[t]);
+    } else {
+      sub = (sub_phases < 0.5f ? splat(1.0f) : splat(-1.0f)) + 2.0f * blep(sub_phases, inc_sub) -
+            2.0f * blep(wrap01(sub_phases + 0.5f), inc_sub);
+    }
+    const Lanes mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
+                         noise * sm[kSmMixNoise]) * 0.45f;
+    // The loop's return is a chain through the last tick's filter; with the loop off it adds a
+    // zero (a NaN return comes from states already NaN, which carry it to the output anyway),
+    // so the chain is left out and the ticks' inputs are saturated side by side.
+    const bool feedback_loop = fb_gain != 0.0f;
+    const Lanes driven = soft_clip(mixed * g_d);
 
-      cutoff_hz = cutoff_memo(filter_env_.level * env_depth + cutoff_base, [&](float octaves) {
+    Lanes taps;
+    for (int t = 0; t < 4; ++t) {
+      const float x =
+          feedback_loop ? soft_clip((mixed[t] + soft_clip(1.6f * feedback_sample_) * fb_gain) * g_d) : driven[t];
+      cutoff_hz = cutoff_memo(filter_levels[t] * env_depth + cutoff_base, [&](float octaves) {
         return clamp_to(kMiddleC * std::exp2(octaves), 8.0f, 0.45f * R4);
       });
       // Zero-delay-feedback ladder: four trapezoidal one-poles solved together with the feedback.
       const Ladder& lad = ladder_memo(double(cutoff_hz), [&](double fc) {
-        const double g = static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49)));
-        const double G = g / (1.0 + g);
-        return Ladder{G, 1.0 / (1.0 + g), G * G, G * G * G, G * G * G * G};
+        return Ladder(static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49))));
       });
-      const double G = lad.G;
-      const double S = (lad.G3 * s1_ + lad.G2 * s2_ + G * s3_ + s4_) * lad.inv;
+      // The sum the feedback subtracts: carried from the last tick while the filter held still.
+      const double S = lad.G == held_G ? next_sum : lad.sum(stages);
+      held_G = lad.G;
       const double loop_gain = loop_memo(double(k) * lad.G4, [](double q) { return 1.0 / (1.0 + q); });
       const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) * loop_gain));
-      double y[4];
-      double in = u;
-      double* states[4] = {&s1_, &s2_, &s3_, &s4_};
-      for (std::size_t st = 0; st < 4; ++st) {
-        const double vv = (in - *states[st]) * G;
-        y[st] = *states[st] + vv;
-        *states[st] = y[st] + vv;
-        in = y[st];
-      }
+      F64x4 y;
+      lad.outputs(stages, u, y);
+      next_sum = lad.next_sum(stages, u);
+      stages = y + (y - stages);
       feedback_sample_ = static_cast<float>(y[3]);
-      float a = static_cast<float>(y[slope]) * drive_comp * amp_env_.level * amp * 4.5f;
-      if (od > 1e-5f) a += (soft_clip(od_gain * a) * od_makeup - a) * od_blend;
-      tick = a;
+      taps[t] = static_cast<float>(y[slope]);
     }
+    Lanes ticks = taps * drive_comp * amp_levels * amp * 4.5f;
+    if (od > 1e-5f) ticks += (soft_clip(od_gain * ticks) * od_makeup - ticks) * od_blend;
     const float half1 = stage_a_.process(ticks[0], ticks[1]);
     const float half2 = stage_a_.process(ticks[2], ticks[3]);
     const float voice = stage_b_.process(half1, half2);
@@ -455,6 +512,11 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     out_r[i] = right;
     peak = nan_max(peak, nan_max(std::fabs(left), std::fabs(right)));
   }
+
+  s1_ = stages[0];
+  s2_ = stages[1];
+  s3_ = stages[2];
+  s4_ = stages[3];
 
   TapSet& taps = meters_.set();
   taps.set_value(kReadPeak, nan_max(taps.value(kReadPeak), peak));

@@ -46,51 +46,71 @@ struct BlepOscillator {
   float phase = 0.0f;
 };
 
+// Four oversampled ticks side by side: the render works out one output sample's ticks together,
+// lane by lane with the same arithmetic as one tick at a time.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+// The saturator in every lane.
+inline Lanes soft_clip(Lanes x) {
+  const Lanes x2 = x * x;
+  Lanes y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+  y = y < -1.0f ? splat(-1.0f) : (y > 1.0f ? splat(1.0f) : y);
+  const Lanes flat = x > 0.0f ? splat(1.0f) : splat(-1.0f);
+  return (x > 4.97f) | (x < -4.97f) ? flat : y;
+}
+
+// x - floor(x) in every lane, for values below 2^31 in size (phases and their half-turns) and NaN.
+inline Lanes wrap01(Lanes x) {
+  const Lanes t = __builtin_convertvector(__builtin_convertvector(x, LaneMask), Lanes);
+  return x - (t > x ? t - 1.0f : t);
+}
+
+inline Lanes magnitude(Lanes x) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7fffffff); }
+
 // The polynomial step and ramp corrections at a discontinuity of a phase in 0..1.
-inline float blep(float t, float dt) {
-  if (t < dt) {
-    const float u = 1.0f - t / dt;
-    return -0.5f * u * u;
-  }
-  if (t > 1.0f - dt) {
-    const float u = (t - 1.0f) / dt + 1.0f;
-    return 0.5f * u * u;
-  }
-  return 0.0f;
+inline Lanes blep(Lanes t, float dt) {
+  const Lanes rise = 1.0f - t / dt;
+  const Lanes fall = (t - 1.0f) / dt + 1.0f;
+  return t < dt ? -0.5f * rise * rise : (t > 1.0f - dt ? 0.5f * fall * fall : Lanes{});
 }
-inline float blamp(float t, float dt) {
-  if (t < dt) {
-    const float u = 1.0f - t / dt;
-    return u * u * u / 6.0f;
-  }
-  if (t > 1.0f - dt) {
-    const float u = (t - 1.0f) / dt + 1.0f;
-    return u * u * u / 6.0f;
-  }
-  return 0.0f;
+inline Lanes blamp(Lanes t, float dt) {
+  const Lanes rise = 1.0f - t / dt;
+  const Lanes fall = (t - 1.0f) / dt + 1.0f;
+  return t < dt ? rise * rise * rise / 6.0f : (t > 1.0f - dt ? fall * fall * fall / 6.0f : Lanes{});
 }
 
-inline float wrap01(float x) { return x - std::floor(x); }
-
-// [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
-inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
-  const float a = osc.phase;
-  float value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
+// [audio-thread, no alloc] the band-limited values at the phases `a` of four ticks with increment
+// dt; `sync_fix` holds, per tick, the hard-sync step's correction to take off (0 without one).
+// A weight of 0 leaves its term out.
+inline Lanes blep_wave_lanes(Lanes a, float dt, const WaveMix& mix, Lanes sync_fix) {
+  Lanes value{};
+  if (mix.saw != 0.0f) value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
   if (mix.pulse > 0.0f) {
     const float m = std::min(dt, 0.49f);
     const float w = std::clamp(mix.width, m, 1.0f - m);
-    value += mix.pulse * ((a < w ? 1.0f : -1.0f) + 2.0f * blep(a, dt) - 2.0f * blep(wrap01(1.0f + a - w), dt) -
-                          (2.0f * w - 1.0f));
+    value += mix.pulse * ((a < w ? splat(1.0f) : splat(-1.0f)) + 2.0f * blep(a, dt) -
+                          2.0f * blep(wrap01(1.0f + a - w), dt) - (2.0f * w - 1.0f));
   }
   if (mix.triangle > 0.0f) {
     value += mix.triangle *
-             (1.0f - 4.0f * std::fabs(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
+             (1.0f - 4.0f * magnitude(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
   }
-  if (osc.sync_pending) {
-    const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
-    value -= 0.5f * osc.sync_step * rest * rest;
-  }
-  return value;
+  return value - sync_fix;
+}
+
+// The correction a pending hard-sync step takes off the oscillator's next value.
+inline float sync_fix(const BlepOscillator& osc) {
+  if (!osc.sync_pending) return 0.0f;
+  const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
+  return 0.5f * osc.sync_step * rest * rest;
+}
+
+// [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
+inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
+  return blep_wave_lanes(splat(osc.phase), dt, mix, splat(sync_fix(osc)))[0];
 }
 
 // [audio-thread, no alloc] the same waveform without band-limiting, at phase p; inline, as the
