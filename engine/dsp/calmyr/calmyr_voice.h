@@ -221,6 +221,9 @@ class HalfbandDecimator {
     for (std::size_t d = 0; d < 16; ++d) acc += taps_[d] * (h[31 - 2 * d] + h[33 + 2 * d]);
     return acc;
   }
+  // [audio-thread, no alloc] `pairs` calls of process on in[0] and in[1], in[2] and in[3] and so
+  // on, their outputs written to out: the same sums, eight outputs worked out side by side.
+  void process_block(const float* in, std::size_t pairs, float* out);
   void clear() {
     history_.fill(0.0f);
     write_index_ = 0;
