@@ -165,10 +165,31 @@ HM_VECTOR_CLONES void SothrenDevice::spread_cuts() {
   }
 }
 
+namespace {
+
+// db[k] = 10 log10(power[k]).
+HM_VECTOR_CLONES void levels_db(const float* __restrict power, float* __restrict db, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) db[k] = db_from_power(power[k]);
+}
+
+#if HM_HAS_VECTOR_CLONES
+// The same with each term of the series one fused step: a level moves by at most a step of its
+// last digit, far inside what the cut can tell apart.
+HM_AVX2_FMA void levels_db_fma(const float* __restrict power, float* __restrict db, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) db[k] = db_from_power(power[k]);
+}
+#endif
+
+}  // namespace
+
 HM_VECTOR_CLONES void SothrenDevice::compute_reduction(std::size_t row) {
   const std::size_t b = bins(), last = b - 1;
-  const float* pw = power_[row].data();
-  for (std::size_t k = 0; k < b; ++k) level_db_[k] = db_from_power(pw[k]);
+#if HM_HAS_VECTOR_CLONES
+  if (kCpuHasAvx2Fma)
+    levels_db_fma(power_[row].data(), level_db_.data(), b);
+  else
+#endif
+    levels_db(power_[row].data(), level_db_.data(), b);
 
   compute_envelope();
   moving_average(envelope_db_);
