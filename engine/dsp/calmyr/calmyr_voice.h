@@ -62,7 +62,7 @@ inline Lanes soft_clip(Lanes x) {
   Lanes y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
   y = y < -1.0f ? splat(-1.0f) : (y > 1.0f ? splat(1.0f) : y);
   const Lanes flat = x > 0.0f ? splat(1.0f) : splat(-1.0f);
-  return (x > 4.97f) | (x < -4.97f) ? flat : y;
+  return ((x > 4.97f) | (x < -4.97f)) ? flat : y;
 }
 
 // x - floor(x) in every lane, for values below 2^31 in size (phases and their half-turns) and NaN.
