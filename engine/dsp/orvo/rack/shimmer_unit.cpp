@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "engine/dsp/orvo/rack/line_read.h"
 #include "engine/dsp/orvo/rack/units.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -225,13 +227,13 @@ void ShimmerUnit::process(std::span<const float> values, std::span<float> left, 
 // Every sample gets the arithmetic of the sample loop above, in the same order, and each memory
 // takes the same writes; no read looks at a place the stretch writes (process checks), so the
 // results are the same to the bit.
-void ShimmerUnit::run_block(const Block& b, const float* fade, const float* mod_sin, const float* mod_cos,
+HM_VECTOR_CLONES void ShimmerUnit::run_block(const Block& b, const float* fade, const float* mod_sin_in, const float* mod_cos_in,
                             const float* heads, std::array<float, 8>& damped, float* left, float* right,
                             std::size_t m, float mix) {
   const std::size_t line_mask = lines_[0].size() - 1, pre_mask = predelay_.size() - 1;
   const std::size_t shift_mask = shifter_.size() - 1;
   float freeze[kStretch], open[kStretch], pre[kStretch], in[kStretch], tap_l[kStretch], tap_r[kStretch];
-  float y[8][kStretch];
+  float y[kStretch][8];
   for (std::size_t t = 0; t < m; ++t) {
     freeze_ = clamp_to(freeze_ + b.freeze_step, 0.0f, 1.0f);
     freeze[t] = freeze_;
@@ -241,29 +243,40 @@ void ShimmerUnit::run_block(const Block& b, const float* fade, const float* mod_
   for (std::size_t t = 0; t < m; ++t)
     pre[t] = read_long_line(predelay_.data(), pre_mask, (counter_ + t) & pre_mask, predelay_samples_);
 
+  // The eight lines side by side in the lanes of one vector.
+  using Lanes = float __attribute__((vector_size(32)));
+  using Wide = double __attribute__((vector_size(64)));
+  using Whole = std::int32_t __attribute__((vector_size(32)));
+  Lanes length, mod_cos, mod_sin, held;
+  std::memcpy(&length, b.length.data(), sizeof length);
+  std::memcpy(&mod_cos, kModCos.data(), sizeof mod_cos);
+  std::memcpy(&mod_sin, kModSin.data(), sizeof mod_sin);
+  std::memcpy(&held, damped.data(), sizeof held);
+  const float* lines[8];
+  for (std::size_t k = 0; k < 8; ++k) lines[k] = lines_[k].data();
   for (std::size_t t = 0; t < m; ++t) {
-    const float ms = mod_sin[t], mc = mod_cos[t];
+    const Lanes offset = length + mod_sin_in[t] * mod_cos + mod_cos_in[t] * mod_sin;
+    // std::max(2, offset), then std::min(longest, that), lane by lane.
+    const Lanes d = 2.0f < offset ? offset : Lanes{} + 2.0f;
+    const Lanes clamped = d < b.longest ? d : Lanes{} + b.longest;
     const double base = static_cast<double>(line_mask + 1 + ((counter_ + t) & line_mask));
-    std::array<std::int32_t, 8> at;
-    std::array<float, 8> frac;
-    for (std::size_t k = 0; k < 8; ++k) {
-      const float d = std::min(b.longest, std::max(2.0f, b.length[k] + ms * kModCos[k] + mc * kModSin[k]));
-      const double p = base - static_cast<double>(d);
-      at[k] = static_cast<std::int32_t>(p);
-      frac[k] = static_cast<float>(p - static_cast<double>(at[k]));
-    }
+    const Wide p = base - __builtin_convertvector(clamped, Wide);
+    const Whole at = __builtin_convertvector(p, Whole);
+    const Lanes frac = __builtin_convertvector(p - __builtin_convertvector(at, Wide), Lanes);
+    Lanes a, next;
     for (std::size_t k = 0; k < 8; ++k) {
       const auto i = static_cast<std::size_t>(at[k]);
-      const float* line = lines_[k].data();
-      const float a = line[i & line_mask];
-      const float rd = a + (line[(i + 1) & line_mask] - a) * frac[k];
-      damped[k] = rd + (damped[k] - rd) * open[t] * b.damp;
-      y[k][t] = damped[k];
+      a[k] = lines[k][i & line_mask];
+      next[k] = lines[k][(i + 1) & line_mask];
     }
+    const Lanes rd = a + (next - a) * frac;
+    held = rd + (held - rd) * open[t] * b.damp;
+    std::memcpy(y[t], &held, sizeof held);
   }
+  std::memcpy(damped.data(), &held, sizeof held);
   for (std::size_t t = 0; t < m; ++t) {
-    tap_l[t] = y[0][t] + y[2][t] + y[4][t] + y[6][t];
-    tap_r[t] = y[1][t] + y[3][t] + y[5][t] + y[7][t];
+    tap_l[t] = y[t][0] + y[t][2] + y[t][4] + y[t][6];
+    tap_r[t] = y[t][1] + y[t][3] + y[t][5] + y[t][7];
     shifter_[(shifter_at_ + t) & shift_mask] = (tap_l[t] + tap_r[t]) * 0.25f;
   }
   for (std::size_t t = 0; t < m; ++t) {
@@ -299,7 +312,7 @@ void ShimmerUnit::run_block(const Block& b, const float* fade, const float* mod_
 
   for (std::size_t t = 0; t < m; ++t) {
     std::array<float, 8> h;
-    for (std::size_t k = 0; k < 8; ++k) h[k] = y[k][t];
+    for (std::size_t k = 0; k < 8; ++k) h[k] = y[t][k];
     hadamard8(h);
     const std::size_t w = (counter_ + t) & line_mask;
     // Frozen lines keep all their energy.
