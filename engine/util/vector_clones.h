@@ -14,3 +14,16 @@
 #define HM_VECTOR_CLONES
 #define HM_HAS_VECTOR_CLONES 0
 #endif
+
+// Loops whose results may move by a step of their last digit get a third build with fused
+// multiply-add besides, which the caller chooses when kCpuHasAvx2Fma says the processor runs it:
+// functions marked HM_AVX2_FMA, with contraction on. Only where such a step is allowed.
+#if HM_HAS_VECTOR_CLONES
+#define HM_AVX2_FMA [[gnu::target("avx2,fma"), gnu::optimize("fp-contract=fast")]]
+namespace hm {
+inline const bool kCpuHasAvx2Fma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+}();
+}  // namespace hm
+#endif

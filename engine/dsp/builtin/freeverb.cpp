@@ -39,24 +39,70 @@ void Freeverb::apply_params(const ParamMap& params) {
 
 namespace {
 
-// One bank: eight combs in parallel on the mono feed, then four allpasses in series.
-float run_bank(std::vector<Comb>& combs, std::vector<Allpass>& allpasses, float t, float feedback,
-               float damp1, float damp2) {
-  float x = 0.0f;
-  for (Comb& c : combs) {
-    const float a = c.buffer[c.index];
-    c.filter_store = a * damp2 + c.filter_store * damp1;
-    c.buffer[c.index] = c.filter_store * feedback + t;
-    if (++c.index == c.buffer.size()) c.index = 0;
-    x += a;
+// Samples a bank works through at a time. Every line is longer than a stretch (see the run
+// length in process), so the samples a stretch reads from a line were all written before it
+// began: a line's reads, its recursion and its writes can each run over the whole stretch.
+constexpr std::size_t kStretch = 64;
+constexpr std::size_t kCombs = COMB_TUNING.size();
+
+using Lanes = float __attribute__((vector_size(kCombs * sizeof(float))));
+
+// n samples of a line from its position on, as one or two runs around its end; f(run start
+// in the line, offset in the stretch, run length). Returns the position after them.
+template <typename F>
+std::uint64_t each_run(std::size_t size, std::uint64_t index, std::size_t n, F&& f) {
+  const std::size_t first = std::min<std::size_t>(n, size - index);
+  f(index, 0, first);
+  if (first < n) f(0, first, n - first);
+  return index + n >= size ? index + n - size : index + n;
+}
+
+// One bank over n samples (at most a stretch, at most the shortest line): the eight combs in
+// parallel on the mono feed t, their outputs summed in comb order, then the four allpasses in
+// series; the result goes to x.
+void run_bank(std::span<Comb> combs, std::span<Allpass> allpasses, const float* t, std::size_t n, float feedback,
+              float damp1, float damp2, float* x) {
+  // The combs side by side: lane j of rows[k] is comb j at sample k.
+  Lanes rows[kStretch];
+  std::fill(x, x + n, 0.0f);
+  Lanes store{};
+  for (std::size_t j = 0; j < kCombs; ++j) {
+    const float* line = combs[j].buffer.data();
+    each_run(combs[j].buffer.size(), combs[j].index, n, [&](std::size_t at, std::size_t k0, std::size_t len) {
+      for (std::size_t k = 0; k < len; ++k) {
+        const float a = line[at + k];
+        rows[k0 + k][j] = a;
+        x[k0 + k] += a;
+      }
+    });
+    store[j] = combs[j].filter_store;
+  }
+  // The damping recursions of the eight combs run in the lanes of one vector; each row becomes
+  // what its comb writes back.
+  for (std::size_t k = 0; k < n; ++k) {
+    store = rows[k] * damp2 + store * damp1;
+    rows[k] = store * feedback + t[k];
+  }
+  for (std::size_t j = 0; j < kCombs; ++j) {
+    float* line = combs[j].buffer.data();
+    combs[j].filter_store = store[j];
+    combs[j].index = each_run(combs[j].buffer.size(), combs[j].index, n,
+                              [&](std::size_t at, std::size_t k0, std::size_t len) {
+                                for (std::size_t k = 0; k < len; ++k) line[at + k] = rows[k0 + k][j];
+                              });
   }
   for (Allpass& ap : allpasses) {
-    const float b = ap.buffer[ap.index];
-    ap.buffer[ap.index] = x + b * 0.5f;
-    x = b - x;
-    if (++ap.index == ap.buffer.size()) ap.index = 0;
+    float* line = ap.buffer.data();
+    ap.index = each_run(ap.buffer.size(), ap.index, n, [&](std::size_t at, std::size_t k0, std::size_t len) {
+      float* __restrict b = line + at;
+      float* __restrict v = x + k0;
+      for (std::size_t k = 0; k < len; ++k) {
+        const float old = b[k];
+        b[k] = v[k] + old * 0.5f;
+        v[k] = old - v[k];
+      }
+    });
   }
-  return x;
 }
 
 }  // namespace
@@ -69,19 +115,36 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
   const float damp2 = 1.0f - damp1;
   const float wet1 = 0.5f + width_ / 2.0f;
   const float wet2 = 0.5f - width_ / 2.0f;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const float l = left[i], r = right[i];
-    const float t = predelay_[(predelay_pos_ + ring - predelay_samples_) % ring];
-    predelay_[predelay_pos_] = (l + r) * 0.015f;
-    if (++predelay_pos_ == ring) predelay_pos_ = 0;
-    const float u = wet_filter_[0].process(run_bank(combs_[0], allpasses_[0], t, feedback, damp1, damp2));
-    const float v = wet_filter_[1].process(run_bank(combs_[1], allpasses_[1], t, feedback, damp1, damp2));
-    const float wet_l = u * wet1 + v * wet2;
-    const float wet_r = v * wet1 + u * wet2;
-    taps_.push(kInputTap, nan_max(std::abs(l), std::abs(r)));
-    taps_.push(kWetTap, 3.0f * nan_max(std::abs(wet_l), std::abs(wet_r)));
-    left[i] = wet_l * wet_ * 3.0f + l * (1.0f - wet_);
-    right[i] = wet_r * wet_ * 3.0f + r * (1.0f - wet_);
+  std::size_t run = kStretch;
+  for (std::size_t side = 0; side < 2; ++side) {
+    for (const Comb& c : combs_[side]) run = std::min(run, c.buffer.size());
+    for (const Allpass& a : allpasses_[side]) run = std::min(run, a.buffer.size());
+  }
+  // The pre-delay is read where it was written predelay_samples_ ago.
+  std::uint64_t read = (predelay_pos_ + ring - predelay_samples_) % ring;
+  float t[kStretch], u[kStretch], v[kStretch];
+  for (std::size_t at = 0; at < left.size(); at += run) {
+    const std::size_t n = std::min(run, left.size() - at);
+    float* l = left.data() + at;
+    float* r = right.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+      t[i] = predelay_[read];
+      predelay_[predelay_pos_] = (l[i] + r[i]) * 0.015f;
+      if (++predelay_pos_ == ring) predelay_pos_ = 0;
+      if (++read == ring) read = 0;
+    }
+    run_bank(combs_[0], allpasses_[0], t, n, feedback, damp1, damp2, u);
+    run_bank(combs_[1], allpasses_[1], t, n, feedback, damp1, damp2, v);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float wu = wet_filter_[0].process(u[i]);
+      const float wv = wet_filter_[1].process(v[i]);
+      const float wet_l = wu * wet1 + wv * wet2;
+      const float wet_r = wv * wet1 + wu * wet2;
+      taps_.push(kInputTap, nan_max(std::abs(l[i]), std::abs(r[i])));
+      taps_.push(kWetTap, 3.0f * nan_max(std::abs(wet_l), std::abs(wet_r)));
+      l[i] = wet_l * wet_ * 3.0f + l[i] * (1.0f - wet_);
+      r[i] = wet_r * wet_ * 3.0f + r[i] * (1.0f - wet_);
+    }
   }
 }
 

@@ -1,11 +1,13 @@
 // The Calmyr voice, its output effects and its sleep, rendered for one stretch between events.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -74,6 +76,59 @@ struct Memo {
   }
 };
 
+
+using F64x4 = double __attribute__((vector_size(32)));  // the ladder's four stages side by side
+
+// The zero-delay-feedback ladder at one cutoff: four trapezoidal one-poles, each stage
+// v = (in - s) G, y = s + v, s' = y + v. The stage outputs are a linear function of the input and
+// the states, y = L s + b u, worked out once per cutoff by running the stages on unit inputs, so a
+// tick multiplies instead of waiting for one stage after another.
+struct Ladder {
+  double G = 0.0, G4 = 0.0;
+  F64x4 weights{};     // the states' weights in the sum the feedback subtracts
+  F64x4 columns[4]{};  // L by columns
+  F64x4 input{};       // b
+  F64x4 carried{};     // the next tick's sum from this tick's states
+  double carried_input = 0.0;  // and from its input
+
+  Ladder() = default;
+  explicit Ladder(double g) {
+    G = g / (1.0 + g);
+    const double inv = 1.0 / (1.0 + g);
+    G4 = G * G * G * G;
+    weights = F64x4{G * G * G, G * G, G, 1.0} * inv;
+    auto run = [this](const F64x4& s, double u, F64x4& y) {
+      double in = u;
+      for (int st = 0; st < 4; ++st) {
+        const double v = (in - s[st]) * G;
+        y[st] = s[st] + v;
+        in = y[st];
+      }
+    };
+    for (int j = 0; j < 4; ++j) {
+      F64x4 unit{};
+      unit[j] = 1.0;
+      run(unit, 0.0, columns[j]);
+      const F64x4 left = columns[j] + (columns[j] - unit);
+      carried[j] = dot(weights, left);
+    }
+    run(F64x4{}, 1.0, input);
+    const F64x4 twice = input + input;
+    carried_input = dot(weights, twice);
+  }
+  // Passed by reference: these stay inline and spell no ABI of their own.
+  static double dot(const F64x4& a, const F64x4& b) {
+    const F64x4 p = a * b;
+    return (p[0] + p[1]) + (p[2] + p[3]);
+  }
+  double sum(const F64x4& s) const { return dot(weights, s); }
+  void outputs(const F64x4& s, double u, F64x4& y) const {
+    y = (columns[0] * s[0] + columns[1] * s[1]) + (columns[2] * s[2] + columns[3] * s[3]) + input * u;
+  }
+  // The part of the next tick's sum (at the same cutoff) that the states leave; the input's part
+  // is carried_input times the input.
+  double carried_sum(const F64x4& s) const { return dot(carried, s); }
+};
 }  // namespace
 
 void CalmyrSynth::compute_targets(std::array<float, kSmCount>& t) const {
@@ -96,7 +151,7 @@ void CalmyrSynth::compute_targets(std::array<float, kSmCount>& t) const {
   t[kSmBassComp] = v(r::bass_comp);
 }
 
-void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo) {
+HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo) {
   if (n == 0) return;
   if (idle_) {
     std::fill(out_l, out_l + n, 0.0f);
@@ -184,277 +239,312 @@ void CalmyrSynth::render(float* out_l, float* out_r, std::size_t n, float tempo)
     float gain, makeup, blend;
   };
   Memo<float, OutGains> out_memo;
-  struct Ladder {
-    double G, inv, G2, G3, G4;
-  };
   Memo<double, Ladder> ladder_memo;
   Memo<float, float> cutoff_memo;
   Memo<double, double> loop_memo;  // 1 / (1 + k G^4), the feedback loop's solution
+  F64x4 stages = {s1_, s2_, s3_, s4_};
+  double held_G = std::numeric_limits<double>::quiet_NaN();
+  double carried_sum = 0.0;  // the states' part of the next tick's sum
+  double last_u = 0.0;       // and the input that gives the rest
   float peak = 0.0f;
   float cutoff_hz = 0.0f, res_now = 0.0f, drive_now = 0.0f, osc3_mod = 0.0f;
-  // The delay's wow follows a phase that depends on nothing the loop computes: its sines for the
-  // next stretch come in a loop of their own, so the frame loop makes no library call of its own.
-  constexpr std::size_t kWowStretch = 64;
-  float wows[kWowStretch];
-  for (std::size_t i = 0; i < n; ++i) {
-    if (delay_active && i % kWowStretch == 0) {
-      const std::size_t m = std::min(kWowStretch, n - i);
-      for (std::size_t j = 0; j < m; ++j) {
+  // A stretch at a time: the voice's ticks, then both decimators over the stretch, then the
+  // effects. The delay's wow follows a phase that depends on nothing else, so its sines for the
+  // stretch come first in a loop of their own.
+  constexpr std::size_t kStretch = 64;
+  float wows[kStretch];
+  float ticks[4 * kStretch], halves[2 * kStretch], voices[kStretch];
+  struct FxLevels {
+    float delay_feedback, delay_mix, spring_mix, level;
+  };
+  FxLevels fx_levels[kStretch];
+  for (std::size_t first = 0; first < n; first += kStretch) {
+    const std::size_t count = std::min(kStretch, n - first);
+    if (delay_active) {
+      for (std::size_t j = 0; j < count; ++j) {
         delay_.wow_phase += 0.55 / double(R);
         if (delay_.wow_phase >= 1.0) delay_.wow_phase -= 1.0;
         wows[j] = std::sin(kTwoPi * static_cast<float>(delay_.wow_phase)) * 0.0009f * R;
       }
     }
-    for (std::size_t s = 0; s < kSmCount; ++s) {
-      smooth_1_[s] += (target[s] - smooth_1_[s]) * smooth_c;
-      smooth_out_[s] += (smooth_1_[s] - smooth_out_[s]) * smooth_c;
-    }
-    const auto& sm = smooth_out_;
-
-    if (drift_tick_ == 0) {
-      for (DriftSource& d : drift_) {
-        if (d.hold > 0) {
-          --d.hold;
-        } else {
-          d.target = xorshift_value(d.state);
-          const float u = xorshift_value(d.state);
-          d.hold = saturating_cast<std::uint32_t>(((u * 0.5f + 0.5f) * 1.2f + 0.3f) / drift_tick);
-        }
-        d.stage1 += (d.target - d.stage1) * drift_d;
-        d.stage2 += (d.stage1 - d.stage2) * drift_d;
+    for (std::size_t j = 0; j < count; ++j) {
+      for (std::size_t s = 0; s < kSmCount; ++s) {
+        smooth_1_[s] += (target[s] - smooth_1_[s]) * smooth_c;
+        smooth_out_[s] += (smooth_1_[s] - smooth_out_[s]) * smooth_c;
       }
-    }
-    drift_tick_ = (drift_tick_ + 1) & 31u;
+      const auto& sm = smooth_out_;
 
-    for (std::size_t l = 0; l < 2; ++l) {
-      CalmyrLfo& lfo = lfo_[l];
-      lfo.phase += lfo_inc[l];
-      if (lfo.phase >= 1.0) {
-        lfo.phase -= std::floor(lfo.phase);
-        lfo.previous_random = lfo.next_random;
-        lfo.next_random = xorshift_value(lfo.state);
-      }
-      const float p = static_cast<float>(lfo.phase);
-      switch (lfo_shape[l]) {
-        case 0: lfo.output = 1.0f - 4.0f * std::fabs(p - 0.5f); break;
-        case 1: lfo.output = p < 0.5f ? 1.0f : -1.0f; break;
-        case 2: lfo.output = 2.0f * p - 1.0f; break;
-        case 3: lfo.output = 1.0f - 2.0f * p; break;
-        case 4: lfo.output = std::sin(kTwoPi * p); break;
-        case 5: lfo.output = lfo.next_random; break;
-        default:
-          lfo.output = lfo.previous_random +
-                       (lfo.next_random - lfo.previous_random) * (0.5f - 0.5f * std::cos(3.14159265f * p));
-          break;
-      }
-    }
-    glides_[0].step();
-    glides_[1].step();
-
-    const WaveMix plain3 = wave_mix(std::min(wave[2], 5), sm[kSmShape3], 0.0f, false);
-    osc3_mod = naive_wave_value(osc_[2].phase, plain3);
-    const float sources[11] = {0.0f,
-                               lfo_[0].output,
-                               lfo_[1].output,
-                               osc3_mod,
-                               filter_env_.level,
-                               amp_env_.level,
-                               xorshift_value(matrix_noise_),
-                               velocity_,
-                               clamp_to((key_pitch_ - 60.0f) / 24.0f, -1.0f, 1.0f),
-                               wheel,
-                               aftertouch_};
-    float m_pitch = 0, m_pitch2 = 0, m_cutoff = 0, m_res = 0, m_wave = 0, m_pwm = 0, m_drive = 0, m_amp = 1;
-    for (std::size_t k = 0; k < active; ++k) {
-      const float x = rows[k].depth * sources[std::min(rows[k].src, 10)];
-      switch (rows[k].dst) {
-        case 1: m_pitch += 24.0f * x; break;
-        case 2: m_pitch2 += 24.0f * x; break;
-        case 3: m_cutoff += 5.0f * x; break;
-        case 4: m_res += x; break;
-        case 5: m_wave += x; break;
-        case 6: m_pwm += 0.45f * x; break;
-        case 7: m_amp *= std::max(1.0f + x, 0.0f); break;
-        case 8: m_drive += x; break;
-        default: break;
-      }
-    }
-
-    const float p_common = bend_st + base + glides_[0].value + m_pitch;
-    const float p1 = drift_[0].stage2 * age * 0.09f + osc_offset[0] + p_common;
-    const float p2 = drift_[1].stage2 * age * 0.09f + bend_st + base + glides_[1].value + m_pitch + osc_offset[1] + m_pitch2;
-    auto pitch_to_inc = [R4](float p) { return increment_of(p, R4); };
-    const float inc1 = inc_memo[0](p1, pitch_to_inc);
-    const float inc2 = inc_memo[1](p2, pitch_to_inc);
-    const float inc_sub = inc_memo[2](p1 - (sub_two_octaves ? 24.0f : 12.0f), pitch_to_inc);
-    float inc3;
-    if (osc3_low) {
-      inc3 = 2.0f * std::exp2(low_offset3 + (osc3_keytrack ? (glides_[0].value - 60.0f) / 12.0f : 0.0f)) / R4;
-    } else {
-      inc3 = inc_memo[3](drift_[2].stage2 * age * 0.09f + (osc3_keytrack ? p_common : 60.0f + base) + osc_offset[2],
-                         pitch_to_inc);
-    }
-    const WaveMix mix1 = wave_mix(wave[0], clamp_to(sm[kSmShape1] + m_wave, 0.0f, 1.0f), m_pwm, true);
-    const WaveMix mix2 = wave_mix(wave[1], clamp_to(sm[kSmShape2] + m_wave, 0.0f, 1.0f), m_pwm, true);
-    const WaveMix mix3 = osc3_low ? plain3 : wave_mix(wave[2], clamp_to(sm[kSmShape3] + m_wave, 0.0f, 1.0f), m_pwm, false);
-
-    const float fenv_vel = v(r::env(0, r::env_velocity));
-    const float aenv_vel = v(r::env(1, r::env_velocity));
-    const float fenv_scale = accent_ * 0.45f + velocity_ * fenv_vel + (1.0f - fenv_vel);
-    const float amp = m_amp * (velocity_ * aenv_vel + (1.0f - aenv_vel));
-    const float cutoff_base = drift_[3].stage2 * age * 0.12f + m_cutoff +
-                              (key_pitch_ + base - 60.0f) * keytrack_amount / 12.0f + sm[kSmCutoff] +
-                              (velocity_ - 0.5f) * v(r::filter_velocity) * 2.0f;
-    res_now = clamp_to(sm[kSmResonance] + m_res, 0.0f, 1.0f);
-    const float k = 4.5f * res_now;
-    const float input_gain = 1.0f + sm[kSmBassComp] * k;
-    drive_now = clamp_to(sm[kSmDrive] + m_drive, 0.0f, 1.0f);
-    const DriveGains dg = drive_memo(drive_now, [](float dv) {
-      const float g = 0.5f * std::exp2(2.9f * dv);
-      return DriveGains{g, 1.0f / std::sqrt(g)};
-    });
-    const float g_d = dg.g_d;
-    const float drive_comp = dg.comp;
-    const float fb_gain = 2.2f * sm[kSmFeedback] * sm[kSmFeedback];
-    const float od = sm[kSmOutDrive];
-    const OutGains og = out_memo(od, [](float o) {
-      const float gain = 1.0f + 7.0f * o * o;
-      return OutGains{gain, 1.0f / std::pow(gain, 0.6f), std::min(8.0f * o, 1.0f)};
-    });
-    const float od_gain = og.gain, od_makeup = og.makeup, od_blend = og.blend;
-    const float sync_jump = mix2.pulse * (1.0f - (2.0f * mix2.width - 1.0f)) - mix2.saw - mix2.triangle;
-    const float env_depth = sm[kSmEnvAmount] * 6.0f * fenv_scale;
-
-    float ticks[4];
-    for (float& tick : ticks) {
-      const float o1 = blep_wave_value(osc_[0], inc1, mix1);
-      const float o2 = blep_wave_value(osc_[1], inc2, mix2);
-      const float o3 = blep_wave_value(osc_[2], inc3, mix3);
-      const float incs[3] = {inc1, inc2, inc3};
-      bool wrapped1 = false;
-      for (std::size_t o = 0; o < 3; ++o) {
-        BlepOscillator& osc = osc_[o];
-        osc.sync_pending = false;
-        osc.phase += incs[o];
-        if (osc.phase >= 1.0f) {
-          osc.phase -= 1.0f;
-          if (osc.phase >= 1.0f) osc.phase -= std::floor(osc.phase);
-          if (o == 0) wrapped1 = true;
+      if (drift_tick_ == 0) {
+        for (DriftSource& d : drift_) {
+          if (d.hold > 0) {
+            --d.hold;
+          } else {
+            d.target = xorshift_value(d.state);
+            const float u = xorshift_value(d.state);
+            d.hold = saturating_cast<std::uint32_t>(((u * 0.5f + 0.5f) * 1.2f + 0.3f) / drift_tick);
+          }
+          d.stage1 += (d.target - d.stage1) * drift_d;
+          d.stage2 += (d.stage1 - d.stage2) * drift_d;
         }
       }
-      if (osc2_sync && wrapped1) {
-        const float frac = inc1 > 0.0f ? std::min(osc_[0].phase / inc1, 1.0f) : 0.0f;
-        const float advanced = osc_[1].phase;
-        const float since = inc2 * frac;
-        osc_[1].phase = since - std::floor(since);
-        const float before_at = advanced - since;
-        const float before = naive_wave_value(before_at - std::floor(before_at), mix2);
-        if (std::fabs(sync_jump - before) > 1e-6f) {
-          osc_[1].sync_pending = true;
-          osc_[1].sync_step = sync_jump - before;
-          osc_[1].sync_fraction = frac;
+      drift_tick_ = (drift_tick_ + 1) & 31u;
+
+      for (std::size_t l = 0; l < 2; ++l) {
+        CalmyrLfo& lfo = lfo_[l];
+        lfo.phase += lfo_inc[l];
+        if (lfo.phase >= 1.0) {
+          lfo.phase -= std::floor(lfo.phase);
+          lfo.previous_random = lfo.next_random;
+          lfo.next_random = xorshift_value(lfo.state);
+        }
+        const float p = static_cast<float>(lfo.phase);
+        switch (lfo_shape[l]) {
+          case 0: lfo.output = 1.0f - 4.0f * std::fabs(p - 0.5f); break;
+          case 1: lfo.output = p < 0.5f ? 1.0f : -1.0f; break;
+          case 2: lfo.output = 2.0f * p - 1.0f; break;
+          case 3: lfo.output = 1.0f - 2.0f * p; break;
+          case 4: lfo.output = std::sin(kTwoPi * p); break;
+          case 5: lfo.output = lfo.next_random; break;
+          default:
+            lfo.output = lfo.previous_random +
+                         (lfo.next_random - lfo.previous_random) * (0.5f - 0.5f * std::cos(3.14159265f * p));
+            break;
         }
       }
-      float sub;
-      if (sub_sine) {
-        sub = std::sin(kTwoPi * sub_phase_);
+      glides_[0].step();
+      glides_[1].step();
+
+      const WaveMix plain3 = wave_mix(std::min(wave[2], 5), sm[kSmShape3], 0.0f, false);
+      osc3_mod = naive_wave_value(osc_[2].phase, plain3);
+      const float sources[11] = {0.0f,
+                                 lfo_[0].output,
+                                 lfo_[1].output,
+                                 osc3_mod,
+                                 filter_env_.level,
+                                 amp_env_.level,
+                                 xorshift_value(matrix_noise_),
+                                 velocity_,
+                                 clamp_to((key_pitch_ - 60.0f) / 24.0f, -1.0f, 1.0f),
+                                 wheel,
+                                 aftertouch_};
+      float m_pitch = 0, m_pitch2 = 0, m_cutoff = 0, m_res = 0, m_wave = 0, m_pwm = 0, m_drive = 0, m_amp = 1;
+      for (std::size_t k = 0; k < active; ++k) {
+        const float x = rows[k].depth * sources[std::min(rows[k].src, 10)];
+        switch (rows[k].dst) {
+          case 1: m_pitch += 24.0f * x; break;
+          case 2: m_pitch2 += 24.0f * x; break;
+          case 3: m_cutoff += 5.0f * x; break;
+          case 4: m_res += x; break;
+          case 5: m_wave += x; break;
+          case 6: m_pwm += 0.45f * x; break;
+          case 7: m_amp *= std::max(1.0f + x, 0.0f); break;
+          case 8: m_drive += x; break;
+          default: break;
+        }
+      }
+
+      const float p_common = bend_st + base + glides_[0].value + m_pitch;
+      const float p1 = drift_[0].stage2 * age * 0.09f + osc_offset[0] + p_common;
+      const float p2 = drift_[1].stage2 * age * 0.09f + bend_st + base + glides_[1].value + m_pitch + osc_offset[1] + m_pitch2;
+      auto pitch_to_inc = [R4](float p) { return increment_of(p, R4); };
+      const float inc1 = inc_memo[0](p1, pitch_to_inc);
+      const float inc2 = inc_memo[1](p2, pitch_to_inc);
+      const float inc_sub = inc_memo[2](p1 - (sub_two_octaves ? 24.0f : 12.0f), pitch_to_inc);
+      float inc3;
+      if (osc3_low) {
+        inc3 = 2.0f * std::exp2(low_offset3 + (osc3_keytrack ? (glides_[0].value - 60.0f) / 12.0f : 0.0f)) / R4;
       } else {
-        const float half = sub_phase_ + 0.5f;
-        sub = (sub_phase_ < 0.5f ? 1.0f : -1.0f) + 2.0f * blep(sub_phase_, inc_sub) -
-              2.0f * blep(half - std::floor(half), inc_sub);
+        inc3 = inc_memo[3](drift_[2].stage2 * age * 0.09f + (osc3_keytrack ? p_common : 60.0f + base) + osc_offset[2],
+                           pitch_to_inc);
       }
-      sub_phase_ += inc_sub;
-      if (sub_phase_ >= 1.0f) sub_phase_ -= std::floor(sub_phase_);
+      const WaveMix mix1 = wave_mix(wave[0], clamp_to(sm[kSmShape1] + m_wave, 0.0f, 1.0f), m_pwm, true);
+      const WaveMix mix2 = wave_mix(wave[1], clamp_to(sm[kSmShape2] + m_wave, 0.0f, 1.0f), m_pwm, true);
+      const WaveMix mix3 = osc3_low ? plain3 : wave_mix(wave[2], clamp_to(sm[kSmShape3] + m_wave, 0.0f, 1.0f), m_pwm, false);
 
-      const float w = xorshift_value(noise_state_);
-      float noise = 0.7f * w;
-      if (pink) {
-        pink_b0_ = 0.99765f * pink_b0_ + 0.0990460f * w;
-        pink_b1_ = 0.96300f * pink_b1_ + 0.2965164f * w;
-        pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
-        noise = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
+      const float fenv_vel = v(r::env(0, r::env_velocity));
+      const float aenv_vel = v(r::env(1, r::env_velocity));
+      const float fenv_scale = accent_ * 0.45f + velocity_ * fenv_vel + (1.0f - fenv_vel);
+      const float amp = m_amp * (velocity_ * aenv_vel + (1.0f - aenv_vel));
+      const float cutoff_base = drift_[3].stage2 * age * 0.12f + m_cutoff +
+                                (key_pitch_ + base - 60.0f) * keytrack_amount / 12.0f + sm[kSmCutoff] +
+                                (velocity_ - 0.5f) * v(r::filter_velocity) * 2.0f;
+      res_now = clamp_to(sm[kSmResonance] + m_res, 0.0f, 1.0f);
+      const float k = 4.5f * res_now;
+      const float input_gain = 1.0f + sm[kSmBassComp] * k;
+      drive_now = clamp_to(sm[kSmDrive] + m_drive, 0.0f, 1.0f);
+      const DriveGains dg = drive_memo(drive_now, [](float dv) {
+        const float g = 0.5f * std::exp2(2.9f * dv);
+        return DriveGains{g, 1.0f / std::sqrt(g)};
+      });
+      const float g_d = dg.g_d;
+      const float drive_comp = dg.comp;
+      const float fb_gain = 2.2f * sm[kSmFeedback] * sm[kSmFeedback];
+      const float od = sm[kSmOutDrive];
+      const OutGains og = out_memo(od, [](float o) {
+        const float gain = 1.0f + 7.0f * o * o;
+        return OutGains{gain, 1.0f / std::pow(gain, 0.6f), std::min(8.0f * o, 1.0f)};
+      });
+      const float od_gain = og.gain, od_makeup = og.makeup, od_blend = og.blend;
+      const float sync_jump = mix2.pulse * (1.0f - (2.0f * mix2.width - 1.0f)) - mix2.saw - mix2.triangle;
+      const float env_depth = sm[kSmEnvAmount] * 6.0f * fenv_scale;
+
+      // The four ticks' phases, noise and envelope levels one after another, as each follows from
+      // the last; then their waveforms and mix side by side, the filter tick by tick (its states
+      // carry), and the amplifier side by side again.
+      Lanes phases[3]{}, fixes[3]{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
+      const float incs[3] = {inc1, inc2, inc3};
+#pragma GCC unroll 4
+      for (int t = 0; t < 4; ++t) {
+        bool wrapped1 = false;
+        for (std::size_t o = 0; o < 3; ++o) {
+          BlepOscillator& osc = osc_[o];
+          phases[o][t] = osc.phase;
+          fixes[o][t] = sync_fix(osc);
+          osc.sync_pending = false;
+          osc.phase += incs[o];
+          if (osc.phase >= 1.0f) {
+            osc.phase -= 1.0f;
+            if (osc.phase >= 1.0f) osc.phase -= std::floor(osc.phase);
+            if (o == 0) wrapped1 = true;
+          }
+        }
+        if (osc2_sync && wrapped1) {
+          const float frac = inc1 > 0.0f ? std::min(osc_[0].phase / inc1, 1.0f) : 0.0f;
+          const float advanced = osc_[1].phase;
+          const float since = inc2 * frac;
+          osc_[1].phase = since - std::floor(since);
+          const float before_at = advanced - since;
+          const float before = naive_wave_value(before_at - std::floor(before_at), mix2);
+          if (std::fabs(sync_jump - before) > 1e-6f) {
+            osc_[1].sync_pending = true;
+            osc_[1].sync_step = sync_jump - before;
+            osc_[1].sync_fraction = frac;
+          }
+        }
+        sub_phases[t] = sub_phase_;
+        sub_phase_ += inc_sub;
+        if (sub_phase_ >= 1.0f) sub_phase_ -= std::floor(sub_phase_);
+
+        const float w = xorshift_value(noise_state_);
+        noise[t] = 0.7f * w;
+        if (pink) {
+          pink_b0_ = 0.99765f * pink_b0_ + 0.0990460f * w;
+          pink_b1_ = 0.96300f * pink_b1_ + 0.2965164f * w;
+          pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
+          noise[t] = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
+        }
+        filter_env_.step();
+        amp_env_.step();
+        filter_levels[t] = filter_env_.level;
+        amp_levels[t] = amp_env_.level;
       }
-      float mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
-                     noise * sm[kSmMixNoise]) * 0.45f;
+      const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, fixes[0]);
+      const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, fixes[1]);
+      const Lanes o3 = blep_wave_lanes(phases[2], inc3, mix3, fixes[2]);
+      Lanes sub{};
+      if (sub_sine) {
+        for (int t = 0; t < 4; ++t) sub[t] = std::sin(kTwoPi * sub_phases[t]);
+      } else {
+        sub = (sub_phases < 0.5f ? splat(1.0f) : splat(-1.0f)) + 2.0f * blep(sub_phases, inc_sub) -
+              2.0f * blep(wrap01(sub_phases + 0.5f), inc_sub);
+      }
+      const Lanes mixed = (o1 * sm[kSmMix1] + o2 * sm[kSmMix2] + o3 * sm[kSmMix3] + sub * sm[kSmMixSub] +
+                           noise * sm[kSmMixNoise]) * 0.45f;
       // The loop's return is a chain through the last tick's filter; with the loop off it adds a
       // zero (a NaN return comes from states already NaN, which carry it to the output anyway),
-      // so the chain is left out and the next tick need not wait for this one's filter.
-      if (fb_gain != 0.0f) mixed += soft_clip(1.6f * feedback_sample_) * fb_gain;
-      const float x = soft_clip(mixed * g_d);
+      // so the chain is left out and the ticks' inputs are saturated side by side.
+      const bool feedback_loop = fb_gain != 0.0f;
+      const Lanes driven = soft_clip(mixed * g_d);
 
-      filter_env_.step();
-      amp_env_.step();
-
-      cutoff_hz = cutoff_memo(filter_env_.level * env_depth + cutoff_base, [&](float octaves) {
-        return clamp_to(kMiddleC * std::exp2(octaves), 8.0f, 0.45f * R4);
-      });
-      // Zero-delay-feedback ladder: four trapezoidal one-poles solved together with the feedback.
-      const Ladder& lad = ladder_memo(double(cutoff_hz), [&](double fc) {
-        const double g = static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49)));
-        const double G = g / (1.0 + g);
-        return Ladder{G, 1.0 / (1.0 + g), G * G, G * G * G, G * G * G * G};
-      });
-      const double G = lad.G;
-      const double S = (lad.G3 * s1_ + lad.G2 * s2_ + G * s3_ + s4_) * lad.inv;
-      const double loop_gain = loop_memo(double(k) * lad.G4, [](double q) { return 1.0 / (1.0 + q); });
-      const float u = soft_clip(static_cast<float>((double(x * input_gain) - double(k) * S) * loop_gain));
-      double y[4];
-      double in = u;
-      double* states[4] = {&s1_, &s2_, &s3_, &s4_};
-      for (std::size_t st = 0; st < 4; ++st) {
-        const double vv = (in - *states[st]) * G;
-        y[st] = *states[st] + vv;
-        *states[st] = y[st] + vv;
-        in = y[st];
+      Lanes taps{};
+#pragma GCC unroll 4
+      for (int t = 0; t < 4; ++t) {
+        const float x =
+            feedback_loop ? soft_clip((mixed[t] + soft_clip(1.6f * feedback_sample_) * fb_gain) * g_d) : driven[t];
+        cutoff_hz = cutoff_memo(filter_levels[t] * env_depth + cutoff_base, [&](float octaves) {
+          return clamp_to(kMiddleC * std::exp2(octaves), 8.0f, 0.45f * R4);
+        });
+        // Zero-delay-feedback ladder: four trapezoidal one-poles solved together with the feedback.
+        const Ladder& lad = ladder_memo(double(cutoff_hz), [&](double fc) {
+          return Ladder(static_cast<float>(std::tan(M_PI * clamp_to(fc / double(R4), 1e-6, 0.49))));
+        });
+        const double loop_gain = loop_memo(double(k) * lad.G4, [](double q) { return 1.0 / (1.0 + q); });
+        // The feedback subtracts k times the states' sum. While the filter holds still that sum was
+        // carried from the last tick as a part known early plus a multiple of the last input, so
+        // the tick waits on that input through one multiply and one subtraction.
+        double pre;
+        if (lad.G == held_G) {
+          pre = (double(x * input_gain) - double(k) * carried_sum) * loop_gain -
+                double(k) * lad.carried_input * loop_gain * last_u;
+        } else {
+          pre = (double(x * input_gain) - double(k) * lad.sum(stages)) * loop_gain;
+        }
+        held_G = lad.G;
+        const float u = soft_clip(static_cast<float>(pre));
+        last_u = u;
+        carried_sum = lad.carried_sum(stages);
+        F64x4 y;
+        lad.outputs(stages, u, y);
+        stages = y + (y - stages);
+        feedback_sample_ = static_cast<float>(y[3]);
+        taps[t] = static_cast<float>(y[slope]);
       }
-      feedback_sample_ = static_cast<float>(y[3]);
-      float a = static_cast<float>(y[slope]) * drive_comp * amp_env_.level * amp * 4.5f;
-      if (od > 1e-5f) a += (soft_clip(od_gain * a) * od_makeup - a) * od_blend;
-      tick = a;
+      Lanes amped = taps * drive_comp * amp_levels * amp * 4.5f;
+      if (od > 1e-5f) amped += (soft_clip(od_gain * amped) * od_makeup - amped) * od_blend;
+      std::memcpy(ticks + 4 * j, &amped, sizeof amped);
+      fx_levels[j] = {sm[kSmDelayFeedback], sm[kSmDelayMix], sm[kSmSpringMix], sm[kSmLevel]};
     }
-    const float half1 = stage_a_.process(ticks[0], ticks[1]);
-    const float half2 = stage_a_.process(ticks[2], ticks[3]);
-    const float voice = stage_b_.process(half1, half2);
+    stage_a_.process_block(ticks, 2 * count, halves);
+    stage_b_.process_block(halves, count, voices);
 
-    float left = voice, right = voice;
-    if (delay_active) {
-      CalmyrDelay& d = delay_;
-      const std::size_t N = d.buffer.size();
-      const float tgt = delay_seconds * R;
-      if (d.time <= 0.0f) d.time = tgt;
-      d.time += 8.0f / R * (tgt - d.time);
-      const float wow = wows[i % kWowStretch];
-      auto tap = [&](float delay) {
-        const double dd = std::min(std::max(double(delay), 1.0), double(N - 3));
-        const double pos = double(N) + double(d.write_index) - dd;
-        const double fl = std::floor(pos);
-        // pos lies in [write_index + 3, N + write_index - 1]: one subtraction wraps it.
-        std::size_t i = static_cast<std::size_t>(fl);
-        if (i >= N) i -= N;
-        const std::size_t next = i + 1 == N ? 0 : i + 1;
-        const float a0 = d.buffer[i];
-        return a0 + (d.buffer[next] - a0) * static_cast<float>(pos - fl);
-      };
-      const float tl = tap(d.time + wow);
-      const float tr = tap(R * 0.0007f + 0.8f * wow + 1.012f * d.time);
-      d.lowpass += (tl - d.lowpass) * delay_lp;
-      d.highpass += delay_hp * (d.lowpass - d.highpass);
-      d.buffer[d.write_index] = soft_clip((d.lowpass - d.highpass) * sm[kSmDelayFeedback] * 1.1f) + voice;
-      d.write_index = d.write_index + 1 == N ? 0 : d.write_index + 1;
-      left = voice + tl * sm[kSmDelayMix];
-      right = voice + tr * sm[kSmDelayMix];
+    for (std::size_t j = 0; j < count; ++j) {
+      const float voice = voices[j];
+      const FxLevels& fx = fx_levels[j];
+      float left = voice, right = voice;
+      if (delay_active) {
+        CalmyrDelay& d = delay_;
+        const std::size_t N = d.buffer.size();
+        const float tgt = delay_seconds * R;
+        if (d.time <= 0.0f) d.time = tgt;
+        d.time += 8.0f / R * (tgt - d.time);
+        const float wow = wows[j];
+        auto tap = [&](float delay) {
+          const double dd = std::min(std::max(double(delay), 1.0), double(N - 3));
+          const double pos = double(N) + double(d.write_index) - dd;
+          const double fl = std::floor(pos);
+          // pos lies in [write_index + 3, N + write_index - 1]: one subtraction wraps it.
+          std::size_t i = static_cast<std::size_t>(fl);
+          if (i >= N) i -= N;
+          const std::size_t next = i + 1 == N ? 0 : i + 1;
+          const float a0 = d.buffer[i];
+          return a0 + (d.buffer[next] - a0) * static_cast<float>(pos - fl);
+        };
+        const float tl = tap(d.time + wow);
+        const float tr = tap(R * 0.0007f + 0.8f * wow + 1.012f * d.time);
+        d.lowpass += (tl - d.lowpass) * delay_lp;
+        d.highpass += delay_hp * (d.lowpass - d.highpass);
+        d.buffer[d.write_index] = soft_clip((d.lowpass - d.highpass) * fx.delay_feedback * 1.1f) + voice;
+        d.write_index = d.write_index + 1 == N ? 0 : d.write_index + 1;
+        left = voice + tl * fx.delay_mix;
+        right = voice + tr * fx.delay_mix;
+      }
+      if (spring_active) {
+        const auto out = spring_.tick(left, right, spring_damp, spring_fb, fx.spring_mix);
+        left = out.left;
+        right = out.right;
+      }
+      left = output_knee(left * fx.level);
+      right = output_knee(right * fx.level);
+      out_l[first + j] = left;
+      out_r[first + j] = right;
+      peak = nan_max(peak, nan_max(std::fabs(left), std::fabs(right)));
     }
-    if (spring_active) {
-      const auto out = spring_.tick(left, right, spring_damp, spring_fb, sm[kSmSpringMix]);
-      left = out.left;
-      right = out.right;
-    }
-    left = output_knee(left * sm[kSmLevel]);
-    right = output_knee(right * sm[kSmLevel]);
-    out_l[i] = left;
-    out_r[i] = right;
-    peak = nan_max(peak, nan_max(std::fabs(left), std::fabs(right)));
   }
+
+  s1_ = stages[0];
+  s2_ = stages[1];
+  s3_ = stages[2];
+  s4_ = stages[3];
 
   TapSet& taps = meters_.set();
   taps.set_value(kReadPeak, nan_max(taps.value(kReadPeak), peak));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -54,6 +56,54 @@ HalfbandDecimator::HalfbandDecimator() {
   // Unity gain at DC with the centre kept at 0.5.
   const double norm = 2.0 * sum + 0.5;
   for (std::size_t d = 0; d < 16; ++d) taps_[d] = static_cast<float>(static_cast<double>(static_cast<float>(taps[d])) / norm);
+}
+
+HM_VECTOR_CLONES void HalfbandDecimator::process_block(const float* in, std::size_t pairs, float* out) {
+  using Eight = float __attribute__((vector_size(32)));
+  constexpr std::size_t kChunk = 128;
+  while (pairs > 0) {
+    const std::size_t count = std::min(pairs, kChunk);
+    // The last 64 inputs, oldest first, then the new ones, split into the older and the newer
+    // sample of each pair: an output's sum reads older samples only, besides one newer at the
+    // centre. Output m's window (h[0] oldest .. h[64] newest) has h[32] = newer[m + 16],
+    // h[31 - 2d] = older[m + 16 - d] and h[33 + 2d] = older[m + 17 + d].
+    float older[32 + kChunk], newer[32 + kChunk];
+    const float* past = history_.data() + write_index_ + 1;
+    for (std::size_t i = 0; i < 32; ++i) {
+      older[i] = past[2 * i];
+      newer[i] = past[2 * i + 1];
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+      older[32 + p] = in[2 * p];
+      newer[32 + p] = in[2 * p + 1];
+    }
+    std::size_t m = 0;
+    for (; m + 8 <= count; m += 8) {
+      Eight acc, a, b;
+      std::memcpy(&acc, newer + m + 16, sizeof acc);
+      acc = 0.5f * acc;
+      for (std::size_t d = 0; d < 16; ++d) {
+        std::memcpy(&a, older + m + 16 - d, sizeof a);
+        std::memcpy(&b, older + m + 17 + d, sizeof b);
+        acc += taps_[d] * (a + b);
+      }
+      std::memcpy(out + m, &acc, sizeof acc);
+    }
+    for (; m < count; ++m) {
+      float acc = 0.5f * newer[m + 16];
+      for (std::size_t d = 0; d < 16; ++d) acc += taps_[d] * (older[m + 16 - d] + older[m + 17 + d]);
+      out[m] = acc;
+    }
+    // The ring takes the last 65 inputs, oldest first, from its start.
+    for (std::size_t i = 0; i < 65; ++i) {
+      const std::size_t k = 2 * count - 1 + i;  // in the joined sequence of 64 past and 2 * count new
+      history_[i] = history_[i + 65] = k % 2 == 0 ? older[k / 2] : newer[k / 2];
+    }
+    write_index_ = 0;
+    in += 2 * count;
+    out += count;
+    pairs -= count;
+  }
 }
 
 void CalmyrDelay::prepare(float sample_rate) {

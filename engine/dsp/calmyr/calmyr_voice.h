@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace hm {
 
@@ -46,51 +49,84 @@ struct BlepOscillator {
   float phase = 0.0f;
 };
 
-// The polynomial step and ramp corrections at a discontinuity of a phase in 0..1.
-inline float blep(float t, float dt) {
-  if (t < dt) {
-    const float u = 1.0f - t / dt;
-    return -0.5f * u * u;
-  }
-  if (t > 1.0f - dt) {
-    const float u = (t - 1.0f) / dt + 1.0f;
-    return 0.5f * u * u;
-  }
-  return 0.0f;
-}
-inline float blamp(float t, float dt) {
-  if (t < dt) {
-    const float u = 1.0f - t / dt;
-    return u * u * u / 6.0f;
-  }
-  if (t > 1.0f - dt) {
-    const float u = (t - 1.0f) / dt + 1.0f;
-    return u * u * u / 6.0f;
-  }
-  return 0.0f;
+// Four oversampled ticks side by side: the render works out one output sample's ticks together,
+// lane by lane with the same arithmetic as one tick at a time.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+// The saturator in every lane.
+inline Lanes soft_clip(Lanes x) {
+  const Lanes x2 = x * x;
+  Lanes y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+  y = y < -1.0f ? splat(-1.0f) : (y > 1.0f ? splat(1.0f) : y);
+  const Lanes flat = x > 0.0f ? splat(1.0f) : splat(-1.0f);
+  return ((x > 4.97f) | (x < -4.97f)) ? flat : y;
 }
 
-inline float wrap01(float x) { return x - std::floor(x); }
+// x - floor(x) in every lane, for values below 2^31 in size (phases and their half-turns) and NaN.
+inline Lanes wrap01(Lanes x) {
+  const Lanes t = __builtin_convertvector(__builtin_convertvector(x, LaneMask), Lanes);
+  return x - (t > x ? t - 1.0f : t);
+}
 
-// [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
-inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
-  const float a = osc.phase;
-  float value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
+inline Lanes magnitude(Lanes x) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7fffffff); }
+
+inline bool any_lane(LaneMask m) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
+// The polynomial step and ramp corrections at a discontinuity of a phase in 0..1. Most ticks
+// lie clear of the discontinuity in every lane, where the correction is 0 without dividing.
+inline Lanes blep(Lanes t, float dt) {
+  const LaneMask before = t < dt, after = t > 1.0f - dt;
+  if (!any_lane(before | after)) return Lanes{};
+  const Lanes rise = 1.0f - t / dt;
+  const Lanes fall = (t - 1.0f) / dt + 1.0f;
+  return before ? -0.5f * rise * rise : (after ? 0.5f * fall * fall : Lanes{});
+}
+inline Lanes blamp(Lanes t, float dt) {
+  const LaneMask before = t < dt, after = t > 1.0f - dt;
+  if (!any_lane(before | after)) return Lanes{};
+  const Lanes rise = 1.0f - t / dt;
+  const Lanes fall = (t - 1.0f) / dt + 1.0f;
+  return before ? rise * rise * rise / 6.0f : (after ? fall * fall * fall / 6.0f : Lanes{});
+}
+
+// [audio-thread, no alloc] the band-limited values at the phases `a` of four ticks with increment
+// dt; `sync_fix` holds, per tick, the hard-sync step's correction to take off (0 without one).
+// A weight of 0 leaves its term out.
+inline Lanes blep_wave_lanes(Lanes a, float dt, const WaveMix& mix, Lanes sync_fix) {
+  Lanes value{};
+  if (mix.saw != 0.0f) value = mix.saw * (2.0f * a - 1.0f - 2.0f * blep(a, dt));
   if (mix.pulse > 0.0f) {
     const float m = std::min(dt, 0.49f);
     const float w = std::clamp(mix.width, m, 1.0f - m);
-    value += mix.pulse * ((a < w ? 1.0f : -1.0f) + 2.0f * blep(a, dt) - 2.0f * blep(wrap01(1.0f + a - w), dt) -
-                          (2.0f * w - 1.0f));
+    value += mix.pulse * ((a < w ? splat(1.0f) : splat(-1.0f)) + 2.0f * blep(a, dt) -
+                          2.0f * blep(wrap01(1.0f + a - w), dt) - (2.0f * w - 1.0f));
   }
   if (mix.triangle > 0.0f) {
     value += mix.triangle *
-             (1.0f - 4.0f * std::fabs(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
+             (1.0f - 4.0f * magnitude(a - 0.5f) + 8.0f * dt * (blamp(a, dt) - blamp(wrap01(a + 0.5f), dt)));
   }
-  if (osc.sync_pending) {
-    const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
-    value -= 0.5f * osc.sync_step * rest * rest;
-  }
-  return value;
+  return value - sync_fix;
+}
+
+// The correction a pending hard-sync step takes off the oscillator's next value.
+inline float sync_fix(const BlepOscillator& osc) {
+  if (!osc.sync_pending) return 0.0f;
+  const float rest = std::max(1.0f - osc.sync_fraction, 0.0f);
+  return 0.5f * osc.sync_step * rest * rest;
+}
+
+// [audio-thread, no alloc] the band-limited value at the oscillator's present phase.
+inline float blep_wave_value(const BlepOscillator& osc, float dt, const WaveMix& mix) {
+  return blep_wave_lanes(splat(osc.phase), dt, mix, splat(sync_fix(osc)))[0];
 }
 
 // [audio-thread, no alloc] the same waveform without band-limiting, at phase p; inline, as the
@@ -201,6 +237,9 @@ class HalfbandDecimator {
     for (std::size_t d = 0; d < 16; ++d) acc += taps_[d] * (h[31 - 2 * d] + h[33 + 2 * d]);
     return acc;
   }
+  // [audio-thread, no alloc] `pairs` calls of process on in[0] and in[1], in[2] and in[3] and so
+  // on, their outputs written to out: the same sums, eight outputs worked out side by side.
+  void process_block(const float* in, std::size_t pairs, float* out);
   void clear() {
     history_.fill(0.0f);
     write_index_ = 0;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/util/vector_clones.h"
+
 namespace hm {
 
 namespace {
@@ -119,7 +121,125 @@ struct Cascade {
   }
 };
 
+// Both chains of both channels at once, eight lanes a vector: lanes 0 to 3 the up chain as in
+// Cascade (section 2q left and right, then 2q + 1), lanes 4 to 7 the down chain alike. Each
+// lane still does Biquad::process's arithmetic on the same values in the same order.
+using Octet = float __attribute__((vector_size(32)));
+using Keep8 = std::int32_t __attribute__((vector_size(32)));
+
+struct PairedCascade {
+  Octet b0[3], b1[3], b2[3], a1[3], a2[3], z1[3], z2[3];
+
+  PairedCascade(const std::array<Biquad, 6>& up_l, const std::array<Biquad, 6>& up_r,
+                const std::array<Biquad, 6>& down_l, const std::array<Biquad, 6>& down_r) {
+    for (std::size_t q = 0; q < 3; ++q) {
+      const Biquad &u0 = up_l[2 * q], &u1 = up_l[2 * q + 1], &d0 = down_l[2 * q], &d1 = down_l[2 * q + 1];
+      // Filled lane by lane: an eight-lane vector passed by value changes the calling convention
+      // between the plain and the AVX2 builds.
+      for (std::size_t lane = 0; lane < 8; ++lane) {
+        const bool low = (lane & 3) < 2;
+        const Biquad& design = lane < 4 ? (low ? u0 : u1) : (low ? d0 : d1);
+        const std::array<Biquad, 6>& states = lane < 4 ? (lane & 1 ? up_r : up_l) : (lane & 1 ? down_r : down_l);
+        const Biquad& state = states[2 * q + (low ? 0 : 1)];
+        b0[q][lane] = design.coeffs.b0, b1[q][lane] = design.coeffs.b1, b2[q][lane] = design.coeffs.b2;
+        a1[q][lane] = design.coeffs.a1, a2[q][lane] = design.coeffs.a2;
+        z1[q][lane] = state.z1, z2[q][lane] = state.z2;
+      }
+    }
+  }
+  // The state of one chain (0 up, 1 down) back into its sections.
+  void store(std::size_t chain, std::array<Biquad, 6>& left, std::array<Biquad, 6>& right) const {
+    const std::size_t o = 4 * chain;
+    for (std::size_t q = 0; q < 3; ++q) {
+      left[2 * q].z1 = z1[q][o], right[2 * q].z1 = z1[q][o + 1];
+      left[2 * q + 1].z1 = z1[q][o + 2], right[2 * q + 1].z1 = z1[q][o + 3];
+      left[2 * q].z2 = z2[q][o], right[2 * q].z2 = z2[q][o + 1];
+      left[2 * q + 1].z2 = z2[q][o + 2], right[2 * q + 1].z2 = z2[q][o + 3];
+    }
+  }
+  // A chain with nothing to do runs on silence from a silent state, which keeps it silent and
+  // free of subnormals; its own state is put back by `store` from the sections it came from.
+  void silence(std::size_t chain) {
+    const Keep8 mine = chain == 0 ? Keep8{-1, -1, -1, -1, 0, 0, 0, 0} : Keep8{0, 0, 0, 0, -1, -1, -1, -1};
+    for (std::size_t q = 0; q < 3; ++q) z1[q] = mine ? Octet{} : z1[q], z2[q] = mine ? Octet{} : z2[q];
+  }
+  template <bool kPartial>
+  [[gnu::always_inline]] void step(const Octet* x, Octet* y, const Keep8* keep) {
+    for (std::size_t q = 0; q < 3; ++q) {
+      const Octet out = b0[q] * x[q] + z1[q];
+      const Octet n1 = b1[q] * x[q] - a1[q] * out + z2[q];
+      const Octet n2 = b2[q] * x[q] - a2[q] * out;
+      if constexpr (kPartial) {
+        z1[q] = keep[q] ? z1[q] : n1;
+        z2[q] = keep[q] ? z2[q] : n2;
+      } else {
+        z1[q] = n1;
+        z2[q] = n2;
+      }
+      y[q] = out;
+    }
+  }
+};
+
 }  // namespace
+
+HM_VECTOR_CLONES void Oversampler::up_down_pair(Oversampler& left, Oversampler& right, const float* xl,
+                                                const float* xr, std::size_t frames, StereoLanes* up_out,
+                                                StereoLanes* down_io, std::size_t down_n) {
+  const unsigned f = left.factor_;
+  if (f < 2) {
+    for (std::size_t i = 0; i < frames; ++i) up_out[i] = StereoLanes{xl[i], xr[i], 0, 0};
+    return;
+  }
+  constexpr std::size_t kDepth = 6;
+  const std::size_t up_n = frames * f;
+  PairedCascade chain(left.up_, right.up_, left.down_, right.down_);
+  // An idle chain never drains: it runs to the end on silence.
+  const std::size_t steps = std::max(up_n, down_n) + kDepth - 1;
+  const std::size_t up_end = up_n == 0 ? steps : up_n, down_end = down_n == 0 ? steps : down_n;
+  if (up_n == 0) chain.silence(0);
+  if (down_n == 0) chain.silence(1);
+  // The section of each lane, and where each chain's samples end.
+  static constexpr Keep8 kSection[3] = {{0, 0, 1, 1, 0, 0, 1, 1}, {2, 2, 3, 3, 2, 2, 3, 3}, {4, 4, 5, 5, 4, 4, 5, 5}};
+  const auto up_stop = static_cast<std::int32_t>(up_end), down_stop = static_cast<std::int32_t>(down_end);
+  const Keep8 ends{up_stop, up_stop, up_stop, up_stop, down_stop, down_stop, down_stop, down_stop};
+  const float gain = static_cast<float>(f), tiny = 1e-20f;
+  Octet y[3] = {};
+  std::size_t frame = 0;
+  unsigned sub = 0;
+  for (std::size_t t = 0; t < steps; ++t) {
+    // The zeros stuffed between frames still carry the 1e-20, as in up_pair.
+    float ul = 0.0f, ur = 0.0f, dl = 0.0f, dr = 0.0f;
+    if (t < up_n) {
+      ul = ur = tiny;
+      if (sub == 0) ul = xl[frame] * gain + tiny, ur = xr[frame] * gain + tiny;
+      if (++sub == f) sub = 0, ++frame;
+    }
+    if (t < down_n) dl = down_io[t][0] + tiny, dr = down_io[t][1] + tiny;
+    const Octet in{ul, ur, 0.0f, 0.0f, dl, dr, 0.0f, 0.0f};
+    Octet x[3];
+    x[0] = __builtin_shufflevector(in, y[0], 0, 1, 8, 9, 4, 5, 12, 13);
+    x[1] = __builtin_shufflevector(y[0], y[1], 2, 3, 8, 9, 6, 7, 12, 13);
+    x[2] = __builtin_shufflevector(y[1], y[2], 2, 3, 8, 9, 6, 7, 12, 13);
+    if (t >= kDepth - 1 && t < up_end && t < down_end) {
+      chain.step<false>(x, y, nullptr);
+    } else {
+      // Section s works on sample t - s: it waits while that is before the first sample and
+      // stands still once it is past the last.
+      const Keep8 now = Keep8{} + static_cast<std::int32_t>(t);
+      Keep8 keep[3];
+      for (std::size_t q = 0; q < 3; ++q) keep[q] = ~((now >= kSection[q]) & (now - kSection[q] < ends));
+      chain.step<true>(x, y, keep);
+    }
+    if (t >= kDepth - 1) {
+      const std::size_t at = t - (kDepth - 1);
+      if (at < up_n) up_out[at] = StereoLanes{y[2][2], y[2][3], 0.0f, 0.0f};
+      if (at < down_n) down_io[at] = StereoLanes{y[2][6], y[2][7], 0.0f, 0.0f};
+    }
+  }
+  if (up_n != 0) chain.store(0, left.up_, right.up_);
+  if (down_n != 0) chain.store(1, left.down_, right.down_);
+}
 
 void Oversampler::up_pair(Oversampler& left, Oversampler& right, const float* xl, const float* xr,
                           std::size_t frames, StereoLanes* out) {

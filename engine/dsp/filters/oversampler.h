@@ -48,6 +48,12 @@ class Oversampler {
                       StereoLanes* out);
   // [audio-thread, no alloc]
   static void down_pair(Oversampler& left, Oversampler& right, StereoLanes* io, std::size_t n);
+  // [audio-thread, no alloc] up_pair of one stretch and down_pair of another, whose curve is
+  // already done, in one pass: the two chains do not depend on each other, so each step of one
+  // runs beside the other's instead of waiting on its own last step. Either count may be 0.
+  // The results are those of the two separate calls, to the bit.
+  static void up_down_pair(Oversampler& left, Oversampler& right, const float* xl, const float* xr,
+                           std::size_t frames, StereoLanes* up_out, StereoLanes* down_io, std::size_t down_n);
 
   unsigned factor() const { return factor_; }
   float sample_rate() const { return sample_rate_; }

@@ -181,24 +181,50 @@ HM_VECTOR_CLONES void SothrenDevice::split_and_smooth_power() {
   }
 }
 
-// gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
-HM_VECTOR_CLONES void SothrenDevice::compute_gains(std::size_t row) {
-  const std::size_t b = bins();
-  const float* red = reduction_db_[row].data();
-  float* g = gain_[row].data();
-  // Cuts are usually sparse: runs of uncut bins take their gain of exactly 1 without the
-  // power of ten, while runs holding a cut go through it as one vectorised loop.
+namespace {
+
+// g[k] = 10^(-red[k] / 20), the gain of each cut. Cuts are usually sparse: runs of uncut bins
+// take their gain of exactly 1 without the power of ten, while runs holding a cut go through it
+// as one vectorised loop.
+template <class Gain>
+[[gnu::always_inline]] inline void cut_gains(const float* __restrict red, float* __restrict g, std::size_t b, Gain gain) {
   constexpr std::size_t kRun = 16;
   for (std::size_t k0 = 0; k0 < b; k0 += kRun) {
     const std::size_t k1 = std::min(k0 + kRun, b);
     std::uint32_t bits = 0;  // any value other than +0 sets a bit
     for (std::size_t k = k0; k < k1; ++k) bits |= std::bit_cast<std::uint32_t>(red[k]);
     if (bits != 0) {
-      for (std::size_t k = k0; k < k1; ++k) g[k] = gain_from_db(-red[k]);
+      for (std::size_t k = k0; k < k1; ++k) g[k] = gain(-red[k]);
     } else {
       for (std::size_t k = k0; k < k1; ++k) g[k] = 1.0f;
     }
   }
+}
+
+HM_VECTOR_CLONES void cut_gains(const float* __restrict red, float* __restrict g, std::size_t b) {
+  cut_gains(red, g, b, [](float db) { return gain_from_db(db); });
+}
+
+#if HM_HAS_VECTOR_CLONES
+// The same with each term of the series one fused step: a gain moves by at most a step of its
+// last digit.
+HM_AVX2_FMA void cut_gains_fma(const float* __restrict red, float* __restrict g, std::size_t b) {
+  cut_gains(red, g, b, [](float db) { return gain_from_db(db); });
+}
+#endif
+
+}  // namespace
+
+// gain_[row] = the per-bin gain of that row: the cut scaled by mix, or what it removes.
+HM_VECTOR_CLONES void SothrenDevice::compute_gains(std::size_t row) {
+  const std::size_t b = bins();
+  float* g = gain_[row].data();
+#if HM_HAS_VECTOR_CLONES
+  if (kCpuHasAvx2Fma)
+    cut_gains_fma(reduction_db_[row].data(), g, b);
+  else
+#endif
+    cut_gains(reduction_db_[row].data(), g, b);
   const float mix = s_.mix, flip = s_.delta ? 1.0f : 0.0f, sign = s_.delta ? -1.0f : 1.0f;
   for (std::size_t k = 0; k < b; ++k) g[k] = flip + sign * (1.0f - (1.0f - g[k]) * mix);
 }

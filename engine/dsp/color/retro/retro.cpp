@@ -1,5 +1,7 @@
 #include "engine/dsp/color/retro/retro.h"
 
+#include "engine/dsp/color/retro/retro_span.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -28,10 +30,13 @@ float glide_coef(float seconds, float rate, float frames = 1.0f) {
 
 }  // namespace
 
-Retro::Retro() : meters_(TapSet::make(3, 1)), last_tone_(kNaN), last_magnetic_(kNaN) {
+Retro::Retro()
+    : span_(std::make_unique<RetroSpan>()), meters_(TapSet::make(3, 1)), last_tone_(kNaN), last_magnetic_(kNaN) {
   // The pitch tap shows the signed pitch itself, one plain sample per point.
   meters_.set_hold(0, -std::numeric_limits<float>::infinity(), true);
 }
+
+Retro::~Retro() = default;
 
 void Retro::prepare(float sample_rate, std::size_t) {
   sample_rate_ = sample_rate;
@@ -40,8 +45,8 @@ void Retro::prepare(float sample_rate, std::size_t) {
   // The lines cover 20 ms: the 6 ms rest delay plus the widest swing of the wobble.
   const std::size_t span = saturating_cast<std::size_t>(0.02 * rate);
   const std::size_t length = span == 0 ? 1 : std::bit_ceil(span);
-  for (auto* lines : {&wobble_lines_, &dry_lines_})
-    for (auto& line : *lines) line.assign(length, 0.0f);
+  for (auto& line : wobble_lines_) line.assign(length + kLineGuard, 0.0f);
+  for (auto& line : dry_lines_) line.assign(length, 0.0f);
   mask_ = length - 1;
   write_pos_ = 0;
   latency_samples_ = round_to<std::uint64_t>(0.006 * rate);

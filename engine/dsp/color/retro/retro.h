@@ -20,7 +20,7 @@
 
 namespace hm {
 
-struct RetroChunk;
+struct RetroSpan;
 
 // The device's one random source, a 32-bit xorshift. Noise, wow drift and dropouts draw from it
 // in a fixed order, so the same seed always gives the same noise.
@@ -65,9 +65,11 @@ class Retro final : public Device {
   enum Readout { kPitchCents, kDropoutGain, kNoisePeak, kInputPeak, kOutputPeak };
   enum NoiseType : std::uint8_t { kVinyl, kTapeHiss, kHum50, kHum60 };
   static constexpr std::size_t kRoomLines = 4;
+  static constexpr std::size_t kLineGuard = 3;  // samples past the end of a wobble line that repeat its start
 
   // [main-thread]
   Retro();
+  ~Retro() override;
   // [main-thread]
   void prepare(float sample_rate, std::size_t max_block) override;
   // [main-thread] first time, [audio-thread, no alloc] afterwards
@@ -83,7 +85,7 @@ class Retro final : public Device {
 
   const ParamSmoother& control(Control c) const { return controls_[c]; }
   const RetroChannel& channel(std::size_t i) const { return channels_[i]; }
-  std::size_t line_length() const { return wobble_lines_[0].size(); }
+  std::size_t line_length() const { return dry_lines_[0].size(); }
   std::size_t room_length(std::size_t i) const { return room_lines_[i].size(); }
   std::uint8_t noise_type() const { return noise_type_; }
   float wobble_rate() const { return wobble_rate_; }
@@ -98,24 +100,27 @@ class Retro final : public Device {
   void design_tone(float tone);
   // [audio-thread, no alloc] both channels' head bump and tape low-pass
   void design_magnetic(float amount);
-  // [audio-thread, no alloc] The first pass over a chunk, frame by frame: controls, noise,
-  // wobble and the dropout gain, which between them make every random draw in frame order.
-  void control_pass(RetroChunk& c, const float* left, const float* right);
+  // [audio-thread, no alloc] The first pass over one chunk of a span (frames from..from + count),
+  // frame by frame: controls, noise, wobble and the dropout gain, which between them make every
+  // random draw in frame order.
+  void control_pass(RetroSpan& s, std::size_t from, std::size_t count, const float* left, const float* right);
   void noise_stage(float amount, float transport, float out[2]);
   // One frame's wobble delay (the drift draws from the generator); the pitch readout follows it.
   float wobble_delay(float wobble, float wow_sine, float flutter_sine);
   // The chunk's input and noise into the wobble and dry lines and the wet and dry pair out,
   // frame by frame at the delays of wobble_delay.
-  void wobble_lines(RetroChunk& c, const float* left, const float* right, const float* noise_l,
-                    const float* noise_r, const float* delay);
+  void wobble_lines(RetroSpan& s, std::size_t from, std::size_t count, const float* left, const float* right,
+                    const float* noise_l, const float* noise_r, const float* delay);
   void dropout_step(float amount);
-  // [audio-thread, no alloc] The second pass: each colour stage over the whole chunk in turn.
-  void distort_stage(RetroChunk& c);
-  void digital_stage(RetroChunk& c);
-  void space_stage(RetroChunk& c);
-  void magnetic_stage(RetroChunk& c);
-  void tone_stage(RetroChunk& c);
+  // [audio-thread, no alloc] The second pass: each colour stage over the whole span in turn;
+  // the tape and tone stages design their filters chunk by chunk as they go.
+  void distort_stage(RetroSpan& s);
+  void digital_stage(RetroSpan& s);
+  void space_stage(RetroSpan& s);
+  void magnetic_stage(RetroSpan& s);
+  void tone_stage(RetroSpan& s);
 
+  std::unique_ptr<RetroSpan> span_;  // made with the device, so that process needs no room of its own
   std::array<std::vector<float>, 2> wobble_lines_;
   std::array<std::vector<float>, 2> dry_lines_;
   std::array<std::vector<float>, kRoomLines> room_lines_;

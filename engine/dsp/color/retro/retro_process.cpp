@@ -8,18 +8,24 @@
 #include <numbers>
 
 #include "engine/dsp/color/retro/retro.h"
-#include "engine/dsp/color/retro/retro_chunk.h"
+#include "engine/dsp/color/retro/retro_span.h"
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kActive = RetroChunk::kActive;
+constexpr float kActive = RetroSpan::kActive;
 
 inline float fraction(float v) { return v - std::floor(v); }
 
 inline float magnitude_peak(float peak, float v) { return nan_max(peak, std::fabs(v)); }
+
+// The guard after a wobble line repeats the line's first samples.
+inline void copy_guard(float* line, std::size_t length, std::size_t mask) {
+  for (std::size_t j = 0; j < Retro::kLineGuard; ++j) line[length + j] = line[j & mask];
+}
 
 }  // namespace
 
@@ -29,48 +35,30 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   controls_[kTransport].set_target(ctx.playing ? 1.0f : 0.0f);
   TapSet& set = meters_.set();
   float noise_peak = 0.0f, in_peak = 0.0f, out_peak = 0.0f;
-  RetroChunk c;
-  float scope[RetroChunk::kFrames];
+  RetroSpan& s = *span_;
+  float scope[RetroSpan::kFrames];
 
-  for (std::size_t start = 0; start < n; start += RetroChunk::kFrames) {
-    const float tone = controls_[kTone].step();
-    if (std::isnan(last_tone_) || std::fabs(tone - last_tone_) > 1e-4f) {
-      last_tone_ = tone;
-      design_tone(tone);
+  for (std::size_t start = 0; start < n; start += RetroSpan::kFrames) {
+    s.n = std::min(RetroSpan::kFrames, n - start);
+    s.noise_peak = noise_peak;
+    s.in_peak = in_peak;
+    for (std::size_t q = 0; q < s.chunks(); ++q) {
+      s.tone[q] = controls_[kTone].step();
+      s.tape_at_start[q] = controls_[kMagnetic].value;
+      const std::size_t from = q * RetroSpan::kChunk;
+      control_pass(s, from, s.chunk_end(q) - from, left.data() + start + from, right.data() + start + from);
     }
-    const float tape = controls_[kMagnetic].value;
-    if (std::isnan(last_magnetic_) || std::fabs(tape - last_magnetic_) > 1e-4f) {
-      last_magnetic_ = tape;
-      design_magnetic(tape);
-    }
+    noise_peak = s.noise_peak;
+    in_peak = s.in_peak;
 
-    c.n = std::min(RetroChunk::kFrames, n - start);
-    c.noise_peak = noise_peak;
-    c.in_peak = in_peak;
-    control_pass(c, left.data() + start, right.data() + start);
-    noise_peak = c.noise_peak;
-    in_peak = c.in_peak;
-
-    distort_stage(c);
-    digital_stage(c);
-    space_stage(c);
-    magnetic_stage(c);
-    for (std::size_t i = 0; i < c.n; ++i) {
-      c.l[i] *= c.dropout[i];
-      c.r[i] *= c.dropout[i];
-    }
-    tone_stage(c);
-
-    for (std::size_t i = 0; i < c.n; ++i) {
-      const float mix = c.mix[i], output = c.output[i];
-      const float out_l = (c.l[i] * mix + c.dry_l[i] * (1.0f - mix)) * output;
-      const float out_r = (c.r[i] * mix + c.dry_r[i] * (1.0f - mix)) * output;
-      left[start + i] = out_l;
-      right[start + i] = out_r;
-      scope[i] = (out_l + out_r) / 2.0f;
-      out_peak = magnitude_peak(magnitude_peak(out_peak, out_l), out_r);
-    }
-    set.taps[3].write_block(scope, c.n);
+    distort_stage(s);
+    digital_stage(s);
+    space_stage(s);
+    magnetic_stage(s);
+    apply_dropout(s);
+    tone_stage(s);
+    out_peak = mix_out(s, left.data() + start, right.data() + start, scope, out_peak);
+    set.taps[3].write_block(scope, s.n);
   }
 
   set.set_value(kPitchCents, pitch_cents_);
@@ -146,34 +134,101 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   return next;
 }
 
-void Retro::wobble_lines(RetroChunk& c, const float* left, const float* right, const float* noise_l,
-                         const float* noise_r, const float* delay) {
+void Retro::wobble_lines(RetroSpan& s, std::size_t from, std::size_t count, const float* left, const float* right,
+                         const float* noise_l, const float* noise_r, const float* delay) {
   const std::size_t length = mask_ + 1;
   float* lines[2] = {wobble_lines_[0].data(), wobble_lines_[1].data()};
   float* dry_lines[2] = {dry_lines_[0].data(), dry_lines_[1].data()};
-  float* wet_out[2] = {c.l, c.r};
-  float* dry_out[2] = {c.dry_l, c.dry_r};
-  for (std::size_t f = 0; f < c.n; ++f) {
-    const float in[2] = {left[f], right[f]}, noise[2] = {noise_l[f], noise_r[f]};
-    const float p = static_cast<float>(write_pos_ + length) - delay[f];
-    const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
-    const float t = p - std::floor(p);
-    const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-      float* line = lines[ch];
-      line[write_pos_] = in[ch] + noise[ch];
-      const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
-      const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
-      // Four-point Catmull-Rom between y1 and y2.
-      const float c1 = 0.5f * (y2 - y0);
-      const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-      const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
-      wet_out[ch][f] = ((c3 * t + c2) * t + c1) * t + y1;
-      dry_lines[ch][write_pos_] = in[ch];
-      dry_out[ch][f] = dry_lines[ch][dry_at];
+  float* wet_out[2] = {s.l + from, s.r + from};
+  float* dry_out[2] = {s.dry_l + from, s.dry_r + from};
+  // Every read of a frame lies at least its delay behind that frame's write. When that is
+  // more than the reads reach ahead (two frames) and less than a turn of the line less the
+  // chunk, no read sees a write of a later frame of the chunk, old or new: all writes may come
+  // first and the reads after them, four frames side by side.
+  const float nearest = 3.0f, farthest = static_cast<float>(length) - static_cast<float>(RetroSpan::kChunk) - 4.0f;
+  bool apart = latency_samples_ + RetroSpan::kChunk < length;
+  for (std::size_t f = 0; f < count; ++f) apart = apart && delay[f] >= nearest && delay[f] <= farthest;
+  if (!apart) {
+    for (std::size_t f = 0; f < count; ++f) {
+      const float in[2] = {left[f], right[f]}, noise[2] = {noise_l[f], noise_r[f]};
+      const float p = static_cast<float>(write_pos_ + length) - delay[f];
+      const std::size_t i = static_cast<std::size_t>(floor_to<std::int64_t>(p));  // wraps modulo the length below
+      const float t = p - std::floor(p);
+      const std::size_t dry_at = (write_pos_ + length - latency_samples_) & mask_;
+      for (std::size_t ch = 0; ch < 2; ++ch) {
+        float* line = lines[ch];
+        line[write_pos_] = in[ch] + noise[ch];
+        const float y0 = line[(i - 1) & mask_], y1 = line[i & mask_];
+        const float y2 = line[(i + 1) & mask_], y3 = line[(i + 2) & mask_];
+        // Four-point Catmull-Rom between y1 and y2.
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+        wet_out[ch][f] = ((c3 * t + c2) * t + c1) * t + y1;
+        dry_lines[ch][write_pos_] = in[ch];
+        dry_out[ch][f] = dry_lines[ch][dry_at];
+      }
+      write_pos_ = (write_pos_ + 1) & mask_;
     }
-    write_pos_ = (write_pos_ + 1) & mask_;
+    for (float* line : lines) copy_guard(line, length, mask_);
+    return;
   }
+
+  const std::size_t first = write_pos_;
+  for (std::size_t f = 0; f < count; ++f) {
+    const std::size_t at = (first + f) & mask_;
+    lines[0][at] = left[f] + noise_l[f];
+    lines[1][at] = right[f] + noise_r[f];
+    dry_lines[0][at] = left[f];
+    dry_lines[1][at] = right[f];
+  }
+  // The guard after each line repeats its start, so the four points of a read are one load.
+  for (float* line : lines) copy_guard(line, length, mask_);
+  std::size_t start[RetroSpan::kChunk];
+  float frac[RetroSpan::kChunk];
+  for (std::size_t f = 0; f < count; ++f) {
+    const std::size_t at = (first + f) & mask_;
+    const float p = static_cast<float>(at + length) - delay[f];
+    const float whole = std::floor(p);
+    start[f] = (static_cast<std::size_t>(whole) - 1) & mask_;
+    frac[f] = p - whole;
+    const std::size_t dry_at = (at + length - latency_samples_) & mask_;
+    dry_out[0][f] = dry_lines[0][dry_at];
+    dry_out[1][f] = dry_lines[1][dry_at];
+  }
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    const float* line = lines[ch];
+    float* out = wet_out[ch];
+    std::size_t f = 0;
+    for (; f + 4 <= count; f += 4) {
+      // Four frames' points y0..y3, one frame a row, turned into one vector per point.
+      StereoLanes rows[4];
+      for (std::size_t k = 0; k < 4; ++k) load_lanes(rows[k], line + start[f + k]);
+      const StereoLanes lo01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+      const StereoLanes lo23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+      const StereoLanes hi01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+      const StereoLanes hi23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+      const StereoLanes y0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+      const StereoLanes y1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+      const StereoLanes y2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+      const StereoLanes y3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+      StereoLanes t;
+      load_lanes(t, frac + f);
+      const StereoLanes c1 = 0.5f * (y2 - y0);
+      const StereoLanes c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+      const StereoLanes c3 = 1.5f * (y1 - y2) + 0.5f * (y3 - y0);
+      store_lanes(out + f, ((c3 * t + c2) * t + c1) * t + y1);
+    }
+    for (; f < count; ++f) {
+      const float* y = line + start[f];
+      const float t = frac[f];
+      const float c1 = 0.5f * (y[2] - y[0]);
+      const float c2 = y[0] - 2.5f * y[1] + 2.0f * y[2] - 0.5f * y[3];
+      const float c3 = 1.5f * (y[1] - y[2]) + 0.5f * (y[3] - y[0]);
+      out[f] = ((c3 * t + c2) * t + c1) * t + y[1];
+    }
+  }
+  write_pos_ = (first + count) & mask_;
 }
 
 [[gnu::always_inline]] inline void Retro::dropout_step(float m) {
@@ -203,61 +258,61 @@ void step_control(ParamSmoother& control, float* out, std::size_t n) {
 
 }  // namespace
 
-void Retro::control_pass(RetroChunk& c, const float* left, const float* right) {
-  constexpr std::size_t kFrames = RetroChunk::kFrames;
+void Retro::control_pass(RetroSpan& s, std::size_t from, std::size_t count, const float* left, const float* right) {
+  constexpr std::size_t kFrames = RetroSpan::kChunk;
   // The wow and flutter sweeps draw nothing from the generator: their sines for the chunk come
   // first, in a loop of their own, where one frame's sine need not wait for the last. So do the
   // controls, each a smoother of its own.
   float wow[kFrames], flutter[kFrames];
-  for (std::size_t i = 0; i < c.n; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     wow_phase_ = fraction(wow_phase_ + wobble_rate_ / sample_rate_);
     flutter_phase_ = fraction(flutter_phase_ + 6.3f / sample_rate_);
     wow[i] = std::sin(kTwoPi * wow_phase_);
     flutter[i] = std::sin(kTwoPi * flutter_phase_);
   }
   float noise_amount[kFrames], wobble[kFrames], transport[kFrames];
-  step_control(controls_[kNoise], noise_amount, c.n);
-  step_control(controls_[kWobble], wobble, c.n);
-  step_control(controls_[kDistort], c.distort, c.n);
-  step_control(controls_[kDigital], c.digital, c.n);
-  step_control(controls_[kSpace], c.space, c.n);
-  step_control(controls_[kMagnetic], c.magnetic, c.n);
-  step_control(controls_[kMix], c.mix, c.n);
-  step_control(controls_[kOutput], c.output, c.n);
-  step_control(controls_[kBits], c.bits, c.n);
-  step_control(controls_[kRate], c.rate, c.n);
-  step_control(controls_[kTransport], transport, c.n);
+  step_control(controls_[kNoise], noise_amount, count);
+  step_control(controls_[kWobble], wobble, count);
+  step_control(controls_[kDistort], s.distort + from, count);
+  step_control(controls_[kDigital], s.digital + from, count);
+  step_control(controls_[kSpace], s.space + from, count);
+  step_control(controls_[kMagnetic], s.magnetic + from, count);
+  step_control(controls_[kMix], s.mix + from, count);
+  step_control(controls_[kOutput], s.output + from, count);
+  step_control(controls_[kBits], s.bits + from, count);
+  step_control(controls_[kRate], s.rate + from, count);
+  step_control(controls_[kTransport], transport, count);
 
   // The meters take the chunk's values together once the frames are done; the wobble's lines
   // are written and read in a loop of their own once every frame's delay is known.
   float pitch[kFrames], noise_level[kFrames], dropout_depth[kFrames];
   float noise_l[kFrames], noise_r[kFrames], delay[kFrames];
-  for (std::size_t i = 0; i < c.n; ++i) {
-    c.in_peak = magnitude_peak(magnitude_peak(c.in_peak, left[i]), right[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    s.in_peak = magnitude_peak(magnitude_peak(s.in_peak, left[i]), right[i]);
 
     float noise[2] = {0.0f, 0.0f};
     if (noise_amount[i] > kActive && transport[i] > kActive) noise_stage(noise_amount[i], transport[i], noise);
     noise_l[i] = noise[0];
     noise_r[i] = noise[1];
     noise_level[i] = std::fabs(noise[0]);
-    c.noise_peak = magnitude_peak(c.noise_peak, noise[0]);
+    s.noise_peak = magnitude_peak(s.noise_peak, noise[0]);
 
     delay[i] = wobble_delay(wobble[i], wow[i], flutter[i]);
     pitch[i] = pitch_cents_;
 
-    const float tape = c.magnetic[i];
+    const float tape = s.magnetic[from + i];
     if (tape > kActive)
       dropout_step(tape);
     else
       dropout_target_ = 1.0f;
     dropout_gain_ += (dropout_target_ - dropout_gain_) * dropout_coef_;
-    c.dropout[i] = dropout_gain_;
+    s.dropout[from + i] = dropout_gain_;
     dropout_depth[i] = 1.0f - dropout_gain_;
   }
-  wobble_lines(c, left, right, noise_l, noise_r, delay);
-  meters_.push_block(0, pitch, c.n);
-  meters_.push_block(1, noise_level, c.n);
-  meters_.push_block(2, dropout_depth, c.n);
+  wobble_lines(s, from, count, left, right, noise_l, noise_r, delay);
+  meters_.push_block(0, pitch, count);
+  meters_.push_block(1, noise_level, count);
+  meters_.push_block(2, dropout_depth, count);
 }
 
 }  // namespace hm

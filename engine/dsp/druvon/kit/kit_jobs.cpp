@@ -1,138 +1,42 @@
 #include "engine/dsp/druvon/kit/kit_jobs.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <set>
-#include <unordered_map>
 #include <variant>
 
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_settings.h"
+#include "engine/jobs/load_job_table.h"
 #include "engine/util/numerics.h"
 #include "engine/util/siphash.h"
 
 namespace hm {
 namespace {
 
-struct LoadingJob {
-  std::vector<std::weak_ptr<KitSlot>> subscribers;
-  std::shared_ptr<std::atomic<float>> progress;
-  std::filesystem::path dir;  // the kit folder being loaded, for the kit list
-};
-struct ReadyJob {
-  std::shared_ptr<const PlayableKit> kit;
-  std::uint64_t stamp = 0;
-};
-struct FailedJob {
-  std::string error;
-};
-using KitJob = std::variant<LoadingJob, ReadyJob, FailedJob>;
+using Table = LoadJobTable<PlayableKit, KitSlot>;
 
-// Finished kits that nobody but the table holds, beyond these, leave the table on the next new job.
-constexpr std::size_t kKeptFinishedJobs = 2;
-
-struct KitJobTable {
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::uint64_t uses = 0;
-  std::unordered_map<std::uint64_t, KitJob> jobs;
-  KitLoaderStart start;  // test seam; empty: a detached thread
-};
-
-// Never destroyed: loader threads run detached and may still publish while the process exits.
-KitJobTable& kit_jobs() {
-  static KitJobTable* const table = new KitJobTable;
+// Never destroyed: loader threads may still publish while the process exits. A failed load leaves
+// its slots as they are: the kit they hold plays on, and the device reads the failure from the
+// job's status.
+Table& kit_jobs() {
+  static Table* const table =
+      new Table("druvon-kit-load", {[](const KitSlot& slot, std::uint64_t key) { return slot.key.load() == key; },
+                                    [](KitSlot& slot, std::shared_ptr<const PlayableKit> kit) { slot.set_kit(std::move(kit)); },
+                                    [](KitSlot&, std::uint64_t) { return false; },
+                                    [](KitSlot& slot) { slot.collect(); }});
   return *table;
 }
 
-KitJobStatus status_of(const KitJob& job) {
+KitJobStatus status_of(const Table::View& view) {
+  using State = KitJobStatus::State;
+  using ViewState = Table::View::State;
+  static_assert(int(State::Missing) == int(ViewState::None) && int(State::Loading) == int(ViewState::Loading) &&
+                int(State::Ready) == int(ViewState::Ready) && int(State::Failed) == int(ViewState::Failed));
   KitJobStatus s;
-  if (const auto* l = std::get_if<LoadingJob>(&job)) {
-    s.state = KitJobStatus::State::Loading;
-    s.progress = l->progress->load();
-  } else if (const auto* r = std::get_if<ReadyJob>(&job)) {
-    s.state = KitJobStatus::State::Ready;
-    s.kit = r->kit;
-  } else {
-    s.state = KitJobStatus::State::Failed;
-    s.error = std::get<FailedJob>(job).error;
-  }
+  s.state = static_cast<State>(view.state);
+  s.progress = view.progress;
+  s.kit = view.object;
+  s.error = view.text;
   return s;
-}
-
-KitJobStatus failed(std::string text) {
-  KitJobStatus s;
-  s.state = KitJobStatus::State::Failed;
-  s.error = std::move(text);
-  return s;
-}
-
-// Removes all but the most recently used finished jobs that no slot holds; failed ones count as
-// used longest ago. Loading jobs and kits a slot holds stay whatever the table's size. The removed
-// jobs are handed back so that their kits are freed outside the lock.
-std::vector<KitJob> evict_finished(KitJobTable& table) {
-  struct Candidate {
-    std::uint64_t key, stamp;
-  };
-  std::vector<Candidate> candidates;
-  for (const auto& [key, job] : table.jobs) {
-    if (const auto* r = std::get_if<ReadyJob>(&job)) {
-      if (r->kit.use_count() == 1) candidates.push_back({key, r->stamp});
-    } else if (std::holds_alternative<FailedJob>(job)) {
-      candidates.push_back({key, 0});
-    }
-  }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.stamp > b.stamp; });
-  std::vector<KitJob> removed;
-  for (std::size_t i = kKeptFinishedJobs; i < candidates.size(); ++i) {
-    auto it = table.jobs.find(candidates[i].key);
-    removed.push_back(std::move(it->second));
-    table.jobs.erase(it);
-  }
-  return removed;
-}
-
-// The one place load jobs get their thread: a job of the process keeper, since a load is shared
-// by every device that asks for its kit and so belongs to none of them.
-std::optional<std::string> start_loader_thread(KitJobTable& table, std::function<void(const JobStop*)> body) {
-  KitLoaderStart start;
-  {
-    std::lock_guard lock(table.mutex);
-    start = table.start;
-  }
-  if (start) return start([body] { body(nullptr); });
-  return start_job("druvon-kit-load", [body = std::move(body)](const JobStop& stop) { body(&stop); });
-}
-
-void publish(std::uint64_t key, std::variant<std::shared_ptr<const PlayableKit>, std::string> result) {
-  KitJobTable& table = kit_jobs();
-  KitJob job;
-  std::vector<std::shared_ptr<KitSlot>> reached;  // let go of outside the lock
-  {
-    std::lock_guard lock(table.mutex);
-    std::vector<std::weak_ptr<KitSlot>> subscribers;
-    if (auto it = table.jobs.find(key); it != table.jobs.end()) {
-      if (auto* l = std::get_if<LoadingJob>(&it->second)) subscribers = std::move(l->subscribers);
-      job = std::move(it->second);
-      table.jobs.erase(it);
-    }
-    const std::uint64_t stamp = ++table.uses;
-    if (auto* kit = std::get_if<std::shared_ptr<const PlayableKit>>(&result)) {
-      for (const auto& weak : subscribers) {
-        auto slot = weak.lock();
-        if (!slot || slot->key.load() != key) continue;
-        slot->set_kit(*kit);
-        reached.push_back(std::move(slot));
-      }
-      table.jobs.insert_or_assign(key, ReadyJob{*kit, stamp});
-    } else {
-      table.jobs.insert_or_assign(key, FailedJob{std::get<std::string>(result)});
-    }
-    table.finished.notify_all();
-  }
-  for (const auto& slot : reached) slot->collect();
 }
 
 void feed_text(SipHasher& h, std::string_view text) { h.write(text).write_u8(0xFF); }
@@ -179,67 +83,32 @@ std::uint64_t kit_load_key(const KitLoadRequest& request) {
 
 KitJobStatus start_kit_load(const KitLoadRequest& request, const std::shared_ptr<KitSlot>& slot) {
   const std::uint64_t key = kit_load_key(request);
-  KitJobTable& table = kit_jobs();
-  auto progress = std::make_shared<std::atomic<float>>(0.0f);
-  std::vector<KitJob> evicted;
-  {
-    std::lock_guard lock(table.mutex);
-    const std::uint64_t uses = ++table.uses;
-    if (auto it = table.jobs.find(key); it != table.jobs.end()) {
-      if (auto* r = std::get_if<ReadyJob>(&it->second)) r->stamp = uses;
-      if (auto* l = std::get_if<LoadingJob>(&it->second); l && slot) l->subscribers.push_back(slot);
-      return status_of(it->second);
-    }
-    evicted = evict_finished(table);
-    LoadingJob job{{}, progress, request.dir};
-    if (slot) job.subscribers.push_back(slot);
-    table.jobs.insert_or_assign(key, std::move(job));
+  std::shared_ptr<std::atomic<float>> progress;
+  if (auto joined = kit_jobs().join_or_enter(key, request.dir.filename().string(), slot, progress)) {
+    return status_of(*joined);
   }
-  evicted.clear();
-
-  const auto error = start_loader_thread(
-      table, [request, progress, key](const JobStop* stop) { run_kit_load(request, progress, key, stop); });
+  const auto error = kit_jobs().start_thread(
+      [request, progress, key](const JobStop* stop) { run_kit_load(request, progress, key, stop); });
+  KitJobStatus s;
   if (!error) {
-    KitJobStatus s;
     s.state = KitJobStatus::State::Loading;
     return s;
   }
-  const std::string text = "could not start the kit loader: " + *error;
-  {
-    std::lock_guard lock(table.mutex);
-    table.jobs.insert_or_assign(key, FailedJob{text});
-    table.finished.notify_all();
-  }
-  return failed(text);
+  s.error = "could not start the kit loader: " + *error;
+  kit_jobs().finish(key, s.error);
+  s.state = KitJobStatus::State::Failed;
+  return s;
 }
 
-KitJobStatus kit_job_status(std::uint64_t key) {
-  KitJobTable& table = kit_jobs();
-  std::lock_guard lock(table.mutex);
-  const auto it = table.jobs.find(key);
-  return it == table.jobs.end() ? KitJobStatus{} : status_of(it->second);
-}
+KitJobStatus kit_job_status(std::uint64_t key) { return status_of(kit_jobs().status(key)); }
 
 KitJobStatus wait_kit_job(std::uint64_t key, std::chrono::nanoseconds timeout) {
-  KitJobTable& table = kit_jobs();
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::unique_lock lock(table.mutex);
-  const auto loading = [&] {
-    const auto it = table.jobs.find(key);
-    return it != table.jobs.end() && std::holds_alternative<LoadingJob>(it->second);
-  };
-  if (!table.finished.wait_until(lock, deadline, [&] { return !loading(); })) {
-    KitJobStatus s;
-    s.state = KitJobStatus::State::Loading;
-    return s;
-  }
-  const auto it = table.jobs.find(key);
-  return it == table.jobs.end() ? KitJobStatus{} : status_of(it->second);
+  return status_of(kit_jobs().wait(key, timeout));
 }
 
 void run_kit_load(const KitLoadRequest& request, const std::shared_ptr<std::atomic<float>>& progress,
                   std::uint64_t key, const JobStop* stop) {
-  std::variant<std::shared_ptr<const PlayableKit>, std::string> result;
+  Table::Outcome result;
   try {
     ManifestRead read = read_kit_manifest(request.dir);
     if (!read.manifest) {
@@ -256,7 +125,7 @@ void run_kit_load(const KitLoadRequest& request, const std::shared_ptr<std::atom
   } catch (...) {
     result = std::string("the kit could not be loaded");
   }
-  publish(key, std::move(result));
+  kit_jobs().finish(key, std::move(result));
 }
 
 void start_kit_slot_load(const std::shared_ptr<KitSlot>& slot, std::optional<KitLoadRequest> request, double rate,
@@ -288,24 +157,15 @@ bool wait_for_kit(KitSlot& slot, std::chrono::nanoseconds timeout) {
 }
 
 std::vector<KitInMemory> kits_in_memory() {
-  KitJobTable& table = kit_jobs();
   std::vector<KitInMemory> out;
-  std::lock_guard lock(table.mutex);
-  for (const auto& [key, job] : table.jobs) {
-    if (const auto* r = std::get_if<ReadyJob>(&job)) {
-      const auto holders = static_cast<std::uint64_t>(r->kit.use_count());
-      out.push_back({r->kit->manifest.name, r->kit->bytes, holders > 0 ? holders - 1 : 0});
-    } else if (const auto* l = std::get_if<LoadingJob>(&job)) {
-      out.push_back({l->dir.filename().string() + " (loading)", 0, 0});
-    }
-  }
+  kit_jobs().for_each(
+      [&](const Table::Ready& r, std::uint64_t holders) {
+        out.push_back({r.object->manifest.name, r.object->bytes, holders});
+      },
+      [&](const Table::Loading& l) { out.push_back({l.label + " (loading)", 0, 0}); });
   return out;
 }
 
-void set_kit_loader_start(KitLoaderStart start) {
-  KitJobTable& table = kit_jobs();
-  std::lock_guard lock(table.mutex);
-  table.start = std::move(start);
-}
+void set_kit_loader_start(KitLoaderStart start) { kit_jobs().set_start(std::move(start)); }
 
 }  // namespace hm

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -47,12 +48,7 @@ inline SvfOut svf(float in, float g, float k, float* s) {
 using Glide = OrvoFilterGlide;
 
 // What one block's samples need, worked out once per block.
-struct BlockPlan {
-  Glide start, step;
-  float formant_g[3];
-  float d0, d_step, damping;
-  std::size_t n, comb_len;
-};
+using BlockPlan = OrvoFilterBlock;
 
 // One channel's memories while a block runs over it.
 struct Channel {
@@ -162,19 +158,44 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
 // the recursion, four samples to an instruction. The arithmetic is the scalar path's, step for step.
 using F32x4 = float __attribute__((vector_size(16)));
 
-struct Svf4 {
-  F32x4 low, band;
+template <typename V>
+struct SvfLanes {
+  V low, band;
 };
 // The section with its coefficients doubled (d1 = 2 a1, d2 = 2 a2, d3 = 2 a3): doubling is exact
 // in floating point, so 2b and 2l come out bit for bit as twice the band and low values, and
 // the state update loses its separate doubling step, which sat on the recursion's critical path.
-inline Svf4 svf4(F32x4 in, float d1, float d2, float d3, F32x4& s0, F32x4& s1) {
-  const F32x4 p = in - s1;
-  const F32x4 b2 = d1 * s0 + d2 * p;
-  const F32x4 l2 = (s1 + s1) + d2 * s0 + d3 * p;
+// The coefficients are one for all lanes or one per lane.
+template <typename V, typename D>
+[[gnu::always_inline]] inline SvfLanes<V> svf_doubled(V in, D d1, D d2, D d3, V& s0, V& s1) {
+  const V p = in - s1;
+  const V b2 = d1 * s0 + d2 * p;
+  const V l2 = (s1 + s1) + d2 * s0 + d3 * p;
   s0 = b2 - s0;
   s1 = l2 - s1;
   return {0.5f * l2, 0.5f * b2};
+}
+using Svf4 = SvfLanes<F32x4>;
+inline Svf4 svf4(F32x4 in, float d1, float d2, float d3, F32x4& s0, F32x4& s1) {
+  return svf_doubled(in, d1, d2, d3, s0, s1);
+}
+
+// The output of a one-section type from its input and the section's low and band values.
+template <OrvoFilterKind K, typename V, typename Kv>
+[[gnu::always_inline]] inline V one_section_wet(V in, V low, V band, Kv k) {
+  using enum OrvoFilterKind;
+  if constexpr (K == lp12) {
+    return low;
+  } else if constexpr (K == hp12) {
+    return in - k * band - low;
+  } else if constexpr (K == bp) {
+    return k * band;
+  } else if constexpr (K == notch) {
+    return in - k * band;
+  } else {
+    static_assert(K == peak);
+    return 2.0f * low - in + k * band;
+  }
 }
 
 inline F32x4 drive_input4(F32x4 x, float drive) {
@@ -231,16 +252,8 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
       const float k = kk[i];
       const Svf4 o = svf4(in, a1[i], a2[i], a3[i], st[0], st[1]);
       F32x4 wet;
-      if constexpr (K == lp12) {
-        wet = o.low;
-      } else if constexpr (K == hp12) {
-        wet = in - k * o.band - o.low;
-      } else if constexpr (K == bp) {
-        wet = k * o.band;
-      } else if constexpr (K == notch) {
-        wet = in - k * o.band;
-      } else if constexpr (K == peak) {
-        wet = 2.0f * o.low - in + k * o.band;
+      if constexpr (!kTwo) {
+        wet = one_section_wet<K>(in, o.low, o.band, k);
       } else if constexpr (K == lp24) {
         wet = svf4(o.low, c1[i], c2[i], c3[i], st[2], st[3]).low;
       } else {
@@ -258,6 +271,106 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
     c[0].sections[j] = st[j][0];
     c[1].sections[j] = st[j][1];
   }
+}
+
+// Up to eight filters of one state-variable type side by side: lane 2f + c of the group is
+// channel c of filter f, with that filter's glides, so a lane does what run_svf_block does for
+// its channel, step for step, while the sixteen recursions overlap. The lanes are two vectors of
+// eight; lanes past the filters run on zeros and are dropped.
+constexpr std::size_t kGroupFilters = 8;
+constexpr std::size_t kLanes = 8;
+constexpr std::size_t kHalves = 2 * kGroupFilters / kLanes;
+using F32x8 = float __attribute__((vector_size(kLanes * sizeof(float))));
+using I32x8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
+
+using Svf8 = SvfLanes<F32x8>;
+[[gnu::always_inline]] inline Svf8 svf8(F32x8 in, F32x8 d1, F32x8 d2, F32x8 d3, F32x8& s0, F32x8& s1) {
+  return svf_doubled(in, d1, d2, d3, s0, s1);
+}
+
+// The glides of the group's lanes, its memories and its samples, lane by lane.
+struct SvfGroup {
+  F32x8 g0[kHalves], gs[kHalves], k0[kHalves], ks[kHalves], mix0[kHalves], mixs[kHalves], drive0[kHalves],
+      drives[kHalves];
+  I32x8 driven[kHalves];  // -1 in the lanes of a driven filter
+  F32x8 st[4][kHalves];
+  F32x8 x[kOrvoFilterMaxGroupBlock][kHalves];
+  std::size_t n;
+
+  float& lane(F32x8 (&v)[kHalves], std::size_t l) { return v[l / kLanes][l % kLanes]; }
+};
+
+template <OrvoFilterKind K, bool kDriven>
+[[gnu::always_inline]] inline void run_svf_group(SvfGroup& q) {
+  using enum OrvoFilterKind;
+  constexpr bool kTwo = K == lp24 || K == hp24;
+  const auto m = static_cast<std::int32_t>(q.n);
+  F32x8 st[4][kHalves];
+  for (std::size_t j = 0; j < 4; ++j)
+    for (std::size_t h = 0; h < kHalves; ++h) st[j][h] = q.st[j][h];
+  for (std::int32_t i = 0; i < m; ++i) {
+    const float t = static_cast<float>(i + 1);
+    for (std::size_t h = 0; h < kHalves; ++h) {
+      const F32x8 g = q.g0[h] + t * q.gs[h];
+      const F32x8 k = q.k0[h] + t * q.ks[h];
+      const F32x8 mix = q.mix0[h] + t * q.mixs[h];
+      const F32x8 a = 1.0f / (1.0f + g * (g + k));
+      const F32x8 a1 = 2.0f * a, a2 = 2.0f * (g * a), a3 = 2.0f * (g * (g * a));
+      const F32x8 dry = q.x[i][h];
+      F32x8 in = dry;
+      if constexpr (kDriven) {
+        const F32x8 drive = q.drive0[h] + t * q.drives[h];
+        const F32x8 lo = F32x8{} - 3.0f, hi = F32x8{} + 3.0f;
+        const F32x8 da = 1.0f + 7.0f * drive;
+        F32x8 u = da * dry;
+        u = u < lo ? lo : u;
+        u = hi < u ? hi : u;
+        F32x8 root;
+        for (std::size_t j = 0; j < kLanes; ++j) root[j] = std::sqrt(da[j]);
+        const F32x8 shaped = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f) / root;
+        in = q.driven[h] ? shaped : dry;
+      }
+      const Svf8 o = svf8(in, a1, a2, a3, st[0][h], st[1][h]);
+      F32x8 wet;
+      if constexpr (!kTwo) {
+        wet = one_section_wet<K>(in, o.low, o.band, k);
+      } else {
+        const F32x8 c = 1.0f / (1.0f + g * (g + kSqrt2));
+        const F32x8 c1 = 2.0f * c, c2 = 2.0f * (g * c), c3 = 2.0f * (g * (g * c));
+        if constexpr (K == lp24) {
+          wet = svf8(o.low, c1, c2, c3, st[2][h], st[3][h]).low;
+        } else {
+          const F32x8 first_high = in - k * o.band - o.low;
+          const Svf8 o2 = svf8(first_high, c1, c2, c3, st[2][h], st[3][h]);
+          wet = first_high - kSqrt2 * o2.band - o2.low;
+        }
+      }
+      q.x[i][h] = dry + mix * (wet - dry);
+    }
+  }
+  for (std::size_t j = 0; j < 4; ++j)
+    for (std::size_t h = 0; h < kHalves; ++h) q.st[j][h] = st[j][h];
+}
+
+template <bool kDriven>
+[[gnu::always_inline]] inline void run_svf_group_kind(OrvoFilterKind kind, SvfGroup& q) {
+  using enum OrvoFilterKind;
+  switch (kind) {
+    case lp12: return run_svf_group<lp12, kDriven>(q);
+    case lp24: return run_svf_group<lp24, kDriven>(q);
+    case hp12: return run_svf_group<hp12, kDriven>(q);
+    case hp24: return run_svf_group<hp24, kDriven>(q);
+    case bp: return run_svf_group<bp, kDriven>(q);
+    case notch: return run_svf_group<notch, kDriven>(q);
+    default: return run_svf_group<peak, kDriven>(q);
+  }
+}
+
+HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
+  if (driven)
+    run_svf_group_kind<true>(kind, q);
+  else
+    run_svf_group_kind<false>(kind, q);
 }
 
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
@@ -299,6 +412,10 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   // cover the samples they share.
   const std::size_t n = std::min(left.size(), right.size());
   if (n == 0) return;
+  run_block(begin_block(s, n), left.data(), right.data());
+}
+
+OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t n) {
   // Type numbers past the list act as its last type, as every other option list of the synth does.
   const auto kind = static_cast<OrvoFilterKind>(std::min(s.kind, kOrvoFilterKinds - 1));
 
@@ -337,7 +454,6 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   const float nf = static_cast<float>(n);
   const Glide step{(target.g - start.g) / nf, (target.k - start.k) / nf, (target.drive - start.drive) / nf,
                    (target.mix - start.mix) / nf};
-  const bool driven = start.drive > 0.0f || target.drive > 0.0f;
 
   float formant_g[3] = {};
   if (kind == OrvoFilterKind::formant) {
@@ -360,17 +476,88 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   plan.damping = 0.9f * morph;
   plan.n = n;
   plan.comb_len = comb_len_;
+  plan.kind = static_cast<std::uint64_t>(kind);
+  plan.driven = start.drive > 0.0f || target.drive > 0.0f;
+  return plan;
+}
 
+void OrvoFilter::run_block(const OrvoFilterBlock& plan, float* left, float* right) {
   static constexpr auto kPlain = runners<false>(std::make_index_sequence<kOrvoFilterKinds>{});
   static constexpr auto kDriven = runners<true>(std::make_index_sequence<kOrvoFilterKinds>{});
-  const Runner run = (driven ? kDriven : kPlain)[static_cast<std::size_t>(kind)];
+  const Runner run = (plan.driven ? kDriven : kPlain)[plan.kind];
   Channel channels[2];
   for (std::size_t ch = 0; ch < 2; ++ch)
-    channels[ch] = Channel{ch == 0 ? left.data() : right.data(), sections_[ch], ladder_[ch],
+    channels[ch] = Channel{ch == 0 ? left : right, sections_[ch], ladder_[ch],
                            comb_.data() + ch * comb_len_, comb_write_, damp_[ch]};
   run(plan, channels);
   for (std::size_t ch = 0; ch < 2; ++ch) damp_[ch] = channels[ch].z;
   comb_write_ = channels[1].w;
+}
+
+void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<const OrvoFilterSettings> settings,
+                               std::span<float* const> left, std::span<float* const> right, std::size_t n) {
+  n = std::min(n, kOrvoFilterMaxGroupBlock);
+  if (n == 0) return;
+  SvfGroup q;
+  OrvoFilter* members[kGroupFilters];
+  std::size_t index[kGroupFilters];
+  std::size_t count = 0;
+  auto kind = OrvoFilterKind::lp12;
+  bool driven = false;
+  // Runs the gathered filters side by side and hands their memories and samples back.
+  const auto flush = [&] {
+    if (count == 0) return;
+    q.n = n;
+    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane)
+      for (std::size_t i = 0; i < n; ++i) q.lane(q.x[i], lane) = 0.0f;
+    run_svf_group_any(kind, driven, q);
+    for (std::size_t f = 0; f < count; ++f) {
+      for (std::size_t c = 0; c < 2; ++c) {
+        const std::size_t lane = 2 * f + c;
+        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], lane);
+        float* out = c == 0 ? left[index[f]] : right[index[f]];
+        for (std::size_t i = 0; i < n; ++i) out[i] = q.lane(q.x[i], lane);
+      }
+    }
+    count = 0;
+  };
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    OrvoFilter& filter = *filters[i];
+    const OrvoFilterBlock b = filter.begin_block(settings[i], n);
+    const auto k = static_cast<OrvoFilterKind>(b.kind);
+    if (!is_svf(k)) {
+      filter.run_block(b, left[i], right[i]);
+      continue;
+    }
+    if (count > 0 && (k != kind || count == kGroupFilters)) flush();
+    if (count == 0) {
+      kind = k;
+      driven = false;
+      for (F32x8* v : {q.g0, q.gs, q.k0, q.ks, q.mix0, q.mixs, q.drive0, q.drives, q.st[0], q.st[1], q.st[2], q.st[3]})
+        std::fill(v, v + kHalves, F32x8{});
+      std::fill(q.driven, q.driven + kHalves, I32x8{});
+    }
+    driven = driven || b.driven;
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::size_t lane = 2 * count + c;
+      q.lane(q.g0, lane) = b.start.g;
+      q.lane(q.gs, lane) = b.step.g;
+      q.lane(q.k0, lane) = b.start.k;
+      q.lane(q.ks, lane) = b.step.k;
+      q.lane(q.mix0, lane) = b.start.mix;
+      q.lane(q.mixs, lane) = b.step.mix;
+      q.lane(q.drive0, lane) = b.start.drive;
+      q.lane(q.drives, lane) = b.step.drive;
+      q.driven[lane / kLanes][lane % kLanes] = b.driven ? -1 : 0;
+      for (std::size_t j = 0; j < 4; ++j) q.lane(q.st[j], lane) = filter.sections_[c][j];
+      const float* in = c == 0 ? left[i] : right[i];
+      for (std::size_t at = 0; at < n; ++at) q.lane(q.x[at], lane) = in[at];
+    }
+    members[count] = &filter;
+    index[count] = i;
+    ++count;
+  }
+  flush();
 }
 
 }  // namespace hm

@@ -14,6 +14,8 @@ enum class OrvoFilterKind : std::uint64_t {
   lp12 = 0, lp24, hp12, hp24, bp, notch, peak, ladder, comb, formant
 };
 inline constexpr std::uint64_t kOrvoFilterKinds = 10;
+// The longest block process_group takes.
+inline constexpr std::size_t kOrvoFilterMaxGroupBlock = 64;
 
 struct OrvoFilterSettings {
   std::uint64_t kind = 0;   // OrvoFilterKind; values above 9 filter as formant
@@ -27,6 +29,16 @@ struct OrvoFilterSettings {
 // The four values that glide across a block: coefficient g, damping or feedback k, drive, mix.
 struct OrvoFilterGlide {
   float g, k, drive, mix;
+};
+
+// What one block of a filter runs on: its glides, the formant and comb values and the type.
+struct OrvoFilterBlock {
+  OrvoFilterGlide start, step;
+  float formant_g[3];
+  float d0, d_step, damping;
+  std::size_t n, comb_len;
+  std::uint64_t kind;  // OrvoFilterKind, within the list
+  bool driven;
 };
 
 class OrvoFilter {
@@ -44,11 +56,22 @@ class OrvoFilter {
   // included.
   void process(const OrvoFilterSettings& s, std::span<float> left, std::span<float> right);
 
+  // [audio-thread, no alloc] process for each filter i on its pair left[i], right[i] (distinct
+  // buffers of n samples, n at most 64), with the same output and state as calling them one by
+  // one; filters of one state-variable type run side by side, so their recursions overlap.
+  static void process_group(std::span<OrvoFilter* const> filters, std::span<const OrvoFilterSettings> settings,
+                            std::span<float* const> left, std::span<float* const> right, std::size_t n);
+
   // Samples of comb memory per channel.
   std::size_t comb_length() const { return comb_len_; }
   float sample_rate() const { return rate_; }
 
  private:
+  // The block set-up of process for n (at least 1) samples: glides, laws and the type.
+  OrvoFilterBlock begin_block(const OrvoFilterSettings& s, std::size_t n);
+  // Runs a set-up block over both channels on its own.
+  void run_block(const OrvoFilterBlock& b, float* left, float* right);
+
   std::vector<float> comb_;  // channel 0 in [0, L), channel 1 in [L, 2L)
   std::size_t comb_len_ = 0;
   std::size_t comb_write_ = 0;

@@ -254,10 +254,14 @@ void OrvoSynthT<Voice>::control_block(std::span<float> left, std::span<float> ri
     step_shared_lfos(ctx_, lfos_, live_, LfoClock{block_ms, song_position + from, ctx.playing, ctx.tempo_map});
 
     bool rendered = false;
-    for (Voice& v : voices_) {
-      if (v.state == OrvoVoiceState::free) continue;
-      v.render(ctx_, l, r);
-      rendered = true;
+    if constexpr (requires { Voice::render_voices(std::span<Voice>(voices_), ctx_, l, r); }) {
+      rendered = Voice::render_voices(voices_, ctx_, l, r);
+    } else {
+      for (Voice& v : voices_) {
+        if (v.state == OrvoVoiceState::free) continue;
+        v.render(ctx_, l, r);
+        rendered = true;
+      }
     }
 
     const float peak = nan_max(nan_max_of(l.data(), k, 0.0f), -nan_min_of(l.data(), k, 0.0f));

@@ -115,9 +115,7 @@ void OrvoVoice::set_free() {
   output_gain = 0.0f;
 }
 
-void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::span<float> right) {
-  const std::size_t n = std::min({left.size(), right.size(), kOrvoMaxBlock});
-  if (n == 0 || state == OrvoVoiceState::free) return;
+void OrvoVoice::render_sources(const OrvoVoiceContext& ctx, std::size_t n) {
   const float rate = ctx.sample_rate;
   const float t = static_cast<float>(n) * 1000.0f / rate;
   const bool first = first_block != 0;
@@ -172,7 +170,6 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
     }
   }
 
-  OrvoMixBuses buses;
   buses.clear(n);
   for (std::size_t o = 0; o < 3; ++o) {
     const std::size_t r = row::osc(o);
@@ -223,28 +220,91 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
     s.route = raw_index(ctx, row::noise_route);
     orvo_noise_render(noise, s, rate, first, n, buses);
   }
+}
 
-  // Filters and routing into the bus-1 lanes, which then hold the voice's output.
+namespace {
+
+bool filter_on(const OrvoVoiceContext& ctx, std::size_t n) {
+  return ctx.values[row::filter(n) + row::filter_off::on] > 0.5f;
+}
+bool serial_routing(const OrvoVoiceContext& ctx) { return ctx.values[row::routing] < 0.5f; }
+
+}  // namespace
+
+// Filters and routing into the bus-1 lanes, which then hold the voice's output.
+void OrvoVoice::filter_buses(const OrvoVoiceContext& ctx, std::size_t n) {
   auto lanes = [&](std::size_t bus, std::size_t c) { return std::span<float>(buses.lane[bus][c], n); };
-  if (ctx.values[row::filter(0) + row::filter_off::on] > 0.5f)
-    filter1.process(filter_settings(ctx, 0), lanes(0, 0), lanes(0, 1));
-  const bool filter2_on = ctx.values[row::filter(1) + row::filter_off::on] > 0.5f;
+  if (filter_on(ctx, 0)) filter1.process(filter_settings(ctx, 0), lanes(0, 0), lanes(0, 1));
+  if (serial_routing(ctx)) add_filter1_output(n);
+  if (filter_on(ctx, 1)) filter2.process(filter_settings(ctx, 1), lanes(1, 0), lanes(1, 1));
+}
+
+// Serial: filter 1 feeds filter 2; below the middle, filter 1's own output is mixed back in.
+void OrvoVoice::add_filter1_output(std::size_t n) {
+  for (std::size_t c = 0; c < 2; ++c)
+    for (std::size_t k = 0; k < n; ++k) buses.lane[1][c][k] += buses.lane[0][c][k];
+}
+
+void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::span<float> right) {
+  const std::size_t n = std::min({left.size(), right.size(), kOrvoMaxBlock});
+  if (n == 0 || state == OrvoVoiceState::free) return;
+  render_sources(ctx, n);
+  filter_buses(ctx, n);
+  finish(ctx, n, left.data(), right.data());
+}
+
+bool OrvoVoice::render_voices(std::span<OrvoVoice> voices, const OrvoVoiceContext& ctx, std::span<float> left,
+                              std::span<float> right) {
+  const std::size_t n = std::min({left.size(), right.size(), kOrvoMaxBlock});
+  std::array<OrvoVoice*, kOrvoVoiceCount> live;
+  std::size_t count = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    OrvoVoice& v = voices[i];
+    if (v.state == OrvoVoiceState::free) continue;
+    any = true;
+    if (n == 0) continue;
+    // A pool larger than the batch renders its further voices one by one.
+    if (count == live.size()) {
+      v.render(ctx, left, right);
+      continue;
+    }
+    v.render_sources(ctx, n);
+    live[count++] = &v;
+  }
+  if (count == 0) return any;
+  // Each filter of all the voices in one batch, their recursions side by side.
+  const auto filter_all = [&](std::size_t which) {
+    std::array<OrvoFilter*, kOrvoVoiceCount> filters;
+    std::array<OrvoFilterSettings, kOrvoVoiceCount> settings;
+    std::array<float*, kOrvoVoiceCount> l, r;
+    for (std::size_t i = 0; i < count; ++i) {
+      OrvoVoice& v = *live[i];
+      filters[i] = which == 0 ? &v.filter1 : &v.filter2;
+      settings[i] = v.filter_settings(ctx, which);
+      l[i] = v.buses.lane[which][0];
+      r[i] = v.buses.lane[which][1];
+    }
+    OrvoFilter::process_group(std::span(filters).first(count), std::span(settings).first(count),
+                              std::span(l).first(count), std::span(r).first(count), n);
+  };
+  if (filter_on(ctx, 0)) filter_all(0);
+  if (serial_routing(ctx))
+    for (std::size_t i = 0; i < count; ++i) live[i]->add_filter1_output(n);
+  if (filter_on(ctx, 1)) filter_all(1);
+  for (std::size_t i = 0; i < count; ++i) live[i]->finish(ctx, n, left.data(), right.data());
+  return true;
+}
+
+void OrvoVoice::finish(const OrvoVoiceContext& ctx, std::size_t n, float* left, float* right) {
+  const float t = static_cast<float>(n) * 1000.0f / ctx.sample_rate;
+  const bool filter2_on = filter_on(ctx, 1);
   const float b = resolve(ctx, row::filter_balance);
   float w1, w2;
-  if (ctx.values[row::routing] < 0.5f) {
-    // Serial: filter 1 feeds filter 2; below the middle, filter 1's own output is mixed back in.
-    for (std::size_t c = 0; c < 2; ++c)
-      for (std::size_t k = 0; k < n; ++k) buses.lane[1][c][k] += buses.lane[0][c][k];
-    if (filter2_on) {
-      filter2.process(filter_settings(ctx, 1), lanes(1, 0), lanes(1, 1));
-      w1 = std::max(1.0f - 2.0f * b, 0.0f);
-      w2 = std::min(2.0f * b, 1.0f);
-    } else {
-      w1 = 0.0f;
-      w2 = 1.0f;
-    }
+  if (serial_routing(ctx)) {
+    w1 = filter2_on ? std::max(1.0f - 2.0f * b, 0.0f) : 0.0f;
+    w2 = filter2_on ? std::min(2.0f * b, 1.0f) : 1.0f;
   } else {
-    if (filter2_on) filter2.process(filter_settings(ctx, 1), lanes(1, 0), lanes(1, 1));
     w1 = std::min(2.0f * (1.0f - b), 1.0f);
     w2 = std::min(2.0f * b, 1.0f);
   }
@@ -257,7 +317,7 @@ void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::
   const float g = vel_factor * envelopes[0].level * fade_gain * 0.4f;
   const float g0 = output_gain;
   const float step = (g - g0) / static_cast<float>(n);
-  float* out[2] = {left.data(), right.data()};
+  float* out[2] = {left, right};
   float gain[kOrvoMaxBlock];
   orvo_ramp(g0, step, n, gain);
   for (std::size_t c = 0; c < 2; ++c) {

@@ -48,6 +48,7 @@ struct OrvoVoice {
   static constexpr float kNoPitch = std::numeric_limits<float>::quiet_NaN();
   std::array<float, 4> freq_pitch{kNoPitch, kNoPitch, kNoPitch, kNoPitch};
   std::array<float, 4> freq_hz{};
+  OrvoMixBuses buses;  // the block's sources, then its filtered output
 
   // [main-thread] the rate of both filters; sizes their memories.
   void prepare(float sample_rate);
@@ -68,6 +69,12 @@ struct OrvoVoice {
   // that long); nothing for a free voice.
   void render(const OrvoVoiceContext& ctx, std::span<float> left, std::span<float> right);
 
+  // [audio-thread, no alloc] render for every voice of the pool that is not free, in pool order,
+  // with the same output; the voices' filters run side by side. Returns whether any voice was
+  // not free.
+  static bool render_voices(std::span<OrvoVoice> voices, const OrvoVoiceContext& ctx, std::span<float> left,
+                            std::span<float> right);
+
   // [audio-thread, no alloc] silent and available at once.
   void set_free();
 
@@ -85,6 +92,12 @@ struct OrvoVoice {
   void other_sources(const OrvoVoiceContext& ctx);
   void modulation_pass(const OrvoVoiceContext& ctx);
   void restart_lfo(const OrvoVoiceContext& ctx, std::size_t n, std::uint32_t x);
+  // The three stages of a block of n (1..64) samples: modulation and sources into the buses,
+  // the filters and their routing, the amplitude stage adding into left and right.
+  void render_sources(const OrvoVoiceContext& ctx, std::size_t n);
+  void filter_buses(const OrvoVoiceContext& ctx, std::size_t n);
+  void add_filter1_output(std::size_t n);
+  void finish(const OrvoVoiceContext& ctx, std::size_t n, float* left, float* right);
 };
 
 static_assert(OrvoVoiceShape<OrvoVoice>);

@@ -93,6 +93,36 @@ TEST(CalmyrShaping, SoftClipAndTheOutputKnee) {
   for (auto [x, y] : knee) EXPECT_NEAR(output_knee(x), y, 1e-4f) << x;
 }
 
+TEST(CalmyrShaping, TheLanesSaturateAsOneValueAtATime) {
+  const float xs[] = {0.0f, -0.0f, 0.3f, 2.9f, 3.5f, 4.97f, 4.98f, -4.99f, -3.2f, 1e30f,
+                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  for (float x : xs) {
+    const Lanes lanes = soft_clip(Lanes{x, -x, x * 0.5f, x * 2.0f});
+    const float one[] = {soft_clip(x), soft_clip(-x), soft_clip(x * 0.5f), soft_clip(x * 2.0f)};
+    for (int l = 0; l < 4; ++l) {
+      const float lane = lanes[l];
+      EXPECT_EQ(std::memcmp(&lane, &one[l], sizeof(float)), 0) << x << " lane " << l;
+    }
+  }
+}
+
+// Decimating a run of pairs at once gives the outputs of one call per pair, bit for bit, across
+// its chunks and with the ring carried between runs of any length.
+TEST(CalmyrDecimator, ARunOfPairsMatchesOneCallPerPair) {
+  HalfbandDecimator single, block;
+  std::uint32_t noise = 99;
+  std::vector<float> in(2 * 700), expected(700), got(700);
+  for (float& x : in) x = xorshift_value(noise);
+  for (std::size_t p = 0; p < 700; ++p) expected[p] = single.process(in[2 * p], in[2 * p + 1]);
+  std::size_t at = 0;
+  for (std::size_t run : {1, 7, 8, 9, 300, 2, 129, 244}) {
+    block.process_block(in.data() + 2 * at, run, got.data() + at);
+    at += run;
+  }
+  ASSERT_EQ(at, 700u);
+  for (std::size_t p = 0; p < 700; ++p) ASSERT_EQ(got[p], expected[p]) << p;
+}
+
 TEST_F(Calmyr, StoresValuesClampedRoundedAndDefaultedWhenNotFinite) {
   EXPECT_TRUE(synth.set_param(195, 3.0));
   EXPECT_TRUE(synth.set_param(r::slope, 1.6));

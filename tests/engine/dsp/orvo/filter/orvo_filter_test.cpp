@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -234,6 +235,55 @@ TEST(OrvoFilter, TypesPastTheListActAsFormant) {
   auto beyond = formant;
   beyond.kind = 12;
   EXPECT_EQ(run(a, beyond, noise(512)), run(b, formant, noise(512)));
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A batch of filters run side by side gives every filter the output and the memories it gets
+// on its own: ten filters (more than one batch) of every type, some driven, some mixed, with a
+// short block, over three blocks whose cutoffs move so the glides run.
+TEST(OrvoFilter, AGroupFiltersEachMemberAsItsOwnProcessDoes) {
+  constexpr std::size_t kFilters = 14;
+  std::vector<OrvoFilter> alone(kFilters, prepared()), grouped(kFilters, prepared());
+  std::vector<OrvoFilter*> members;
+  for (OrvoFilter& f : grouped) members.push_back(&f);
+  std::uint32_t seed = 7;
+  const auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+  };
+  for (const std::size_t n : {kBlock, std::size_t{37}, kBlock}) {
+    std::vector<OrvoFilterSettings> s(kFilters);
+    std::vector<std::vector<float>> expect(2 * kFilters), got(2 * kFilters);
+    std::vector<float*> left, right;
+    for (std::size_t i = 0; i < kFilters; ++i) {
+      // Two runs of one type, so neighbours share a batch; then every other type in turn and
+      // two numbers past the list.
+      const auto kind = static_cast<OrvoFilterKind>(i < 4 ? i / 2 : i - 2);
+      s[i] = settings(kind, 300.0f + 400.0f * static_cast<float>(i) + 50.0f * static_cast<float>(n),
+                      0.1f * static_cast<float>(i % 5));
+      s[i].drive = i % 3 == 0 ? 0.6f : 0.0f;
+      s[i].mix = i % 4 == 1 ? 0.7f : 1.0f;
+      s[i].morph = 0.3f;
+      for (std::size_t c = 0; c < 2; ++c) {
+        expect[2 * i + c].resize(n);
+        for (float& v : expect[2 * i + c]) v = 2.0f * noise();
+        got[2 * i + c] = expect[2 * i + c];
+      }
+      alone[i].process(s[i], expect[2 * i], expect[2 * i + 1]);
+      left.push_back(got[2 * i].data());
+      right.push_back(got[2 * i + 1].data());
+    }
+    OrvoFilter::process_group(members, s, left, right, n);
+    for (std::size_t i = 0; i < 2 * kFilters; ++i)
+      for (std::size_t k = 0; k < n; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i][k]), std::bit_cast<std::uint32_t>(expect[i][k]))
+            << "filter " << i / 2 << " channel " << i % 2 << " sample " << k << " block of " << n;
+  }
 }
 
 }  // namespace
