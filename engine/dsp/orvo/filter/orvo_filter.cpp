@@ -5,8 +5,8 @@
 #include <utility>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
@@ -281,7 +281,7 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
 constexpr std::size_t kGroupFilters = 8;
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kHalves = 2 * kGroupFilters / kLanes;
-using F32x8 = float __attribute__((vector_size(kLanes * sizeof(float))));
+using F32x8 = Lanes8;
 using I32x8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
 
 using Svf8 = SvfLanes<F32x8>;
@@ -368,25 +368,6 @@ template <bool kDriven>
   }
 }
 
-// Eight rows of eight become eight columns: r[c][j] takes the value of r[j][c].
-[[gnu::always_inline]] inline void transpose8(F32x8 (&r)[kLanes]) {
-  F32x8 t[kLanes], u[kLanes];
-  for (std::size_t j = 0; j < kLanes; j += 2) {
-    t[j] = __builtin_shufflevector(r[j], r[j + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-    t[j + 1] = __builtin_shufflevector(r[j], r[j + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-  }
-  for (std::size_t j = 0; j < kLanes; j += 4) {
-    u[j] = __builtin_shufflevector(t[j], t[j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-    u[j + 1] = __builtin_shufflevector(t[j], t[j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-    u[j + 2] = __builtin_shufflevector(t[j + 1], t[j + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-    u[j + 3] = __builtin_shufflevector(t[j + 1], t[j + 3], 2, 3, 10, 11, 6, 7, 14, 15);
-  }
-  for (std::size_t c = 0; c < 4; ++c) {
-    r[c] = __builtin_shufflevector(u[c], u[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-    r[c + 4] = __builtin_shufflevector(u[c], u[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-  }
-}
-
 // Moves the lanes' samples between their buffers and the group, eight samples of eight lanes
 // at a time; kIn reads them in, otherwise they are written back.
 template <bool kIn>
@@ -398,7 +379,7 @@ template <bool kIn>
       F32x8 r[kLanes];
       for (std::size_t j = 0; j < kLanes; ++j) {
         if constexpr (kIn)
-          std::memcpy(&r[j], io[j] + i, sizeof(F32x8));
+          load_lanes(r[j], io[j] + i);
         else
           r[j] = q.x[i + j][h];
       }
@@ -407,7 +388,7 @@ template <bool kIn>
         if constexpr (kIn)
           q.x[i + j][h] = r[j];
         else
-          std::memcpy(io[j] + i, &r[j], sizeof(F32x8));
+          store_lanes(io[j] + i, r[j]);
       }
     }
     for (; i < q.n; ++i)
