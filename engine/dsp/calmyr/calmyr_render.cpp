@@ -393,6 +393,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       // carry), and the amplifier side by side again.
       Lanes phases[3], fixes[3], sub_phases, noise, filter_levels, amp_levels;
       const float incs[3] = {inc1, inc2, inc3};
+#pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
         bool wrapped1 = false;
         for (std::size_t o = 0; o < 3; ++o) {
@@ -456,6 +457,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       const Lanes driven = soft_clip(mixed * g_d);
 
       Lanes taps;
+#pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
         const float x =
             feedback_loop ? soft_clip((mixed[t] + soft_clip(1.6f * feedback_sample_) * fb_gain) * g_d) : driven[t];

@@ -70,16 +70,23 @@ inline Lanes wrap01(Lanes x) {
 
 inline Lanes magnitude(Lanes x) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7fffffff); }
 
-// The polynomial step and ramp corrections at a discontinuity of a phase in 0..1.
+inline bool any_lane(LaneMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+// The polynomial step and ramp corrections at a discontinuity of a phase in 0..1. Most ticks
+// lie clear of the discontinuity in every lane, where the correction is 0 without dividing.
 inline Lanes blep(Lanes t, float dt) {
+  const LaneMask before = t < dt, after = t > 1.0f - dt;
+  if (!any_lane(before | after)) return Lanes{};
   const Lanes rise = 1.0f - t / dt;
   const Lanes fall = (t - 1.0f) / dt + 1.0f;
-  return t < dt ? -0.5f * rise * rise : (t > 1.0f - dt ? 0.5f * fall * fall : Lanes{});
+  return before ? -0.5f * rise * rise : (after ? 0.5f * fall * fall : Lanes{});
 }
 inline Lanes blamp(Lanes t, float dt) {
+  const LaneMask before = t < dt, after = t > 1.0f - dt;
+  if (!any_lane(before | after)) return Lanes{};
   const Lanes rise = 1.0f - t / dt;
   const Lanes fall = (t - 1.0f) / dt + 1.0f;
-  return t < dt ? rise * rise * rise / 6.0f : (t > 1.0f - dt ? fall * fall * fall / 6.0f : Lanes{});
+  return before ? rise * rise * rise / 6.0f : (after ? fall * fall * fall / 6.0f : Lanes{});
 }
 
 // [audio-thread, no alloc] the band-limited values at the phases `a` of four ticks with increment

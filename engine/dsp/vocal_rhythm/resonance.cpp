@@ -77,7 +77,7 @@ void SothrenDevice::prepare(float sample_rate, std::size_t) {
   spectrum_.assign(n, Complex{});
   mirror_.assign(b, Complex{});
   for (auto* row : {&average_db_, &envelope_db_, &target_db_, &spread_db_}) row->assign(b, 0.0f);
-  prefix_.assign(b + 1, 0.0f);
+  prefix_.assign(b + 1 + kPrefixSlack, 0.0f);
   // Every dip the spreading may use, both sides of its centre: width c spans c^2 - 1 .. c^2 + 2c - 1.
   dips_.assign(kMaxCutWidth * (kMaxCutWidth + 2), 0.0f);
   for (std::size_t c = 1; c <= kMaxCutWidth; ++c) {

@@ -80,6 +80,14 @@ class SothrenDevice final : public Device {
   // The smoothed power rows; writable so the detection can be driven with a chosen spectrum.
   std::span<float> power(std::size_t row) { return power_[row]; }
 
+  // The moving average's windows eight bins at a time: neither end moves by more than two bins
+  // from one bin to the next, so each group's ends lie within sixteen prefix entries of its
+  // first, read as two vectors and sorted into place lane by lane.
+  struct WindowGroup {
+    std::int32_t to_first, from_first;
+    std::int32_t to_lane[8], from_lane[8];
+  };
+
  private:
   // The sample loop of process: meters, input into the frame, output a frame late.
   void stream(std::span<float> left, std::span<float> right);
@@ -127,9 +135,11 @@ class SothrenDevice final : public Device {
   // Per bin, the moving average's window as prefix indices and its length.
   std::vector<std::uint32_t> average_from_, average_to_;
   std::vector<float> average_count_;
+  std::vector<WindowGroup> window_groups_;  // empty when some group reaches further
   // The dips of the spreading for every cut width c, 1 - (o / (c + 1))^2 for o from -c to c,
   // centred at c^2 + c - 1.
   static constexpr std::size_t kMaxCutWidth = 160;  // bins either side of a cut, at most
+  static constexpr std::size_t kPrefixSlack = 16;   // entries past the prefix sums that a group may read
   std::vector<float> dips_;
 
   std::vector<float> focus_weight_;

@@ -11,6 +11,10 @@
 #include "engine/util/vector_clones.h"
 #include "engine/util/numerics.h"
 
+#if HM_HAS_VECTOR_CLONES
+#include <immintrin.h>
+#endif
+
 namespace hm {
 namespace {
 
@@ -80,6 +84,21 @@ void SothrenDevice::plan_windows() {
     average_to_[l] = static_cast<std::uint32_t>(z + 1);
     average_count_[l] = static_cast<float>(z + 1 - a);
   }
+  window_groups_.clear();
+  for (std::size_t g = 0; g + 8 <= b; g += 8) {
+    WindowGroup group{static_cast<std::int32_t>(average_to_[g]), static_cast<std::int32_t>(average_from_[g]), {}, {}};
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+      const std::int64_t to = static_cast<std::int64_t>(average_to_[g + lane]) - group.to_first;
+      const std::int64_t from = static_cast<std::int64_t>(average_from_[g + lane]) - group.from_first;
+      if (to < 0 || to >= 16 || from < 0 || from >= 16) {
+        window_groups_.clear();
+        return;
+      }
+      group.to_lane[lane] = static_cast<std::int32_t>(to);
+      group.from_lane[lane] = static_cast<std::int32_t>(from);
+    }
+    window_groups_.push_back(group);
+  }
 }
 
 // Largest level within each bin's window, from the table of power-of-two maxima. Levels are
@@ -130,6 +149,36 @@ HM_VECTOR_CLONES void running_sum(const float* __restrict src, float* __restrict
 
 }  // namespace
 
+#if HM_HAS_VECTOR_CLONES
+namespace {
+
+// Both ends of eight windows from the prefix sums: sixteen entries from the group's first end,
+// each lane taking its own.
+[[gnu::target("avx2")]] inline __m256 window_ends(const float* pre, std::int32_t first, const std::int32_t* lane) {
+  const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane));
+  const __m256 low = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pre + first), at);
+  const __m256 high = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pre + first + 8), at);
+  return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(7))));
+}
+
+// avg = (pre[to] - pre[from]) / count, eight bins a step, as the plain loop does it.
+[[gnu::target("avx2")]] void grouped_window_means(const float* pre, const SothrenDevice::WindowGroup* groups,
+                                                  std::size_t count_groups, const float* count, float* avg) {
+  for (std::size_t g = 0; g < count_groups; ++g) {
+    const SothrenDevice::WindowGroup& w = groups[g];
+    const __m256 sum = _mm256_sub_ps(window_ends(pre, w.to_first, w.to_lane), window_ends(pre, w.from_first, w.from_lane));
+    _mm256_storeu_ps(avg + 8 * g, _mm256_div_ps(sum, _mm256_loadu_ps(count + 8 * g)));
+  }
+}
+
+const bool kCpuHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+#endif
+
 // average_db = box mean of src over ±smooth_width bins, from a running sum kept in 64 bits.
 HM_VECTOR_CLONES void SothrenDevice::moving_average(std::span<const float> src) {
   const std::size_t b = bins();
@@ -138,10 +187,17 @@ HM_VECTOR_CLONES void SothrenDevice::moving_average(std::span<const float> src) 
   const std::uint32_t* __restrict from = average_from_.data();
   const std::uint32_t* __restrict to = average_to_.data();
   const float* __restrict count = average_count_.data();
-  // Gather the window sums first, so the divisions run as one vectorised loop.
   float* __restrict avg = average_db_.data();
-  for (std::size_t l = 0; l < b; ++l) avg[l] = pre[to[l]] - pre[from[l]];
-  for (std::size_t l = 0; l < b; ++l) avg[l] /= count[l];
+  std::size_t l = 0;
+#if HM_HAS_VECTOR_CLONES
+  if (kCpuHasAvx2 && !window_groups_.empty()) {
+    grouped_window_means(pre, window_groups_.data(), window_groups_.size(), count, avg);
+    l = 8 * window_groups_.size();
+  }
+#endif
+  // Gather the window sums first, so the divisions run as one vectorised loop.
+  for (std::size_t k = l; k < b; ++k) avg[k] = pre[to[k]] - pre[from[k]];
+  for (std::size_t k = l; k < b; ++k) avg[k] /= count[k];
 }
 
 // Each cut becomes a parabolic dip `cut_width` bins either side, read from the table of dips;

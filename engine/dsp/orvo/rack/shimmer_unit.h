@@ -35,6 +35,18 @@ class ShimmerUnit final : public FxUnit {
   float shifter_step() const { return shifter_step_; }
 
  private:
+  static constexpr std::size_t kStretch = 128;  // samples whose phases are worked out together
+  // What a block's samples share: the settings of process, worked out once per call.
+  struct Block {
+    const std::array<float, 8>& length;
+    const std::array<float, 8>& keep;
+    float damp, feedback, scale, longest, window, freeze_step;
+  };
+  // [audio-thread, no alloc] m samples of a stretch, stage after stage (process checks that none
+  // reads what the stretch writes).
+  void run_block(const Block& b, const float* fade, const float* mod_sin, const float* mod_cos, const float* heads,
+                 std::array<float, 8>& damped, float* left, float* right, std::size_t m, float mix);
+
   std::array<std::vector<float>, 8> lines_;
   std::array<std::vector<float>, 4> diffusers_;
   std::array<std::size_t, 4> diffuser_at_{};
