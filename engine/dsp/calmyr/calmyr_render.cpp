@@ -391,7 +391,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       // The four ticks' phases, noise and envelope levels one after another, as each follows from
       // the last; then their waveforms and mix side by side, the filter tick by tick (its states
       // carry), and the amplifier side by side again.
-      Lanes phases[3], fixes[3], sub_phases, noise, filter_levels, amp_levels;
+      Lanes phases[3]{}, fixes[3]{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
       const float incs[3] = {inc1, inc2, inc3};
 #pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
@@ -441,7 +441,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, fixes[0]);
       const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, fixes[1]);
       const Lanes o3 = blep_wave_lanes(phases[2], inc3, mix3, fixes[2]);
-      Lanes sub;
+      Lanes sub{};
       if (sub_sine) {
         for (int t = 0; t < 4; ++t) sub[t] = std::sin(kTwoPi * sub_phases[t]);
       } else {
@@ -456,7 +456,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       const bool feedback_loop = fb_gain != 0.0f;
       const Lanes driven = soft_clip(mixed * g_d);
 
-      Lanes taps;
+      Lanes taps{};
 #pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
         const float x =

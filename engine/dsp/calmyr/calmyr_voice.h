@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace hm {
 
@@ -59,7 +62,7 @@ inline Lanes soft_clip(Lanes x) {
   Lanes y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
   y = y < -1.0f ? splat(-1.0f) : (y > 1.0f ? splat(1.0f) : y);
   const Lanes flat = x > 0.0f ? splat(1.0f) : splat(-1.0f);
-  return (x > 4.97f) | (x < -4.97f) ? flat : y;
+  return ((x > 4.97f) | (x < -4.97f)) ? flat : y;
 }
 
 // x - floor(x) in every lane, for values below 2^31 in size (phases and their half-turns) and NaN.
@@ -70,7 +73,13 @@ inline Lanes wrap01(Lanes x) {
 
 inline Lanes magnitude(Lanes x) { return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & 0x7fffffff); }
 
-inline bool any_lane(LaneMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+inline bool any_lane(LaneMask m) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
 
 // The polynomial step and ramp corrections at a discontinuity of a phase in 0..1. Most ticks
 // lie clear of the discontinuity in every lane, where the correction is 0 without dividing.

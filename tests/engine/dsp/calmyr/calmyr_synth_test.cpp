@@ -99,7 +99,10 @@ TEST(CalmyrShaping, TheLanesSaturateAsOneValueAtATime) {
   for (float x : xs) {
     const Lanes lanes = soft_clip(Lanes{x, -x, x * 0.5f, x * 2.0f});
     const float one[] = {soft_clip(x), soft_clip(-x), soft_clip(x * 0.5f), soft_clip(x * 2.0f)};
-    for (int l = 0; l < 4; ++l) EXPECT_EQ(std::memcmp(&lanes[l], &one[l], sizeof(float)), 0) << x << " lane " << l;
+    for (int l = 0; l < 4; ++l) {
+      const float lane = lanes[l];
+      EXPECT_EQ(std::memcmp(&lane, &one[l], sizeof(float)), 0) << x << " lane " << l;
+    }
   }
 }
 
