@@ -302,7 +302,30 @@ struct SvfGroup {
   float& lane(F32x8 (&v)[kHalves], std::size_t l) { return v[l / kLanes][l % kLanes]; }
 };
 
-template <OrvoFilterKind K, bool kDriven>
+// A sample's section coefficients, doubled (see svf4), from its g and k.
+struct SvfCoefficients {
+  F32x8 k, a1, a2, a3, c1, c2, c3;
+};
+template <bool kTwo>
+[[gnu::always_inline]] inline SvfCoefficients svf_coefficients(F32x8 g, F32x8 k) {
+  SvfCoefficients c;
+  c.k = k;
+  const F32x8 a = 1.0f / (1.0f + g * (g + k));
+  c.a1 = 2.0f * a;
+  c.a2 = 2.0f * (g * a);
+  c.a3 = 2.0f * (g * (g * a));
+  if constexpr (kTwo) {
+    const F32x8 b = 1.0f / (1.0f + g * (g + kSqrt2));
+    c.c1 = 2.0f * b;
+    c.c2 = 2.0f * (g * b);
+    c.c3 = 2.0f * (g * (g * b));
+  }
+  return c;
+}
+
+// kGlides: some lane's g or k moves across the block. Otherwise g0 + t x 0 is g0 and k0 + t x 0
+// is k0 in every lane, so the coefficients of the first sample serve the whole block.
+template <OrvoFilterKind K, bool kDriven, bool kGlides>
 [[gnu::always_inline]] inline void run_svf_group(SvfGroup& q) {
   using enum OrvoFilterKind;
   constexpr bool kTwo = K == lp24 || K == hp24;
@@ -310,14 +333,19 @@ template <OrvoFilterKind K, bool kDriven>
   F32x8 st[4][kHalves];
   for (std::size_t j = 0; j < 4; ++j)
     for (std::size_t h = 0; h < kHalves; ++h) st[j][h] = q.st[j][h];
+  SvfCoefficients held[kHalves];
+  if constexpr (!kGlides)
+    for (std::size_t h = 0; h < kHalves; ++h) held[h] = svf_coefficients<kTwo>(q.g0[h], q.k0[h]);
   for (std::int32_t i = 0; i < m; ++i) {
     const float t = static_cast<float>(i + 1);
     for (std::size_t h = 0; h < kHalves; ++h) {
-      const F32x8 g = q.g0[h] + t * q.gs[h];
-      const F32x8 k = q.k0[h] + t * q.ks[h];
+      SvfCoefficients co;
+      if constexpr (kGlides)
+        co = svf_coefficients<kTwo>(q.g0[h] + t * q.gs[h], q.k0[h] + t * q.ks[h]);
+      else
+        co = held[h];
+      const F32x8 k = co.k, a1 = co.a1, a2 = co.a2, a3 = co.a3;
       const F32x8 mix = q.mix0[h] + t * q.mixs[h];
-      const F32x8 a = 1.0f / (1.0f + g * (g + k));
-      const F32x8 a1 = 2.0f * a, a2 = 2.0f * (g * a), a3 = 2.0f * (g * (g * a));
       const F32x8 dry = q.x[i][h];
       F32x8 in = dry;
       if constexpr (kDriven) {
@@ -337,8 +365,7 @@ template <OrvoFilterKind K, bool kDriven>
       if constexpr (!kTwo) {
         wet = one_section_wet<K>(in, o.low, o.band, k);
       } else {
-        const F32x8 c = 1.0f / (1.0f + g * (g + kSqrt2));
-        const F32x8 c1 = 2.0f * c, c2 = 2.0f * (g * c), c3 = 2.0f * (g * (g * c));
+        const F32x8 c1 = co.c1, c2 = co.c2, c3 = co.c3;
         if constexpr (K == lp24) {
           wet = svf8(o.low, c1, c2, c3, st[2][h], st[3][h]).low;
         } else {
@@ -354,17 +381,17 @@ template <OrvoFilterKind K, bool kDriven>
     for (std::size_t h = 0; h < kHalves; ++h) q.st[j][h] = st[j][h];
 }
 
-template <bool kDriven>
+template <bool kDriven, bool kGlides>
 [[gnu::always_inline]] inline void run_svf_group_kind(OrvoFilterKind kind, SvfGroup& q) {
   using enum OrvoFilterKind;
   switch (kind) {
-    case lp12: return run_svf_group<lp12, kDriven>(q);
-    case lp24: return run_svf_group<lp24, kDriven>(q);
-    case hp12: return run_svf_group<hp12, kDriven>(q);
-    case hp24: return run_svf_group<hp24, kDriven>(q);
-    case bp: return run_svf_group<bp, kDriven>(q);
-    case notch: return run_svf_group<notch, kDriven>(q);
-    default: return run_svf_group<peak, kDriven>(q);
+    case lp12: return run_svf_group<lp12, kDriven, kGlides>(q);
+    case lp24: return run_svf_group<lp24, kDriven, kGlides>(q);
+    case hp12: return run_svf_group<hp12, kDriven, kGlides>(q);
+    case hp24: return run_svf_group<hp24, kDriven, kGlides>(q);
+    case bp: return run_svf_group<bp, kDriven, kGlides>(q);
+    case notch: return run_svf_group<notch, kDriven, kGlides>(q);
+    default: return run_svf_group<peak, kDriven, kGlides>(q);
   }
 }
 
@@ -403,10 +430,17 @@ template <bool kIn>
 
 HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
   move_lanes<true>(q);
-  if (driven)
-    run_svf_group_kind<true>(kind, q);
+  bool glides = false;
+  for (std::size_t h = 0; h < kHalves; ++h)
+    for (std::size_t j = 0; j < kLanes; ++j) glides = glides || !(q.gs[h][j] == 0.0f && q.ks[h][j] == 0.0f);
+  if (driven && glides)
+    run_svf_group_kind<true, true>(kind, q);
+  else if (driven)
+    run_svf_group_kind<true, false>(kind, q);
+  else if (glides)
+    run_svf_group_kind<false, true>(kind, q);
   else
-    run_svf_group_kind<false>(kind, q);
+    run_svf_group_kind<false, false>(kind, q);
   move_lanes<false>(q);
 }
 
