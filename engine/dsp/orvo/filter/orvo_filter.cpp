@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
@@ -280,7 +281,7 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
 constexpr std::size_t kGroupFilters = 8;
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kHalves = 2 * kGroupFilters / kLanes;
-using F32x8 = float __attribute__((vector_size(kLanes * sizeof(float))));
+using F32x8 = Lanes8;
 using I32x8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
 
 using Svf8 = SvfLanes<F32x8>;
@@ -295,6 +296,7 @@ struct SvfGroup {
   I32x8 driven[kHalves];  // -1 in the lanes of a driven filter
   F32x8 st[4][kHalves];
   F32x8 x[kOrvoFilterMaxGroupBlock][kHalves];
+  float* io[kHalves * kLanes];  // each lane's samples, read before the run and written after it
   std::size_t n;
 
   float& lane(F32x8 (&v)[kHalves], std::size_t l) { return v[l / kLanes][l % kLanes]; }
@@ -366,11 +368,46 @@ template <bool kDriven>
   }
 }
 
+// Moves the lanes' samples between their buffers and the group, eight samples of eight lanes
+// at a time; kIn reads them in, otherwise they are written back.
+template <bool kIn>
+[[gnu::always_inline]] inline void move_lanes(SvfGroup& q) {
+  for (std::size_t h = 0; h < kHalves; ++h) {
+    float* const* io = q.io + h * kLanes;
+    std::size_t i = 0;
+    for (; i + kLanes <= q.n; i += kLanes) {
+      F32x8 r[kLanes];
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          load_lanes(r[j], io[j] + i);
+        else
+          r[j] = q.x[i + j][h];
+      }
+      transpose8(r);
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          q.x[i + j][h] = r[j];
+        else
+          store_lanes(io[j] + i, r[j]);
+      }
+    }
+    for (; i < q.n; ++i)
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          q.x[i][h][j] = io[j][i];
+        else
+          io[j][i] = q.x[i][h][j];
+      }
+  }
+}
+
 HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
+  move_lanes<true>(q);
   if (driven)
     run_svf_group_kind<true>(kind, q);
   else
     run_svf_group_kind<false>(kind, q);
+  move_lanes<false>(q);
 }
 
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
@@ -465,14 +502,18 @@ OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t
       formant_g[m] = std::tan(kPi * nan_min(nan_max(hz, 30.0f), 0.45f * rate_) / rate_);
     }
   }
-  const float comb_max = static_cast<float>(comb_len_) - 2.0f;
   BlockPlan plan;
   plan.start = start;
   plan.step = step;
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
-  plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
-  const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
-  plan.d_step = (d1 - plan.d0) / nf;
+  // The comb's delay glide; the other types leave it unread.
+  plan.d0 = plan.d_step = 0.0f;
+  if (kind == OrvoFilterKind::comb) {
+    const float comb_max = static_cast<float>(comb_len_) - 2.0f;
+    plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
+    const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
+    plan.d_step = (d1 - plan.d0) / nf;
+  }
   plan.damping = 0.9f * morph;
   plan.n = n;
   plan.comb_len = comb_len_;
@@ -500,7 +541,6 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   if (n == 0) return;
   SvfGroup q;
   OrvoFilter* members[kGroupFilters];
-  std::size_t index[kGroupFilters];
   std::size_t count = 0;
   auto kind = OrvoFilterKind::lp12;
   bool driven = false;
@@ -508,17 +548,14 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   const auto flush = [&] {
     if (count == 0) return;
     q.n = n;
-    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane)
-      for (std::size_t i = 0; i < n; ++i) q.lane(q.x[i], lane) = 0.0f;
+    // Lanes without a filter run on silence and write into it.
+    float spare[kOrvoFilterMaxGroupBlock];
+    if (count < kGroupFilters) std::fill(spare, spare + n, 0.0f);
+    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane) q.io[lane] = spare;
     run_svf_group_any(kind, driven, q);
-    for (std::size_t f = 0; f < count; ++f) {
-      for (std::size_t c = 0; c < 2; ++c) {
-        const std::size_t lane = 2 * f + c;
-        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], lane);
-        float* out = c == 0 ? left[index[f]] : right[index[f]];
-        for (std::size_t i = 0; i < n; ++i) out[i] = q.lane(q.x[i], lane);
-      }
-    }
+    for (std::size_t f = 0; f < count; ++f)
+      for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], 2 * f + c);
     count = 0;
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -550,11 +587,9 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
       q.lane(q.drives, lane) = b.step.drive;
       q.driven[lane / kLanes][lane % kLanes] = b.driven ? -1 : 0;
       for (std::size_t j = 0; j < 4; ++j) q.lane(q.st[j], lane) = filter.sections_[c][j];
-      const float* in = c == 0 ? left[i] : right[i];
-      for (std::size_t at = 0; at < n; ++at) q.lane(q.x[at], lane) = in[at];
+      q.io[lane] = c == 0 ? left[i] : right[i];
     }
     members[count] = &filter;
-    index[count] = i;
     ++count;
   }
   flush();
