@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -45,7 +47,7 @@ namespace {
 constexpr std::size_t kStretch = 64;
 constexpr std::size_t kCombs = COMB_TUNING.size();
 
-using Lanes = float __attribute__((vector_size(kCombs * sizeof(float))));
+static_assert(kCombs == 8, "the combs of a side fill the eight lanes of one vector");
 
 // n samples of a line from its position on, as one or two runs around its end; f(run start
 // in the line, offset in the stretch, run length). Returns the position after them.
@@ -57,38 +59,69 @@ std::uint64_t each_run(std::size_t size, std::uint64_t index, std::size_t n, F&&
   return index + n >= size ? index + n - size : index + n;
 }
 
+// Rows of eight combs to columns of eight samples and back: a[j][k] and rows[k][j] trade places
+// for the first n samples.
+template <bool kToRows>
+[[gnu::always_inline]] inline void turn(float (&a)[kCombs][kStretch], Lanes8* rows, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + kCombs <= n; k += kCombs) {
+    Lanes8 r[kCombs];
+    for (std::size_t j = 0; j < kCombs; ++j) {
+      if constexpr (kToRows)
+        load_lanes(r[j], a[j] + k);
+      else
+        r[j] = rows[k + j];
+    }
+    transpose8(r);
+    for (std::size_t j = 0; j < kCombs; ++j) {
+      if constexpr (kToRows)
+        rows[k + j] = r[j];
+      else
+        store_lanes(a[j] + k, r[j]);
+    }
+  }
+  for (; k < n; ++k)
+    for (std::size_t j = 0; j < kCombs; ++j) {
+      if constexpr (kToRows)
+        rows[k][j] = a[j][k];
+      else
+        a[j][k] = rows[k][j];
+    }
+}
+
 // One bank over n samples (at most a stretch, at most the shortest line): the eight combs in
 // parallel on the mono feed t, their outputs summed in comb order, then the four allpasses in
 // series; the result goes to x.
-void run_bank(std::span<Comb> combs, std::span<Allpass> allpasses, const float* t, std::size_t n, float feedback,
-              float damp1, float damp2, float* x) {
-  // The combs side by side: lane j of rows[k] is comb j at sample k.
-  Lanes rows[kStretch];
+HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpasses, const float* t, std::size_t n,
+                               float feedback, float damp1, float damp2, float* x) {
+  // Each comb's stretch in a row of its own, then side by side: lane j of rows[k] is comb j at
+  // sample k.
+  float lines[kCombs][kStretch];
+  Lanes8 rows[kStretch];
   std::fill(x, x + n, 0.0f);
-  Lanes store{};
+  Lanes8 store{};
   for (std::size_t j = 0; j < kCombs; ++j) {
     const float* line = combs[j].buffer.data();
     each_run(combs[j].buffer.size(), combs[j].index, n, [&](std::size_t at, std::size_t k0, std::size_t len) {
-      for (std::size_t k = 0; k < len; ++k) {
-        const float a = line[at + k];
-        rows[k0 + k][j] = a;
-        x[k0 + k] += a;
-      }
+      std::copy_n(line + at, len, lines[j] + k0);
     });
+    for (std::size_t k = 0; k < n; ++k) x[k] += lines[j][k];
     store[j] = combs[j].filter_store;
   }
+  turn<true>(lines, rows, n);
   // The damping recursions of the eight combs run in the lanes of one vector; each row becomes
   // what its comb writes back.
   for (std::size_t k = 0; k < n; ++k) {
     store = rows[k] * damp2 + store * damp1;
     rows[k] = store * feedback + t[k];
   }
+  turn<false>(lines, rows, n);
   for (std::size_t j = 0; j < kCombs; ++j) {
     float* line = combs[j].buffer.data();
     combs[j].filter_store = store[j];
     combs[j].index = each_run(combs[j].buffer.size(), combs[j].index, n,
                               [&](std::size_t at, std::size_t k0, std::size_t len) {
-                                for (std::size_t k = 0; k < len; ++k) line[at + k] = rows[k0 + k][j];
+                                std::copy_n(lines[j] + k0, len, line + at);
                               });
   }
   for (Allpass& ap : allpasses) {

@@ -391,7 +391,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       // The four ticks' phases, noise and envelope levels one after another, as each follows from
       // the last; then their waveforms and mix side by side, the filter tick by tick (its states
       // carry), and the amplifier side by side again.
-      Lanes phases[3]{}, fixes[3]{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
+      Lanes phases[3]{}, sync_fixes{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
       const float incs[3] = {inc1, inc2, inc3};
 #pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
@@ -399,8 +399,10 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
         for (std::size_t o = 0; o < 3; ++o) {
           BlepOscillator& osc = osc_[o];
           phases[o][t] = osc.phase;
-          fixes[o][t] = sync_fix(osc);
-          osc.sync_pending = false;
+          if (o == 1) {  // only osc 2 is ever hard-synced
+            sync_fixes[t] = sync_fix(osc);
+            osc.sync_pending = false;
+          }
           osc.phase += incs[o];
           if (osc.phase >= 1.0f) {
             osc.phase -= 1.0f;
@@ -438,9 +440,9 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
         filter_levels[t] = filter_env_.level;
         amp_levels[t] = amp_env_.level;
       }
-      const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, fixes[0]);
-      const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, fixes[1]);
-      const Lanes o3 = blep_wave_lanes(phases[2], inc3, mix3, fixes[2]);
+      const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, Lanes{});
+      const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, sync_fixes);
+      const Lanes o3 = blep_wave_lanes(phases[2], inc3, mix3, Lanes{});
       Lanes sub{};
       if (sub_sine) {
         for (int t = 0; t < 4; ++t) sub[t] = std::sin(kTwoPi * sub_phases[t]);

@@ -39,8 +39,32 @@ namespace {
 // section, not on six in a row.
 using Keep = std::int32_t __attribute__((vector_size(16)));
 
-struct Cascade {
-  StereoLanes b0[3], b1[3], b2[3], a1[3], a2[3], z1[3], z2[3];
+// Three vectors of sections side by side, lanes of type Lanes; Mask is the matching integer vector.
+template <class Lanes, class Mask>
+struct SectionLanes {
+  Lanes b0[3], b1[3], b2[3], a1[3], a2[3], z1[3], z2[3];
+
+  // One step of all the sections; where `keep` is set a lane's section has no sample at this
+  // step and its state stays as it was.
+  template <bool kPartial>
+  [[gnu::always_inline]] void step(const Lanes* x, Lanes* y, const Mask* keep) {
+    for (std::size_t q = 0; q < 3; ++q) {
+      const Lanes out = b0[q] * x[q] + z1[q];
+      const Lanes n1 = b1[q] * x[q] - a1[q] * out + z2[q];
+      const Lanes n2 = b2[q] * x[q] - a2[q] * out;
+      if constexpr (kPartial) {
+        z1[q] = keep[q] ? z1[q] : n1;
+        z2[q] = keep[q] ? z2[q] : n2;
+      } else {
+        z1[q] = n1;
+        z2[q] = n2;
+      }
+      y[q] = out;
+    }
+  }
+};
+
+struct Cascade : SectionLanes<StereoLanes, Keep> {
 
   Cascade(const std::array<Biquad, 6>& left, const std::array<Biquad, 6>& right) {
     for (std::size_t q = 0; q < 3; ++q) {
@@ -61,25 +85,6 @@ struct Cascade {
       left[2 * q].z2 = z2[q][0], right[2 * q].z2 = z2[q][1], left[2 * q + 1].z2 = z2[q][2], right[2 * q + 1].z2 = z2[q][3];
     }
   }
-  // One step of all twelve sections; where `keep` is set a lane's section has no sample at this
-  // step and its state stays as it was.
-  template <bool kPartial>
-  void step(const StereoLanes* x, StereoLanes* y, const Keep* keep) {
-    for (std::size_t q = 0; q < 3; ++q) {
-      const StereoLanes out = b0[q] * x[q] + z1[q];
-      const StereoLanes n1 = b1[q] * x[q] - a1[q] * out + z2[q];
-      const StereoLanes n2 = b2[q] * x[q] - a2[q] * out;
-      if constexpr (kPartial) {
-        z1[q] = keep[q] ? z1[q] : n1;
-        z2[q] = keep[q] ? z2[q] : n2;
-      } else {
-        z1[q] = n1;
-        z2[q] = n2;
-      }
-      y[q] = out;
-    }
-  }
-
   // n samples through the chains: input(t) gives sample t (lanes 0 and 1), out[t] receives the
   // result (lanes 2 and 3 zero). out may be the memory input reads: sample t is read before
   // any result at or after t is written.
@@ -127,8 +132,7 @@ struct Cascade {
 using Octet = float __attribute__((vector_size(32)));
 using Keep8 = std::int32_t __attribute__((vector_size(32)));
 
-struct PairedCascade {
-  Octet b0[3], b1[3], b2[3], a1[3], a2[3], z1[3], z2[3];
+struct PairedCascade : SectionLanes<Octet, Keep8> {
 
   PairedCascade(const std::array<Biquad, 6>& up_l, const std::array<Biquad, 6>& up_r,
                 const std::array<Biquad, 6>& down_l, const std::array<Biquad, 6>& down_r) {
@@ -162,22 +166,6 @@ struct PairedCascade {
   void silence(std::size_t chain) {
     const Keep8 mine = chain == 0 ? Keep8{-1, -1, -1, -1, 0, 0, 0, 0} : Keep8{0, 0, 0, 0, -1, -1, -1, -1};
     for (std::size_t q = 0; q < 3; ++q) z1[q] = mine ? Octet{} : z1[q], z2[q] = mine ? Octet{} : z2[q];
-  }
-  template <bool kPartial>
-  [[gnu::always_inline]] void step(const Octet* x, Octet* y, const Keep8* keep) {
-    for (std::size_t q = 0; q < 3; ++q) {
-      const Octet out = b0[q] * x[q] + z1[q];
-      const Octet n1 = b1[q] * x[q] - a1[q] * out + z2[q];
-      const Octet n2 = b2[q] * x[q] - a2[q] * out;
-      if constexpr (kPartial) {
-        z1[q] = keep[q] ? z1[q] : n1;
-        z2[q] = keep[q] ? z2[q] : n2;
-      } else {
-        z1[q] = n1;
-        z2[q] = n2;
-      }
-      y[q] = out;
-    }
   }
 };
 

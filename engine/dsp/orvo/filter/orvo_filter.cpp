@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
@@ -285,7 +286,7 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
 constexpr std::size_t kGroupFilters = 8;
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kHalves = 2 * kGroupFilters / kLanes;
-using F32x8 = float __attribute__((vector_size(kLanes * sizeof(float))));
+using F32x8 = Lanes8;
 using I32x8 = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
 
 using Svf8 = SvfLanes<F32x8>;
@@ -300,12 +301,36 @@ struct SvfGroup {
   I32x8 driven[kHalves];  // -1 in the lanes of a driven filter
   F32x8 st[4][kHalves];
   F32x8 x[kOrvoFilterMaxGroupBlock][kHalves];
+  float* io[kHalves * kLanes];  // each lane's samples, read before the run and written after it
   std::size_t n;
 
   float& lane(F32x8 (&v)[kHalves], std::size_t l) { return v[l / kLanes][l % kLanes]; }
 };
 
-template <OrvoFilterKind K, bool kDriven>
+// A sample's section coefficients, doubled (see svf4), from its g and k.
+struct SvfCoefficients {
+  F32x8 k, a1, a2, a3, c1, c2, c3;
+};
+template <bool kTwo>
+[[gnu::always_inline]] inline SvfCoefficients svf_coefficients(F32x8 g, F32x8 k) {
+  SvfCoefficients c;
+  c.k = k;
+  const F32x8 a = 1.0f / (1.0f + g * (g + k));
+  c.a1 = 2.0f * a;
+  c.a2 = 2.0f * (g * a);
+  c.a3 = 2.0f * (g * (g * a));
+  if constexpr (kTwo) {
+    const F32x8 b = 1.0f / (1.0f + g * (g + kSqrt2));
+    c.c1 = 2.0f * b;
+    c.c2 = 2.0f * (g * b);
+    c.c3 = 2.0f * (g * (g * b));
+  }
+  return c;
+}
+
+// kGlides: some lane's g or k moves across the block. Otherwise g0 + t x 0 is g0 and k0 + t x 0
+// is k0 in every lane, so the coefficients of the first sample serve the whole block.
+template <OrvoFilterKind K, bool kDriven, bool kGlides>
 [[gnu::always_inline]] inline void run_svf_group(SvfGroup& q) {
   using enum OrvoFilterKind;
   constexpr bool kTwo = K == lp24 || K == hp24;
@@ -313,14 +338,19 @@ template <OrvoFilterKind K, bool kDriven>
   F32x8 st[4][kHalves];
   for (std::size_t j = 0; j < 4; ++j)
     for (std::size_t h = 0; h < kHalves; ++h) st[j][h] = q.st[j][h];
+  SvfCoefficients held[kHalves];
+  if constexpr (!kGlides)
+    for (std::size_t h = 0; h < kHalves; ++h) held[h] = svf_coefficients<kTwo>(q.g0[h], q.k0[h]);
   for (std::int32_t i = 0; i < m; ++i) {
     const float t = static_cast<float>(i + 1);
     for (std::size_t h = 0; h < kHalves; ++h) {
-      const F32x8 g = q.g0[h] + t * q.gs[h];
-      const F32x8 k = q.k0[h] + t * q.ks[h];
+      SvfCoefficients co;
+      if constexpr (kGlides)
+        co = svf_coefficients<kTwo>(q.g0[h] + t * q.gs[h], q.k0[h] + t * q.ks[h]);
+      else
+        co = held[h];
+      const F32x8 k = co.k, a1 = co.a1, a2 = co.a2, a3 = co.a3;
       const F32x8 mix = q.mix0[h] + t * q.mixs[h];
-      const F32x8 a = 1.0f / (1.0f + g * (g + k));
-      const F32x8 a1 = 2.0f * a, a2 = 2.0f * (g * a), a3 = 2.0f * (g * (g * a));
       const F32x8 dry = q.x[i][h];
       F32x8 in = dry;
       if constexpr (kDriven) {
@@ -340,8 +370,7 @@ template <OrvoFilterKind K, bool kDriven>
       if constexpr (!kTwo) {
         wet = one_section_wet<K>(in, o.low, o.band, k);
       } else {
-        const F32x8 c = 1.0f / (1.0f + g * (g + kSqrt2));
-        const F32x8 c1 = 2.0f * c, c2 = 2.0f * (g * c), c3 = 2.0f * (g * (g * c));
+        const F32x8 c1 = co.c1, c2 = co.c2, c3 = co.c3;
         if constexpr (K == lp24) {
           wet = svf8(o.low, c1, c2, c3, st[2][h], st[3][h]).low;
         } else {
@@ -357,25 +386,67 @@ template <OrvoFilterKind K, bool kDriven>
     for (std::size_t h = 0; h < kHalves; ++h) q.st[j][h] = st[j][h];
 }
 
-template <bool kDriven>
+template <bool kDriven, bool kGlides>
 [[gnu::always_inline]] inline void run_svf_group_kind(OrvoFilterKind kind, SvfGroup& q) {
   using enum OrvoFilterKind;
   switch (kind) {
-    case lp12: return run_svf_group<lp12, kDriven>(q);
-    case lp24: return run_svf_group<lp24, kDriven>(q);
-    case hp12: return run_svf_group<hp12, kDriven>(q);
-    case hp24: return run_svf_group<hp24, kDriven>(q);
-    case bp: return run_svf_group<bp, kDriven>(q);
-    case notch: return run_svf_group<notch, kDriven>(q);
-    default: return run_svf_group<peak, kDriven>(q);
+    case lp12: return run_svf_group<lp12, kDriven, kGlides>(q);
+    case lp24: return run_svf_group<lp24, kDriven, kGlides>(q);
+    case hp12: return run_svf_group<hp12, kDriven, kGlides>(q);
+    case hp24: return run_svf_group<hp24, kDriven, kGlides>(q);
+    case bp: return run_svf_group<bp, kDriven, kGlides>(q);
+    case notch: return run_svf_group<notch, kDriven, kGlides>(q);
+    default: return run_svf_group<peak, kDriven, kGlides>(q);
+  }
+}
+
+// Moves the lanes' samples between their buffers and the group, eight samples of eight lanes
+// at a time; kIn reads them in, otherwise they are written back.
+template <bool kIn>
+[[gnu::always_inline]] inline void move_lanes(SvfGroup& q) {
+  for (std::size_t h = 0; h < kHalves; ++h) {
+    float* const* io = q.io + h * kLanes;
+    std::size_t i = 0;
+    for (; i + kLanes <= q.n; i += kLanes) {
+      F32x8 r[kLanes];
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          load_lanes(r[j], io[j] + i);
+        else
+          r[j] = q.x[i + j][h];
+      }
+      transpose8(r);
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          q.x[i + j][h] = r[j];
+        else
+          store_lanes(io[j] + i, r[j]);
+      }
+    }
+    for (; i < q.n; ++i)
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        if constexpr (kIn)
+          q.x[i][h][j] = io[j][i];
+        else
+          io[j][i] = q.x[i][h][j];
+      }
   }
 }
 
 HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
-  if (driven)
-    run_svf_group_kind<true>(kind, q);
+  move_lanes<true>(q);
+  bool glides = false;
+  for (std::size_t h = 0; h < kHalves; ++h)
+    for (std::size_t j = 0; j < kLanes; ++j) glides = glides || !(q.gs[h][j] == 0.0f && q.ks[h][j] == 0.0f);
+  if (driven && glides)
+    run_svf_group_kind<true, true>(kind, q);
+  else if (driven)
+    run_svf_group_kind<true, false>(kind, q);
+  else if (glides)
+    run_svf_group_kind<false, true>(kind, q);
   else
-    run_svf_group_kind<false>(kind, q);
+    run_svf_group_kind<false, false>(kind, q);
+  move_lanes<false>(q);
 }
 
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
@@ -470,14 +541,18 @@ OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t
       formant_g[m] = std::tan(kPi * nan_min(nan_max(hz, 30.0f), 0.45f * rate_) / rate_);
     }
   }
-  const float comb_max = static_cast<float>(comb_len_) - 2.0f;
   BlockPlan plan;
   plan.start = start;
   plan.step = step;
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
-  plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
-  const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
-  plan.d_step = (d1 - plan.d0) / nf;
+  // The comb's delay glide; the other types leave it unread.
+  plan.d0 = plan.d_step = 0.0f;
+  if (kind == OrvoFilterKind::comb) {
+    const float comb_max = static_cast<float>(comb_len_) - 2.0f;
+    plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
+    const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
+    plan.d_step = (d1 - plan.d0) / nf;
+  }
   plan.damping = 0.9f * morph;
   plan.n = n;
   plan.comb_len = comb_len_;
@@ -505,7 +580,6 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   if (n == 0) return;
   SvfGroup q;
   OrvoFilter* members[kGroupFilters];
-  std::size_t index[kGroupFilters];
   std::size_t count = 0;
   auto kind = OrvoFilterKind::lp12;
   bool driven = false;
@@ -513,17 +587,14 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   const auto flush = [&] {
     if (count == 0) return;
     q.n = n;
-    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane)
-      for (std::size_t i = 0; i < n; ++i) q.lane(q.x[i], lane) = 0.0f;
+    // Lanes without a filter run on silence and write into it.
+    float spare[kOrvoFilterMaxGroupBlock];
+    if (count < kGroupFilters) std::fill(spare, spare + n, 0.0f);
+    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane) q.io[lane] = spare;
     run_svf_group_any(kind, driven, q);
-    for (std::size_t f = 0; f < count; ++f) {
-      for (std::size_t c = 0; c < 2; ++c) {
-        const std::size_t lane = 2 * f + c;
-        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], lane);
-        float* out = c == 0 ? left[index[f]] : right[index[f]];
-        for (std::size_t i = 0; i < n; ++i) out[i] = q.lane(q.x[i], lane);
-      }
-    }
+    for (std::size_t f = 0; f < count; ++f)
+      for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], 2 * f + c);
     count = 0;
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -555,11 +626,9 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
       q.lane(q.drives, lane) = b.step.drive;
       q.driven[lane / kLanes][lane % kLanes] = b.driven ? -1 : 0;
       for (std::size_t j = 0; j < 4; ++j) q.lane(q.st[j], lane) = filter.sections_[c][j];
-      const float* in = c == 0 ? left[i] : right[i];
-      for (std::size_t at = 0; at < n; ++at) q.lane(q.x[at], lane) = in[at];
+      q.io[lane] = c == 0 ? left[i] : right[i];
     }
     members[count] = &filter;
-    index[count] = i;
     ++count;
   }
   flush();

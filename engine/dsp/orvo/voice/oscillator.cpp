@@ -230,11 +230,9 @@ const bool kCpuHasAvx2 = [] {
   return __builtin_cpu_supports("avx2") != 0;
 }();
 
-// read4 on eight phases. The indices go through memory (cheaper than extracting each lane), the
-// neighbour pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
-[[gnu::target("avx2")]] inline __m256 read8(const float* frame, __m256i idx, __m256 t) {
-  alignas(32) std::uint32_t ix[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(ix), idx);
+// read4 on eight phases whose sample indices are already in general registers: the neighbour
+// pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
+[[gnu::target("avx2")]] inline __m256 read8(const float* frame, const std::uint32_t (&ix)[8], __m256 t) {
   // The pairs sit at any float boundary: copied, not loaded through a double pointer.
   const auto pair = [frame](std::uint32_t i, std::uint32_t j) {
     double lo, hi;
@@ -252,6 +250,8 @@ const bool kCpuHasAvx2 = [] {
 // plain_copies eight samples at a time with AVX2: the same
 // phases (the lanes move by 8 starts + (8k + 36) steps, a distance growing by 64 steps), the same
 // reads and the same sums in the same order, so the output is the plain build's to the bit.
+// The fractions come from the phase vectors; the sample indices from the same phases walked one
+// sample at a time in general registers, which keeps the vector units free of lane extractions.
 template <bool kMorph, std::size_t kCopies, bool kFresh>
 [[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Copy* c, std::size_t n, float* __restrict l,
                                                float* __restrict r) {
@@ -278,11 +278,27 @@ template <bool kMorph, std::size_t kCopies, bool kFresh>
       gl[j] = _mm256_set1_ps(c[j].gl);
       gr[j] = _mm256_set1_ps(c[j].gr);
     }
+    // Each copy's phase at the next sample and the increment that takes it one sample further.
+    std::uint32_t at[kCopies], inc[kCopies];
+    for (std::size_t j = 0; j < kCopies; ++j) {
+      at[j] = c[j].phase;
+      inc[j] = c[j].start + step[j];
+    }
     for (; k + 8 <= count; k += 8) {
       __m256 lv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(l + k);
       __m256 rv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(r + k);
       for (std::size_t j = 0; j < kCopies; ++j) {
-        const __m256i idx = _mm256_srli_epi32(ph[j], 21);
+        std::uint32_t idx[8];
+        std::uint32_t p = at[j], d = inc[j];
+        for (std::uint32_t& i : idx) {
+          i = p >> 21;
+          p += d;
+          d += step[j];
+          // Opaque to the vectoriser, which would otherwise walk these in vector lanes again.
+          asm("" : "+r"(p), "+r"(d));
+        }
+        at[j] = p;
+        inc[j] = d;
         const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph[j], fraction)), scale);
         __m256 v = read8(f.a, idx, t);
         if constexpr (kMorph)
