@@ -159,11 +159,6 @@ void run_block(const BlockPlan& b, Channel (&c)[2]) {
 // the recursion, four samples to an instruction. The arithmetic is the scalar path's, step for step.
 using F32x4 = float __attribute__((vector_size(16)));
 
-// The helpers below take and return eight-lane vectors by value; they are inlined into this
-// file's loops and never cross a library boundary, so the calling convention g++'s note is about
-// (a 32-byte vector passed without AVX) does not arise.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 template <typename V>
 struct SvfLanes {
   V low, band;
