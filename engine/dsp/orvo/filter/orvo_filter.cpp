@@ -299,7 +299,9 @@ struct SvfGroup {
   float* io[kHalves * kLanes];  // each lane's samples, read before the run and written after it
   std::size_t n;
 
-  float& lane(F32x8 (&v)[kHalves], std::size_t l) { return v[l / kLanes][l % kLanes]; }
+  // The halves lie one after the other, so lane l is the l-th float of the array (clang binds no
+  // reference to a vector's element; a vector's type may alias its element type).
+  float& lane(F32x8 (&v)[kHalves], std::size_t l) { return reinterpret_cast<float*>(v)[l]; }
 };
 
 // A sample's section coefficients, doubled (see svf4), from its g and k.
