@@ -252,7 +252,7 @@ const bool kCpuHasAvx2 = [] {
 // reads and the same sums in the same order, so the output is the plain build's to the bit.
 // The fractions come from the phase vectors; the sample indices from the same phases walked one
 // sample at a time in general registers, which keeps the vector units free of lane extractions.
-template <bool kMorph, std::size_t kCopies, bool kFresh>
+template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
 [[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Copy* c, std::size_t n, float* __restrict l,
                                                float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
@@ -284,21 +284,35 @@ template <bool kMorph, std::size_t kCopies, bool kFresh>
       at[j] = c[j].phase;
       inc[j] = c[j].start + step[j];
     }
+    // With no ramp, the offsets of a group's samples from its first: 0..8 increments.
+    [[maybe_unused]] std::uint32_t held[kCopies][9];
+    if constexpr (kHeld)
+      for (std::size_t j = 0; j < kCopies; ++j)
+        for (std::uint32_t s = 0; s <= 8; ++s) held[j][s] = s * c[j].start;
     for (; k + 8 <= count; k += 8) {
       __m256 lv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(l + k);
       __m256 rv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(r + k);
       for (std::size_t j = 0; j < kCopies; ++j) {
         std::uint32_t idx[8];
-        std::uint32_t p = at[j], d = inc[j];
-        for (std::uint32_t& i : idx) {
-          i = p >> 21;
-          p += d;
-          d += step[j];
-          // Opaque to the vectoriser, which would otherwise walk these in vector lanes again.
-          asm("" : "+r"(p), "+r"(d));
+        if constexpr (kHeld) {
+          // A held pitch: each sample's phase is the group's first plus a fixed multiple of the
+          // increment, one addition and one shift apiece.
+          const std::uint32_t p = at[j];
+          for (std::size_t s = 0; s < 8; ++s) idx[s] = (p + held[j][s]) >> 21;
+          at[j] = p + held[j][8];
+          asm("" : "+r"(at[j]));
+        } else {
+          std::uint32_t p = at[j], d = inc[j];
+          for (std::uint32_t& i : idx) {
+            i = p >> 21;
+            p += d;
+            d += step[j];
+            // Opaque to the vectoriser, which would otherwise walk these in vector lanes again.
+            asm("" : "+r"(p), "+r"(d));
+          }
+          at[j] = p;
+          inc[j] = d;
         }
-        at[j] = p;
-        inc[j] = d;
         const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph[j], fraction)), scale);
         __m256 v = read8(f.a, idx, t);
         if constexpr (kMorph)
@@ -306,7 +320,7 @@ template <bool kMorph, std::size_t kCopies, bool kFresh>
         lv = _mm256_add_ps(lv, _mm256_mul_ps(gl[j], v));
         rv = _mm256_add_ps(rv, _mm256_mul_ps(gr[j], v));
         ph[j] = _mm256_add_epi32(ph[j], delta[j]);
-        delta[j] = _mm256_add_epi32(delta[j], growth[j]);
+        if constexpr (!kHeld) delta[j] = _mm256_add_epi32(delta[j], growth[j]);
       }
       _mm256_storeu_ps(l + k, lv);
       _mm256_storeu_ps(r + k, rv);
@@ -329,14 +343,23 @@ template <bool kMorph, std::size_t kCopies, bool kFresh>
     c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
 }
 
+template <bool kMorph, bool kHeld>
+[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, Copy* c, std::size_t copies, std::size_t n,
+                                               float* l, float* r) {
+  if (copies == 1) return plain_copies_avx2<kMorph, 1, true, kHeld>(f, c, n, l, r);
+  plain_copies_avx2<kMorph, 2, true, kHeld>(f, c, n, l, r);
+  std::size_t j = 2;
+  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false, kHeld>(f, c + j, n, l, r);
+  if (j < copies) plain_copies_avx2<kMorph, 1, false, kHeld>(f, c + j, n, l, r);
+}
+
+// A stack whose pitch holds for the block (no copy ramps) takes the simpler phase walk.
 template <bool kMorph>
 [[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, Copy* c, std::size_t copies, std::size_t n,
                                               float* l, float* r) {
-  if (copies == 1) return plain_copies_avx2<kMorph, 1, true>(f, c, n, l, r);
-  plain_copies_avx2<kMorph, 2, true>(f, c, n, l, r);
-  std::size_t j = 2;
-  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false>(f, c + j, n, l, r);
-  if (j < copies) plain_copies_avx2<kMorph, 1, false>(f, c + j, n, l, r);
+  if (std::all_of(c, c + copies, [](const Copy& x) { return x.step == 0; }))
+    return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
+  plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
 }
 #endif
 
