@@ -59,6 +59,9 @@ long stop_counting_allocations() {
 }  // namespace hm::test
 
 #ifndef HM_ALLOC_COUNT_HOOKS
+// Exported whatever the build's default visibility, so that the C and C++ runtimes' own calls
+// resolve to these too (clang gives a hidden definition to a function the libraries look up).
+#define HM_INTERPOSE __attribute__((visibility("default")))
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -66,30 +69,30 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
-void* malloc(std::size_t n) {
+HM_INTERPOSE void* malloc(std::size_t n) {
   note();
   return __libc_malloc(n);
 }
-void* calloc(std::size_t n, std::size_t size) {
+HM_INTERPOSE void* calloc(std::size_t n, std::size_t size) {
   note();
   return __libc_calloc(n, size);
 }
-void* realloc(void* p, std::size_t n) {
+HM_INTERPOSE void* realloc(void* p, std::size_t n) {
   note();
   return __libc_realloc(p, n);
 }
-void* aligned_alloc(std::size_t alignment, std::size_t n) {
+HM_INTERPOSE void* aligned_alloc(std::size_t alignment, std::size_t n) {
   note();
   return __libc_memalign(alignment, n);
 }
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+HM_INTERPOSE int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
   note();
   void* p = __libc_memalign(alignment, n);
   if (p == nullptr) return ENOMEM;
   *out = p;
   return 0;
 }
-void free(void* p) {
+HM_INTERPOSE void free(void* p) {
   if (p != nullptr) note();
   __libc_free(p);
 }
