@@ -101,6 +101,11 @@ TEST(CalmyrShaping, TheLanesSaturateAsOneValueAtATime) {
     const float one[] = {soft_clip(x), soft_clip(-x), soft_clip(x * 0.5f), soft_clip(x * 2.0f)};
     for (int l = 0; l < 4; ++l) {
       const float lane = lanes[l];
+      // A NaN stays a NaN; which sign bit it carries is the compiler's choice.
+      if (std::isnan(one[l])) {
+        EXPECT_TRUE(std::isnan(lane)) << x << " lane " << l;
+        continue;
+      }
       EXPECT_EQ(std::memcmp(&lane, &one[l], sizeof(float)), 0) << x << " lane " << l;
     }
   }
