@@ -9,13 +9,15 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstdint>
 #include <string_view>
 
 extern "C" __attribute__((visibility("default"))) int dlclose(void* handle) {
   link_map* map = nullptr;
-  // glibc declares the handle never null, so the test goes through its address as a number.
-  if (reinterpret_cast<std::uintptr_t>(handle) != 0 && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+  // glibc declares the handle never null, and both compilers would drop or warn about a plain
+  // test of it; a null handle still reaches here from careless callers, so it is read through a
+  // volatile copy that no compiler reasons about.
+  void* volatile checked = handle;
+  if (checked != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
       map->l_name != nullptr && std::string_view(map->l_name).ends_with("_dri.so"))
     return 0;
   using Close = int (*)(void*);
