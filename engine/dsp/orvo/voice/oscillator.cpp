@@ -129,6 +129,18 @@ struct Copy {
   float gl, gr;
 };
 
+// The copies of a plain stack side by side, read where the oscillator keeps them: each copy's
+// phase (advanced in place over the block), the increment it starts the block on, its
+// per-sample ramp step and its left and right gains.
+struct Stack {
+  std::uint32_t* phase;
+  const std::uint32_t* start;
+  const std::int64_t* step;
+  const float* gl;
+  const float* gr;
+  Stack from(std::size_t j) const { return {phase + j, start + j, step + j, gl + j, gr + j}; }
+};
+
 inline std::uint32_t advance(const Copy& c, std::size_t k) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(c.start) + static_cast<std::int64_t>(k + 1) * c.step);
 }
@@ -173,19 +185,19 @@ inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
 // kCopies copies (one or two) in one pass over the block, so the stack's running sums are
 // loaded and stored once per pair; within a sample the copies still add in copy order. kFresh
 // starts the sums from zero instead of reading them, which spares clearing the scratch first.
-// Each copy's phase after the block goes back into its Copy.
+// Each copy's phase after the block goes back into the stack.
 template <bool kMorph, std::size_t kCopies, bool kFresh>
-void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, float* __restrict r) {
+void plain_copies(const Frames& f, Stack c, std::size_t n, float* __restrict l, float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
   std::uint32_t step[kCopies];
-  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c[j].step);
+  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c.step[j]);
   std::uint32_t k = 0;
   if (count >= 4) {
     const U32x4 lane{0, 1, 2, 3};
     U32x4 ph[kCopies], delta[kCopies], growth[kCopies];
     for (std::size_t j = 0; j < kCopies; ++j) {
-      ph[j] = c[j].phase + lane * c[j].start + U32x4{0, 1, 3, 6} * step[j];
-      delta[j] = 4 * c[j].start + (lane * 4 + 10) * step[j];
+      ph[j] = c.phase[j] + lane * c.start[j] + U32x4{0, 1, 3, 6} * step[j];
+      delta[j] = 4 * c.start[j] + (lane * 4 + 10) * step[j];
       growth[j] = U32x4{} + 16 * step[j];
     }
     for (; k + 4 <= count; k += 4) {
@@ -197,8 +209,8 @@ void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, 
             __builtin_convertvector(__builtin_convertvector(ph[j] & 0x1FFFFFu, I32x4), F32x4) * 0x1p-21f;
         F32x4 v = read4(f.a, idx, t);
         if constexpr (kMorph) v += (read4(f.b, idx, t) - v) * load4(f.morph + k);
-        lv += c[j].gl * v;
-        rv += c[j].gr * v;
+        lv += c.gl[j] * v;
+        rv += c.gr[j] * v;
         ph[j] += delta[j];
         delta[j] += growth[j];
       }
@@ -210,17 +222,17 @@ void plain_copies(const Frames& f, Copy* c, std::size_t n, float* __restrict l, 
     float lk = kFresh ? 0.0f : l[k];
     float rk = kFresh ? 0.0f : r[k];
     for (std::size_t j = 0; j < kCopies; ++j) {
-      const std::uint32_t ph = c[j].phase + k * c[j].start + kTriangular[k] * step[j];
+      const std::uint32_t ph = c.phase[j] + k * c.start[j] + kTriangular[k] * step[j];
       float v = orvo_read(f.a, ph);
       if constexpr (kMorph) v += (orvo_read(f.b, ph) - v) * f.morph[k];
-      lk += c[j].gl * v;
-      rk += c[j].gr * v;
+      lk += c.gl[j] * v;
+      rk += c.gr[j] * v;
     }
     l[k] = lk;
     r[k] = rk;
   }
   for (std::size_t j = 0; j < kCopies; ++j)
-    c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
+    c.phase[j] = c.phase[j] + count * c.start[j] + kTriangular[count] * step[j];
 }
 
 #if HM_HAS_VECTOR_CLONES
@@ -253,11 +265,11 @@ const bool kCpuHasAvx2 = [] {
 // The fractions come from the phase vectors; the sample indices from the same phases walked one
 // sample at a time in general registers, which keeps the vector units free of lane extractions.
 template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
-[[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Copy* c, std::size_t n, float* __restrict l,
+[[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Stack c, std::size_t n, float* __restrict l,
                                                float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
   std::uint32_t step[kCopies];
-  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c[j].step);
+  for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c.step[j]);
   std::uint32_t k = 0;
   if (count >= 8) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -268,27 +280,27 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
     __m256i ph[kCopies], delta[kCopies], growth[kCopies];
     __m256 gl[kCopies], gr[kCopies];
     for (std::size_t j = 0; j < kCopies; ++j) {
-      const __m256i start = _mm256_set1_epi32(static_cast<int>(c[j].start));
+      const __m256i start = _mm256_set1_epi32(static_cast<int>(c.start[j]));
       const __m256i st = _mm256_set1_epi32(static_cast<int>(step[j]));
-      ph[j] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c[j].phase)),
+      ph[j] = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c.phase[j])),
                                                 _mm256_mullo_epi32(lane, start)),
                                _mm256_mullo_epi32(tri, st));
       delta[j] = _mm256_add_epi32(_mm256_slli_epi32(start, 3), _mm256_mullo_epi32(reach, st));
       growth[j] = _mm256_slli_epi32(st, 6);
-      gl[j] = _mm256_set1_ps(c[j].gl);
-      gr[j] = _mm256_set1_ps(c[j].gr);
+      gl[j] = _mm256_set1_ps(c.gl[j]);
+      gr[j] = _mm256_set1_ps(c.gr[j]);
     }
     // Each copy's phase at the next sample and the increment that takes it one sample further.
     std::uint32_t at[kCopies], inc[kCopies];
     for (std::size_t j = 0; j < kCopies; ++j) {
-      at[j] = c[j].phase;
-      inc[j] = c[j].start + step[j];
+      at[j] = c.phase[j];
+      inc[j] = c.start[j] + step[j];
     }
     // With no ramp, the offsets of a group's samples from its first: 0..8 increments.
     [[maybe_unused]] std::uint32_t held[kCopies][9];
     if constexpr (kHeld)
       for (std::size_t j = 0; j < kCopies; ++j)
-        for (std::uint32_t s = 0; s <= 8; ++s) held[j][s] = s * c[j].start;
+        for (std::uint32_t s = 0; s <= 8; ++s) held[j][s] = s * c.start[j];
     for (; k + 8 <= count; k += 8) {
       __m256 lv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(l + k);
       __m256 rv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(r + k);
@@ -330,51 +342,51 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
     float lk = kFresh ? 0.0f : l[k];
     float rk = kFresh ? 0.0f : r[k];
     for (std::size_t j = 0; j < kCopies; ++j) {
-      const std::uint32_t ph = c[j].phase + k * c[j].start + kTriangular[k] * step[j];
+      const std::uint32_t ph = c.phase[j] + k * c.start[j] + kTriangular[k] * step[j];
       float v = orvo_read(f.a, ph);
       if constexpr (kMorph) v += (orvo_read(f.b, ph) - v) * f.morph[k];
-      lk += c[j].gl * v;
-      rk += c[j].gr * v;
+      lk += c.gl[j] * v;
+      rk += c.gr[j] * v;
     }
     l[k] = lk;
     r[k] = rk;
   }
   for (std::size_t j = 0; j < kCopies; ++j)
-    c[j].phase = c[j].phase + count * c[j].start + kTriangular[count] * step[j];
+    c.phase[j] = c.phase[j] + count * c.start[j] + kTriangular[count] * step[j];
 }
 
 template <bool kMorph, bool kHeld>
-[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, Copy* c, std::size_t copies, std::size_t n,
+[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, Stack c, std::size_t copies, std::size_t n,
                                                float* l, float* r) {
   if (copies == 1) return plain_copies_avx2<kMorph, 1, true, kHeld>(f, c, n, l, r);
   plain_copies_avx2<kMorph, 2, true, kHeld>(f, c, n, l, r);
   std::size_t j = 2;
-  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false, kHeld>(f, c + j, n, l, r);
-  if (j < copies) plain_copies_avx2<kMorph, 1, false, kHeld>(f, c + j, n, l, r);
+  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false, kHeld>(f, c.from(j), n, l, r);
+  if (j < copies) plain_copies_avx2<kMorph, 1, false, kHeld>(f, c.from(j), n, l, r);
 }
 
 // A stack whose pitch holds for the block (no copy ramps) takes the simpler phase walk.
 template <bool kMorph>
-[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, Copy* c, std::size_t copies, std::size_t n,
-                                              float* l, float* r) {
-  if (std::all_of(c, c + copies, [](const Copy& x) { return x.step == 0; }))
-    return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
+[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, Stack c, bool held, std::size_t copies,
+                                              std::size_t n, float* l, float* r) {
+  if (held) return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
   plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
 }
 #endif
 
 // The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
-// writes the scratch, the others add to it.
+// writes the scratch, the others add to it. `held`: no copy's increment ramps in this block.
 template <bool kMorph>
-void plain_stack(const Frames& f, Copy* c, std::size_t copies, std::size_t n, float* l, float* r) {
+void plain_stack(const Frames& f, Stack c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
+                 float* l, float* r) {
 #if HM_HAS_VECTOR_CLONES
-  if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, copies, n, l, r);
+  if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r);
 #endif
   if (copies == 1) return plain_copies<kMorph, 1, true>(f, c, n, l, r);
   plain_copies<kMorph, 2, true>(f, c, n, l, r);
   std::size_t j = 2;
-  for (; j + 2 <= copies; j += 2) plain_copies<kMorph, 2, false>(f, c + j, n, l, r);
-  if (j < copies) plain_copies<kMorph, 1, false>(f, c + j, n, l, r);
+  for (; j + 2 <= copies; j += 2) plain_copies<kMorph, 2, false>(f, c.from(j), n, l, r);
+  if (j < copies) plain_copies<kMorph, 1, false>(f, c.from(j), n, l, r);
 }
 
 template <OrvoWarp W>
@@ -407,12 +419,13 @@ std::uint32_t warped_render(std::uint64_t mode, const Frames& f, const Warp& w, 
     case OrvoWarp::phase_dist: return warped_copy<OrvoWarp::phase_dist>(f, w, c, n, l, r);
     case OrvoWarp::quantize: return warped_copy<OrvoWarp::quantize>(f, w, c, n, l, r);
     default: {  // off, ring and unknown modes; a whole stack of them goes through plain_stack
-      Copy one = c;
+      std::uint32_t phase = c.phase;
+      const Stack one{&phase, &c.start, &c.step, &c.gl, &c.gr};
       if (f.morph)
-        plain_copies<true, 1, false>(f, &one, n, l, r);
+        plain_copies<true, 1, false>(f, one, n, l, r);
       else
-        plain_copies<false, 1, false>(f, &one, n, l, r);
-      return one.phase;
+        plain_copies<false, 1, false>(f, one, n, l, r);
+      return phase;
     }
   }
 }
@@ -462,6 +475,9 @@ std::array<float, 2> orvo_unison_pan(std::size_t unison, float blend, float widt
 }
 
 namespace {
+
+// The ramp steps of a stack whose copies all hold their increments.
+constexpr std::array<std::int64_t, kOrvoMaxUnison> kNoSteps{};
 
 // The per-sample change of an increment ramp, truncated towards zero. A held pitch needs no
 // division, and a full block divides by a constant, which the compiler turns into shifts.
@@ -542,25 +558,34 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
 
   OrvoUnisonCache& cache = st.cache;
   refresh_unison(cache, unison, s, sample_rate);
-  Copy copies[kOrvoMaxUnison];
-  for (std::size_t copy = 0; copy < unison; ++copy) {
-    const std::uint32_t inc = cache.increments[copy];
-    const std::uint32_t start = first ? inc : st.increments[copy];
-    copies[copy] = Copy{st.phases[copy], start, ramp_step(inc, start, n), cache.gain_left[copy],
-                        cache.gain_right[copy]};
-    st.increments[copy] = inc;
-  }
+  // Each copy starts the block on its stored increment (the target itself in the first block)
+  // and ramps to the target. Mostly every copy already sits on its target: the stack then reads
+  // the kept increments with no steps, and nothing is divided.
+  const std::uint32_t* targets = cache.increments.data();
+  const bool held = first || std::equal(targets, targets + unison, st.increments.data());
+  std::uint32_t starts[kOrvoMaxUnison];
+  std::int64_t steps[kOrvoMaxUnison];
+  if (!held)
+    for (std::size_t copy = 0; copy < unison; ++copy) {
+      starts[copy] = st.increments[copy];
+      steps[copy] = ramp_step(targets[copy], starts[copy], n);
+    }
+  std::copy(targets, targets + unison, st.increments.data());
+  const Stack stack{st.phases.data(), held ? st.increments.data() : starts, held ? kNoSteps.data() : steps,
+                    cache.gain_left.data(), cache.gain_right.data()};
   if (is_plain(s.warp)) {
     if (frames.morph)
-      plain_stack<true>(frames, copies, unison, n, left, right);
+      plain_stack<true>(frames, stack, held, unison, n, left, right);
     else
-      plain_stack<false>(frames, copies, unison, n, left, right);
-    for (std::size_t copy = 0; copy < unison; ++copy) st.phases[copy] = copies[copy].phase;
+      plain_stack<false>(frames, stack, held, unison, n, left, right);
   } else {
     std::fill(left, left + n, 0.0f);
     std::fill(right, right + n, 0.0f);
     for (std::size_t copy = 0; copy < unison; ++copy)
-      st.phases[copy] = warped_render(s.warp, frames, warp, copies[copy], n, left, right);
+      st.phases[copy] = warped_render(s.warp, frames, warp,
+                                      Copy{st.phases[copy], stack.start[copy], stack.step[copy], stack.gl[copy],
+                                           stack.gr[copy]},
+                                      n, left, right);
   }
 
   if (s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod) {
