@@ -59,16 +59,16 @@ std::uint64_t each_run(std::size_t size, std::uint64_t index, std::size_t n, F&&
   return index + n >= size ? index + n - size : index + n;
 }
 
-// Rows of eight combs to columns of eight samples and back: a[j][k] and rows[k][j] trade places
-// for the first n samples.
+// Rows of eight combs to columns of eight samples and back: comb j's sample k, at cols[j][k],
+// and rows[k][j] trade places for the first n samples.
 template <bool kToRows>
-[[gnu::always_inline]] inline void turn(float (&a)[kCombs][kStretch], Lanes8* rows, std::size_t n) {
+[[gnu::always_inline]] inline void turn(float* const (&cols)[kCombs], Lanes8* rows, std::size_t n) {
   std::size_t k = 0;
   for (; k + kCombs <= n; k += kCombs) {
     Lanes8 r[kCombs];
     for (std::size_t j = 0; j < kCombs; ++j) {
       if constexpr (kToRows)
-        load_lanes(r[j], a[j] + k);
+        load_lanes(r[j], cols[j] + k);
       else
         r[j] = rows[k + j];
     }
@@ -77,15 +77,15 @@ template <bool kToRows>
       if constexpr (kToRows)
         rows[k + j] = r[j];
       else
-        store_lanes(a[j] + k, r[j]);
+        store_lanes(cols[j] + k, r[j]);
     }
   }
   for (; k < n; ++k)
     for (std::size_t j = 0; j < kCombs; ++j) {
       if constexpr (kToRows)
-        rows[k][j] = a[j][k];
+        rows[k][j] = cols[j][k];
       else
-        a[j][k] = rows[k][j];
+        cols[j][k] = rows[k][j];
     }
 }
 
@@ -94,34 +94,44 @@ template <bool kToRows>
 // series; the result goes to x.
 HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpasses, const float* t, std::size_t n,
                                float feedback, float damp1, float damp2, float* x) {
-  // Each comb's stretch in a row of its own, then side by side: lane j of rows[k] is comb j at
-  // sample k.
-  float lines[kCombs][kStretch];
+  // Each comb's stretch as a run of its own: in its line where the stretch does not reach the
+  // line's end, else gathered into scratch and put back afterwards. Then side by side: lane j of
+  // rows[k] is comb j at sample k. A stretch reads each sample of a line before writing it.
+  float scratch[kCombs][kStretch];
+  float* cols[kCombs];
   Lanes8 rows[kStretch];
   std::fill(x, x + n, 0.0f);
   Lanes8 store{};
   for (std::size_t j = 0; j < kCombs; ++j) {
-    const float* line = combs[j].buffer.data();
-    each_run(combs[j].buffer.size(), combs[j].index, n, [&](std::size_t at, std::size_t k0, std::size_t len) {
-      std::copy_n(line + at, len, lines[j] + k0);
-    });
-    for (std::size_t k = 0; k < n; ++k) x[k] += lines[j][k];
+    float* line = combs[j].buffer.data();
+    const std::size_t size = combs[j].buffer.size();
+    const std::size_t at = static_cast<std::size_t>(combs[j].index);
+    if (n <= size - at) {
+      cols[j] = line + at;
+    } else {
+      cols[j] = scratch[j];
+      each_run(size, at, n, [&](std::size_t from, std::size_t k0, std::size_t len) {
+        std::copy_n(line + from, len, scratch[j] + k0);
+      });
+    }
+    for (std::size_t k = 0; k < n; ++k) x[k] += cols[j][k];
     store[j] = combs[j].filter_store;
   }
-  turn<true>(lines, rows, n);
+  turn<true>(cols, rows, n);
   // The damping recursions of the eight combs run in the lanes of one vector; each row becomes
   // what its comb writes back.
   for (std::size_t k = 0; k < n; ++k) {
     store = rows[k] * damp2 + store * damp1;
     rows[k] = store * feedback + t[k];
   }
-  turn<false>(lines, rows, n);
+  turn<false>(cols, rows, n);
   for (std::size_t j = 0; j < kCombs; ++j) {
     float* line = combs[j].buffer.data();
     combs[j].filter_store = store[j];
+    const bool gathered = cols[j] == scratch[j];
     combs[j].index = each_run(combs[j].buffer.size(), combs[j].index, n,
                               [&](std::size_t at, std::size_t k0, std::size_t len) {
-                                std::copy_n(lines[j] + k0, len, line + at);
+                                if (gathered) std::copy_n(scratch[j] + k0, len, line + at);
                               });
   }
   for (Allpass& ap : allpasses) {
