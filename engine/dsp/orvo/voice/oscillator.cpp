@@ -187,7 +187,7 @@ inline F32x4 read4(const float* frame, U32x4 idx, F32x4 t) {
 // starts the sums from zero instead of reading them, which spares clearing the scratch first.
 // Each copy's phase after the block goes back into the stack.
 template <bool kMorph, std::size_t kCopies, bool kFresh>
-void plain_copies(const Frames& f, Stack c, std::size_t n, float* __restrict l, float* __restrict r) {
+void plain_copies(const Frames& f, const Stack& c, std::size_t n, float* __restrict l, float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
   std::uint32_t step[kCopies];
   for (std::size_t j = 0; j < kCopies; ++j) step[j] = static_cast<std::uint32_t>(c.step[j]);
@@ -265,7 +265,7 @@ const bool kCpuHasAvx2 = [] {
 // The fractions come from the phase vectors; the sample indices from the same phases walked one
 // sample at a time in general registers, which keeps the vector units free of lane extractions.
 template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
-[[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, Stack c, std::size_t n, float* __restrict l,
+[[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, const Stack& c, std::size_t n, float* __restrict l,
                                                float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
   std::uint32_t step[kCopies];
@@ -356,7 +356,7 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
 }
 
 template <bool kMorph, bool kHeld>
-[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, Stack c, std::size_t copies, std::size_t n,
+[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
                                                float* l, float* r) {
   if (copies == 1) return plain_copies_avx2<kMorph, 1, true, kHeld>(f, c, n, l, r);
   plain_copies_avx2<kMorph, 2, true, kHeld>(f, c, n, l, r);
@@ -367,7 +367,7 @@ template <bool kMorph, bool kHeld>
 
 // A stack whose pitch holds for the block (no copy ramps) takes the simpler phase walk.
 template <bool kMorph>
-[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, Stack c, bool held, std::size_t copies,
+[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, const Stack& c, bool held, std::size_t copies,
                                               std::size_t n, float* l, float* r) {
   if (held) return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
   plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
@@ -377,7 +377,7 @@ template <bool kMorph>
 // The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
 // writes the scratch, the others add to it. `held`: no copy's increment ramps in this block.
 template <bool kMorph>
-void plain_stack(const Frames& f, Stack c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
+void plain_stack(const Frames& f, const Stack& c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
                  float* l, float* r) {
 #if HM_HAS_VECTOR_CLONES
   if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r);
