@@ -81,7 +81,10 @@ struct OrvoVoice {
   float amp_level() const { return envelopes[0].level; }
 
   // [audio-thread, no alloc] a row as this voice hears it: smoothed, or moved by its offset.
-  float resolve(const OrvoVoiceContext& ctx, std::size_t row) const { return ctx.resolve(row, offsets[row]); }
+  float resolve(const OrvoVoiceContext& ctx, std::size_t row) const {
+    // With no row touched, every offset is 0 and the row reads its smoothed value.
+    return touched_count == 0 ? ctx.smoothed[row] : ctx.resolve(row, offsets[row]);
+  }
   // [audio-thread, no alloc] envelope n's (0..3) times and levels through the voice's offsets.
   OrvoEnvelopeParams envelope_params(const OrvoVoiceContext& ctx, std::size_t n) const;
   // [audio-thread, no alloc] filter n's (0..1) settings, key tracking applied.
