@@ -571,6 +571,7 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
       steps[copy] = ramp_step(targets[copy], starts[copy], n);
     }
   std::copy(targets, targets + unison, st.increments.data());
+  // A held stack starts on the stored increments, which now are the targets.
   const Stack stack{st.phases.data(), held ? st.increments.data() : starts, held ? kNoSteps.data() : steps,
                     cache.gain_left.data(), cache.gain_right.data()};
   if (is_plain(s.warp)) {

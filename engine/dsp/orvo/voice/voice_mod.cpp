@@ -84,6 +84,10 @@ void OrvoVoice::other_sources(const OrvoVoiceContext& ctx) {
   sources[src::note_slide] = ctx.channel_slide[ch];
 }
 
+// Every row of the pass finds room in the touched list, so an offset is never set unrecorded:
+// resolve reads a voice with an empty list as wholly unmodulated.
+static_assert(std::tuple_size_v<decltype(OrvoVoice::touched)> >= std::tuple_size_v<decltype(OrvoModRows::rows)>);
+
 void OrvoVoice::modulation_pass(const OrvoVoiceContext& ctx) {
   for (std::size_t i = 0; i < touched_count; ++i) offsets[touched[i]] = 0.0f;
   touched_count = 0;
