@@ -45,12 +45,19 @@ class XvfbServer {
     setenv("DISPLAY", (":" + number).c_str(), 1);
     return true;
   }
+  // Xvfb only notes a SIGTERM and acts on it when its wait for clients next wakes; one that
+  // lands just before that wait begins is seen only at the wait's own timeout, ten minutes on.
+  // So the request is repeated until the server is gone, and after two seconds it is killed.
   ~XvfbServer() {
-    if (pid_ > 0) {
+    if (pid_ <= 0) return;
+    int status = 0;
+    for (int tries = 0; tries < 40; ++tries) {
       kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+      usleep(50'000);
     }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
   }
 
  private:
