@@ -406,8 +406,9 @@ TEST_F(DruvonKit, ProcessAllocatesNothing) {
   ProcessContext ctx;
   ctx.events = events;
   ParamMap params = default_param_map(druvon_info.params);
-  // The count takes in every thread: the kit's loader, done once the kit is in, ends first.
-  for (int i = 0; i < 500 && running_jobs() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The count takes in every thread: the kit's loader is joined first, since a job that has
+  // finished its body still frees its thread's state and stack on the way out.
+  ASSERT_TRUE(drain_jobs(std::chrono::seconds(5)));
   // Maps with fewer or other names than the catalog's: missing ones take their defaults.
   const ParamMap partial{{"level_db", -6}};
   ParamMap extra = params;
