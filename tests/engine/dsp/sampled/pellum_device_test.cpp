@@ -11,6 +11,7 @@
 #include "engine/dsp/sampled/demo_library.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/rows.h"
+#include "engine/jobs/background_jobs.h"
 #include "support/alloc_count.h"
 
 namespace hm::sampled {
@@ -85,6 +86,8 @@ TEST_F(Pellum, LoadsThroughItsStateAndPlaysNotes) {
   const std::vector<NoteEvent> more = {on(67), off(60, 500)};
   ProcessContext ctx;
   ctx.events = more;
+  // The loader's thread, its instrument handed over, may still be freeing its own state.
+  ASSERT_TRUE(drain_jobs(std::chrono::seconds(5)));
   hm::test::start_counting_allocations();
   d->process(l, r, ctx);
   EXPECT_EQ(hm::test::stop_counting_allocations(), 0);
