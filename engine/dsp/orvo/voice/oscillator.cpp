@@ -244,7 +244,7 @@ const bool kCpuHasAvx2 = [] {
 
 // read4 on eight phases whose sample indices are already in general registers: the neighbour
 // pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
-[[gnu::target("avx2")]] inline __m256 read8(const float* frame, const std::uint32_t (&ix)[8], __m256 t) {
+[[gnu::target("avx2")]] inline __m256 read8(const float* frame, const std::uint32_t* ix, __m256 t) {
   // The pairs sit at any float boundary: copied, not loaded through a double pointer.
   const auto pair = [frame](std::uint32_t i, std::uint32_t j) {
     double lo, hi;
@@ -355,6 +355,59 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
     c.phase[j] = c.phase[j] + count * c.start[j] + kTriangular[count] * step[j];
 }
 
+// A held stack (no copy ramps) in whole groups of 16 samples, the block length at the usual
+// rates. The group's running sums stay in registers while every copy in turn adds its 16
+// samples, so the sums are stored once per group rather than once per pass of two copies, and
+// a copy's setup is a broadcast of its phase and increment. The reads, the fractions and the
+// sums in copy order are plain_copies_avx2's, so the output is the same to the bit.
+template <bool kMorph>
+[[gnu::target("avx2")]] void held_groups_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
+                                              float* __restrict l, float* __restrict r) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i fraction = _mm256_set1_epi32(0x1FFFFF);
+  const __m256 scale = _mm256_set1_ps(0x1p-21f);
+  for (std::size_t k = 0; k + 16 <= n; k += 16) {
+    __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps();
+    __m256 r0 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps();
+    [[maybe_unused]] __m256 m0, m1;
+    if constexpr (kMorph) {
+      m0 = _mm256_loadu_ps(f.morph + k);
+      m1 = _mm256_loadu_ps(f.morph + k + 8);
+    }
+    for (std::size_t j = 0; j < copies; ++j) {
+      const std::uint32_t inc = c.start[j];
+      std::uint32_t p = c.phase[j];
+      const __m256i step = _mm256_set1_epi32(static_cast<int>(inc));
+      const __m256i ph0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(p)), _mm256_mullo_epi32(lane, step));
+      const __m256i ph1 = _mm256_add_epi32(ph0, _mm256_slli_epi32(step, 3));
+      std::uint32_t idx[16];
+      for (std::uint32_t& i : idx) {
+        i = p >> 21;
+        p += inc;
+        asm("" : "+r"(p));  // walked in general registers, not vector lanes
+      }
+      c.phase[j] = p;
+      const __m256 t0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph0, fraction)), scale);
+      const __m256 t1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph1, fraction)), scale);
+      __m256 v0 = read8(f.a, idx, t0);
+      __m256 v1 = read8(f.a, idx + 8, t1);
+      if constexpr (kMorph) {
+        v0 = _mm256_add_ps(v0, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx, t0), v0), m0));
+        v1 = _mm256_add_ps(v1, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx + 8, t1), v1), m1));
+      }
+      const __m256 gl = _mm256_set1_ps(c.gl[j]), gr = _mm256_set1_ps(c.gr[j]);
+      l0 = _mm256_add_ps(l0, _mm256_mul_ps(gl, v0));
+      l1 = _mm256_add_ps(l1, _mm256_mul_ps(gl, v1));
+      r0 = _mm256_add_ps(r0, _mm256_mul_ps(gr, v0));
+      r1 = _mm256_add_ps(r1, _mm256_mul_ps(gr, v1));
+    }
+    _mm256_storeu_ps(l + k, l0);
+    _mm256_storeu_ps(l + k + 8, l1);
+    _mm256_storeu_ps(r + k, r0);
+    _mm256_storeu_ps(r + k + 8, r1);
+  }
+}
+
 template <bool kMorph, bool kHeld>
 [[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
                                                float* l, float* r) {
@@ -369,6 +422,7 @@ template <bool kMorph, bool kHeld>
 template <bool kMorph>
 [[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, const Stack& c, bool held, std::size_t copies,
                                               std::size_t n, float* l, float* r) {
+  if (held && n % 16 == 0) return held_groups_avx2<kMorph>(f, c, copies, n, l, r);
   if (held) return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
   plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
 }
