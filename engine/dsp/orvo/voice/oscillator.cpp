@@ -355,6 +355,25 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
     c.phase[j] = c.phase[j] + count * c.start[j] + kTriangular[count] * step[j];
 }
 
+// Eight samples of a held copy from phase p on (its lanes' phases in ph), p moved past them; the
+// sample indices are walked just before their reads, so that few of them are live at once.
+template <bool kMorph>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 held_half(const Frames& f, std::uint32_t& p,
+                                                                    std::uint32_t inc, __m256i ph,
+                                                                    [[maybe_unused]] __m256 morph) {
+  std::uint32_t idx[8];
+  for (std::uint32_t& i : idx) {
+    i = p >> 21;
+    p += inc;
+    asm("" : "+r"(p));  // walked in general registers, not vector lanes
+  }
+  const __m256 t =
+      _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph, _mm256_set1_epi32(0x1FFFFF))), _mm256_set1_ps(0x1p-21f));
+  __m256 v = read8(f.a, idx, t);
+  if constexpr (kMorph) v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx, t), v), morph));
+  return v;
+}
+
 // A held stack (no copy ramps) in whole groups of 16 samples, the block length at the usual
 // rates. The group's running sums stay in registers while every copy in turn adds its 16
 // samples, so the sums are stored once per group rather than once per pass of two copies, and
@@ -364,12 +383,10 @@ template <bool kMorph>
 [[gnu::target("avx2")]] void held_groups_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
                                               float* __restrict l, float* __restrict r) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i fraction = _mm256_set1_epi32(0x1FFFFF);
-  const __m256 scale = _mm256_set1_ps(0x1p-21f);
   for (std::size_t k = 0; k + 16 <= n; k += 16) {
     __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps();
     __m256 r0 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps();
-    [[maybe_unused]] __m256 m0, m1;
+    __m256 m0 = _mm256_setzero_ps(), m1 = m0;
     if constexpr (kMorph) {
       m0 = _mm256_loadu_ps(f.morph + k);
       m1 = _mm256_loadu_ps(f.morph + k + 8);
@@ -380,21 +397,9 @@ template <bool kMorph>
       const __m256i step = _mm256_set1_epi32(static_cast<int>(inc));
       const __m256i ph0 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(p)), _mm256_mullo_epi32(lane, step));
       const __m256i ph1 = _mm256_add_epi32(ph0, _mm256_slli_epi32(step, 3));
-      std::uint32_t idx[16];
-      for (std::uint32_t& i : idx) {
-        i = p >> 21;
-        p += inc;
-        asm("" : "+r"(p));  // walked in general registers, not vector lanes
-      }
+      const __m256 v0 = held_half<kMorph>(f, p, inc, ph0, m0);
+      const __m256 v1 = held_half<kMorph>(f, p, inc, ph1, m1);
       c.phase[j] = p;
-      const __m256 t0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph0, fraction)), scale);
-      const __m256 t1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph1, fraction)), scale);
-      __m256 v0 = read8(f.a, idx, t0);
-      __m256 v1 = read8(f.a, idx + 8, t1);
-      if constexpr (kMorph) {
-        v0 = _mm256_add_ps(v0, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx, t0), v0), m0));
-        v1 = _mm256_add_ps(v1, _mm256_mul_ps(_mm256_sub_ps(read8(f.b, idx + 8, t1), v1), m1));
-      }
       const __m256 gl = _mm256_set1_ps(c.gl[j]), gr = _mm256_set1_ps(c.gr[j]);
       l0 = _mm256_add_ps(l0, _mm256_mul_ps(gl, v0));
       l1 = _mm256_add_ps(l1, _mm256_mul_ps(gl, v1));
