@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -19,7 +20,7 @@ void OrvoMixBuses::clear(std::size_t n) {
     for (auto& ch : bus) std::fill(ch, ch + n, 0.0f);
 }
 
-void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
+HM_VECTOR_CLONES void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
                     std::size_t n, std::array<float, 2> g0, std::array<float, 2> g) {
   const auto r = static_cast<OrvoRoute>(std::min<std::uint64_t>(route, 3));
   const bool both = r == OrvoRoute::both;
@@ -33,8 +34,14 @@ void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left,
     const float* __restrict x = src[c];
     float* __restrict d = buses.lane[bus][c];
     if (!both) {
-      // One bus: ramp, scale and add in a single pass.
-      for (std::int32_t k = 0; k < count; ++k) d[k] += x[k] * (from + static_cast<float>(k + 1) * step);
+      // One bus: ramp, scale and add in a single pass. A gain that holds is the ramp's own value
+      // at every sample, from plus a zero step.
+      if (step == 0.0f) {
+        const float gain = from + 0.0f;
+        for (std::int32_t k = 0; k < count; ++k) d[k] += x[k] * gain;
+      } else {
+        for (std::int32_t k = 0; k < count; ++k) d[k] += x[k] * (from + static_cast<float>(k + 1) * step);
+      }
       continue;
     }
     float v[kOrvoMaxBlock];
