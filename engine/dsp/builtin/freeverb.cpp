@@ -178,16 +178,20 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
     }
     run_bank(combs_[0], allpasses_[0], t, n, feedback, damp1, damp2, u);
     run_bank(combs_[1], allpasses_[1], t, n, feedback, damp1, damp2, v);
+    // The meters' values go to their taps a stretch at a time.
+    float in_peak[kStretch], wet_peak[kStretch];
     for (std::size_t i = 0; i < n; ++i) {
       const float wu = wet_filter_[0].process(u[i]);
       const float wv = wet_filter_[1].process(v[i]);
       const float wet_l = wu * wet1 + wv * wet2;
       const float wet_r = wv * wet1 + wu * wet2;
-      taps_.push(kInputTap, nan_max(std::abs(l[i]), std::abs(r[i])));
-      taps_.push(kWetTap, 3.0f * nan_max(std::abs(wet_l), std::abs(wet_r)));
+      in_peak[i] = nan_max(std::abs(l[i]), std::abs(r[i]));
+      wet_peak[i] = 3.0f * nan_max(std::abs(wet_l), std::abs(wet_r));
       l[i] = wet_l * wet_ * 3.0f + l[i] * (1.0f - wet_);
       r[i] = wet_r * wet_ * 3.0f + r[i] * (1.0f - wet_);
     }
+    taps_.push_block(kInputTap, in_peak, n);
+    taps_.push_block(kWetTap, wet_peak, n);
   }
 }
 

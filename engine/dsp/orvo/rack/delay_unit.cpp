@@ -13,6 +13,9 @@ namespace hm {
 
 void DelayUnit::prepare(float sample_rate) {
   rate_ = sample_rate;
+  glide_ = 1.0f - std::exp(-1.0f / (0.03f * rate_));
+  attack_ = std::exp(-1.0f / (0.005f * rate_));
+  release_ = std::exp(-1.0f / (0.25f * rate_));
   const std::size_t len = rack_delay_length(4.1, sample_rate);
   for (auto& line : lines_) std::vector<float>(len, 0.0f).swap(line);
   constexpr std::array<double, 4> at48k = {347.0, 389.0, 113.0, 131.0};
@@ -46,7 +49,7 @@ void DelayUnit::process(std::span<const float> values, std::span<float> left, st
   const std::size_t len = lines_[0].size();
   const float target = std::min(static_cast<float>(len - 4), nan_max(1.0f, static_cast<float>(seconds * rate_)));
   if (delay_ == 0.0f) delay_ = target;  // fresh: start on the time instead of gliding to it
-  const float glide = 1.0f - std::exp(-1.0f / (0.03f * rate_));
+  const float glide = glide_;
   if (low_cut != low_cut_ || high_cut != high_cut_) {
     low_cut_ = low_cut;
     high_cut_ = high_cut;
@@ -55,8 +58,7 @@ void DelayUnit::process(std::span<const float> values, std::span<float> left, st
     filters_[0].coeffs = filters_[1].coeffs = hp;
     filters_[2].coeffs = filters_[3].coeffs = lp;
   }
-  const float attack = std::exp(-1.0f / (0.005f * rate_));
-  const float release = std::exp(-1.0f / (0.25f * rate_));
+  const float attack = attack_, release = release_;
   const bool diffuse = diffusion > 0.0f && !diffusion_[0].empty() && !diffusion_[1].empty() &&
                        !diffusion_[2].empty() && !diffusion_[3].empty();
   // One diffusion stage: an all-pass whose output is blended with its input by `diffusion`.

@@ -34,6 +34,8 @@ class DelayUnit final : public FxUnit {
   std::array<Biquad, 4> filters_{};
   std::size_t write_ = 0;
   float rate_ = 48000.0f;
+  // The time glide's and the ducker's per-sample coefficients at this rate.
+  float glide_ = 0.0f, attack_ = 0.0f, release_ = 0.0f;
   float low_cut_ = 0.0f, high_cut_ = 0.0f;
   float delay_ = 0.0f;  // smoothed, in samples; 0 = jump to the next target
   float duck_ = 0.0f;
