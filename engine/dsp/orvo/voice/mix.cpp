@@ -22,9 +22,9 @@ void OrvoMixBuses::clear(std::size_t n) {
 
 HM_VECTOR_CLONES void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,
                     std::size_t n, std::array<float, 2> g0, std::array<float, 2> g) {
-  const auto r = static_cast<OrvoRoute>(std::min<std::uint64_t>(route, 3));
-  const bool both = r == OrvoRoute::both;
-  const std::size_t bus = r == OrvoRoute::filter2 ? 1 : (r == OrvoRoute::direct ? 2 : 0);
+  const std::size_t target = orvo_route_bus(route);
+  const bool both = target == kOrvoBothBuses;
+  const std::size_t bus = both ? 0 : target;
   const auto count = static_cast<std::int32_t>(std::min(n, kOrvoMaxBlock));
   const float inv = 1.0f / static_cast<float>(n);
   const float* src[2] = {left, right};

@@ -21,6 +21,18 @@ struct OrvoMixBuses {
   void clear(std::size_t n);
 };
 
+// The bus a route feeds (0 filter 1, 1 filter 2, 2 direct), or kOrvoBothBuses for the route
+// into both filters.
+inline constexpr std::size_t kOrvoBothBuses = 3;
+inline std::size_t orvo_route_bus(std::uint64_t route) {
+  switch (static_cast<OrvoRoute>(route < 3 ? route : 3)) {
+    case OrvoRoute::filter1: return 0;
+    case OrvoRoute::filter2: return 1;
+    case OrvoRoute::both: return kOrvoBothBuses;
+    default: return 2;
+  }
+}
+
 // [audio-thread, no alloc] adds left and right, scaled by a gain pair that ramps from g0 (sample
 // -1) to g (the last sample), into the bus or buses of `route`.
 void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,

@@ -141,6 +141,14 @@ struct Stack {
   Stack from(std::size_t j) const { return {phase + j, start + j, step + j, gl + j, gr + j}; }
 };
 
+// Where a stack may add its sums itself: one bus's two lanes and the output gains, which hold
+// for the block. Each sum is scaled and added as orvo_route_add does it.
+struct BusOut {
+  float* l;
+  float* r;
+  float gl, gr;
+};
+
 inline std::uint32_t advance(const Copy& c, std::size_t k) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(c.start) + static_cast<std::int64_t>(k + 1) * c.step);
 }
@@ -378,10 +386,13 @@ template <bool kMorph>
 // rates. The group's running sums stay in registers while every copy in turn adds its 16
 // samples, so the sums are stored once per group rather than once per pass of two copies, and
 // a copy's setup is a broadcast of its phase and increment. The reads, the fractions and the
-// sums in copy order are plain_copies_avx2's, so the output is the same to the bit.
-template <bool kMorph>
+// sums in copy order are plain_copies_avx2's, so the output is the same to the bit. With kToBus
+// the sums go straight into the bus instead of l and r, scaled by the output gains as the
+// routing would scale them.
+template <bool kMorph, bool kToBus>
 [[gnu::target("avx2")]] void held_groups_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
-                                              float* __restrict l, float* __restrict r) {
+                                              float* __restrict l, float* __restrict r,
+                                              [[maybe_unused]] const BusOut& out) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (std::size_t k = 0; k + 16 <= n; k += 16) {
     __m256 l0 = _mm256_setzero_ps(), l1 = _mm256_setzero_ps();
@@ -406,10 +417,18 @@ template <bool kMorph>
       r0 = _mm256_add_ps(r0, _mm256_mul_ps(gr, v0));
       r1 = _mm256_add_ps(r1, _mm256_mul_ps(gr, v1));
     }
-    _mm256_storeu_ps(l + k, l0);
-    _mm256_storeu_ps(l + k + 8, l1);
-    _mm256_storeu_ps(r + k, r0);
-    _mm256_storeu_ps(r + k + 8, r1);
+    if constexpr (kToBus) {
+      const __m256 gl = _mm256_set1_ps(out.gl), gr = _mm256_set1_ps(out.gr);
+      _mm256_storeu_ps(out.l + k, _mm256_add_ps(_mm256_loadu_ps(out.l + k), _mm256_mul_ps(l0, gl)));
+      _mm256_storeu_ps(out.l + k + 8, _mm256_add_ps(_mm256_loadu_ps(out.l + k + 8), _mm256_mul_ps(l1, gl)));
+      _mm256_storeu_ps(out.r + k, _mm256_add_ps(_mm256_loadu_ps(out.r + k), _mm256_mul_ps(r0, gr)));
+      _mm256_storeu_ps(out.r + k + 8, _mm256_add_ps(_mm256_loadu_ps(out.r + k + 8), _mm256_mul_ps(r1, gr)));
+    } else {
+      _mm256_storeu_ps(l + k, l0);
+      _mm256_storeu_ps(l + k + 8, l1);
+      _mm256_storeu_ps(r + k, r0);
+      _mm256_storeu_ps(r + k + 8, r1);
+    }
   }
 }
 
@@ -427,7 +446,7 @@ template <bool kMorph, bool kHeld>
 template <bool kMorph>
 [[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, const Stack& c, bool held, std::size_t copies,
                                               std::size_t n, float* l, float* r) {
-  if (held && n % 16 == 0) return held_groups_avx2<kMorph>(f, c, copies, n, l, r);
+  if (held && n % 16 == 0) return held_groups_avx2<kMorph, false>(f, c, copies, n, l, r, {});
   if (held) return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
   plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
 }
@@ -435,17 +454,30 @@ template <bool kMorph>
 
 // The plain reads of a whole stack (at least one copy), two copies at a time; the first pass
 // writes the scratch, the others add to it. `held`: no copy's increment ramps in this block.
+// Given a bus, a stack that can add its sums there itself does so and returns true; otherwise
+// the sums are in l and r for the routing.
 template <bool kMorph>
-void plain_stack(const Frames& f, const Stack& c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
-                 float* l, float* r) {
+bool plain_stack(const Frames& f, const Stack& c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
+                 float* l, float* r, [[maybe_unused]] const BusOut* bus) {
 #if HM_HAS_VECTOR_CLONES
-  if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r);
+  if (kCpuHasAvx2) {
+    if (bus && held && n % 16 == 0) {
+      held_groups_avx2<kMorph, true>(f, c, copies, n, l, r, *bus);
+      return true;
+    }
+    plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r);
+    return false;
+  }
 #endif
-  if (copies == 1) return plain_copies<kMorph, 1, true>(f, c, n, l, r);
+  if (copies == 1) {
+    plain_copies<kMorph, 1, true>(f, c, n, l, r);
+    return false;
+  }
   plain_copies<kMorph, 2, true>(f, c, n, l, r);
   std::size_t j = 2;
   for (; j + 2 <= copies; j += 2) plain_copies<kMorph, 2, false>(f, c.from(j), n, l, r);
   if (j < copies) plain_copies<kMorph, 1, false>(f, c.from(j), n, l, r);
+  return false;
 }
 
 template <OrvoWarp W>
@@ -633,11 +665,32 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   // A held stack starts on the stored increments, which now are the targets.
   const Stack stack{st.phases.data(), held ? st.increments.data() : starts, held ? kNoSteps.data() : steps,
                     cache.gain_left.data(), cache.gain_right.data()};
+
+  if (!cache.out_kept || cache.out_level != s.level || cache.out_pan != s.pan) {
+    cache.out_gains = orvo_pan_gains(s.level, s.pan);
+    cache.out_kept = true;
+    cache.out_level = s.level;
+    cache.out_pan = s.pan;
+  }
+  const auto g = cache.out_gains;
+  const auto g0 = first ? g : st.gains;
+  st.gains = g;
+  st.first_block = 0;
+  const bool ring = s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod;
+
   if (is_plain(s.warp)) {
-    if (frames.morph)
-      plain_stack<true>(frames, stack, held, unison, n, left, right);
-    else
-      plain_stack<false>(frames, stack, held, unison, n, left, right);
+    // Output gains that hold (and are finite, so that the routing's zero step is zero) on one
+    // bus: the stack may add into the bus itself, its sums scaled as the routing would.
+    BusOut out{};
+    const BusOut* bus = nullptr;
+    const std::size_t b = orvo_route_bus(s.route);
+    if (!ring && b != kOrvoBothBuses && g0 == g && std::isfinite(g[0]) && std::isfinite(g[1])) {
+      out = {buses.lane[b][0], buses.lane[b][1], g[0] + 0.0f, g[1] + 0.0f};
+      bus = &out;
+    }
+    const bool routed = frames.morph ? plain_stack<true>(frames, stack, held, unison, n, left, right, bus)
+                                     : plain_stack<false>(frames, stack, held, unison, n, left, right, bus);
+    if (routed) return;
   } else {
     std::fill(left, left + n, 0.0f);
     std::fill(right, right + n, 0.0f);
@@ -648,25 +701,14 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
                                       n, left, right);
   }
 
-  if (s.warp == std::uint64_t(OrvoWarp::ring) && a > 0.0f && s.mod) {
+  if (ring) {
     for (std::size_t k = 0; k < n; ++k) {
       const float m = s.mod[k] * a + (1.0f - a);
       left[k] *= m;
       right[k] *= m;
     }
   }
-
-  if (!cache.out_kept || cache.out_level != s.level || cache.out_pan != s.pan) {
-    cache.out_gains = orvo_pan_gains(s.level, s.pan);
-    cache.out_kept = true;
-    cache.out_level = s.level;
-    cache.out_pan = s.pan;
-  }
-  const auto g = cache.out_gains;
-  const auto g0 = first ? g : st.gains;
   orvo_route_add(buses, s.route, left, right, n, g0, g);
-  st.gains = g;
-  st.first_block = 0;
 }
 
 std::size_t orvo_nearest_frame(const Wavetable& table, float pos) {
