@@ -71,12 +71,14 @@ OrvoOscState spread_phases() {
 TEST(OrvoUnisonStack, EveryCopyFollowsItsOwnRampingPhase) {
   const auto table = WavetableBank::table(0);
   // Odd and even stacks, falling and rising pitch, full and ragged blocks (the tail samples
-  // after the last group of four), and a phase that wraps within the block.
+  // after the last group of four), held pitches over whole groups of 16, and a phase that wraps
+  // within the block.
   struct Step {
     float freq;
     std::size_t n;
   };
-  const Step steps[] = {{220.0f, 64}, {233.0f, 17}, {180.0f, 64}, {180.0f, 3}, {5000.0f, 61}, {30.0f, 64}};
+  const Step steps[] = {{220.0f, 64}, {233.0f, 17}, {180.0f, 64}, {180.0f, 3},  {180.0f, 64},
+                        {180.0f, 16}, {180.0f, 48}, {5000.0f, 61}, {30.0f, 64}};
   for (std::size_t unison : {1, 2, 3, 4, 7, 16}) {
     OrvoOscSettings s;
     s.route = 3;
