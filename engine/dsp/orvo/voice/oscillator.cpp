@@ -527,10 +527,6 @@ bool is_plain(std::uint64_t mode) {
 
 }  // namespace
 
-std::size_t orvo_unison_count(double raw) {
-  return std::clamp<std::size_t>(saturating_cast<std::size_t>(raw), 1, kOrvoMaxUnison);
-}
-
 float orvo_unison_position(std::size_t unison, std::size_t i) {
   if (unison <= 1) return 0.0f;
   const float u = static_cast<float>(unison);

@@ -3,12 +3,14 @@
 // band-limited level, morphed, stacked into up to 16 detuned unison copies spread across the
 // stereo field, the phase bent by one of ten warp modes. It works per control block: level,
 // frames, gains and increments are set once per block and ramp linearly inside it.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/dsp/orvo/tables/wavetable.h"
 #include "engine/dsp/orvo/voice/mix.h"
+#include "engine/util/numerics.h"
 
 namespace hm {
 
@@ -64,7 +66,9 @@ struct OrvoOscSettings {
 };
 
 // [any-thread, no alloc] the copy count of a raw unison value: truncated, 1..16.
-std::size_t orvo_unison_count(double raw);
+inline std::size_t orvo_unison_count(double raw) {
+  return std::clamp<std::size_t>(saturating_cast<std::size_t>(raw), 1, kOrvoMaxUnison);
+}
 // [any-thread, no alloc] copy i's place in the detune spread, -1..1 (0 for a single copy).
 float orvo_unison_position(std::size_t unison, std::size_t i);
 // [any-thread, no alloc] copy i's gain: the side copies at blend / sqrt(U), the one or two
