@@ -272,7 +272,7 @@ const bool kCpuHasAvx2 = [] {
 // reads and the same sums in the same order, so the output is the plain build's to the bit.
 // The fractions come from the phase vectors; the sample indices from the same phases walked one
 // sample at a time in general registers, which keeps the vector units free of lane extractions.
-template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
+template <bool kMorph, std::size_t kCopies, bool kFresh>
 [[gnu::target("avx2")]] void plain_copies_avx2(const Frames& f, const Stack& c, std::size_t n, float* __restrict l,
                                                float* __restrict r) {
   const auto count = static_cast<std::uint32_t>(n);
@@ -304,35 +304,21 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
       at[j] = c.phase[j];
       inc[j] = c.start[j] + step[j];
     }
-    // With no ramp, the offsets of a group's samples from its first: 0..8 increments.
-    [[maybe_unused]] std::uint32_t held[kCopies][9];
-    if constexpr (kHeld)
-      for (std::size_t j = 0; j < kCopies; ++j)
-        for (std::uint32_t s = 0; s <= 8; ++s) held[j][s] = s * c.start[j];
     for (; k + 8 <= count; k += 8) {
       __m256 lv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(l + k);
       __m256 rv = kFresh ? _mm256_setzero_ps() : _mm256_loadu_ps(r + k);
       for (std::size_t j = 0; j < kCopies; ++j) {
         std::uint32_t idx[8];
-        if constexpr (kHeld) {
-          // A held pitch: each sample's phase is the group's first plus a fixed multiple of the
-          // increment, one addition and one shift apiece.
-          const std::uint32_t p = at[j];
-          for (std::size_t s = 0; s < 8; ++s) idx[s] = (p + held[j][s]) >> 21;
-          at[j] = p + held[j][8];
-          asm("" : "+r"(at[j]));
-        } else {
-          std::uint32_t p = at[j], d = inc[j];
-          for (std::uint32_t& i : idx) {
-            i = p >> 21;
-            p += d;
-            d += step[j];
-            // Opaque to the vectoriser, which would otherwise walk these in vector lanes again.
-            asm("" : "+r"(p), "+r"(d));
-          }
-          at[j] = p;
-          inc[j] = d;
+        std::uint32_t p = at[j], d = inc[j];
+        for (std::uint32_t& i : idx) {
+          i = p >> 21;
+          p += d;
+          d += step[j];
+          // Opaque to the vectoriser, which would otherwise walk these in vector lanes again.
+          asm("" : "+r"(p), "+r"(d));
         }
+        at[j] = p;
+        inc[j] = d;
         const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph[j], fraction)), scale);
         __m256 v = read8(f.a, idx, t);
         if constexpr (kMorph)
@@ -340,7 +326,7 @@ template <bool kMorph, std::size_t kCopies, bool kFresh, bool kHeld>
         lv = _mm256_add_ps(lv, _mm256_mul_ps(gl[j], v));
         rv = _mm256_add_ps(rv, _mm256_mul_ps(gr[j], v));
         ph[j] = _mm256_add_epi32(ph[j], delta[j]);
-        if constexpr (!kHeld) delta[j] = _mm256_add_epi32(delta[j], growth[j]);
+        delta[j] = _mm256_add_epi32(delta[j], growth[j]);
       }
       _mm256_storeu_ps(l + k, lv);
       _mm256_storeu_ps(r + k, rv);
@@ -432,23 +418,29 @@ template <bool kMorph, bool kToBus>
   }
 }
 
-template <bool kMorph, bool kHeld>
-[[gnu::target("avx2")]] void plain_passes_avx2(const Frames& f, const Stack& c, std::size_t copies, std::size_t n,
-                                               float* l, float* r) {
-  if (copies == 1) return plain_copies_avx2<kMorph, 1, true, kHeld>(f, c, n, l, r);
-  plain_copies_avx2<kMorph, 2, true, kHeld>(f, c, n, l, r);
-  std::size_t j = 2;
-  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false, kHeld>(f, c.from(j), n, l, r);
-  if (j < copies) plain_copies_avx2<kMorph, 1, false, kHeld>(f, c.from(j), n, l, r);
-}
-
-// A stack whose pitch holds for the block (no copy ramps) takes the simpler phase walk.
+// plain_stack with AVX2. A stack whose pitch holds for the block (no copy ramps) in whole
+// groups of 16 takes the held groups, into the bus where one is given (then true); any other
+// walks its ramps, zero for a held copy, in passes of two copies.
 template <bool kMorph>
-[[gnu::target("avx2")]] void plain_stack_avx2(const Frames& f, const Stack& c, bool held, std::size_t copies,
-                                              std::size_t n, float* l, float* r) {
-  if (held && n % 16 == 0) return held_groups_avx2<kMorph, false>(f, c, copies, n, l, r, {});
-  if (held) return plain_passes_avx2<kMorph, true>(f, c, copies, n, l, r);
-  plain_passes_avx2<kMorph, false>(f, c, copies, n, l, r);
+[[gnu::target("avx2")]] bool plain_stack_avx2(const Frames& f, const Stack& c, bool held, std::size_t copies,
+                                              std::size_t n, float* l, float* r, const BusOut* bus) {
+  if (held && n % 16 == 0) {
+    if (bus) {
+      held_groups_avx2<kMorph, true>(f, c, copies, n, l, r, *bus);
+      return true;
+    }
+    held_groups_avx2<kMorph, false>(f, c, copies, n, l, r, {});
+    return false;
+  }
+  if (copies == 1) {
+    plain_copies_avx2<kMorph, 1, true>(f, c, n, l, r);
+    return false;
+  }
+  plain_copies_avx2<kMorph, 2, true>(f, c, n, l, r);
+  std::size_t j = 2;
+  for (; j + 2 <= copies; j += 2) plain_copies_avx2<kMorph, 2, false>(f, c.from(j), n, l, r);
+  if (j < copies) plain_copies_avx2<kMorph, 1, false>(f, c.from(j), n, l, r);
+  return false;
 }
 #endif
 
@@ -460,14 +452,7 @@ template <bool kMorph>
 bool plain_stack(const Frames& f, const Stack& c, [[maybe_unused]] bool held, std::size_t copies, std::size_t n,
                  float* l, float* r, [[maybe_unused]] const BusOut* bus) {
 #if HM_HAS_VECTOR_CLONES
-  if (kCpuHasAvx2) {
-    if (bus && held && n % 16 == 0) {
-      held_groups_avx2<kMorph, true>(f, c, copies, n, l, r, *bus);
-      return true;
-    }
-    plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r);
-    return false;
-  }
+  if (kCpuHasAvx2) return plain_stack_avx2<kMorph>(f, c, held, copies, n, l, r, bus);
 #endif
   if (copies == 1) {
     plain_copies<kMorph, 1, true>(f, c, n, l, r);
