@@ -16,8 +16,12 @@ void OrvoMixBuses::clear(std::size_t n) {
     std::memset(lane, 0, sizeof lane);
     return;
   }
+  // Six short stretches (16 samples at the usual rates), cleared in whole groups of 16 with
+  // stores in line: cheaper than six calls into the library. A group may run past n, within the
+  // lane, where nothing of this block is read.
   for (auto& bus : lane)
-    for (auto& ch : bus) std::fill(ch, ch + n, 0.0f);
+    for (auto& ch : bus)
+      for (std::size_t k = 0; k < n; k += 16) std::memset(ch + k, 0, 16 * sizeof(float));
 }
 
 HM_VECTOR_CLONES void orvo_route_add(OrvoMixBuses& buses, std::uint64_t route, const float* left, const float* right,

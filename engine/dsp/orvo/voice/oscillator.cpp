@@ -253,15 +253,14 @@ const bool kCpuHasAvx2 = [] {
 // read4 on eight phases whose sample indices are already in general registers: the neighbour
 // pairs are 64-bit loads, and one shuffle per half sorts lower from upper samples.
 [[gnu::target("avx2")]] inline __m256 read8(const float* frame, const std::uint32_t* ix, __m256 t) {
-  // The pairs sit at any float boundary: copied, not loaded through a double pointer.
+  // The pairs sit at any float boundary: loaded as two-float halves of a register, the upper
+  // one straight into place (one instruction less than a load and an insertion).
   const auto pair = [frame](std::uint32_t i, std::uint32_t j) {
-    double lo, hi;
-    std::memcpy(&lo, frame + i, sizeof lo);
-    std::memcpy(&hi, frame + j, sizeof hi);
-    return _mm_set_pd(hi, lo);
+    const __m128 lo = _mm_castsi128_ps(_mm_loadu_si64(frame + i));
+    return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(frame + j));
   };
-  const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[0], ix[1])), pair(ix[4], ix[5]), 1));
-  const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(ix[2], ix[3])), pair(ix[6], ix[7]), 1));
+  const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(ix[0], ix[1])), pair(ix[4], ix[5]), 1);
+  const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(ix[2], ix[3])), pair(ix[6], ix[7]), 1);
   const __m256 s0 = _mm256_shuffle_ps(lo, hi, 0x88);
   const __m256 s1 = _mm256_shuffle_ps(lo, hi, 0xDD);
   return _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), t));
@@ -560,6 +559,14 @@ std::int64_t ramp_step(std::uint32_t inc, std::uint32_t start, std::size_t n) {
   return diff / static_cast<std::int64_t>(n);
 }
 
+// Whether two whole sets of increments agree: a branch-free sweep the compiler does in vector lanes.
+bool same_increments(const std::array<std::uint32_t, kOrvoMaxUnison>& a,
+                     const std::array<std::uint32_t, kOrvoMaxUnison>& b) {
+  std::uint32_t diff = 0;
+  for (std::size_t i = 0; i < kOrvoMaxUnison; ++i) diff |= a[i] ^ b[i];
+  return diff == 0;
+}
+
 // Recomputes the kept pans and increments whose inputs moved since the last block.
 void refresh_unison(OrvoUnisonCache& c, std::size_t unison, const OrvoOscSettings& s, float rate) {
   if (c.pan_unison != unison || c.blend != s.blend || c.width != s.width) {
@@ -633,8 +640,11 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
   // Each copy starts the block on its stored increment (the target itself in the first block)
   // and ramps to the target. Mostly every copy already sits on its target: the stack then reads
   // the kept increments with no steps, and nothing is divided.
+  // All 16 are compared and kept, not only the copies sounding: past the stack's size the two
+  // hold the same stale values, so the answer is the same, and a whole-array compare and copy
+  // cost a few vector instructions instead of two library calls.
   const std::uint32_t* targets = cache.increments.data();
-  const bool held = first || std::equal(targets, targets + unison, st.increments.data());
+  const bool held = first || same_increments(cache.increments, st.increments);
   std::uint32_t starts[kOrvoMaxUnison];
   std::int64_t steps[kOrvoMaxUnison];
   if (!held)
@@ -642,7 +652,7 @@ void orvo_osc_render(OrvoOscState& st, const Wavetable& table, const OrvoOscSett
       starts[copy] = st.increments[copy];
       steps[copy] = ramp_step(targets[copy], starts[copy], n);
     }
-  std::copy(targets, targets + unison, st.increments.data());
+  st.increments = cache.increments;
   // A held stack starts on the stored increments, which now are the targets.
   const Stack stack{st.phases.data(), held ? st.increments.data() : starts, held ? kNoSteps.data() : steps,
                     cache.gain_left.data(), cache.gain_right.data()};

@@ -7,6 +7,7 @@
 #include "engine/dsp/orvo/voice/mix.h"
 #include "engine/dsp/orvo/voice/voice_rows.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 
@@ -24,6 +25,17 @@ float note_hz(float semitones) { return 440.0f * std::exp2((semitones - 69.0f) /
 std::uint32_t start_phase(float cycles) {
   const double frac = static_cast<double>(cycles) - std::floor(static_cast<double>(cycles));
   return saturating_cast<std::uint32_t>(frac * 0x1p32);
+}
+
+// The voice's output into the host block: out += (filter 1 x w1 + filter 2 x w2 + direct) x gain.
+HM_VECTOR_CLONES void mix_out(float* __restrict out, const float* b1, float w1, const float* b2, float w2,
+                              const float* direct, const float* gain, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) out[k] += (b1[k] * w1 + b2[k] * w2 + direct[k]) * gain[k];
+}
+
+// into += from, the serial routing's bus sum.
+HM_VECTOR_CLONES void add_into(float* __restrict into, const float* from, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) into[k] += from[k];
 }
 
 }  // namespace
@@ -241,8 +253,7 @@ void OrvoVoice::filter_buses(const OrvoVoiceContext& ctx, std::size_t n) {
 
 // Serial: filter 1 feeds filter 2; below the middle, filter 1's own output is mixed back in.
 void OrvoVoice::add_filter1_output(std::size_t n) {
-  for (std::size_t c = 0; c < 2; ++c)
-    for (std::size_t k = 0; k < n; ++k) buses.lane[1][c][k] += buses.lane[0][c][k];
+  for (std::size_t c = 0; c < 2; ++c) add_into(buses.lane[1][c], buses.lane[0][c], n);
 }
 
 void OrvoVoice::render(const OrvoVoiceContext& ctx, std::span<float> left, std::span<float> right) {
@@ -320,13 +331,8 @@ void OrvoVoice::finish(const OrvoVoiceContext& ctx, std::size_t n, float* left, 
   float* out[2] = {left, right};
   float gain[kOrvoMaxBlock];
   orvo_ramp(g0, step, n, gain);
-  for (std::size_t c = 0; c < 2; ++c) {
-    const float* b1 = buses.lane[0][c];
-    const float* b2 = buses.lane[1][c];
-    const float* d = buses.lane[2][c];
-    float* __restrict o = out[c];
-    for (std::size_t k = 0; k < n; ++k) o[k] += (b1[k] * w1 + b2[k] * w2 + d[k]) * gain[k];
-  }
+  for (std::size_t c = 0; c < 2; ++c)
+    mix_out(out[c], buses.lane[0][c], w1, buses.lane[1][c], w2, buses.lane[2][c], gain, n);
   output_gain = g;
   first_block = 0;
 
