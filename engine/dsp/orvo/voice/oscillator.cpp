@@ -482,7 +482,8 @@ std::uint32_t warped_copy(const Frames& f, const Warp& w, Copy c, std::size_t n,
   return ph;
 }
 
-std::uint32_t warped_render(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
+// Out of line, so that the plain stack's caller stays compact.
+[[gnu::noinline]] std::uint32_t warped_render(std::uint64_t mode, const Frames& f, const Warp& w, const Copy& c,
                             std::size_t n, float* l, float* r) {
   switch (static_cast<OrvoWarp>(mode)) {
     case OrvoWarp::sync: return warped_copy<OrvoWarp::sync>(f, w, c, n, l, r);
