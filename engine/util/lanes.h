@@ -19,6 +19,9 @@ template <class V>
   std::memcpy(p, &v, sizeof v);
 }
 
+// Two floats side by side: a left and a right channel.
+using Lanes2 = float __attribute__((vector_size(2 * sizeof(float))));
+
 // Eight floats side by side.
 using Lanes8 = float __attribute__((vector_size(8 * sizeof(float))));
 

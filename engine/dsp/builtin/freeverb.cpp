@@ -4,10 +4,23 @@
 #include <cmath>
 
 #include "engine/util/lanes.h"
+#include "engine/util/line_runs.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
 namespace hm {
+
+namespace {
+
+// Samples a bank works through at a time. Every line is longer than a stretch (see stretch_,
+// set in prepare), so the samples a stretch reads from a line were all written before it
+// began: a line's reads, its recursion and its writes can each run over the whole stretch.
+constexpr std::size_t kStretch = 64;
+constexpr std::size_t kCombs = COMB_TUNING.size();
+
+static_assert(kCombs == 8, "the combs of a side fill the eight lanes of one vector");
+
+}  // namespace
 
 Freeverb::Freeverb(TapWriter taps) : taps_(std::move(taps)) {}
 
@@ -22,6 +35,11 @@ void Freeverb::prepare(float sample_rate) {
   const std::size_t ring = saturating_cast<std::size_t>(std::floor(0.25f * sample_rate));
   std::vector<float>(ring, 0.0f).swap(predelay_);
   predelay_pos_ = 0;
+  stretch_ = kStretch;
+  for (std::size_t side = 0; side < 2; ++side) {
+    for (const Comb& c : combs_[side]) stretch_ = std::min(stretch_, c.buffer.size());
+    for (const Allpass& a : allpasses_[side]) stretch_ = std::min(stretch_, a.buffer.size());
+  }
   taps_.prepare(sample_rate);
 }
 
@@ -41,52 +59,12 @@ void Freeverb::apply_params(const ParamMap& params) {
 
 namespace {
 
-// Samples a bank works through at a time. Every line is longer than a stretch (see the run
-// length in process), so the samples a stretch reads from a line were all written before it
-// began: a line's reads, its recursion and its writes can each run over the whole stretch.
-constexpr std::size_t kStretch = 64;
-constexpr std::size_t kCombs = COMB_TUNING.size();
-
-static_assert(kCombs == 8, "the combs of a side fill the eight lanes of one vector");
-
-// n samples of a line from its position on, as one or two runs around its end; f(run start
-// in the line, offset in the stretch, run length). Returns the position after them.
-template <typename F>
-std::uint64_t each_run(std::size_t size, std::uint64_t index, std::size_t n, F&& f) {
-  const std::size_t first = std::min<std::size_t>(n, size - index);
-  f(index, 0, first);
-  if (first < n) f(0, first, n - first);
-  return index + n >= size ? index + n - size : index + n;
-}
-
-// Rows of eight combs to columns of eight samples and back: comb j's sample k, at cols[j][k],
-// and rows[k][j] trade places for the first n samples.
-template <bool kToRows>
-[[gnu::always_inline]] inline void turn(float* const (&cols)[kCombs], Lanes8* rows, std::size_t n) {
-  std::size_t k = 0;
-  for (; k + kCombs <= n; k += kCombs) {
-    Lanes8 r[kCombs];
-    for (std::size_t j = 0; j < kCombs; ++j) {
-      if constexpr (kToRows)
-        load_lanes(r[j], cols[j] + k);
-      else
-        r[j] = rows[k + j];
-    }
-    transpose8(r);
-    for (std::size_t j = 0; j < kCombs; ++j) {
-      if constexpr (kToRows)
-        rows[k + j] = r[j];
-      else
-        store_lanes(cols[j] + k, r[j]);
-    }
-  }
-  for (; k < n; ++k)
-    for (std::size_t j = 0; j < kCombs; ++j) {
-      if constexpr (kToRows)
-        rows[k][j] = cols[j][k];
-      else
-        cols[j][k] = rows[k][j];
-    }
+// One comb step for the eight combs in the lanes of a vector: the damping recursion takes what
+// each comb's line gave, and the row becomes what each writes back.
+[[gnu::always_inline]] inline void comb_step(Lanes8& row, Lanes8& store, float feed, float feedback, float damp1,
+                                             float damp2) {
+  store = row * damp2 + store * damp1;
+  row = store * feedback + feed;
 }
 
 // One bank over n samples (at most a stretch, at most the shortest line): the eight combs in
@@ -95,13 +73,11 @@ template <bool kToRows>
 HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpasses, const float* t, std::size_t n,
                                float feedback, float damp1, float damp2, float* x) {
   // Each comb's stretch as a run of its own: in its line where the stretch does not reach the
-  // line's end, else gathered into scratch and put back afterwards. Then side by side: lane j of
-  // rows[k] is comb j at sample k. A stretch reads each sample of a line before writing it.
+  // line's end, else gathered into scratch and put back afterwards. A stretch reads each sample
+  // of a line before writing it, and no sample twice.
   float scratch[kCombs][kStretch];
   float* cols[kCombs];
-  Lanes8 rows[kStretch];
-  std::fill(x, x + n, 0.0f);
-  Lanes8 store{};
+  Lanes8 store;
   for (std::size_t j = 0; j < kCombs; ++j) {
     float* line = combs[j].buffer.data();
     const std::size_t size = combs[j].buffer.size();
@@ -114,17 +90,36 @@ HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpass
         std::copy_n(line + from, len, scratch[j] + k0);
       });
     }
-    for (std::size_t k = 0; k < n; ++k) x[k] += cols[j][k];
     store[j] = combs[j].filter_store;
   }
-  turn<true>(cols, rows, n);
-  // The damping recursions of the eight combs run in the lanes of one vector; each row becomes
-  // what its comb writes back.
-  for (std::size_t k = 0; k < n; ++k) {
-    store = rows[k] * damp2 + store * damp1;
-    rows[k] = store * feedback + t[k];
+  // Eight samples at a time in registers: the combs' outputs summed, turned so that lane j of
+  // row k is comb j at sample k, run through the recursions, turned back and written.
+  std::size_t k = 0;
+  for (; k + kCombs <= n; k += kCombs) {
+    Lanes8 r[kCombs];
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kCombs; ++j) load_lanes(r[j], cols[j] + k);
+    Lanes8 sum = Lanes8{} + r[0];
+    for (std::size_t j = 1; j < kCombs; ++j) sum = sum + r[j];
+    store_lanes(x + k, sum);
+    transpose8(r);
+    for (std::size_t i = 0; i < kCombs; ++i) comb_step(r[i], store, t[k + i], feedback, damp1, damp2);
+    transpose8(r);
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kCombs; ++j) store_lanes(cols[j] + k, r[j]);
   }
-  turn<false>(cols, rows, n);
+  // The last samples of a stretch that is not whole rows of eight, one at a time.
+  for (; k < n; ++k) {
+    Lanes8 row;
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < kCombs; ++j) {
+      row[j] = cols[j][k];
+      sum += cols[j][k];
+    }
+    x[k] = sum;
+    comb_step(row, store, t[k], feedback, damp1, damp2);
+    for (std::size_t j = 0; j < kCombs; ++j) cols[j][k] = row[j];
+  }
   for (std::size_t j = 0; j < kCombs; ++j) {
     float* line = combs[j].buffer.data();
     combs[j].filter_store = store[j];
@@ -158,41 +153,58 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
   const float damp2 = 1.0f - damp1;
   const float wet1 = 0.5f + width_ / 2.0f;
   const float wet2 = 0.5f - width_ / 2.0f;
-  std::size_t run = kStretch;
-  for (std::size_t side = 0; side < 2; ++side) {
-    for (const Comb& c : combs_[side]) run = std::min(run, c.buffer.size());
-    for (const Allpass& a : allpasses_[side]) run = std::min(run, a.buffer.size());
-  }
-  // The pre-delay is read where it was written predelay_samples_ ago.
-  std::uint64_t read = (predelay_pos_ + ring - predelay_samples_) % ring;
+  const float wet = wet_, dry = 1.0f - wet_;
+  const std::size_t run = stretch_;
+  // The pre-delay is read where it was written predelay_samples_ ago. One at least a stretch
+  // long reads nothing the same stretch writes, so its reads and its writes go as runs.
+  float* const predelay = predelay_.data();
+  std::uint64_t pos = predelay_pos_;
+  std::uint64_t read = (pos + ring - predelay_samples_) % ring;
+  const bool runs = predelay_samples_ >= run && predelay_samples_ < ring;
+  BiquadPair wet_filter(wet_filter_[0], wet_filter_[1]);
   float t[kStretch], u[kStretch], v[kStretch];
   for (std::size_t at = 0; at < left.size(); at += run) {
     const std::size_t n = std::min(run, left.size() - at);
     float* l = left.data() + at;
     float* r = right.data() + at;
-    for (std::size_t i = 0; i < n; ++i) {
-      t[i] = predelay_[read];
-      predelay_[predelay_pos_] = (l[i] + r[i]) * 0.015f;
-      if (++predelay_pos_ == ring) predelay_pos_ = 0;
-      if (++read == ring) read = 0;
+    if (runs) {
+      read = each_run(ring, read, n, [&](std::size_t from, std::size_t k0, std::size_t len) {
+        std::copy_n(predelay + from, len, t + k0);
+      });
+      pos = each_run(ring, pos, n, [&](std::size_t to, std::size_t k0, std::size_t len) {
+        for (std::size_t i = 0; i < len; ++i) predelay[to + i] = (l[k0 + i] + r[k0 + i]) * 0.015f;
+      });
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        t[i] = predelay[read];
+        predelay[pos] = (l[i] + r[i]) * 0.015f;
+        if (++pos == ring) pos = 0;
+        if (++read == ring) read = 0;
+      }
     }
     run_bank(combs_[0], allpasses_[0], t, n, feedback, damp1, damp2, u);
     run_bank(combs_[1], allpasses_[1], t, n, feedback, damp1, damp2, v);
-    // The meters' values go to their taps a stretch at a time.
-    float in_peak[kStretch], wet_peak[kStretch];
+    // The wet filters carry from sample to sample, the width matrix, the meters' values (to
+    // their taps a stretch at a time) and the mix do not.
     for (std::size_t i = 0; i < n; ++i) {
-      const float wu = wet_filter_[0].process(u[i]);
-      const float wv = wet_filter_[1].process(v[i]);
-      const float wet_l = wu * wet1 + wv * wet2;
-      const float wet_r = wv * wet1 + wu * wet2;
-      in_peak[i] = nan_max(std::abs(l[i]), std::abs(r[i]));
-      wet_peak[i] = 3.0f * nan_max(std::abs(wet_l), std::abs(wet_r));
-      l[i] = wet_l * wet_ * 3.0f + l[i] * (1.0f - wet_);
-      r[i] = wet_r * wet_ * 3.0f + r[i] * (1.0f - wet_);
+      const Lanes2 w = wet_filter.process(Lanes2{u[i], v[i]});
+      u[i] = w[0];
+      v[i] = w[1];
     }
+    float wet_l[kStretch], wet_r[kStretch], in_peak[kStretch], wet_peak[kStretch];
+    for (std::size_t i = 0; i < n; ++i) {
+      wet_l[i] = u[i] * wet1 + v[i] * wet2;
+      wet_r[i] = v[i] * wet1 + u[i] * wet2;
+      in_peak[i] = nan_max(std::abs(l[i]), std::abs(r[i]));
+      wet_peak[i] = 3.0f * nan_max(std::abs(wet_l[i]), std::abs(wet_r[i]));
+    }
+    for (std::size_t i = 0; i < n; ++i) l[i] = wet_l[i] * wet * 3.0f + l[i] * dry;
+    for (std::size_t i = 0; i < n; ++i) r[i] = wet_r[i] * wet * 3.0f + r[i] * dry;
     taps_.push_block(kInputTap, in_peak, n);
     taps_.push_block(kWetTap, wet_peak, n);
   }
+  wet_filter.store(wet_filter_[0], wet_filter_[1]);
+  predelay_pos_ = pos;
 }
 
 void Freeverb::reset() {

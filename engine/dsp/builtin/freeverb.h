@@ -47,6 +47,7 @@ class Freeverb {
   TapWriter taps_;
   std::uint64_t predelay_pos_ = 0;
   std::uint64_t predelay_samples_ = 1;
+  std::size_t stretch_ = 0;  // samples worked at a time: at most 64 and at most the shortest line
   std::array<Biquad, 2> wet_filter_{};
   float sample_rate_ = 48000.0f;
   float size_ = 0.6f;
