@@ -22,6 +22,9 @@ template <class V>
 // Two floats side by side: a left and a right channel.
 using Lanes2 = float __attribute__((vector_size(2 * sizeof(float))));
 
+// Four floats side by side.
+using Lanes4 = float __attribute__((vector_size(4 * sizeof(float))));
+
 // Eight floats side by side.
 using Lanes8 = float __attribute__((vector_size(8 * sizeof(float))));
 
