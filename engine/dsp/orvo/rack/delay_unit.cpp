@@ -124,11 +124,15 @@ void DelayUnit::prepare(float sample_rate) {
   write_ = 0;
   low_cut_ = high_cut_ = 0.0f;
   delay_ = duck_ = 0.0f;
+  silent_ = true;
 }
 
 void DelayUnit::reset() {
-  for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
-  for (auto& d : diffusion_) std::fill(d.begin(), d.end(), 0.0f);
+  if (!silent_) {
+    for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
+    for (auto& d : diffusion_) std::fill(d.begin(), d.end(), 0.0f);
+    silent_ = true;
+  }
   for (Biquad& f : filters_) f.clear();
   delay_ = duck_ = 0.0f;
 }
@@ -178,6 +182,7 @@ void DelayUnit::process(std::span<const float> values, std::span<float> left, st
   std::size_t w = write_;
   float follower = duck_;
   const std::size_t n = std::min(left.size(), right.size());
+  if (n > 0) silent_ = false;
   for (std::size_t at = 0; at < n; at += kChunk) {
     const std::size_t m = std::min(kChunk, n - at);
     float* xl = left.data() + at;

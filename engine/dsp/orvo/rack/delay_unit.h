@@ -39,6 +39,9 @@ class DelayUnit final : public FxUnit {
   float low_cut_ = 0.0f, high_cut_ = 0.0f;
   float delay_ = 0.0f;  // smoothed, in samples; 0 = jump to the next target
   float duck_ = 0.0f;
+  // Nothing written to the lines or the diffusers since they were last zeroed: a reset (the
+  // rack's at every switch-on) then has megabytes less to clear.
+  bool silent_ = true;
 };
 
 }  // namespace hm
