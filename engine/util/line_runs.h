@@ -7,6 +7,12 @@
 
 namespace hm {
 
+// [audio-thread, no alloc] the position n samples on from `index` in a line of `size` (n at
+// most size).
+inline std::uint64_t run_end(std::size_t size, std::uint64_t index, std::size_t n) {
+  return index + n >= size ? index + n - size : index + n;
+}
+
 // [audio-thread, no alloc] n samples of a line of `size` from `index` on (n at most size), as
 // one or two runs around its end: f(run start in the line, offset in the stretch, run length).
 // Returns the position after them.
@@ -15,7 +21,7 @@ template <typename F>
   const std::size_t first = std::min<std::size_t>(n, size - index);
   f(index, 0, first);
   if (first < n) f(0, first, n - first);
-  return index + n >= size ? index + n - size : index + n;
+  return run_end(size, index, n);
 }
 
 }  // namespace hm

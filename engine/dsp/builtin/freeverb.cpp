@@ -17,6 +17,7 @@ namespace {
 // began: a line's reads, its recursion and its writes can each run over the whole stretch.
 constexpr std::size_t kStretch = 64;
 constexpr std::size_t kCombs = COMB_TUNING.size();
+constexpr std::size_t kAllpasses = ALLPASS_TUNING.size();
 
 static_assert(kCombs == 8, "the combs of a side fill the eight lanes of one vector");
 
@@ -77,19 +78,23 @@ HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpass
   // of a line before writing it, and no sample twice.
   float scratch[kCombs][kStretch];
   float* cols[kCombs];
+  std::size_t from[kCombs];
+  unsigned gathered = 0;
   Lanes8 store;
   for (std::size_t j = 0; j < kCombs; ++j) {
     float* line = combs[j].buffer.data();
     const std::size_t size = combs[j].buffer.size();
-    const std::size_t at = static_cast<std::size_t>(combs[j].index);
-    if (n <= size - at) {
-      cols[j] = line + at;
+    from[j] = static_cast<std::size_t>(combs[j].index);
+    if (n <= size - from[j]) {
+      cols[j] = line + from[j];
     } else {
       cols[j] = scratch[j];
-      each_run(size, at, n, [&](std::size_t from, std::size_t k0, std::size_t len) {
-        std::copy_n(line + from, len, scratch[j] + k0);
+      gathered |= 1u << j;
+      each_run(size, from[j], n, [&](std::size_t at, std::size_t k0, std::size_t len) {
+        std::copy_n(line + at, len, scratch[j] + k0);
       });
     }
+    combs[j].index = run_end(size, from[j], n);
     store[j] = combs[j].filter_store;
   }
   // Eight samples at a time in registers: the combs' outputs summed, turned so that lane j of
@@ -121,18 +126,45 @@ HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpass
     for (std::size_t j = 0; j < kCombs; ++j) cols[j][k] = row[j];
   }
   for (std::size_t j = 0; j < kCombs; ++j) {
-    float* line = combs[j].buffer.data();
     combs[j].filter_store = store[j];
-    const bool gathered = cols[j] == scratch[j];
-    combs[j].index = each_run(combs[j].buffer.size(), combs[j].index, n,
-                              [&](std::size_t at, std::size_t k0, std::size_t len) {
-                                if (gathered) std::copy_n(scratch[j] + k0, len, line + at);
-                              });
+    if (gathered >> j & 1) {
+      float* line = combs[j].buffer.data();
+      each_run(combs[j].buffer.size(), from[j], n, [&](std::size_t at, std::size_t k0, std::size_t len) {
+        std::copy_n(scratch[j] + k0, len, line + at);
+      });
+    }
   }
-  for (Allpass& ap : allpasses) {
-    float* line = ap.buffer.data();
-    ap.index = each_run(ap.buffer.size(), ap.index, n, [&](std::size_t at, std::size_t k0, std::size_t len) {
-      float* __restrict b = line + at;
+  // The allpasses in series, each line's stretch as one or two runs. Where the stretch is whole
+  // rows of eight and reaches no line's end, all four go eight samples at a time in registers.
+  float* line[kAllpasses];
+  std::size_t at[kAllpasses], size[kAllpasses];
+  bool straight = n % kCombs == 0;
+  for (std::size_t a = 0; a < kAllpasses; ++a) {
+    line[a] = allpasses[a].buffer.data();
+    size[a] = allpasses[a].buffer.size();
+    at[a] = static_cast<std::size_t>(allpasses[a].index);
+    straight = straight && n <= size[a] - at[a];
+    allpasses[a].index = run_end(size[a], at[a], n);
+  }
+  if (straight) {
+    for (std::size_t k = 0; k < n; k += kCombs) {
+      Lanes8 v;
+      load_lanes(v, x + k);
+#pragma GCC unroll 4
+      for (std::size_t a = 0; a < kAllpasses; ++a) {
+        float* b = line[a] + at[a] + k;
+        Lanes8 old;
+        load_lanes(old, b);
+        store_lanes(b, Lanes8(v + old * 0.5f));
+        v = old - v;
+      }
+      store_lanes(x + k, v);
+    }
+    return;
+  }
+  for (std::size_t a = 0; a < kAllpasses; ++a) {
+    each_run(size[a], at[a], n, [&](std::size_t from, std::size_t k0, std::size_t len) {
+      float* __restrict b = line[a] + from;
       float* __restrict v = x + k0;
       for (std::size_t k = 0; k < len; ++k) {
         const float old = b[k];
