@@ -121,11 +121,10 @@ void OrvoRack::process_chunk(std::span<const float> rack_values, std::span<float
   const float step = nf / (0.008f * sample_rate_);
   const FxUnitContext unit_ctx{ctx, sample_rate_, note_hz};
   for (const std::uint64_t i : order_) {
-    const std::span<const float> rows =
-        rack_values.subspan(kRackOffsets[i], kRackOffsets[i + 1] - kRackOffsets[i]);
+    // Most units are off and silent: that is told from the `_on` row and the fade alone.
     const float l = fade_[i];
     float m;
-    if (rows[0] > 0.5f) {
+    if (rack_values[kRackOffsets[i]] > 0.5f) {
       if (l <= 0.0f) units_[i]->reset();  // switched on from silence: start clean
       m = step;
     } else {
@@ -134,7 +133,8 @@ void OrvoRack::process_chunk(std::span<const float> rack_values, std::span<float
     }
     const float o = settle_fade(l + m);
     fade_[i] = o;
-    const std::span<const float> own = rows.subspan(2);
+    const std::span<const float> own =
+        rack_values.subspan(kRackOffsets[i] + 2, kRackOffsets[i + 1] - kRackOffsets[i] - 2);
     if (l >= 1.0f && o >= 1.0f) {
       units_[i]->process(own, left, right, unit_ctx);
       continue;
