@@ -268,6 +268,16 @@ void DelayUnit::process(std::span<const float> values, std::span<float> left, st
       xr[j] = rr[j] * wet + ir * (1.0f - mix);
     }
   }
+  // The next block reads the lines just past where this one read and writes them just past
+  // where this one wrote, memory the caches nearest the processor have long let go: ask for it
+  // now, while the rest of the block is made.
+  const std::size_t next_read = (w + len - static_cast<std::size_t>(delay_) - 1) & mask;
+  for (const float* line : {line_l, line_r}) {
+    __builtin_prefetch(line + next_read);
+    __builtin_prefetch(line + ((next_read + 16) & mask));
+    __builtin_prefetch(line + w, 1);
+    __builtin_prefetch(line + ((w + 16) & mask), 1);
+  }
   repeats.store(filters_);
   for (std::size_t i = 0; i < 4; ++i) diffusion_at_[i] = stage_at[i];
   write_ = w;
