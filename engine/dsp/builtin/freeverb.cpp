@@ -95,6 +95,8 @@ HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpass
       });
     }
     combs[j].index = run_end(size, from[j], n);
+    // The next stretch starts where this one ends: its samples are asked for now.
+    __builtin_prefetch(line + std::min<std::size_t>(combs[j].index + n, size - 1), 1);
     store[j] = combs[j].filter_store;
   }
   // Eight samples at a time in registers: the combs' outputs summed, turned so that lane j of
@@ -145,6 +147,7 @@ HM_VECTOR_CLONES void run_bank(std::span<Comb> combs, std::span<Allpass> allpass
     at[a] = static_cast<std::size_t>(allpasses[a].index);
     straight = straight && n <= size[a] - at[a];
     allpasses[a].index = run_end(size[a], at[a], n);
+    __builtin_prefetch(line[a] + std::min<std::size_t>(allpasses[a].index + n, size[a] - 1), 1);
   }
   if (straight) {
     for (std::size_t k = 0; k < n; k += kCombs) {
