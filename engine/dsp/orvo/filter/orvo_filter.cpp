@@ -405,7 +405,9 @@ template <bool kIn>
     float* const* io = q.io + h * kLanes;
     std::size_t i = 0;
     for (; i + kLanes <= q.n; i += kLanes) {
+      // Unrolled, so the rows stay in registers through the transpose.
       F32x8 r[kLanes];
+#pragma GCC unroll 8
       for (std::size_t j = 0; j < kLanes; ++j) {
         if constexpr (kIn)
           load_lanes(r[j], io[j] + i);
@@ -413,6 +415,7 @@ template <bool kIn>
           r[j] = q.x[i + j][h];
       }
       transpose8(r);
+#pragma GCC unroll 8
       for (std::size_t j = 0; j < kLanes; ++j) {
         if constexpr (kIn)
           q.x[i + j][h] = r[j];
