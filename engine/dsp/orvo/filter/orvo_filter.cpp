@@ -491,7 +491,23 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   run_block(begin_block(s, n), left.data(), right.data());
 }
 
-OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t n) {
+// The same bits in every field, so a kept result of the one serves the other exactly.
+inline bool same_bits(const OrvoFilterSettings& a, const OrvoFilterSettings& b) {
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return a.kind == b.kind && bits(a.cutoff) == bits(b.cutoff) && bits(a.resonance) == bits(b.resonance) &&
+         bits(a.drive) == bits(b.drive) && bits(a.morph) == bits(b.morph) && bits(a.mix) == bits(b.mix);
+}
+
+const OrvoFilterBlock& OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t n) {
+  // The last block's settings again: its targets, where its glides ended, hold for this one.
+  if (primed_ && same_bits(s, held_for_)) {
+    held_.n = n;
+    return held_;
+  }
+  return plan_block(s, n);
+}
+
+const OrvoFilterBlock& OrvoFilter::plan_block(const OrvoFilterSettings& s, std::size_t n) {
   // Type numbers past the list act as its last type, as every other option list of the synth does.
   const auto kind = static_cast<OrvoFilterKind>(std::min(s.kind, kOrvoFilterKinds - 1));
 
@@ -541,16 +557,17 @@ OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t
       formant_g[m] = std::tan(kPi * nan_min(nan_max(hz, 30.0f), 0.45f * rate_) / rate_);
     }
   }
-  BlockPlan plan;
+  BlockPlan& plan = plan_;
   plan.start = start;
   plan.step = step;
   std::copy(std::begin(formant_g), std::end(formant_g), std::begin(plan.formant_g));
   // The comb's delay glide; the other types leave it unread.
   plan.d0 = plan.d_step = 0.0f;
+  float d1 = 0.0f;
   if (kind == OrvoFilterKind::comb) {
     const float comb_max = static_cast<float>(comb_len_) - 2.0f;
     plan.d0 = nan_min(comb_max, nan_max(2.0f, rate_ / start_cutoff));
-    const float d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
+    d1 = nan_min(comb_max, nan_max(2.0f, rate_ / fc));
     plan.d_step = (d1 - plan.d0) / nf;
   }
   plan.damping = 0.9f * morph;
@@ -558,6 +575,16 @@ OrvoFilterBlock OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t
   plan.comb_len = comb_len_;
   plan.kind = static_cast<std::uint64_t>(kind);
   plan.driven = start.drive > 0.0f || target.drive > 0.0f;
+
+  // A following block on the same settings glides from this one's targets to themselves: its
+  // steps are (x - x) / n, which is x - x (zero, as x is finite) whatever n is.
+  held_ = plan;
+  held_.start = target;
+  held_.step = Glide{target.g - target.g, target.k - target.k, target.drive - target.drive, target.mix - target.mix};
+  held_.d0 = d1;
+  held_.d_step = d1 - d1;
+  held_.driven = target.drive > 0.0f;
+  held_for_ = s;
   return plan;
 }
 
@@ -599,7 +626,7 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     OrvoFilter& filter = *filters[i];
-    const OrvoFilterBlock b = filter.begin_block(settings[i], n);
+    const OrvoFilterBlock& b = filter.begin_block(settings[i], n);
     const auto k = static_cast<OrvoFilterKind>(b.kind);
     if (!is_svf(k)) {
       filter.run_block(b, left[i], right[i]);

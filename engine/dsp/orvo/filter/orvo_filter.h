@@ -67,8 +67,10 @@ class OrvoFilter {
   float sample_rate() const { return rate_; }
 
  private:
-  // The block set-up of process for n (at least 1) samples: glides, laws and the type.
-  OrvoFilterBlock begin_block(const OrvoFilterSettings& s, std::size_t n);
+  // The block set-up of process for n (at least 1) samples: glides, laws and the type. Settings
+  // the same bit for bit as the last block's take the held plan; others go through plan_block.
+  const OrvoFilterBlock& begin_block(const OrvoFilterSettings& s, std::size_t n);
+  const OrvoFilterBlock& plan_block(const OrvoFilterSettings& s, std::size_t n);
   // Runs a set-up block over both channels on its own.
   void run_block(const OrvoFilterBlock& b, float* left, float* right);
 
@@ -87,6 +89,11 @@ class OrvoFilter {
   float tan_fc_ = -1.0f, tan_g_ = 0.0f;
   std::uint64_t law_kind_ = ~std::uint64_t{0};
   float law_r_ = -1.0f, law_k_ = 0.0f;
+  // The plan of the last block set up afresh, and the plan a block whose settings repeat those
+  // (held_for_) runs on: it starts on the targets the last block reached and moves nowhere, all
+  // else the same, which is what plan_block would work out for it.
+  OrvoFilterBlock plan_{}, held_{};
+  OrvoFilterSettings held_for_{};
 };
 
 }  // namespace hm

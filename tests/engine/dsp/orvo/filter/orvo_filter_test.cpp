@@ -288,3 +288,63 @@ TEST(OrvoFilter, AGroupFiltersEachMemberAsItsOwnProcessDoes) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// A block whose settings repeat the last block's bit for bit runs on the plan kept from it; one
+// whose settings differ in their bits but clamp to the same values is set up afresh. The two
+// must agree exactly, for every type, driven or not, after a glide, over blocks of changing
+// length, alone and in a group.
+TEST(OrvoFilter, RepeatedSettingsGiveWhatFreshlyWorkedSettingsGive) {
+  constexpr std::size_t kTypes = kOrvoFilterKinds;
+  const std::size_t lengths[] = {kBlock, 37, kBlock, 1, 16, kBlock};
+  for (const float drive : {0.0f, 0.4f}) {
+    std::vector<OrvoFilter> held(2 * kTypes, prepared()), fresh(2 * kTypes, prepared());
+    std::vector<OrvoFilter*> held_group, fresh_group;
+    for (std::size_t i = kTypes; i < 2 * kTypes; ++i) {
+      held_group.push_back(&held[i]);
+      fresh_group.push_back(&fresh[i]);
+    }
+    std::uint32_t seed = 11;
+    for (std::size_t b = 0; b < std::size(lengths); ++b) {
+      const std::size_t n = lengths[b];
+      std::vector<OrvoFilterSettings> same(kTypes), other(kTypes);
+      for (std::size_t k = 0; k < kTypes; ++k) {
+        // The first block sits lower, so the second glides.
+        same[k] = settings(static_cast<OrvoFilterKind>(k), b == 0 ? 300.0f : 900.0f, 1.0f);
+        same[k].drive = drive;
+        same[k].morph = 0.3f;
+        other[k] = same[k];
+        // Resonance and mix past 1 act as 1; odd blocks of the fresh filters take those.
+        if (b % 2 == 1) other[k].resonance = other[k].mix = 3.0f;
+      }
+      std::vector<std::vector<float>> x(4 * kTypes, std::vector<float>(n));
+      for (float& v : x[0]) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f;
+      }
+      for (auto& v : x) v = x[0];
+      std::vector<std::vector<float>> y = x;
+      std::vector<float*> hl, hr, fl, fr;
+      for (std::size_t k = 0; k < kTypes; ++k) {
+        held[k].process(same[k], x[2 * k], x[2 * k + 1]);
+        fresh[k].process(other[k], y[2 * k], y[2 * k + 1]);
+        hl.push_back(x[2 * (kTypes + k)].data());
+        hr.push_back(x[2 * (kTypes + k) + 1].data());
+        fl.push_back(y[2 * (kTypes + k)].data());
+        fr.push_back(y[2 * (kTypes + k) + 1].data());
+      }
+      OrvoFilter::process_group(held_group, same, hl, hr, n);
+      OrvoFilter::process_group(fresh_group, other, fl, fr, n);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; j < n; ++j)
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(x[i][j]), std::bit_cast<std::uint32_t>(y[i][j]))
+              << "type " << i / 2 % kTypes << (i >= 2 * kTypes ? " in a group" : " alone") << ", drive " << drive
+              << ", block " << b << ", sample " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hm
