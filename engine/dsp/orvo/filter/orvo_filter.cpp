@@ -289,8 +289,14 @@ using Svf8 = SvfLanes<F32x8>;
   return svf_doubled(in, d1, d2, d3, s0, s1);
 }
 
-// The glides of the group's lanes, its memories and its samples, lane by lane.
+// The group as gathered filter by filter, and the same spread over its lanes for the run.
 struct SvfGroup {
+  // Filter f's glide, its section memories (channel c's four in mem[f][c]) and whether it is
+  // driven (-1) or not (0); slots past the filters hold zeros.
+  Glide start[kGroupFilters], step[kGroupFilters];
+  float mem[kGroupFilters][2][4];
+  std::int32_t driven_filter[kGroupFilters];
+  // Lane by lane.
   F32x8 g0[kHalves], gs[kHalves], k0[kHalves], ks[kHalves], mix0[kHalves], mixs[kHalves], drive0[kHalves],
       drives[kHalves];
   I32x8 driven[kHalves];  // -1 in the lanes of a driven filter
@@ -298,11 +304,66 @@ struct SvfGroup {
   F32x8 x[kOrvoFilterMaxGroupBlock][kHalves];
   float* io[kHalves * kLanes];  // each lane's samples, read before the run and written after it
   std::size_t n;
-
-  // The halves lie one after the other, so lane l is the l-th float of the array (clang binds no
-  // reference to a vector's element; a vector's type may alias its element type).
-  float& lane(F32x8 (&v)[kHalves], std::size_t l) { return reinterpret_cast<float*>(v)[l]; }
 };
+
+// A 4 x 4 transpose in each half of the four vectors: v[j] takes element j of each of the four
+// (in each half). With rows i and i + 4 of an 8 x 4 table in the halves of v[i], v comes out
+// as the table's four columns, and the same step takes the columns back to the rows.
+[[gnu::always_inline]] inline void transpose_halves(F32x8 (&v)[4]) {
+  const F32x8 t0 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F32x8 t1 = __builtin_shufflevector(v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const F32x8 t2 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F32x8 t3 = __builtin_shufflevector(v[2], v[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  v[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  v[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  v[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  v[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// Four values of a and four of b side by side.
+[[gnu::always_inline]] inline F32x8 join(const void* a, const void* b) {
+  F32x4 lo, hi;
+  load_lanes(lo, a);
+  load_lanes(hi, b);
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// Spreads the gathered filters over the lanes: lane 2f + c is channel c of filter f.
+[[gnu::always_inline]] inline void spread(SvfGroup& q) {
+  for (std::size_t h = 0; h < kHalves; ++h) {
+    const std::size_t f = 4 * h;
+    // Rows f, f, f + 1, f + 1, ...: each filter's values in both its lanes.
+    for (auto [glides, out] : {std::pair{q.start, std::array{q.g0, q.k0, q.drive0, q.mix0}},
+                               std::pair{q.step, std::array{q.gs, q.ks, q.drives, q.mixs}}}) {
+      const F32x8 a = join(&glides[f], &glides[f + 2]), c = join(&glides[f + 1], &glides[f + 3]);
+      F32x8 v[4] = {a, a, c, c};
+      transpose_halves(v);
+      for (std::size_t j = 0; j < 4; ++j) out[j][h] = v[j];
+    }
+    F32x8 v[4] = {join(q.mem[f][0], q.mem[f + 2][0]), join(q.mem[f][1], q.mem[f + 2][1]),
+                  join(q.mem[f + 1][0], q.mem[f + 3][0]), join(q.mem[f + 1][1], q.mem[f + 3][1])};
+    transpose_halves(v);
+    for (std::size_t j = 0; j < 4; ++j) q.st[j][h] = v[j];
+    for (std::size_t l = 0; l < kLanes; ++l) q.driven[h][l] = q.driven_filter[f + l / 2];
+  }
+}
+
+// The lanes' memories back to their filters' slots.
+[[gnu::always_inline]] inline void gather_memories(SvfGroup& q) {
+  for (std::size_t h = 0; h < kHalves; ++h) {
+    const std::size_t f = 4 * h;
+    F32x8 v[4] = {q.st[0][h], q.st[1][h], q.st[2][h], q.st[3][h]};
+    transpose_halves(v);
+    float* const rows[8] = {q.mem[f][0], q.mem[f][1], q.mem[f + 1][0], q.mem[f + 1][1],
+                            q.mem[f + 2][0], q.mem[f + 2][1], q.mem[f + 3][0], q.mem[f + 3][1]};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const F32x4 lo = __builtin_shufflevector(v[i], v[i], 0, 1, 2, 3);
+      const F32x4 hi = __builtin_shufflevector(v[i], v[i], 4, 5, 6, 7);
+      store_lanes(rows[i], lo);
+      store_lanes(rows[i + 4], hi);
+    }
+  }
+}
 
 // A sample's section coefficients, doubled (see svf4), from its g and k.
 struct SvfCoefficients {
@@ -433,11 +494,10 @@ template <bool kIn>
   }
 }
 
-HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
+// glides: some filter's g or k moves across the block.
+HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, bool glides, SvfGroup& q) {
+  spread(q);
   move_lanes<true>(q);
-  bool glides = false;
-  for (std::size_t h = 0; h < kHalves; ++h)
-    for (std::size_t j = 0; j < kLanes; ++j) glides = glides || !(q.gs[h][j] == 0.0f && q.ks[h][j] == 0.0f);
   if (driven && glides)
     run_svf_group_kind<true, true>(kind, q);
   else if (driven)
@@ -447,6 +507,7 @@ HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGro
   else
     run_svf_group_kind<false, false>(kind, q);
   move_lanes<false>(q);
+  gather_memories(q);
 }
 
 using Runner = void (*)(const BlockPlan&, Channel (&)[2]);
@@ -609,20 +670,25 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   OrvoFilter* members[kGroupFilters];
   std::size_t count = 0;
   auto kind = OrvoFilterKind::lp12;
-  bool driven = false;
+  bool driven = false, glides = false;
   // Runs the gathered filters side by side and hands their memories and samples back.
   const auto flush = [&] {
     if (count == 0) return;
     q.n = n;
-    // Lanes without a filter run on silence and write into it.
+    // Slots without a filter run on zeros and write into silence.
     float spare[kOrvoFilterMaxGroupBlock];
     if (count < kGroupFilters) std::fill(spare, spare + n, 0.0f);
-    for (std::size_t lane = 2 * count; lane < 2 * kGroupFilters; ++lane) q.io[lane] = spare;
-    run_svf_group_any(kind, driven, q);
+    for (std::size_t f = count; f < kGroupFilters; ++f) {
+      q.start[f] = q.step[f] = Glide{};
+      std::fill(&q.mem[f][0][0], &q.mem[f][0][0] + 8, 0.0f);
+      q.driven_filter[f] = 0;
+      q.io[2 * f] = q.io[2 * f + 1] = spare;
+    }
+    run_svf_group_any(kind, driven, glides, q);
     for (std::size_t f = 0; f < count; ++f)
-      for (std::size_t c = 0; c < 2; ++c)
-        for (std::size_t j = 0; j < 4; ++j) members[f]->sections_[c][j] = q.lane(q.st[j], 2 * f + c);
+      for (std::size_t c = 0; c < 2; ++c) std::copy_n(q.mem[f][c], 4, members[f]->sections_[c]);
     count = 0;
+    driven = glides = false;
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     OrvoFilter& filter = *filters[i];
@@ -633,28 +699,15 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
       continue;
     }
     if (count > 0 && (k != kind || count == kGroupFilters)) flush();
-    if (count == 0) {
-      kind = k;
-      driven = false;
-      for (F32x8* v : {q.g0, q.gs, q.k0, q.ks, q.mix0, q.mixs, q.drive0, q.drives, q.st[0], q.st[1], q.st[2], q.st[3]})
-        std::fill(v, v + kHalves, F32x8{});
-      std::fill(q.driven, q.driven + kHalves, I32x8{});
-    }
+    kind = k;
     driven = driven || b.driven;
-    for (std::size_t c = 0; c < 2; ++c) {
-      const std::size_t lane = 2 * count + c;
-      q.lane(q.g0, lane) = b.start.g;
-      q.lane(q.gs, lane) = b.step.g;
-      q.lane(q.k0, lane) = b.start.k;
-      q.lane(q.ks, lane) = b.step.k;
-      q.lane(q.mix0, lane) = b.start.mix;
-      q.lane(q.mixs, lane) = b.step.mix;
-      q.lane(q.drive0, lane) = b.start.drive;
-      q.lane(q.drives, lane) = b.step.drive;
-      q.driven[lane / kLanes][lane % kLanes] = b.driven ? -1 : 0;
-      for (std::size_t j = 0; j < 4; ++j) q.lane(q.st[j], lane) = filter.sections_[c][j];
-      q.io[lane] = c == 0 ? left[i] : right[i];
-    }
+    glides = glides || !(b.step.g == 0.0f && b.step.k == 0.0f);
+    q.start[count] = b.start;
+    q.step[count] = b.step;
+    for (std::size_t c = 0; c < 2; ++c) std::copy_n(filter.sections_[c], 4, q.mem[count][c]);
+    q.driven_filter[count] = b.driven ? -1 : 0;
+    q.io[2 * count] = left[i];
+    q.io[2 * count + 1] = right[i];
     members[count] = &filter;
     ++count;
   }
