@@ -278,7 +278,7 @@ void run_svf_block(const BlockPlan& b, Channel (&c)[2]) {
 // channel c of filter f, with that filter's glides, so a lane does what run_svf_block does for
 // its channel, step for step, while the sixteen recursions overlap. The lanes are two vectors of
 // eight; lanes past the filters run on zeros and are dropped.
-constexpr std::size_t kGroupFilters = 8;
+constexpr std::size_t kGroupFilters = kOrvoFilterGroup;
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kHalves = 2 * kGroupFilters / kLanes;
 using F32x8 = Lanes8;

@@ -14,8 +14,9 @@ enum class OrvoFilterKind : std::uint64_t {
   lp12 = 0, lp24, hp12, hp24, bp, notch, peak, ladder, comb, formant
 };
 inline constexpr std::uint64_t kOrvoFilterKinds = 10;
-// The longest block process_group takes.
+// The longest block process_group takes, and how many filters it runs side by side.
 inline constexpr std::size_t kOrvoFilterMaxGroupBlock = 64;
+inline constexpr std::size_t kOrvoFilterGroup = 8;
 
 struct OrvoFilterSettings {
   std::uint64_t kind = 0;   // OrvoFilterKind; values above 9 filter as formant

@@ -284,20 +284,23 @@ bool OrvoVoice::render_voices(std::span<OrvoVoice> voices, const OrvoVoiceContex
     live[count++] = &v;
   }
   if (count == 0) return any;
-  // Each filter of all the voices in one batch, their recursions side by side.
+  // Each filter of all the voices, a group at a time, their recursions side by side.
   const auto filter_all = [&](std::size_t which) {
-    std::array<OrvoFilter*, kOrvoVoiceCount> filters;
-    std::array<OrvoFilterSettings, kOrvoVoiceCount> settings;
-    std::array<float*, kOrvoVoiceCount> l, r;
-    for (std::size_t i = 0; i < count; ++i) {
-      OrvoVoice& v = *live[i];
-      filters[i] = which == 0 ? &v.filter1 : &v.filter2;
-      settings[i] = v.filter_settings(ctx, which);
-      l[i] = v.buses.lane[which][0];
-      r[i] = v.buses.lane[which][1];
+    for (std::size_t first = 0; first < count; first += kOrvoFilterGroup) {
+      const std::size_t m = std::min(kOrvoFilterGroup, count - first);
+      std::array<OrvoFilter*, kOrvoFilterGroup> filters;
+      std::array<OrvoFilterSettings, kOrvoFilterGroup> settings;
+      std::array<float*, kOrvoFilterGroup> l, r;
+      for (std::size_t i = 0; i < m; ++i) {
+        OrvoVoice& v = *live[first + i];
+        filters[i] = which == 0 ? &v.filter1 : &v.filter2;
+        settings[i] = v.filter_settings(ctx, which);
+        l[i] = v.buses.lane[which][0];
+        r[i] = v.buses.lane[which][1];
+      }
+      OrvoFilter::process_group(std::span(filters).first(m), std::span(settings).first(m), std::span(l).first(m),
+                                std::span(r).first(m), n);
     }
-    OrvoFilter::process_group(std::span(filters).first(count), std::span(settings).first(count),
-                              std::span(l).first(count), std::span(r).first(count), n);
   };
   if (filter_on(ctx, 0)) filter_all(0);
   if (serial_routing(ctx))
