@@ -328,8 +328,9 @@ struct SvfGroup {
   return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Spreads the gathered filters over the lanes: lane 2f + c is channel c of filter f.
-[[gnu::always_inline]] inline void spread(SvfGroup& q) {
+// Spreads the gathered filters over the lanes: lane 2f + c is channel c of filter f. The lanes'
+// drive flags are read only when some filter is driven.
+[[gnu::always_inline]] inline void spread(SvfGroup& q, bool driven) {
   for (std::size_t h = 0; h < kHalves; ++h) {
     const std::size_t f = 4 * h;
     // Rows f, f, f + 1, f + 1, ...: each filter's values in both its lanes.
@@ -344,7 +345,8 @@ struct SvfGroup {
                   join(q.mem[f + 1][0], q.mem[f + 3][0]), join(q.mem[f + 1][1], q.mem[f + 3][1])};
     transpose_halves(v);
     for (std::size_t j = 0; j < 4; ++j) q.st[j][h] = v[j];
-    for (std::size_t l = 0; l < kLanes; ++l) q.driven[h][l] = q.driven_filter[f + l / 2];
+    if (driven)
+      for (std::size_t l = 0; l < kLanes; ++l) q.driven[h][l] = q.driven_filter[f + l / 2];
   }
 }
 
@@ -496,7 +498,7 @@ template <bool kIn>
 
 // glides: some filter's g or k moves across the block.
 HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, bool glides, SvfGroup& q) {
-  spread(q);
+  spread(q, driven);
   move_lanes<true>(q);
   if (driven && glides)
     run_svf_group_kind<true, true>(kind, q);
