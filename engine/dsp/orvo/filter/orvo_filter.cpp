@@ -291,11 +291,10 @@ using Svf8 = SvfLanes<F32x8>;
 
 // The group as gathered filter by filter, and the same spread over its lanes for the run.
 struct SvfGroup {
-  // Filter f's glide, its section memories (channel c's four in mem[f][c]) and whether it is
-  // driven (-1) or not (0); slots past the filters hold zeros.
-  Glide start[kGroupFilters], step[kGroupFilters];
-  float mem[kGroupFilters][2][4];
-  std::int32_t driven_filter[kGroupFilters];
+  // Filter f's block and its section memories (channel c's first four in mem[f][c]), read and
+  // written in place; slots past the filters point at zeros.
+  const BlockPlan* plan[kGroupFilters];
+  float (*mem[kGroupFilters])[6];
   // Lane by lane.
   F32x8 g0[kHalves], gs[kHalves], k0[kHalves], ks[kHalves], mix0[kHalves], mixs[kHalves], drive0[kHalves],
       drives[kHalves];
@@ -333,10 +332,11 @@ struct SvfGroup {
 [[gnu::always_inline]] inline void spread(SvfGroup& q, bool driven) {
   for (std::size_t h = 0; h < kHalves; ++h) {
     const std::size_t f = 4 * h;
+    const BlockPlan* const* p = q.plan + f;
     // Rows f, f, f + 1, f + 1, ...: each filter's values in both its lanes.
-    for (auto [glides, out] : {std::pair{q.start, std::array{q.g0, q.k0, q.drive0, q.mix0}},
-                               std::pair{q.step, std::array{q.gs, q.ks, q.drives, q.mixs}}}) {
-      const F32x8 a = join(&glides[f], &glides[f + 2]), c = join(&glides[f + 1], &glides[f + 3]);
+    for (auto [glide, out] : {std::pair{&BlockPlan::start, std::array{q.g0, q.k0, q.drive0, q.mix0}},
+                              std::pair{&BlockPlan::step, std::array{q.gs, q.ks, q.drives, q.mixs}}}) {
+      const F32x8 a = join(&(p[0]->*glide), &(p[2]->*glide)), c = join(&(p[1]->*glide), &(p[3]->*glide));
       F32x8 v[4] = {a, a, c, c};
       transpose_halves(v);
       for (std::size_t j = 0; j < 4; ++j) out[j][h] = v[j];
@@ -346,11 +346,11 @@ struct SvfGroup {
     transpose_halves(v);
     for (std::size_t j = 0; j < 4; ++j) q.st[j][h] = v[j];
     if (driven)
-      for (std::size_t l = 0; l < kLanes; ++l) q.driven[h][l] = q.driven_filter[f + l / 2];
+      for (std::size_t l = 0; l < kLanes; ++l) q.driven[h][l] = p[l / 2]->driven ? -1 : 0;
   }
 }
 
-// The lanes' memories back to their filters' slots.
+// The lanes' memories back to their filters.
 [[gnu::always_inline]] inline void gather_memories(SvfGroup& q) {
   for (std::size_t h = 0; h < kHalves; ++h) {
     const std::size_t f = 4 * h;
@@ -669,26 +669,23 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   n = std::min(n, kOrvoFilterMaxGroupBlock);
   if (n == 0) return;
   SvfGroup q;
-  OrvoFilter* members[kGroupFilters];
   std::size_t count = 0;
   auto kind = OrvoFilterKind::lp12;
   bool driven = false, glides = false;
-  // Runs the gathered filters side by side and hands their memories and samples back.
+  // Runs the gathered filters side by side, their memories and samples in place.
   const auto flush = [&] {
     if (count == 0) return;
     q.n = n;
-    // Slots without a filter run on zeros and write into silence.
-    float spare[kOrvoFilterMaxGroupBlock];
+    // Slots without a filter run on zeros and write into scratch.
+    static constexpr BlockPlan kNone{};
+    float spare[kOrvoFilterMaxGroupBlock], spare_mem[2][6] = {};
     if (count < kGroupFilters) std::fill(spare, spare + n, 0.0f);
     for (std::size_t f = count; f < kGroupFilters; ++f) {
-      q.start[f] = q.step[f] = Glide{};
-      std::fill(&q.mem[f][0][0], &q.mem[f][0][0] + 8, 0.0f);
-      q.driven_filter[f] = 0;
+      q.plan[f] = &kNone;
+      q.mem[f] = spare_mem;
       q.io[2 * f] = q.io[2 * f + 1] = spare;
     }
     run_svf_group_any(kind, driven, glides, q);
-    for (std::size_t f = 0; f < count; ++f)
-      for (std::size_t c = 0; c < 2; ++c) std::copy_n(q.mem[f][c], 4, members[f]->sections_[c]);
     count = 0;
     driven = glides = false;
   };
@@ -704,13 +701,10 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
     kind = k;
     driven = driven || b.driven;
     glides = glides || !(b.step.g == 0.0f && b.step.k == 0.0f);
-    q.start[count] = b.start;
-    q.step[count] = b.step;
-    for (std::size_t c = 0; c < 2; ++c) std::copy_n(filter.sections_[c], 4, q.mem[count][c]);
-    q.driven_filter[count] = b.driven ? -1 : 0;
+    q.plan[count] = &b;
+    q.mem[count] = filter.sections_;
     q.io[2 * count] = left[i];
     q.io[2 * count + 1] = right[i];
-    members[count] = &filter;
     ++count;
   }
   flush();
