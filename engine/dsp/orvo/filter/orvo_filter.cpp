@@ -5,6 +5,7 @@
 #include <utility>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
@@ -388,9 +389,13 @@ template <bool kTwo>
   return c;
 }
 
-// kGlides: some lane's g or k moves across the block. Otherwise g0 + t x 0 is g0 and k0 + t x 0
-// is k0 in every lane, so the coefficients of the first sample serve the whole block.
-template <OrvoFilterKind K, bool kDriven, bool kGlides>
+// What moves across a block in some lane of the group: nothing, the mix and drive levels only, or
+// the coefficients' g or k too. What moves in no lane has a step of 0 in all of them, and x0 + t x 0
+// is x0 (no start is -0: g and k are positive, the levels clamped to [0, 1]), so the first
+// sample's values serve the whole block.
+enum class SvfMoves { none, levels, all };
+
+template <OrvoFilterKind K, bool kDriven, SvfMoves M>
 [[gnu::always_inline]] inline void run_svf_group(SvfGroup& q) {
   using enum OrvoFilterKind;
   constexpr bool kTwo = K == lp24 || K == hp24;
@@ -398,6 +403,7 @@ template <OrvoFilterKind K, bool kDriven, bool kGlides>
   F32x8 st[4][kHalves];
   for (std::size_t j = 0; j < 4; ++j)
     for (std::size_t h = 0; h < kHalves; ++h) st[j][h] = q.st[j][h];
+  constexpr bool kGlides = M == SvfMoves::all, kRamps = M != SvfMoves::none;
   SvfCoefficients held[kHalves];
   if constexpr (!kGlides)
     for (std::size_t h = 0; h < kHalves; ++h) held[h] = svf_coefficients<kTwo>(q.g0[h], q.k0[h]);
@@ -410,11 +416,11 @@ template <OrvoFilterKind K, bool kDriven, bool kGlides>
       else
         co = held[h];
       const F32x8 k = co.k, a1 = co.a1, a2 = co.a2, a3 = co.a3;
-      const F32x8 mix = q.mix0[h] + t * q.mixs[h];
+      const F32x8 mix = kRamps ? q.mix0[h] + t * q.mixs[h] : q.mix0[h];
       const F32x8 dry = q.x[i][h];
       F32x8 in = dry;
       if constexpr (kDriven) {
-        const F32x8 drive = q.drive0[h] + t * q.drives[h];
+        const F32x8 drive = kRamps ? q.drive0[h] + t * q.drives[h] : q.drive0[h];
         const F32x8 lo = F32x8{} - 3.0f, hi = F32x8{} + 3.0f;
         const F32x8 da = 1.0f + 7.0f * drive;
         F32x8 u = da * dry;
@@ -446,18 +452,26 @@ template <OrvoFilterKind K, bool kDriven, bool kGlides>
     for (std::size_t h = 0; h < kHalves; ++h) q.st[j][h] = st[j][h];
 }
 
-template <bool kDriven, bool kGlides>
+template <bool kDriven, SvfMoves M>
 [[gnu::always_inline]] inline void run_svf_group_kind(OrvoFilterKind kind, SvfGroup& q) {
   using enum OrvoFilterKind;
   switch (kind) {
-    case lp12: return run_svf_group<lp12, kDriven, kGlides>(q);
-    case lp24: return run_svf_group<lp24, kDriven, kGlides>(q);
-    case hp12: return run_svf_group<hp12, kDriven, kGlides>(q);
-    case hp24: return run_svf_group<hp24, kDriven, kGlides>(q);
-    case bp: return run_svf_group<bp, kDriven, kGlides>(q);
-    case notch: return run_svf_group<notch, kDriven, kGlides>(q);
-    default: return run_svf_group<peak, kDriven, kGlides>(q);
+    case lp12: return run_svf_group<lp12, kDriven, M>(q);
+    case lp24: return run_svf_group<lp24, kDriven, M>(q);
+    case hp12: return run_svf_group<hp12, kDriven, M>(q);
+    case hp24: return run_svf_group<hp24, kDriven, M>(q);
+    case bp: return run_svf_group<bp, kDriven, M>(q);
+    case notch: return run_svf_group<notch, kDriven, M>(q);
+    default: return run_svf_group<peak, kDriven, M>(q);
   }
+}
+
+template <SvfMoves M>
+[[gnu::always_inline]] inline void run_svf_group_moving(OrvoFilterKind kind, bool driven, SvfGroup& q) {
+  if (driven)
+    run_svf_group_kind<true, M>(kind, q);
+  else
+    run_svf_group_kind<false, M>(kind, q);
 }
 
 // Moves the lanes' samples between their buffers and the group, eight samples of eight lanes
@@ -496,18 +510,28 @@ template <bool kIn>
   }
 }
 
-// glides: some filter's g or k moves across the block.
-HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, bool glides, SvfGroup& q) {
+// Whether any lane of v is set.
+[[gnu::always_inline]] inline bool any_lane(I32x8 v) {
+  std::uint64_t w[4];
+  std::memcpy(w, &v, sizeof v);
+  return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+HM_VECTOR_CLONES void run_svf_group_any(OrvoFilterKind kind, bool driven, SvfGroup& q) {
   spread(q, driven);
   move_lanes<true>(q);
-  if (driven && glides)
-    run_svf_group_kind<true, true>(kind, q);
-  else if (driven)
-    run_svf_group_kind<true, false>(kind, q);
-  else if (glides)
-    run_svf_group_kind<false, true>(kind, q);
-  else
-    run_svf_group_kind<false, false>(kind, q);
+  // What moves, from the lanes' steps (NaN counts as moving).
+  I32x8 glides{}, ramps{};
+  for (std::size_t h = 0; h < kHalves; ++h) {
+    glides |= (q.gs[h] != 0.0f) | (q.ks[h] != 0.0f);
+    ramps |= (q.mixs[h] != 0.0f) | (q.drives[h] != 0.0f);
+  }
+  const SvfMoves moves = any_lane(glides) ? SvfMoves::all : any_lane(ramps) ? SvfMoves::levels : SvfMoves::none;
+  switch (moves) {
+    case SvfMoves::none: run_svf_group_moving<SvfMoves::none>(kind, driven, q); break;
+    case SvfMoves::levels: run_svf_group_moving<SvfMoves::levels>(kind, driven, q); break;
+    default: run_svf_group_moving<SvfMoves::all>(kind, driven, q);
+  }
   move_lanes<false>(q);
   gather_memories(q);
 }
@@ -671,7 +695,7 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
   SvfGroup q;
   std::size_t count = 0;
   auto kind = OrvoFilterKind::lp12;
-  bool driven = false, glides = false;
+  bool driven = false;
   // Runs the gathered filters side by side, their memories and samples in place.
   const auto flush = [&] {
     if (count == 0) return;
@@ -685,9 +709,9 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
       q.mem[f] = spare_mem;
       q.io[2 * f] = q.io[2 * f + 1] = spare;
     }
-    run_svf_group_any(kind, driven, glides, q);
+    run_svf_group_any(kind, driven, q);
     count = 0;
-    driven = glides = false;
+    driven = false;
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     OrvoFilter& filter = *filters[i];
@@ -700,7 +724,6 @@ void OrvoFilter::process_group(std::span<OrvoFilter* const> filters, std::span<c
     if (count > 0 && (k != kind || count == kGroupFilters)) flush();
     kind = k;
     driven = driven || b.driven;
-    glides = glides || !(b.step.g == 0.0f && b.step.k == 0.0f);
     q.plan[count] = &b;
     q.mem[count] = filter.sections_;
     q.io[2 * count] = left[i];

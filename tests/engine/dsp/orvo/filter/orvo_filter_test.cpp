@@ -294,11 +294,25 @@ namespace {
 
 // A block whose settings repeat the last block's bit for bit runs on the plan kept from it; one
 // whose settings differ in their bits but clamp to the same values is set up afresh. The two
-// must agree exactly, for every type, driven or not, after a glide, over blocks of changing
-// length, alone and in a group.
+// must agree exactly, and a group must agree with each filter alone, for every type, driven or
+// not, over blocks of changing length where one thing at a time moves, with held blocks between.
 TEST(OrvoFilter, RepeatedSettingsGiveWhatFreshlyWorkedSettingsGive) {
   constexpr std::size_t kTypes = kOrvoFilterKinds;
-  const std::size_t lengths[] = {kBlock, 37, kBlock, 1, 16, kBlock};
+  struct Block {
+    std::size_t n;
+    float cutoff, res, more_drive, mix;
+  };
+  const Block blocks[] = {
+      {kBlock, 300.0f, 1.0f, 0.0f, 1.0f},  // the start
+      {37, 900.0f, 1.0f, 0.0f, 1.0f},      // g glides
+      {kBlock, 900.0f, 1.0f, 0.0f, 1.0f},  // held
+      {1, 900.0f, 1.0f, 0.0f, 1.0f},       // held
+      {16, 900.0f, 0.5f, 0.0f, 1.0f},      // k glides alone
+      {kBlock, 900.0f, 0.5f, 0.0f, 1.0f},  // held
+      {20, 900.0f, 0.5f, 0.2f, 1.0f},      // the drive ramps alone
+      {kBlock, 900.0f, 0.5f, 0.2f, 0.6f},  // the mix ramps alone
+      {33, 900.0f, 0.5f, 0.2f, 0.6f},      // held
+  };
   for (const float drive : {0.0f, 0.4f}) {
     std::vector<OrvoFilter> held(2 * kTypes, prepared()), fresh(2 * kTypes, prepared());
     std::vector<OrvoFilter*> held_group, fresh_group;
@@ -307,17 +321,18 @@ TEST(OrvoFilter, RepeatedSettingsGiveWhatFreshlyWorkedSettingsGive) {
       fresh_group.push_back(&fresh[i]);
     }
     std::uint32_t seed = 11;
-    for (std::size_t b = 0; b < std::size(lengths); ++b) {
-      const std::size_t n = lengths[b];
+    for (std::size_t b = 0; b < std::size(blocks); ++b) {
+      const Block& block = blocks[b];
+      const std::size_t n = block.n;
       std::vector<OrvoFilterSettings> same(kTypes), other(kTypes);
       for (std::size_t k = 0; k < kTypes; ++k) {
-        // The first block sits lower, so the second glides.
-        same[k] = settings(static_cast<OrvoFilterKind>(k), b == 0 ? 300.0f : 900.0f, 1.0f);
-        same[k].drive = drive;
-        same[k].morph = 0.3f;
+        same[k] = settings(static_cast<OrvoFilterKind>(k), block.cutoff, block.res);
+        same[k].drive = drive + block.more_drive;
+        same[k].mix = block.mix;
+        same[k].morph = 1.0f;
+        // A morph past 1 acts as 1; every other block of the fresh filters takes it.
         other[k] = same[k];
-        // Resonance and mix past 1 act as 1; odd blocks of the fresh filters take those.
-        if (b % 2 == 1) other[k].resonance = other[k].mix = 3.0f;
+        if (b % 2 == 1) other[k].morph = 3.0f;
       }
       std::vector<std::vector<float>> x(4 * kTypes, std::vector<float>(n));
       for (float& v : x[0]) {
@@ -337,11 +352,15 @@ TEST(OrvoFilter, RepeatedSettingsGiveWhatFreshlyWorkedSettingsGive) {
       }
       OrvoFilter::process_group(held_group, same, hl, hr, n);
       OrvoFilter::process_group(fresh_group, other, fl, fr, n);
+      const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
       for (std::size_t i = 0; i < x.size(); ++i)
-        for (std::size_t j = 0; j < n; ++j)
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(x[i][j]), std::bit_cast<std::uint32_t>(y[i][j]))
-              << "type " << i / 2 % kTypes << (i >= 2 * kTypes ? " in a group" : " alone") << ", drive " << drive
-              << ", block " << b << ", sample " << j;
+        for (std::size_t j = 0; j < n; ++j) {
+          ASSERT_EQ(bits(x[i][j]), bits(y[i][j])) << "type " << i / 2 % kTypes << (i >= 2 * kTypes ? " in a group" : " alone")
+                                                  << ", drive " << drive << ", block " << b << ", sample " << j;
+          ASSERT_EQ(bits(x[i][j]), bits(x[i % (2 * kTypes)][j]))
+              << "type " << i / 2 % kTypes << " in a group against alone, drive " << drive << ", block " << b
+              << ", sample " << j;
+        }
     }
   }
 }
