@@ -5,6 +5,7 @@
 #include <utility>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/util/lanes.h"
@@ -578,11 +579,12 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   run_block(begin_block(s, n), left.data(), right.data());
 }
 
-// The same bits in every field, so a kept result of the one serves the other exactly.
+// The same bits in every field, so a kept result of the one serves the other exactly. The fields
+// lie back to back from kind to mix, so their bytes are compared in one go.
 inline bool same_bits(const OrvoFilterSettings& a, const OrvoFilterSettings& b) {
-  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  return a.kind == b.kind && bits(a.cutoff) == bits(b.cutoff) && bits(a.resonance) == bits(b.resonance) &&
-         bits(a.drive) == bits(b.drive) && bits(a.morph) == bits(b.morph) && bits(a.mix) == bits(b.mix);
+  constexpr std::size_t kFields = offsetof(OrvoFilterSettings, mix) + sizeof(float);
+  static_assert(kFields == sizeof(std::uint64_t) + 5 * sizeof(float));
+  return std::memcmp(&a, &b, kFields) == 0;
 }
 
 const OrvoFilterBlock& OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t n) {
