@@ -392,8 +392,8 @@ template <bool kTwo>
 
 // What moves across a block in some lane of the group: nothing, the mix and drive levels only, or
 // the coefficients' g or k too. What moves in no lane has a step of 0 in all of them, and x0 + t x 0
-// is x0 (no start is -0: g and k are positive, the levels clamped to [0, 1]), so the first
-// sample's values serve the whole block.
+// is x0 (no start is -0: g and k are positive, the levels clamped to [0, 1], and lanes without a
+// filter hold +0), so the first sample's values serve the whole block.
 enum class SvfMoves { none, levels, all };
 
 template <OrvoFilterKind K, bool kDriven, SvfMoves M>
@@ -579,13 +579,17 @@ void OrvoFilter::process(const OrvoFilterSettings& s, std::span<float> left,
   run_block(begin_block(s, n), left.data(), right.data());
 }
 
+namespace {
+
 // The same bits in every field, so a kept result of the one serves the other exactly. The fields
 // lie back to back from kind to mix, so their bytes are compared in one go.
-inline bool same_bits(const OrvoFilterSettings& a, const OrvoFilterSettings& b) {
+bool same_bits(const OrvoFilterSettings& a, const OrvoFilterSettings& b) {
   constexpr std::size_t kFields = offsetof(OrvoFilterSettings, mix) + sizeof(float);
   static_assert(kFields == sizeof(std::uint64_t) + 5 * sizeof(float));
   return std::memcmp(&a, &b, kFields) == 0;
 }
+
+}  // namespace
 
 const OrvoFilterBlock& OrvoFilter::begin_block(const OrvoFilterSettings& s, std::size_t n) {
   // The last block's settings again: its targets, where its glides ended, hold for this one.
