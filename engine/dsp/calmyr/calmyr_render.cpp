@@ -258,6 +258,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
     float delay_feedback, delay_mix, spring_mix, level;
   };
   FxLevels fx_levels[kStretch];
+  float lefts[kStretch], rights[kStretch], spring_wets[kStretch];  // the effects' stretch, before the knee
   for (std::size_t first = 0; first < n; first += kStretch) {
     const std::size_t count = std::min(kStretch, n - first);
     if (delay_active) {
@@ -530,13 +531,14 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
         left = voice + tl * fx.delay_mix;
         right = voice + tr * fx.delay_mix;
       }
-      if (spring_active) {
-        const auto out = spring_.tick(left, right, spring_damp, spring_fb, fx.spring_mix);
-        left = out.left;
-        right = out.right;
-      }
-      left = output_knee(left * fx.level);
-      right = output_knee(right * fx.level);
+      lefts[j] = left;
+      rights[j] = right;
+      spring_wets[j] = fx.spring_mix;
+    }
+    if (spring_active) spring_.process(lefts, rights, spring_wets, count, spring_damp, spring_fb);
+    for (std::size_t j = 0; j < count; ++j) {
+      const float left = output_knee(lefts[j] * fx_levels[j].level);
+      const float right = output_knee(rights[j] * fx_levels[j].level);
       out_l[first + j] = left;
       out_r[first + j] = right;
       peak = nan_max(peak, nan_max(std::fabs(left), std::fabs(right)));

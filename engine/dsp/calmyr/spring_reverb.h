@@ -28,25 +28,14 @@ class SpringReverb {
   // [audio-thread, no alloc] one stereo sample. `damp` is the lines' low-pass coefficient (larger
   // is brighter), `feedback` the recirculation, `wet` the level added to the dry input.
   Out tick(float left, float right, float damp, float feedback, float wet) {
-    float in = (left + right) * 0.5f;
-    for (Line& d : diffusers_) {
-      const float s = d.buffer[d.index];
-      const float v = in + 0.62f * s;
-      d.buffer[d.index] = v;
-      in = s - 0.62f * v;
-      if (++d.index == d.buffer.size()) d.index = 0;
-    }
-    const float a = a_.buffer[a_.index];
-    const float b = b_.buffer[b_.index];
-    // 0.98 keeps the loop below unity for any feedback up to 1.
-    a_.damping += (a - a_.damping) * damp;
-    a_.buffer[a_.index] = (0.7f * a_.damping + 0.3f * b) * feedback * 0.98f + in;
-    b_.damping += (b - b_.damping) * damp;
-    b_.buffer[b_.index] = (0.7f * b_.damping + 0.3f * a) * feedback * 0.98f + in;
-    if (++a_.index == a_.buffer.size()) a_.index = 0;
-    if (++b_.index == b_.buffer.size()) b_.index = 0;
-    return {left + 0.7f * wet * a, right + 0.7f * wet * b};
+    process(&left, &right, &wet, 1, damp, feedback);
+    return {left, right};
   }
+  // [audio-thread, no alloc] `n` samples in place, `wet[j]` the level of sample j: the same sums
+  // as n ticks. Each diffuser runs over the whole stretch before the next, as its ring holds its
+  // only state, and up to its ring's wrap it reads values stored a whole ring ago, so those
+  // samples are worked out side by side.
+  void process(float* left, float* right, const float* wet, std::size_t n, float damp, float feedback);
 
   const std::array<Line, 6>& diffusers() const { return diffusers_; }
   const Line& line_a() const { return a_; }
