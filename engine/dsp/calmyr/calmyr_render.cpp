@@ -217,6 +217,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
   const float drift_d = std::min(2.2f * 32.0f / R, 1.0f);
   std::array<float, kSmCount> target;
   compute_targets(target);
+  bool smoothing_settled = false;
 
   // Output effects.
   const bool delay_active =
@@ -269,9 +270,16 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       }
     }
     for (std::size_t j = 0; j < count; ++j) {
-      for (std::size_t s = 0; s < kSmCount; ++s) {
-        smooth_1_[s] += (target[s] - smooth_1_[s]) * smooth_c;
-        smooth_out_[s] += (smooth_1_[s] - smooth_out_[s]) * smooth_c;
+      if (!smoothing_settled) {
+        const std::array<float, kSmCount> first_before = smooth_1_, out_before = smooth_out_;
+        for (std::size_t s = 0; s < kSmCount; ++s) {
+          smooth_1_[s] += (target[s] - smooth_1_[s]) * smooth_c;
+          smooth_out_[s] += (smooth_1_[s] - smooth_out_[s]) * smooth_c;
+        }
+        // A step that leaves both stages as they were, bit for bit, leaves them so for the rest
+        // of the call, as the targets hold.
+        smoothing_settled = std::memcmp(&first_before, &smooth_1_, sizeof first_before) == 0 &&
+                            std::memcmp(&out_before, &smooth_out_, sizeof out_before) == 0;
       }
       const auto& sm = smooth_out_;
 
