@@ -217,7 +217,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
   const float drift_d = std::min(2.2f * 32.0f / R, 1.0f);
   std::array<float, kSmCount> target;
   compute_targets(target);
-  bool smoothing_settled = false;
+  bool smoothing_settled = false, envelopes_settled = false;
 
   // Output effects.
   const bool delay_active =
@@ -401,6 +401,8 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       // the last; then their waveforms and mix side by side, the filter tick by tick (its states
       // carry), and the amplifier side by side again.
       Lanes phases[3]{}, sync_fixes{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
+      // Nothing but their steps moves the envelopes during the call, so once settled they stay.
+      if (!envelopes_settled) envelopes_settled = filter_env_.settled() && amp_env_.settled();
       const float incs[3] = {inc1, inc2, inc3};
 #pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
@@ -444,8 +446,10 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
           pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
           noise[t] = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
         }
-        filter_env_.step();
-        amp_env_.step();
+        if (!envelopes_settled) {
+          filter_env_.step();
+          amp_env_.step();
+        }
         filter_levels[t] = filter_env_.level;
         amp_levels[t] = amp_env_.level;
       }

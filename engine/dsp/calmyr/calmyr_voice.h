@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 #if defined(__SSE__)
@@ -179,6 +180,14 @@ struct CalmyrEnvelope {
       default:
         break;
     }
+  }
+  // Whether step() leaves the envelope as it is, bit for bit, until something outside it moves
+  // it: idle, or in sustain at the level its glide toward the sustain level has settled on.
+  bool settled() const {
+    if (stage == idle) return true;
+    if (stage != sustain_stage) return false;
+    const float next = level + (sustain - level) * 0.002f;
+    return std::memcmp(&next, &level, sizeof next) == 0;
   }
   void trigger() { stage = attack; }
   void release_key() {
