@@ -205,6 +205,9 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
     if (src == 0 || dst == 0 || amount == 0.0f) continue;  // a NaN depth stays in
     rows[active++] = {src, dst, v(r::mod(m, r::mod_wheel)) > 0.5f ? amount * wheel : amount};
   }
+  // The matrix noise steps every frame; its value is worked out only for a row that reads it.
+  bool reads_matrix_noise = false;
+  for (std::size_t k = 0; k < active; ++k) reads_matrix_noise |= std::min(rows[k].src, 10) == 6;
 
   double lfo_inc[2];
   for (std::size_t l = 0; l < 2; ++l) {
@@ -331,7 +334,8 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
                                  osc3_mod,
                                  filter_env_.level,
                                  amp_env_.level,
-                                 xorshift_value(matrix_noise_),
+                                 reads_matrix_noise ? xorshift_value(matrix_noise_)
+                                                    : (xorshift_step(matrix_noise_), 0.0f),
                                  velocity_,
                                  clamp_to((key_pitch_ - 60.0f) / 24.0f, -1.0f, 1.0f),
                                  wheel,
@@ -401,6 +405,7 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
       // the last; then their waveforms and mix side by side, the filter tick by tick (its states
       // carry), and the amplifier side by side again.
       Lanes phases[3]{}, sync_fixes{}, sub_phases{}, noise{}, filter_levels{}, amp_levels{};
+      LaneWords noise_words{};
       // Nothing but their steps moves the envelopes during the call, so once settled they stay.
       if (!envelopes_settled) envelopes_settled = filter_env_.settled() && amp_env_.settled();
       const float incs[3] = {inc1, inc2, inc3};
@@ -438,20 +443,24 @@ HM_VECTOR_CLONES void CalmyrSynth::render(float* out_l, float* out_r, std::size_
         sub_phase_ += inc_sub;
         if (sub_phase_ >= 1.0f) sub_phase_ -= std::floor(sub_phase_);
 
-        const float w = xorshift_value(noise_state_);
-        noise[t] = 0.7f * w;
-        if (pink) {
-          pink_b0_ = 0.99765f * pink_b0_ + 0.0990460f * w;
-          pink_b1_ = 0.96300f * pink_b1_ + 0.2965164f * w;
-          pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
-          noise[t] = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
-        }
+        noise_words[t] = xorshift_step(noise_state_);
         if (!envelopes_settled) {
           filter_env_.step();
           amp_env_.step();
         }
         filter_levels[t] = filter_env_.level;
         amp_levels[t] = amp_env_.level;
+      }
+      const Lanes white = xorshift_units(noise_words);
+      noise = 0.7f * white;
+      if (pink) {
+        for (int t = 0; t < 4; ++t) {
+          const float w = white[t];
+          pink_b0_ = 0.99765f * pink_b0_ + 0.0990460f * w;
+          pink_b1_ = 0.96300f * pink_b1_ + 0.2965164f * w;
+          pink_b2_ = 0.57f * pink_b2_ + 1.0526913f * w;
+          noise[t] = (pink_b0_ + pink_b1_ + pink_b2_ + 0.1848f * w) * 0.25f * 2.2f;
+        }
       }
       const Lanes o1 = blep_wave_lanes(phases[0], inc1, mix1, Lanes{});
       const Lanes o2 = blep_wave_lanes(phases[1], inc2, mix2, sync_fixes);

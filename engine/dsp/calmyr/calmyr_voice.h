@@ -31,13 +31,17 @@ inline float output_knee(float y) {
   return y < 0.0f ? -k : k;
 }
 
-// 32-bit xorshift (13, 17, 5); values are uniform in -1..1.
-inline float xorshift_value(std::uint32_t& x) {
+// 32-bit xorshift (13, 17, 5): one step of the state, and its word as a value uniform in -1..1.
+inline std::uint32_t xorshift_step(std::uint32_t& x) {
   x ^= x << 13;
   x ^= x >> 17;
   x ^= x << 5;
+  return x;
+}
+inline float xorshift_unit(std::uint32_t x) {
   return static_cast<float>(static_cast<double>(x) * (1.0 / 4294967296.0) * 2.0 - 1.0);
 }
+inline float xorshift_value(std::uint32_t& x) { return xorshift_unit(xorshift_step(x)); }
 
 struct WaveMix {
   float triangle = 0.0f, saw = 0.0f, pulse = 0.0f, width = 0.5f;
@@ -55,7 +59,18 @@ struct BlepOscillator {
 using Lanes = float __attribute__((vector_size(16)));
 using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
+using LaneWords = std::uint32_t __attribute__((vector_size(16)));
+using LaneDoubles = double __attribute__((vector_size(32)));
+
 inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+// xorshift_unit in every lane. A word becomes its double exactly by way of the signed
+// conversion of the word less 2^31 and adding 2^31 back, as there is no unsigned one.
+inline Lanes xorshift_units(LaneWords x) {
+  const LaneMask centred = reinterpret_cast<LaneMask>(x ^ 0x80000000u);
+  const LaneDoubles d = __builtin_convertvector(centred, LaneDoubles) + 2147483648.0;
+  return __builtin_convertvector(d * (1.0 / 4294967296.0) * 2.0 - 1.0, Lanes);
+}
 
 // The saturator in every lane.
 inline Lanes soft_clip(Lanes x) {
