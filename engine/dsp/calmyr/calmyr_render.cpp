@@ -105,14 +105,29 @@ struct Ladder {
         in = y[st];
       }
     };
+    if (G > 0.0 && G < 1.0) {
+      // The runs below in closed form: a stage ahead of the unit state passes its zeros, the
+      // unit's stage leaves 1 - G, and each stage after it scales what it is given by G.
+      const double a = 1.0 - G, a1 = a * G, a2 = a1 * G, a3 = a2 * G;
+      columns[0] = F64x4{a, a1, a2, a3};
+      columns[1] = F64x4{0.0, a, a1, a2};
+      columns[2] = F64x4{0.0, 0.0, a, a1};
+      columns[3] = F64x4{0.0, 0.0, 0.0, a};
+      input = F64x4{G, G * G, G * G * G, G4};
+    } else {
+      for (int j = 0; j < 4; ++j) {
+        F64x4 unit{};
+        unit[j] = 1.0;
+        run(unit, 0.0, columns[j]);
+      }
+      run(F64x4{}, 1.0, input);
+    }
     for (int j = 0; j < 4; ++j) {
       F64x4 unit{};
       unit[j] = 1.0;
-      run(unit, 0.0, columns[j]);
       const F64x4 left = columns[j] + (columns[j] - unit);
       carried[j] = dot(weights, left);
     }
-    run(F64x4{}, 1.0, input);
     const F64x4 twice = input + input;
     carried_input = dot(weights, twice);
   }
