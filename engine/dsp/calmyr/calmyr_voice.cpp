@@ -94,10 +94,16 @@ HM_VECTOR_CLONES void HalfbandDecimator::process_block(const float* in, std::siz
       for (std::size_t d = 0; d < 16; ++d) acc += taps_[d] * (older[m + 16 - d] + older[m + 17 + d]);
       out[m] = acc;
     }
-    // The ring takes the last 65 inputs, oldest first, from its start.
-    for (std::size_t i = 0; i < 65; ++i) {
-      const std::size_t k = 2 * count - 1 + i;  // in the joined sequence of 64 past and 2 * count new
-      history_[i] = history_[i + 65] = k % 2 == 0 ? older[k / 2] : newer[k / 2];
+    // The ring takes the last 65 inputs, oldest first, from its start: straight from the new ones
+    // when there are as many.
+    if (2 * count >= 65) {
+      std::memcpy(history_.data(), in + 2 * count - 65, 65 * sizeof(float));
+      std::memcpy(history_.data() + 65, in + 2 * count - 65, 65 * sizeof(float));
+    } else {
+      for (std::size_t i = 0; i < 65; ++i) {
+        const std::size_t k = 2 * count - 1 + i;  // in the joined sequence of 64 past and 2 * count new
+        history_[i] = history_[i + 65] = k % 2 == 0 ? older[k / 2] : newer[k / 2];
+      }
     }
     write_index_ = 0;
     in += 2 * count;
