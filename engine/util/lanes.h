@@ -19,9 +19,6 @@ template <class V>
   std::memcpy(p, &v, sizeof v);
 }
 
-// Two floats side by side: a left and a right channel.
-using Lanes2 = float __attribute__((vector_size(2 * sizeof(float))));
-
 // Four floats side by side.
 using Lanes4 = float __attribute__((vector_size(4 * sizeof(float))));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/util/lanes.h"
 #include "engine/util/line_runs.h"
 #include "engine/util/numerics.h"
@@ -196,7 +197,8 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
   std::uint64_t pos = predelay_pos_;
   std::uint64_t read = (pos + ring - predelay_samples_) % ring;
   const bool runs = predelay_samples_ >= run && predelay_samples_ < ring;
-  BiquadPair wet_filter(wet_filter_[0], wet_filter_[1]);
+  // Both wet filters have the same coefficients (see apply_params): one section in two lanes.
+  BiquadLanes wet_filter = BiquadLanes::load(wet_filter_[0], wet_filter_[1]);
   float t[kStretch], u[kStretch], v[kStretch];
   for (std::size_t at = 0; at < left.size(); at += run) {
     const std::size_t n = std::min(run, left.size() - at);
@@ -222,7 +224,7 @@ void Freeverb::process(std::span<float> left, std::span<float> right) {
     // The wet filters carry from sample to sample, the width matrix, the meters' values (to
     // their taps a stretch at a time) and the mix do not.
     for (std::size_t i = 0; i < n; ++i) {
-      const Lanes2 w = wet_filter.process(Lanes2{u[i], v[i]});
+      const StereoLanes w = wet_filter.process(StereoLanes{u[i], v[i]});
       u[i] = w[0];
       v[i] = w[1];
     }

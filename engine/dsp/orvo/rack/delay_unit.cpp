@@ -7,6 +7,7 @@
 #include "engine/dsp/orvo/rack/tempo_sync.h"
 #include "engine/dsp/orvo/rack/units.h"
 #include "engine/dsp/builtin/dynamics.h"
+#include "engine/dsp/filters/biquad_lanes.h"
 #include "engine/util/lanes.h"
 #include "engine/util/line_runs.h"
 #include "engine/util/numerics.h"
@@ -40,36 +41,23 @@ void read_steady(const float* line_l, const float* line_r, std::size_t mask, std
   }
 }
 
-// The repeats' high-pass and low-pass of both channels in the four lanes of one vector, each
-// lane working as Biquad::process does. The high-passes (lanes 0 and 1) take sample j while
-// the low-passes (lanes 2 and 3) take what the high-passes gave for sample j - 1, so one step
-// runs all four sections; a run's first step moves only the high-passes and a last one only
-// the low-passes.
+// The repeats' high-pass and low-pass of both channels in the four lanes of one BiquadLanes.
+// The high-passes (lanes 0 and 1) take sample j while the low-passes (lanes 2 and 3) take what
+// the high-passes gave for sample j - 1, so one step runs all four sections; a run's first step
+// moves only the high-passes and a last one only the low-passes.
 class RepeatFilters {
  public:
   // High-pass left, high-pass right, low-pass left, low-pass right.
-  explicit RepeatFilters(const std::array<Biquad, 4>& f)
-      : b0{f[0].coeffs.b0, f[1].coeffs.b0, f[2].coeffs.b0, f[3].coeffs.b0},
-        b1{f[0].coeffs.b1, f[1].coeffs.b1, f[2].coeffs.b1, f[3].coeffs.b1},
-        b2{f[0].coeffs.b2, f[1].coeffs.b2, f[2].coeffs.b2, f[3].coeffs.b2},
-        a1{f[0].coeffs.a1, f[1].coeffs.a1, f[2].coeffs.a1, f[3].coeffs.a1},
-        a2{f[0].coeffs.a2, f[1].coeffs.a2, f[2].coeffs.a2, f[3].coeffs.a2},
-        z1{f[0].z1, f[1].z1, f[2].z1, f[3].z1},
-        z2{f[0].z2, f[1].z2, f[2].z2, f[3].z2} {}
+  explicit RepeatFilters(const std::array<Biquad, 4>& f) : lanes_(BiquadLanes::load(f[0], f[1], f[2], f[3])) {}
 
-  void store(std::array<Biquad, 4>& f) const {
-    for (std::size_t i = 0; i < 4; ++i) {
-      f[i].z1 = z1[i];
-      f[i].z2 = z2[i];
-    }
-  }
+  void store(std::array<Biquad, 4>& f) const { lanes_.store(f[0], f[1], f[2], f[3]); }
 
   // m (at least 1) samples of each channel through both sections: out = feedback x low-passed
   // high-passed in + 1e-20.
   void run(const float* in_l, const float* in_r, std::size_t m, float feedback, float* out_l, float* out_r) {
     Lanes4 y = step_keeping<false>(Lanes4{in_l[0], in_r[0], 0.0f, 0.0f});
     for (std::size_t j = 1; j < m; ++j) {
-      y = step(__builtin_shufflevector(Lanes4{in_l[j], in_r[j]}, y, 0, 1, 4, 5));
+      y = lanes_.process(__builtin_shufflevector(Lanes4{in_l[j], in_r[j]}, y, 0, 1, 4, 5));
       const Lanes4 f = feedback * y + 1e-20f;
       out_l[j - 1] = f[2];
       out_r[j - 1] = f[3];
@@ -81,28 +69,22 @@ class RepeatFilters {
   }
 
  private:
-  Lanes4 step(Lanes4 v) {
-    const Lanes4 out = b0 * v + z1;
-    z1 = b1 * v - a1 * out + z2;
-    z2 = b2 * v - a2 * out;
-    return out;
-  }
   // A step that leaves the high-passes' memories (kHigh) or the low-passes' as they were.
   template <bool kHigh>
   Lanes4 step_keeping(Lanes4 v) {
-    const Lanes4 k1 = z1, k2 = z2;
-    const Lanes4 out = step(v);
+    const Lanes4 k1 = lanes_.z1, k2 = lanes_.z2;
+    const Lanes4 out = lanes_.process(v);
     if constexpr (kHigh) {
-      z1 = __builtin_shufflevector(k1, z1, 0, 1, 6, 7);
-      z2 = __builtin_shufflevector(k2, z2, 0, 1, 6, 7);
+      lanes_.z1 = __builtin_shufflevector(k1, lanes_.z1, 0, 1, 6, 7);
+      lanes_.z2 = __builtin_shufflevector(k2, lanes_.z2, 0, 1, 6, 7);
     } else {
-      z1 = __builtin_shufflevector(z1, k1, 0, 1, 6, 7);
-      z2 = __builtin_shufflevector(z2, k2, 0, 1, 6, 7);
+      lanes_.z1 = __builtin_shufflevector(lanes_.z1, k1, 0, 1, 6, 7);
+      lanes_.z2 = __builtin_shufflevector(lanes_.z2, k2, 0, 1, 6, 7);
     }
     return out;
   }
 
-  Lanes4 b0, b1, b2, a1, a2, z1, z2;
+  BiquadLanes lanes_;
 };
 
 }  // namespace
