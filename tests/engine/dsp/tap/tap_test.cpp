@@ -132,9 +132,12 @@ TEST(Taps, ReadValues) {
   EXPECT_THROW(TapSet::read_values(&w.set(), true, 40, 49), std::out_of_range);
 }
 
-// A reader copying while the writer runs sees the values in write order.
+// A reader copying while the writer runs sees the values in write order. A slot the writer
+// reaches again while the copy runs (a reader held up by the system for a lap of the ring, or
+// only the oldest slot overtaken) holds a value newer by whole ring lengths, in its place.
 TEST(Taps, WriterAndReaderOnTwoThreads) {
   auto w = TapSet::make(1, 1);
+  const float lap = static_cast<float>(w.set().taps[1].length());
   std::thread writer([&] {
     for (int i = 1; i <= 200000; ++i) {
       w.set().taps[1].write(static_cast<float>(i));
@@ -144,10 +147,9 @@ TEST(Taps, WriterAndReaderOnTwoThreads) {
   std::vector<float> out;
   for (int k = 0; k < 2000; ++k) {
     w.set().taps[1].latest_into(16, out);
-    // The oldest slot may already hold a newer value; the rest are consecutive.
-    for (std::size_t i = 2; i < out.size(); ++i) {
+    for (std::size_t i = 1; i < out.size(); ++i) {
       if (out[i - 1] != 0.0f) {
-        ASSERT_EQ(out[i], out[i - 1] + 1.0f);
+        ASSERT_EQ(std::fmod(out[i] - out[i - 1] - 1.0f, lap), 0.0f) << out[i - 1] << " then " << out[i];
       }
     }
   }
