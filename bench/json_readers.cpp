@@ -1,0 +1,109 @@
+// The JSON readers on generated documents of 1, 4 and 16 MB: a Snib state with many slices, a
+// deep document (every value at the depth limit's edge) and a long flat one. Reading must stay
+// linear, so the seconds per MB (`s_per_MB`) of one document kind stay flat across sizes.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/dsp/snib/snib_state.h"
+#include "engine/util/json_strict.h"
+
+namespace {
+
+constexpr std::size_t kMB = 1024 * 1024;
+constexpr std::size_t kMaxDepth = 128;
+
+std::string snib_state_text(std::size_t bytes) {
+  hm::SnibState st;
+  st.source = "/recordings/take 1.wav";
+  st.from = "take 1";
+  st.how = "transients";
+  std::string text;
+  // A slice writes about 80 bytes; grow the state until the text reaches the size.
+  for (std::size_t n = bytes / 80;; n += n / 8 + 1) {
+    st.slices.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      hm::Slice s;
+      s.s = 0.125 * static_cast<double>(i);
+      s.e = s.s + 0.1;
+      s.pitch = 60.25f;
+      s.gain_db = -3.5f;
+      s.tune = 0.5f;
+      s.rev = i % 2 == 0;
+      s.name = "slice " + std::to_string(i);
+      st.slices.push_back(std::move(s));
+    }
+    text = hm::write_snib_state(st);
+    if (text.size() >= bytes) return text;
+  }
+}
+
+// An array of chunks, each nested 120 levels deep in objects and arrays by turns.
+std::string deep_text(std::size_t bytes) {
+  std::string chunk;
+  constexpr int kLevels = 120;
+  for (int d = 0; d < kLevels; ++d) chunk += d % 2 ? "[" : "{\"k\":";
+  chunk += "1.5";
+  for (int d = kLevels - 1; d >= 0; --d) chunk += d % 2 ? "]" : "}";
+  std::string text = "[";
+  while (text.size() < bytes) {
+    if (text.size() > 1) text += ',';
+    text += chunk;
+  }
+  return text + "]";
+}
+
+// One array of small records and numbers side by side.
+std::string long_text(std::size_t bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    if (i) text += ',';
+    text += "{\"id\":" + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) + "\",\"v\":[1,2.5,true,null]}";
+  }
+  return text + "]";
+}
+
+void report(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["s_per_MB"] = benchmark::Counter(static_cast<double>(state.iterations() * bytes) / kMB,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void snib_state(benchmark::State& state) {
+  const std::string text = snib_state_text(static_cast<std::size_t>(state.range(0)) * kMB);
+  for (auto _ : state) {
+    hm::SnibState st = hm::parse_snib_state(text);
+    if (st.slices.empty()) state.SkipWithError("the state did not read");
+    benchmark::DoNotOptimize(st);
+  }
+  report(state, text.size());
+}
+
+void strict_document(benchmark::State& state, const std::string& text) {
+  hm::JsonReadOptions options;
+  options.max_depth = kMaxDepth;
+  options.map_source = true;
+  for (auto _ : state) {
+    hm::JsonReadResult r = hm::read_json_strict(text, options);
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  report(state, text.size());
+}
+
+void deep_json(benchmark::State& state) {
+  strict_document(state, deep_text(static_cast<std::size_t>(state.range(0)) * kMB));
+}
+
+void long_json(benchmark::State& state) {
+  strict_document(state, long_text(static_cast<std::size_t>(state.range(0)) * kMB));
+}
+
+BENCHMARK(snib_state)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(deep_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(long_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+BENCHMARK_MAIN();
