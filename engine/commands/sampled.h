@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/commands/command.h"
-#include "engine/commands/sampled/library.h"
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/library.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 namespace hm {
 

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/textures.h"
 

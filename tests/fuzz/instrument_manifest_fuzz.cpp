@@ -2,7 +2,7 @@
 // to the same record, and checking it never faults.
 #include <variant>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "fuzz_support.h"
 
 std::vector<std::string> fuzz_seeds() {

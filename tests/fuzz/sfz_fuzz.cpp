@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "engine/assets/audio_file.h"
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_import.h"
 #include "engine/dsp/sampled/sfz/sfz_preprocess.h"
 #include "engine/dsp/sampled/sfz/sfz_tokenizer.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/commands/sampled/main_list.h"
+#include "engine/dsp/sampled/library/main_list.h"
 #include "engine/util/json_record.h"
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"

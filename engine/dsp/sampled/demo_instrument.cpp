@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/assets/audio_file.h"
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 namespace hm::sampled {
 

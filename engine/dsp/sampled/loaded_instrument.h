@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/assets/pcm_buffer.h"
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/jobs/background_jobs.h"
 
 namespace hm::sampled {

@@ -1,7 +1,7 @@
 #include "engine/dsp/sampled/pellum_state.h"
 
-#include "engine/commands/sampled/library.h"
-#include "engine/commands/sampled/strict_json.h"
+#include "engine/dsp/sampled/library/library.h"
+#include "engine/dsp/sampled/library/strict_json.h"
 #include "engine/util/siphash.h"
 #include "engine/util/unicode_text.h"
 

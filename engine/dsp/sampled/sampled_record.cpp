@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/commands/sampled.h"
-#include "engine/commands/sampled/library.h"
+#include "engine/dsp/sampled/library/library.h"
 #include "engine/device/device_record.h"
 #include "engine/dsp/sampled/demo_instrument.h"
 #include "engine/dsp/sampled/pellum_device.h"

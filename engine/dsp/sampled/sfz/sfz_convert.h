@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 namespace hm::sfz {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_regions.h"
 #include "engine/util/json_strict.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sfz {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_regions.h"
 #include "engine/dsp/sampled/sfz/sfz_tokenizer.h"
 

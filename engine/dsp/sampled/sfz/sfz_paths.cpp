@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sfz {

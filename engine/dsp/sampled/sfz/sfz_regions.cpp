@@ -9,7 +9,7 @@
 #include <set>
 
 #include "engine/dsp/sampled/sfz/sfz_notes.h"
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
 #include "engine/util/numerics.h"
 

@@ -4,7 +4,7 @@
 // with identical layers share a zone.
 #include <vector>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_regions.h"
 
 namespace hm::sfz {

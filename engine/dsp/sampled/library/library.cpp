@@ -1,4 +1,4 @@
-#include "engine/commands/sampled/library.h"
+#include "engine/dsp/sampled/library/library.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/commands/sampled/strict_json.h"
+#include "engine/dsp/sampled/library/strict_json.h"
 
 #include <charconv>
 #include <cmath>

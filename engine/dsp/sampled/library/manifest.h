@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/commands/sampled/main_list.h"
+#include "engine/dsp/sampled/library/main_list.h"
 
 namespace hm::sampled {
 

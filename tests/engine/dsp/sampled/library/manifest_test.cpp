@@ -1,4 +1,4 @@
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 #include <gtest/gtest.h>
 

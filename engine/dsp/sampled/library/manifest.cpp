@@ -1,4 +1,4 @@
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/commands/sampled/strict_json.h"
+#include "engine/dsp/sampled/library/strict_json.h"
 #include "engine/util/atomic_file.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/commands/sampled/manifest.h"
+#include "engine/dsp/sampled/library/manifest.h"
 
 namespace hm::sampled {
 
