@@ -1,7 +1,6 @@
 #include "engine/util/json_strict.h"
 
 #include <iterator>
-#include <set>
 #include <vector>
 
 #include "engine/util/number_text.h"
@@ -49,18 +48,166 @@ std::string pointer_token(std::string_view key) {
   return out;
 }
 
-struct Frame {
-  bool array = false;
-  std::string key;
-  std::size_t index = 0;
-  std::set<std::string, std::less<>> keys;
+// Builds the tree as the parser's own DOM reader does, checking depth and repeated keys on the
+// way and noting where each value ended. Every step costs in proportion to what it reads: the
+// parser's callback mode searches the whole parent for a dropped value at every object's end,
+// which made a long array of objects read in quadratic time.
+class StrictBuilder {
+ public:
+  StrictBuilder(const JsonReadOptions& options, std::string_view text, const char* const* reached, JsonSourceMap* source)
+      : options_(options), text_(text), reached_(reached), source_(source) {}
+
+  Json root;
+  std::string fault;
+  std::string parse_error_text;
+
+  bool null() { return value(Json(nullptr)); }
+  bool boolean(bool v) { return value(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
+  bool string(Json::string_t& v) { return value(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return open(Json::value_t::object); }
+  bool start_array(std::size_t) { return open(Json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(Json::string_t& k) {
+    Frame& f = frames_.back();
+    if (source_) f.member = source_->add_member(f.id, k);
+    auto [slot, added] = f.node->get_ref<Json::object_t&>().try_emplace(std::move(k));
+    if (!added) {
+      if (!options_.later_key_wins) {
+        fault = "duplicate key '" + slot->first + "'";
+        return false;
+      }
+      source_->add_repeat(f.id, slot->first);
+    }
+    f.slot = &slot->second;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    parse_error_text = e.what();
+    return false;
+  }
+
+ private:
+  struct Frame {
+    Json* node = nullptr;
+    std::uint32_t id = 0;  // the container's id in the source map
+    Json* slot = nullptr;    // the current key's value
+    std::uint32_t member = 0;  // and its id in the source map
+  };
+
+  // Places a value in its container and gives it its id in the source map.
+  Json* place(Json&& v) {
+    if (frames_.empty()) {
+      root = std::move(v);
+      last_id_ = 0;
+      return &root;
+    }
+    Frame& f = frames_.back();
+    const bool array = f.node->is_array();
+    if (source_) last_id_ = array ? source_->add_element(f.id) : f.member;
+    if (array) {
+      f.node->push_back(std::move(v));
+      return &f.node->back();
+    }
+    *f.slot = std::move(v);
+    return f.slot;
+  }
+
+  void note_end(std::uint32_t id) {
+    if (options_.map_source) source_->set_end(id, static_cast<std::size_t>(*reached_ - text_.data()));
+  }
+
+  bool value(Json&& v) {
+    place(std::move(v));
+    note_end(last_id_);
+    return true;
+  }
+
+  bool open(Json::value_t kind) {
+    if (frames_.size() + 1 > options_.max_depth) {
+      fault = "nesting deeper than " + std::to_string(options_.max_depth) + " levels";
+      return false;
+    }
+    Frame f;
+    f.node = place(Json(kind));
+    f.id = last_id_;
+    frames_.push_back(std::move(f));
+    return true;
+  }
+
+  bool close() {
+    const std::uint32_t id = frames_.back().id;
+    frames_.pop_back();
+    note_end(id);
+    return true;
+  }
+
+  const JsonReadOptions& options_;
+  std::string_view text_;
+  const char* const* reached_;
+  JsonSourceMap* source_;
+  std::vector<Frame> frames_;  // one per open object or array
+  std::uint32_t last_id_ = 0;  // the source map's id of the value last placed
 };
 
 }  // namespace
 
+std::string JsonSourceMap::place(std::uint32_t parent, std::string_view token) {
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key += token;
+  return key;
+}
+
+std::uint32_t JsonSourceMap::add_member(std::uint32_t parent, std::string_view key) {
+  const auto id = static_cast<std::uint32_t>(values_.size());
+  values_.push_back({parent, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), 0});
+  keys_ += key;
+  return id;
+}
+
+std::uint32_t JsonSourceMap::add_element(std::uint32_t parent) {
+  const auto id = static_cast<std::uint32_t>(values_.size());
+  values_.push_back({parent, 0, kElement, 0});
+  return id;
+}
+
+void JsonSourceMap::add_repeat(std::uint32_t object, std::string_view key) {
+  repeated_.insert(place(object, pointer_token(key)));
+}
+
+std::optional<std::uint32_t> JsonSourceMap::find(std::string_view pointer) const {
+  std::call_once(indexed_, [this] {
+    std::vector<std::uint32_t> elements(values_.size(), 0);  // by array: elements met so far
+    for (std::uint32_t id = 1; id < values_.size(); ++id) {
+      const Value& v = values_[id];
+      const std::string token = v.key_size == kElement ? std::to_string(elements[v.parent]++)
+                                                       : pointer_token(std::string_view(keys_).substr(v.key_at, v.key_size));
+      ids_.insert_or_assign(place(v.parent, token), id);  // a repeated key's later value wins
+    }
+  });
+  std::uint32_t id = 0;
+  if (pointer.empty()) return id;
+  if (pointer.front() != '/') return std::nullopt;
+  pointer.remove_prefix(1);
+  for (;;) {
+    const std::size_t slash = pointer.find('/');
+    const auto it = ids_.find(place(id, pointer.substr(0, slash)));
+    if (it == ids_.end()) return std::nullopt;
+    id = it->second;
+    if (slash == std::string_view::npos) return id;
+    pointer.remove_prefix(slash + 1);
+  }
+}
+
 std::string JsonSourceMap::position(std::string_view pointer) const {
   std::size_t end = text.size();
-  if (auto it = value_end.find(pointer); it != value_end.end()) end = it->second;
+  if (auto id = find(pointer)) end = values_[*id].end;
   std::size_t line = 1, column = 0;
   for (std::size_t i = 0; i < end && i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -74,7 +221,9 @@ std::string JsonSourceMap::position(std::string_view pointer) const {
 }
 
 bool JsonSourceMap::repeats(std::string_view object_pointer, std::string_view key) const {
-  return repeated.count(std::pair<std::string, std::string>(object_pointer, key)) != 0;
+  if (repeated_.empty()) return false;
+  const auto id = find(object_pointer);
+  return id && repeated_.count(place(*id, pointer_token(key))) != 0;
 }
 
 JsonReadResult read_json_strict(std::string_view text, std::size_t max_depth) {
@@ -89,82 +238,22 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
     out.error = "syntax error: expected value, not a byte-order mark, at line 1, column 1";
     return out;
   }
-  std::vector<Frame> frames;  // one per open object or array
-  std::size_t depth = 0;
-  std::string fault;
   auto source = options.map_source || options.later_key_wins ? std::make_shared<JsonSourceMap>()
                                                              : nullptr;
   if (source) source->text = text;
   const char* reached = text.data();
-  auto path = [&]() {
-    std::string p;
-    for (const Frame& f : frames) {
-      p += '/';
-      p += f.array ? std::to_string(f.index) : pointer_token(f.key);
-    }
-    return p;
-  };
-  auto value_done = [&]() {
-    if (options.map_source)
-      source->value_end[path()] = static_cast<std::size_t>(reached - text.data());
-    if (!frames.empty() && frames.back().array) ++frames.back().index;
-  };
-  auto cb = [&](int /*depth*/, Json::parse_event_t ev, Json& parsed) -> bool {
-    if (!fault.empty()) return false;
-    switch (ev) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (++depth > options.max_depth) {
-          fault = "nesting deeper than " + std::to_string(options.max_depth) + " levels";
-          return false;
-        }
-        frames.emplace_back();
-        frames.back().array = ev == Json::parse_event_t::array_start;
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        frames.pop_back();
-        --depth;
-        value_done();
-        break;
-      case Json::parse_event_t::key: {
-        const auto& k = parsed.get_ref<const std::string&>();
-        Frame& f = frames.back();
-        if (!f.keys.insert(k).second) {
-          if (!options.later_key_wins) {
-            fault = "duplicate key '" + k + "'";
-            return false;
-          }
-          frames.back().key.clear();
-          std::string object = path();
-          object.resize(object.size() - 1);  // the path ends in the "/" of the empty key
-          source->repeated.emplace(std::move(object), k);
-        }
-        f.key = k;
-        break;
-      }
-      case Json::parse_event_t::value:
-        value_done();
-        break;
-    }
-    return true;
-  };
-  try {
-    if (options.map_source) {
-      CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
-      out.value = Json::parse(first, last, cb, /*allow_exceptions=*/true);
-    } else {
-      out.value = Json::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/true);
-    }
-  } catch (const Json::exception& e) {
-    out.error = fault.empty() ? std::string(e.what()) : fault;
+  StrictBuilder builder(options, text, &reached, source.get());
+  if (options.map_source) {
+    CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
+    Json::sax_parse(first, last, &builder);
+  } else {
+    Json::sax_parse(text.begin(), text.end(), &builder);
+  }
+  if (!builder.fault.empty() || !builder.parse_error_text.empty()) {
+    out.error = builder.fault.empty() ? builder.parse_error_text : builder.fault;
     return out;
   }
-  if (!fault.empty()) {
-    out.error = fault;
-    out.value = Json();
-    return out;
-  }
+  out.value = std::move(builder.root);
   out.source = std::move(source);
   return out;
 }

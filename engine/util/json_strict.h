@@ -2,13 +2,17 @@
 // Strict JSON reading for texts from outside (saved state, presets, command arguments):
 // refuses a key given twice in one object and nesting deeper than a limit.
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace hm {
 
@@ -17,15 +21,41 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 // Where each value of a read text ended and which keys an object repeated; values are named by
-// JSON pointers ("/pads/0/note", "" for the whole text).
-struct JsonSourceMap {
-  std::string_view text;                                    // the text read; must outlive the map
-  std::map<std::string, std::size_t, std::less<>> value_end;  // byte offset where reading stopped
-  std::set<std::pair<std::string, std::string>, std::less<>> repeated;  // (object, key)
+// JSON pointers ("/pads/0/note", "" for the whole text). Reading notes each value's container and
+// key in order; the lookup by pointer is built the first time a pointer is asked for, so a text
+// read without a fault costs a few words per value.
+class JsonSourceMap {
+ public:
+  std::string_view text;  // the text read; must outlive the map
 
   // " at line L column C" of the value at `pointer` (of the whole text when unknown)
   std::string position(std::string_view pointer) const;
   bool repeats(std::string_view object_pointer, std::string_view key) const;
+
+  // For the reader: the next value, a member `key` of object `parent` or the next element of
+  // array `parent`, gets the next id; 0 is the whole text.
+  std::uint32_t add_member(std::uint32_t parent, std::string_view key);
+  std::uint32_t add_element(std::uint32_t parent);
+  void set_end(std::uint32_t id, std::size_t end) { values_[id].end = end; }
+  void add_repeat(std::uint32_t object, std::string_view key);
+
+ private:
+  static constexpr std::uint32_t kElement = UINT32_MAX;
+  struct Value {
+    std::uint32_t parent = 0;
+    std::uint32_t key_at = 0;         // the key's place in keys_
+    std::uint32_t key_size = kElement;  // kElement: an array element
+    std::size_t end = 0;              // byte offset where reading stopped
+  };
+  static std::string place(std::uint32_t parent, std::string_view token);
+  // The id of the value at `pointer`, if the text had it.
+  std::optional<std::uint32_t> find(std::string_view pointer) const;
+
+  std::vector<Value> values_ = {Value{}};
+  std::string keys_;
+  std::unordered_set<std::string> repeated_;  // place(object, key as a pointer token)
+  mutable std::once_flag indexed_;
+  mutable std::unordered_map<std::string, std::uint32_t> ids_;  // place(parent, token) -> id
 };
 
 struct JsonReadResult {
