@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/presets/user_presets.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -14,6 +15,15 @@ extern const DeviceRecord* const kBuiltinRecords[];
 extern const std::size_t kBuiltinRecordCount;
 
 namespace {
+
+// Before anything runs, the preset store learns the preset moves of the records.
+[[maybe_unused]] const bool kPresetMigrationsSet = [] {
+  std::vector<PresetMigration> moves;
+  for (std::size_t i = 0; i < kBuiltinRecordCount; ++i)
+    if (kBuiltinRecords[i]->migrate_presets) moves.push_back(kBuiltinRecords[i]->migrate_presets);
+  set_preset_migrations(moves);
+  return true;
+}();
 
 struct Table {
   std::array<const DeviceRecord*, kMaxDeviceRecords> records{};

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -119,6 +120,9 @@ struct DeviceRecord {
   // A process-wide counter the device's state resolves against; the runtime rebuilds the device
   // when it moves. Null: the device watches nothing.
   std::uint64_t (*library_generation)() = nullptr;
+  // Moves the presets saved under an older id of the device into its place in the presets
+  // folder; the preset store runs it before every list or save.
+  void (*migrate_presets)(const std::filesystem::path& presets_root) = nullptr;
 
   std::string_view id() const { return info->id; }
 };

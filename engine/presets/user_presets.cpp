@@ -200,8 +200,20 @@ std::string write_user_preset_json(const UserPreset& preset) {
   return write_json_pretty(j);
 }
 
-void add_missing_osc_octaves(ParamMap& params) {
-  for (const char* name : {"osc1_octave", "osc2_octave", "osc3_octave"}) params.try_emplace(name, 1.0);
+namespace {
+std::vector<PresetMigration>& preset_migrations() {
+  static std::vector<PresetMigration> moves;
+  return moves;
+}
+}  // namespace
+
+void set_preset_migrations(std::span<const PresetMigration> moves) {
+  preset_migrations().assign(moves.begin(), moves.end());
+}
+
+void migrate_legacy_presets() {
+  const fs::path root = presets_root();
+  for (PresetMigration move : preset_migrations()) move(root);
 }
 
 }  // namespace hm

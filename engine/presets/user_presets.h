@@ -3,6 +3,7 @@
 // settings folder. Nothing is kept in memory: every list reads the folders again.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,10 +57,13 @@ PresetReadResult parse_user_preset(std::string_view text);
 // [any-thread] the pretty file text
 std::string write_user_preset_json(const UserPreset& preset);
 
-// [any-thread] moves presets and favourites saved under the legacy Calmyr id into Calmyr's place.
+// A device's move of the presets it saved under an older id, given the presets folder.
+using PresetMigration = void (*)(const std::filesystem::path& presets_root);
+// [main-thread, before any other call of the store] the moves migrate_legacy_presets runs; the
+// catalog installs those its device records name.
+void set_preset_migrations(std::span<const PresetMigration> moves);
+// [any-thread] runs the installed moves.
 void migrate_legacy_presets();
-// [any-thread] osc1..3_octave default to 1 where missing
-void add_missing_osc_octaves(ParamMap& params);
 
 // The name comparison of the store: trimmed and lower-cased.
 std::string preset_name_key(std::string_view name);

@@ -1,6 +1,7 @@
 // Which folder may include which, read from the source tree itself: the engine knows neither the
-// shell nor the panels, the audio runtime and the panels do not know each other, and no two
-// libraries include each other.
+// shell nor the panels, the audio runtime and the panels do not know each other, a device meets
+// the commands only in its record, the shared services name no device, and no two libraries
+// include each other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +138,32 @@ TEST(IncludeCheck, Vst3BindingKnowsTheShellOnlyThroughTheClapInterface) {
   EXPECT_TRUE(beyond_abi.empty()) << "the binding reaches into the shell:\n" << beyond_abi;
   EXPECT_TRUE(outside.empty()) << "the binding is included from outside:\n" << outside;
   EXPECT_TRUE(panels.empty()) << "the binding reaches past the CLAP interface:\n" << panels;
+}
+
+TEST(IncludeCheck, DevicesMeetTheirCommandsOnlyInTheirRecord) {
+  std::string found;
+  for (const Include& i : tree().includes())
+    if ((under(i.from, "engine/dsp") || under(i.from, "engine/harlune")) && under(i.to, "engine/commands") &&
+        !i.from.ends_with("_record.cpp"))
+      found += "  " + where(i) + "\n";
+  EXPECT_TRUE(found.empty()) << "device files outside a record include the commands:\n" << found;
+}
+
+// A device's folder: under engine/dsp beside the shared building blocks, or Harlune's.
+bool in_device(const std::string& path) {
+  if (under(path, "engine/harlune")) return true;
+  if (!under(path, "engine/dsp")) return false;
+  for (const char* block : {"engine/dsp/fft", "engine/dsp/filters", "engine/dsp/tap", "engine/dsp/loudness"})
+    if (under(path, block)) return false;
+  return true;
+}
+
+TEST(IncludeCheck, SharedServicesNameNoDevice) {
+  std::string found;
+  for (const Include& i : tree().includes())
+    for (const char* service : {"engine/presets", "engine/catalog", "engine/registry"})
+      if (under(i.from, service) && in_device(i.to)) found += "  " + where(i) + "\n";
+  EXPECT_TRUE(found.empty()) << "a shared service includes a device:\n" << found;
 }
 
 TEST(IncludeCheck, NoTwoLibrariesIncludeEachOther) {

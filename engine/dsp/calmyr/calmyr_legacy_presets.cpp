@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/dsp/calmyr/calmyr_legacy_presets.h"
 #include "engine/dsp/calmyr/calmyr_presets.h"
 #include "engine/presets/preset_files.h"
 #include "engine/presets/user_presets.h"
@@ -66,8 +67,11 @@ void migrate_favourites(const fs::path& legacy, const fs::path& target) {
 
 }  // namespace
 
-void migrate_legacy_presets() {
-  fs::path root = presets_root();
+void add_missing_osc_octaves(ParamMap& params) {
+  for (const char* name : {"osc1_octave", "osc2_octave", "osc3_octave"}) params.try_emplace(name, 1.0);
+}
+
+void migrate_calmyr_legacy_presets(const fs::path& root) {
   std::error_code ec;
   fs::path legacy = root / "galdren";
   if (fs::symlink_status(legacy, ec).type() == fs::file_type::directory)  // a link does not count

@@ -3,6 +3,7 @@
 
 #include "engine/device/device_record.h"
 #include "engine/commands/calmyr.h"
+#include "engine/dsp/calmyr/calmyr_legacy_presets.h"
 #include "engine/dsp/calmyr/calmyr_params.h"
 #include "engine/dsp/calmyr/calmyr_synth.h"
 #include "engine/dsp/calmyr/rows.h"
@@ -53,4 +54,5 @@ HM_DEVICE_RECORD(calmyr) = {
     .command_order = 4,
     .set_params = &hm::calmyr_set_named_params,
     .bench = &bench_cases,
+    .migrate_presets = &hm::migrate_calmyr_legacy_presets,
 };

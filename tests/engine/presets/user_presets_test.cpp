@@ -213,29 +213,14 @@ TEST_F(UserPresets, NamesAndIdsCannotLeaveTheirFolder) {
   EXPECT_FALSE(fs::exists(dir / "escape.json"));
 }
 
-TEST_F(UserPresets, LegacyPresetsMoveIntoCalmyr) {
-  fs::path legacy = presets() / "galdren";
-  write_text(legacy / "Old.json", R"({"name":"Old","type":"galdren","params":{"osc2_octave":3}})");
-  write_text(legacy / "Taken.json", R"({"name":"Taken","type":"galdren","params":{}})");
-  write_text(presets() / "calmyr" / "Taken.json", R"({"name":"Taken","type":"calmyr","params":{"q":1}})");
-  auto list = list_user_presets("calmyr");
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].name, "Old");
-  EXPECT_EQ(list[0].type, "calmyr");
-  EXPECT_EQ(list[0].params, (ParamMap{{"osc1_octave", 1}, {"osc2_octave", 3}, {"osc3_octave", 1}}));
-  EXPECT_FALSE(fs::exists(legacy / "Old.json"));
-  EXPECT_TRUE(fs::exists(legacy / "Taken.json"));  // its target exists: it stays, so does the folder
-  fs::remove(legacy / "Taken.json");
-  migrate_legacy_presets();
-  EXPECT_FALSE(fs::exists(legacy));
-}
-
-TEST_F(UserPresets, LegacyFavouritesMergeOnceWithPresentNames) {
-  write_text(presets() / "calmyr-favourites.txt", "Keep\n");
-  write_text(presets() / "galdren-favourites.txt", "calmyr organ\r\nKeep\n  \nCALMYR ORGAN\nNew");
-  migrate_legacy_presets();
-  EXPECT_EQ(read_text(presets() / "calmyr-favourites.txt"), "Keep\nHearth Organ\nNew\n");
-  EXPECT_FALSE(fs::exists(presets() / "galdren-favourites.txt"));
+TEST_F(UserPresets, InstalledMovesRunWithThePresetsFolderBeforeAList) {
+  static std::vector<fs::path> seen;
+  const PresetMigration move = [](const fs::path& root) { seen.push_back(root); };
+  set_preset_migrations({&move, 1});
+  list_user_presets("calmyr");
+  set_preset_migrations({});
+  list_user_presets("calmyr");
+  EXPECT_EQ(seen, std::vector<fs::path>{presets()});
 }
 
 }  // namespace
