@@ -29,6 +29,21 @@ TEST(JsonStrict, SourceMapNamesWhereAValueEnded) {
   EXPECT_EQ(r.source->position("/pads"), " at line 4 column 3");
 }
 
+TEST(JsonStrict, SourceMapFollowsEscapedKeysAndTheLaterOfRepeatedOnes) {
+  JsonReadOptions options;
+  options.map_source = true;
+  options.later_key_wins = true;
+  const std::string text = "{\"a/b\": [0,\n {\"~\": 1}],\n\"k\": 1,\n\"k\": [2]}";
+  JsonReadResult r = read_json_strict(text, options);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.source->position("/a~1b/1/~0"), " at line 2 column 9");
+  EXPECT_EQ(r.source->position("/k"), " at line 4 column 8");
+  EXPECT_EQ(r.source->position("/k/0"), " at line 4 column 8");
+  EXPECT_EQ(r.source->position("/nowhere"), " at line 4 column 9");  // unknown: the whole text
+  EXPECT_TRUE(r.source->repeats("", "k"));
+  EXPECT_FALSE(r.source->repeats("/a~1b/1", "~"));
+}
+
 TEST(JsonStrict, ByteOrderMarkSkippedUnlessRefused) {
   EXPECT_TRUE(read_json_strict("\xEF\xBB\xBF{}").ok());
   JsonReadOptions options;
