@@ -239,11 +239,75 @@ TEST_F(X11Editor, FilesDroppedThroughXdnd) {
   }
   EXPECT_TRUE(status_accepted);
   EXPECT_TRUE(finished);
+  EXPECT_FALSE(e.editor->files_dragged_over);  // over once it landed
   ASSERT_TRUE(e.editor->dropped_files.has_value());
   EXPECT_EQ(*e.editor->dropped_files, (std::vector<std::string>{"/music/a b.wav", "/music/c.wav"}));
   ASSERT_FALSE(e.editor->pending_events.empty());
   EXPECT_EQ(std::tie(e.editor->pending_events.back().x, e.editor->pending_events.back().y),
             std::make_tuple(100.0f, 200.0f));
+  XDestroyWindow(dpy_, source);
+  p.gui().destroy(&p.plugin);
+}
+
+// A drag of files over the window, before any drop: the editor hears that files are over it
+// and follows their position in points; a drag of other types is refused and shows nothing.
+TEST_F(X11Editor, FilesDraggedOverThroughXdnd) {
+  test::FakeEditorHost host;
+  test::FakePlugin p("resonance", &host.host);
+  ASSERT_TRUE(p.gui().create(&p.plugin, "x11", false));
+  ASSERT_TRUE(p.gui().set_scale(&p.plugin, 2.0));
+  clap::clap_window w{};
+  w.api = clap::CLAP_WINDOW_API_X11;
+  w.x11 = parent_;
+  ASSERT_TRUE(p.gui().set_parent(&p.plugin, &w));
+  EditorHost& e = *p.slot.editor;
+  const Window target = e.window->window->handle();
+  const Window source = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+  auto atom = [this](const char* n) { return XInternAtom(dpy_, n, False); };
+  auto message = [&](const char* type, long l1, long l2) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = atom(type);
+    ev.xclient.format = 32;
+    const long data[5] = {static_cast<long>(source), l1, l2, 0, 0};
+    for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
+    send(target, ev);
+  };
+  auto at = [&](int x, int y) {
+    int rx = 0, ry = 0;
+    Window ignored = 0;
+    XTranslateCoordinates(dpy_, target, DefaultRootWindow(dpy_), x, y, &rx, &ry, &ignored);
+    return static_cast<long>((rx << 16) | ry);
+  };
+  auto pump = [&] { gui_fd_extension()->on_fd(&p.plugin, e.fd, clap::CLAP_POSIX_FD_READ); };
+  auto& q = e.editor->pending_events;
+  auto last_point = [&] { return std::make_tuple(q.back().kind, q.back().x, q.back().y); };
+
+  message("XdndEnter", 5L << 24, static_cast<long>(atom("text/plain")));
+  message("XdndPosition", 0, at(100, 200));
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);
+  EXPECT_TRUE(q.empty());
+
+  message("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")));
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);  // no position told yet
+  message("XdndPosition", 0, at(100, 200));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);
+  ASSERT_FALSE(q.empty());
+  EXPECT_EQ(last_point(), std::make_tuple(InputKind::pointer_moved, 50.0f, 100.0f));  // points at scale 2
+  message("XdndPosition", 0, at(300, 60));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);  // a pump with nothing new keeps it
+  EXPECT_EQ(last_point(), std::make_tuple(InputKind::pointer_moved, 150.0f, 30.0f));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);
+  message("XdndLeave", 0, 0);
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);
+  EXPECT_EQ(q.back().kind, InputKind::pointer_gone);
   XDestroyWindow(dpy_, source);
   p.gui().destroy(&p.plugin);
 }
