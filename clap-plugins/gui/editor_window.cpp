@@ -56,6 +56,7 @@ std::unique_ptr<PanelWindow> create_panel_window(unsigned long parent, EditorSta
 
 void destroy_panel_window(std::unique_ptr<PanelWindow>& window, EditorState& editor) {
   editor.set_renderer(nullptr);
+  editor.files_dragged_over = false;  // a drag over the old window ends with it
   window.reset();
 }
 
