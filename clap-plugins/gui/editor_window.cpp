@@ -56,6 +56,7 @@ std::unique_ptr<PanelWindow> create_panel_window(unsigned long parent, EditorSta
 
 void destroy_panel_window(std::unique_ptr<PanelWindow>& window, EditorState& editor) {
   editor.set_renderer(nullptr);
+  editor.files_dragged_over = false;  // a drag over the old window ends with it
   window.reset();
 }
 
@@ -64,6 +65,7 @@ void pump_panel_window(PanelWindow& window, EditorState& editor) {
   WindowInput input;
   window.window->pump(input, scale, editor.wants_keyboard);
   editor.pending_events.insert(editor.pending_events.end(), input.events.begin(), input.events.end());
+  editor.files_dragged_over = input.files_over;
   if (!input.dropped_files.empty()) {
     editor.pending_events.push_back(InputEvent::moved(static_cast<float>(input.drop_x / scale),
                                                       static_cast<float>(input.drop_y / scale)));

@@ -84,7 +84,7 @@ void draw_pad_grid(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Re
 
   const ImGuiIO& io = ImGui::GetIO();
   const bool pointer = ImGui::IsMousePosValid(&io.MousePos);
-  const bool in_flight = ctx.editor.dropped_files.has_value();
+  const bool in_flight = ctx.editor.dropped_files.has_value() || ctx.editor.files_dragged_over;
   std::optional<std::uint8_t> target;
   bool any_solo = st.any_solo;
 
@@ -161,7 +161,7 @@ void draw_pad_grid(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const Re
   }
 
   // A drop inside the grid is the grid's, whether or not it landed on a pad.
-  if (in_flight && pointer && io.MousePos.x >= inner.min.x && io.MousePos.x <= inner.max.x &&
+  if (ctx.editor.dropped_files && pointer && io.MousePos.x >= inner.min.x && io.MousePos.x <= inner.max.x &&
       io.MousePos.y >= inner.min.y && io.MousePos.y <= inner.max.y) {
     const std::vector<std::string> files = std::move(*ctx.editor.dropped_files);
     ctx.editor.dropped_files.reset();

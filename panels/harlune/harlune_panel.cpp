@@ -11,7 +11,6 @@
 #include "engine/util/numerics.h"
 #include "panels/harlune/harlune_sections.h"
 #include "panels/harlune/next_chords.h"
-#include "panels/icons/icons.h"
 #include "panels/widgets/buttons.h"
 #include "panels/widgets/pickers.h"
 #include "panels/widgets/response.h"
@@ -62,7 +61,7 @@ void header(PanelCtx& ctx, ImDrawList* ui, const Rect& rect, std::string_view tr
   const HarluneHeaderLayout L = harlune_header_layout(rect);
   const float x0 = rect.min.x, y0 = rect.min.y;
   const float mid_y = y0 + 23.0f;
-  draw_icon(ui, {x0 + 8.0f, y0 + 10.0f}, {x0 + 34.0f, y0 + 36.0f}, IconKind::HarluneMark, harlune_color::teal);
+  draw_harlune_mark(ui, {{x0 + 8.0f, y0 + 10.0f}, {x0 + 34.0f, y0 + 36.0f}});
 
   static constexpr std::array<std::string_view, 2> glyphs = {"\xE2\x80\xB9", "\xE2\x80\xBA"};
   static constexpr std::array<std::string_view, 2> hovers = {"Previous chord set", "Next chord set"};

@@ -35,6 +35,8 @@ inline constexpr Rgba label = rgb(0x6E757F);
 // Points the lists scroll per notch of the wheel.
 inline constexpr float kHarluneWheelStep = 40.0f;
 
+// [gui-thread] The chord tool's mark, its 512 x 512 picture scaled into `square`.
+void draw_harlune_mark(ImDrawList* dl, const Rect& square);
 // [gui-thread] The chips of a row from x, 16 high from top, up to the first that would pass limit.
 std::vector<Rect> harlune_chip_row(std::span<const std::string_view> labels, float x, float top, float limit);
 // [gui-thread] One pill chip; answers whether it was clicked.

@@ -386,8 +386,7 @@ void draw_icon_shape(const IconPen& p, IconKind kind) {
       break;
     }
     case IconKind::CalmyrMark:
-    case IconKind::PellumMark:
-    case IconKind::HarluneMark: break;  // images, drawn by draw_icon
+    case IconKind::PellumMark: break;  // images, drawn by draw_icon
   }
 }
 

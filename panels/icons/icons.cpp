@@ -89,12 +89,11 @@ void IconPen::dot(float cx, float cy, float radius) const {
 void draw_icon(ImDrawList* dl, ImVec2 min, ImVec2 max, IconKind kind, Rgba colour) {
   const float w = max.x - min.x, h = max.y - min.y;
   const ImVec2 centre{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
-  if (kind == IconKind::CalmyrMark || kind == IconKind::PellumMark || kind == IconKind::HarluneMark) {
+  if (kind == IconKind::CalmyrMark || kind == IconKind::PellumMark) {
     const float half = (std::fmin(w, h) + 2.0f) * 0.5f;
     const ImVec2 a{centre.x - half, centre.y - half}, b{centre.x + half, centre.y + half};
     if (kind == IconKind::CalmyrMark) draw_calmyr_mark(dl, a, b);
-    else if (kind == IconKind::PellumMark) draw_pellum_mark(dl, a, b);
-    else draw_harlune_mark(dl, a, b);
+    else draw_pellum_mark(dl, a, b);
     return;
   }
   draw_icon_shape(IconPen{dl, centre, icon_scale(w, h), colour}, kind);

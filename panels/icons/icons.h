@@ -17,9 +17,9 @@ enum class IconKind : std::uint8_t {
   ThreeBoxes = 20, StepGrid, EqCurve, Graph, Broadcast, Folder, Save, Upload, Search, Star,
   StarFilled = 30, Plus, Cross, ChevronRight, Microphone, Speaker, StepGrid2, Keyboard, CommandKey, Help,
   Sparkles = 40, Sliders, Drop, CrackedCircle, CalmyrMark, ArcOverWaves, WaveDots, PellumMark, Piano2, Sparkles2,
-  FolderWave = 50, Download, Plug, Window, Expand, ChevronDownBar, HarluneMark,
+  FolderWave = 50, Download, Plug, Window, Expand, ChevronDownBar,
 };
-inline constexpr int kIconCount = 57;
+inline constexpr int kIconCount = 56;
 // Callers with an optional icon pass this for none.
 inline constexpr std::uint8_t kNoIcon = 255;
 
@@ -59,6 +59,5 @@ void draw_icon(ImDrawList* dl, ImVec2 min, ImVec2 max, IconKind kind, Rgba colou
 // [gui-thread] The instruments' logo images, stretched over the rectangle, untinted.
 void draw_calmyr_mark(ImDrawList* dl, ImVec2 min, ImVec2 max);
 void draw_pellum_mark(ImDrawList* dl, ImVec2 min, ImVec2 max);
-void draw_harlune_mark(ImDrawList* dl, ImVec2 min, ImVec2 max);
 
 }  // namespace hm

@@ -54,9 +54,4 @@ void draw_pellum_mark(ImDrawList* dl, ImVec2 min, ImVec2 max) {
   paint(dl, image, min, max);
 }
 
-void draw_harlune_mark(ImDrawList* dl, ImVec2 min, ImVec2 max) {
-  static const MarkImage image = decode(kHarluneMarkPng);
-  paint(dl, image, min, max);
-}
-
 }  // namespace hm

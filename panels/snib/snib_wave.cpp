@@ -134,6 +134,8 @@ void draw_snib_wave_card(PanelCtx& ctx, ImDrawList* dl, const Rect& card, const 
   if (!memory.peaks) {
     family_text(dl, FontFamily::proportional, card.centre(), kCentre, snib_card_message(memory, view.state), 12.0f,
                 col::dim);
+    if (ctx.editor.files_dragged_over)
+      dl->AddRect({card.min.x + 3, card.min.y + 3}, {card.max.x - 3, card.max.y - 3}, im(col::accent), 4.0f, 0, 1.5f);
   } else {
     const RecordingPeaks& peaks = memory.peaks->second;
     const double D = std::fmax(peaks.duration, 1e-6);

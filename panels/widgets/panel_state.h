@@ -56,6 +56,9 @@ struct PanelEditorState {
   std::optional<StatusLine> status;
   std::optional<std::vector<std::string>> dropped_files;
   double dropped_at = 0.0;
+  // Files are being dragged over the window: the toolkit's pointer follows the drag until it
+  // drops (then `dropped_files`) or leaves.
+  bool files_dragged_over = false;
   // When engaged, every command run at once is also written here, before it runs: what a panel
   // asked for, whether or not a device answers it (tests and diagnostics read it).
   std::optional<std::vector<RunCommand>> command_log;

@@ -3,12 +3,13 @@
 //   hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] [--audio FILE|sine|noise]
 //                 [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]...
 //                 [--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--type TEXT]...
-//                 [--state FILE] [--wait S] [--out FILE.png]
+//                 [--drag X,Y] [--state FILE] [--wait S] [--out FILE.png]
 //
 // Clicks (in logical points, in the order given) reach the editor before the last frames, so
 // a selection, an open menu or a pressed button shows in the picture; --scroll turns the wheel
 // there by LINES (negative scrolls down a list) and --type types TEXT into the field a click
-// focused, in order with the clicks. --state hands the
+// focused, in order with the clicks. --drag X,Y holds a drag of files at X,Y over the editor
+// for the last frames, after the clicks, as a file manager's drag does. --state hands the
 // device state text in FILE to the editor and the device, as a loaded project would.
 // The audio (a file, a 1 kHz sine or white noise) runs through the device before the frames
 // are drawn, so meters and displays show it; the transport runs at the tempo (120 unless
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
                  "[--audio FILE|sine|noise] [--seconds S] [--tempo BPM] [--play 0|1] [--notes K,K...] [--param name=value]... "
-                 "[--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--type TEXT]... [--state FILE] [--wait S] "
-                 "[--out FILE.png]\n");
+                 "[--click X,Y]... [--right-click X,Y]... [--scroll X,Y,LINES]... [--type TEXT]... [--drag X,Y] [--state FILE] "
+                 "[--wait S] [--out FILE.png]\n");
     return 2;
   }
   const std::string id = argv[1];
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     std::string text;    // typed instead of a click when not empty
   };
   std::vector<Click> clicks;
+  std::optional<std::pair<float, float>> drag;  // where files are held over the editor
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return fail("missing value after " + arg);
@@ -118,6 +120,11 @@ int main(int argc, char** argv) {
       float x = 0, y = 0;
       if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
       clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary, 0.0f, {}});
+    } else if (arg == "--drag") {
+      float x = 0, y = 0;
+      if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2 || !std::isfinite(x) || !std::isfinite(y))
+        return fail("bad point '" + value + "'");
+      drag.emplace(x, y);
     } else if (arg == "--scroll") {
       float x = 0, y = 0, lines = 0;
       if (std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &lines) != 3 || !(lines != 0.0f) || !std::isfinite(lines))
@@ -208,6 +215,12 @@ int main(int argc, char** argv) {
     shot->frame(w, h, scale);
   }
   if (!clicks.empty()) settle();
+  if (drag) {
+    // The window reports the drag and moves the pointer with it; nothing is pressed.
+    shot->editor->files_dragged_over = true;
+    shot->editor->pending_events = {hm::InputEvent::moved(drag->first, drag->second)};
+    shot->frame(w, h, scale);
+  }
   for (int f = 1; f < static_cast<int>(frames); ++f) shot->frame(w, h, scale);
   const auto pixels = shot->pixels();
   const auto pw = static_cast<int>(shot->pixel_width()), ph = static_cast<int>(shot->pixel_height());

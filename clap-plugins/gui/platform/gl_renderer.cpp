@@ -4,7 +4,33 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <algorithm>
+
 namespace hm {
+
+std::vector<std::uint8_t> halve_rgba(int w, int h, const std::uint8_t* rgba) {
+  const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(hw) * static_cast<std::size_t>(hh) * 4);
+  for (int y = 0; y < hh; ++y) {
+    for (int x = 0; x < hw; ++x) {
+      unsigned sum[3] = {}, plain[3] = {}, alpha = 0;
+      for (const int sy : {2 * y, std::min(2 * y + 1, h - 1)})
+        for (const int sx : {2 * x, std::min(2 * x + 1, w - 1)}) {
+          const std::uint8_t* p = rgba + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + sx) * 4;
+          for (int c = 0; c < 3; ++c) {
+            sum[c] += p[c] * p[3];
+            plain[c] += p[c];
+          }
+          alpha += p[3];
+        }
+      std::uint8_t* q = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(hw) + x) * 4];
+      for (int c = 0; c < 3; ++c)
+        q[c] = static_cast<std::uint8_t>(alpha > 0 ? (sum[c] + alpha / 2) / alpha : (plain[c] + 2) / 4);
+      q[3] = static_cast<std::uint8_t>((alpha + 2) / 4);
+    }
+  }
+  return out;
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::unique_ptr<GlSurface> surface, std::string& error) {
   if (!surface || !surface->make_current()) {
@@ -60,12 +86,20 @@ std::uintptr_t GlRenderer::create_texture(int w, int h, const std::uint8_t* rgba
   glGenTextures(1, &id);
   if (id == 0) return 0;
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  // Every level down to 1 x 1, made here, so no entry point past OpenGL 1.1 is needed.
+  std::vector<std::uint8_t> level;
+  for (GLint n = 1; w > 1 || h > 1; ++n) {
+    level = halve_rgba(w, h, level.empty() ? rgba : level.data());
+    w = std::max(w / 2, 1);
+    h = std::max(h / 2, 1);
+    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+  }
   textures_.push_back(id);
   return id;
 }

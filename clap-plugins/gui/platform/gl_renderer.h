@@ -29,7 +29,8 @@ class GlRenderer {
   // [gui-thread] The font atlas changed: upload it again.
   void reload_fonts();
   // [gui-thread] A texture of w x h straight-alpha RGBA pixels (rows top first) with linear
-  // filtering, as the toolkit's texture id; freed with the renderer. 0 when it cannot be made.
+  // filtering between mipmap levels, so a large picture drawn small stays smooth, as the
+  // toolkit's texture id; freed with the renderer. 0 when it cannot be made.
   std::uintptr_t create_texture(int w, int h, const std::uint8_t* rgba);
   // [gui-thread] The last drawn frame, RGBA rows top first.
   std::vector<std::uint8_t> read_rgba();
@@ -46,5 +47,10 @@ class GlRenderer {
   std::uint32_t w_ = 1, h_ = 1;
   bool backend_ = false;
 };
+
+// [any-thread] The next mipmap level of w x h straight-alpha RGBA pixels: max(1, w / 2) x
+// max(1, h / 2), each pixel the mean of the 2 x 2 under it with colours weighted by alpha, so
+// clear pixels darken no edge.
+std::vector<std::uint8_t> halve_rgba(int w, int h, const std::uint8_t* rgba);
 
 }  // namespace hm

@@ -17,7 +17,8 @@ struct X11Window::Dnd {
   Window source = 0;
   long version = 0;
   bool accept = false;
-  int x = 0, y = 0;  // last position over the window, in window pixels
+  bool over = false;  // an accepted drag has told its position and not left yet
+  int x = 0, y = 0;   // last position over the window, in window pixels
 };
 
 namespace {
@@ -93,6 +94,7 @@ void X11Window::handle_client_message(const void* raw, WindowInput& out, double 
     d.source = static_cast<Window>(l[0]);
     d.version = (l[1] >> 24) & 0xFF;
     d.accept = false;
+    d.over = false;
     if (l[1] & 1) {
       Atom type = 0;
       int format = 0;
@@ -116,12 +118,20 @@ void X11Window::handle_client_message(const void* raw, WindowInput& out, double 
     const long reply[5] = {static_cast<long>(window_), d.accept ? 3 : 0, 0, 0,
                            d.accept ? static_cast<long>(d.action_copy) : 0};
     send_to_source(display_, d.source, d.status, reply);
+    if (d.accept) {
+      // The source holds the pointer during a drag, so the panels follow it from here.
+      d.over = true;
+      out.events.push_back(InputEvent::moved(static_cast<float>(d.x / scale), static_cast<float>(d.y / scale)));
+    }
   } else if (ev.message_type == d.leave) {
+    if (d.over) out.events.push_back(InputEvent::gone());
     d.source = 0;
     d.accept = false;
+    d.over = false;
   } else if (ev.message_type == d.drop) {
     d.source = static_cast<Window>(l[0]);
     if (!d.accept) {
+      d.over = false;
       const long reply[5] = {static_cast<long>(window_), 0, 0, 0, 0};
       send_to_source(display_, d.source, d.finished, reply);
       return;
@@ -130,9 +140,9 @@ void X11Window::handle_client_message(const void* raw, WindowInput& out, double 
     XConvertSelection(display_, d.selection, d.uri_list, d.property, window_, time);
     XFlush(display_);
   }
-  (void)out;
-  (void)scale;
 }
+
+bool X11Window::files_over() const { return dnd_->over; }
 
 void X11Window::handle_selection(const void* raw, WindowInput& out) {
   const XSelectionEvent& ev = static_cast<const XEvent*>(raw)->xselection;
@@ -162,6 +172,7 @@ void X11Window::handle_selection(const void* raw, WindowInput& out) {
   send_to_source(display_, d.source, d.finished, reply);
   d.source = 0;
   d.accept = false;
+  d.over = false;
 }
 
 }  // namespace hm

@@ -274,6 +274,7 @@ void X11Window::pump(WindowInput& out, double scale, bool wants_keyboard) {
         break;
     }
   }
+  out.files_over = files_over();
 }
 
 }  // namespace hm

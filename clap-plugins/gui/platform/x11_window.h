@@ -20,6 +20,9 @@ struct WindowInput {
   std::vector<InputEvent> events;
   std::vector<std::string> dropped_files;  // a finished drop, in the sender's order
   int drop_x = 0, drop_y = 0;              // where it was dropped, window pixels
+  // A drag carrying files is over the window as the pump ends; its position arrives among
+  // `events` as pointer moves, and its leaving as the pointer's going.
+  bool files_over = false;
 };
 
 class X11Window {
@@ -59,6 +62,7 @@ class X11Window {
   void init_dnd();
   void handle_client_message(const void* event, WindowInput& out, double scale);
   void handle_selection(const void* event, WindowInput& out);
+  bool files_over() const;
 
   Display* display_ = nullptr;
   std::unique_ptr<XErrorTrap> connection_trap_;  // for as long as the connection is open

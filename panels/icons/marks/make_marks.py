@@ -41,12 +41,5 @@ def pellum(x, y):
     notch = math.hypot(u - 0.35, v + 0.05) < 0.2
     return body and not notch
 
-# Harlune: a disc with three stacked notes cut out of it, rising to the right: a chord.
-def harlune(x, y):
-    notes = [(-0.24, 0.42), (0.0, 0.0), (0.24, -0.42)]
-    cut = any(abs(y - ny) < 0.11 and abs(x - nx) < 0.36 for nx, ny in notes)
-    return math.hypot(x, y) < 0.92 and not cut
-
 png("calmyr.png", paint(coverage(calmyr), (0xE0, 0x9A, 0x5C)))
 png("pellum.png", paint(coverage(pellum), (0x7F, 0xC8, 0xB4)))
-png("harlune.png", paint(coverage(harlune), (0x4F, 0xB3, 0xC8)))

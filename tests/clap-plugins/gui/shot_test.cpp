@@ -93,19 +93,34 @@ TEST(HushmereShot, VoltarnPanelWithItsListRead) {
   std::filesystem::remove_all(settings);
 }
 
+// A folder holding a library of one demo kit, a state naming it and the settings, and the
+// environment that points Druvon's editor at them; removed with the value.
+struct DruvonKitDir {
+  explicit DruvonKitDir(const std::string& name) : dir(std::filesystem::temp_directory_path() / name) {
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(hm::write_demo_kit(dir / "demo-two-mic"));
+    std::ofstream(dir / "state.json") << R"({"kit":")" << (dir / "demo-two-mic").string()
+                                      << R"(","kit_id":"demo-two-mic"})";
+  }
+  ~DruvonKitDir() { std::filesystem::remove_all(dir); }
+  // The tool's arguments that load the kit before any frame, writing to `out`.
+  std::string args(const std::filesystem::path& out) const {
+    return "druvon --state " + (dir / "state.json").string() + " --wait 20 --out " + out.string();
+  }
+  std::string env() const {
+    return "QUORVANE_KITS_DIR=" + dir.string() + " QUORVANE_PACKS_URL=file://" + (dir / "none").string() +
+           "/ QUORVANE_SETTINGS_DIR=" + (dir / "settings").string() + " ";
+  }
+  std::filesystem::path dir;
+};
+
 // Druvon over a library of one kit, its state handed in: with --wait the device is built and fed
 // offline, so its kit is loaded before the frames and the header reads the kit's size in grey,
 // where a device never fed would read nothing and a load under way "LOADING" in the accent.
 TEST(HushmereShot, DruvonWaitsForItsKit) {
-  const auto dir = std::filesystem::temp_directory_path() / "hm_shot_druvon";
-  std::filesystem::remove_all(dir);
-  ASSERT_FALSE(hm::write_demo_kit(dir / "demo-two-mic"));
-  std::ofstream(dir / "state.json") << R"({"kit":")" << (dir / "demo-two-mic").string() << R"(","kit_id":"demo-two-mic"})";
-  const auto out = dir / "shot.png";
-  const std::string env = "QUORVANE_KITS_DIR=" + dir.string() + " QUORVANE_PACKS_URL=file://" + (dir / "none").string() +
-                          "/ QUORVANE_SETTINGS_DIR=" + (dir / "settings").string() + " ";
-  if (run("druvon --state " + (dir / "state.json").string() + " --wait 20 --out " + out.string(), env) != 0)
-    GTEST_SKIP() << "no offscreen OpenGL here";
+  const DruvonKitDir kit("hm_shot_druvon");
+  const auto out = kit.dir / "shot.png";
+  if (run(kit.args(out), kit.env()) != 0) GTEST_SKIP() << "no offscreen OpenGL here";
   Png png;
   png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
   ASSERT_NE(png.data, nullptr);
@@ -122,7 +137,45 @@ TEST(HushmereShot, DruvonWaitsForItsKit) {
     }
   EXPECT_GT(grey, 0x40);
   EXPECT_FALSE(accent);
-  std::filesystem::remove_all(dir);
+}
+
+// Files held over the editor (--drag): Druvon's pad under them is outlined in the accent with
+// "DROP TO REPLACE" while its neighbour keeps its own outline; Snib's empty card is outlined
+// in its accent. Odd sizes draw too.
+TEST(HushmereShot, FilesHeldOverTheEditor) {
+  const DruvonKitDir kit("hm_shot_drag");
+  const auto out = kit.dir / "drag.png";
+  if (run(kit.args(out) + " --drag 200,330", kit.env()) != 0) GTEST_SKIP() << "no offscreen OpenGL here";
+  {
+    Png png;
+    png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+    ASSERT_NE(png.data, nullptr);
+    ASSERT_EQ(std::tie(png.w, png.h), std::make_tuple(1280, 800));
+    EXPECT_EQ(png.at(141, 330), 0xF2B544u);  // the snare's left edge
+    EXPECT_EQ(png.at(198, 297), 0xF2B544u);  // and its top
+    EXPECT_EQ(png.at(264, 330), 0x393428u);  // the hi-hat's, beside it
+    int label = 0;                           // the label's warm pixels, across the pad's middle
+    for (int y = 328; y < 343; ++y)
+      for (int x = 150; x < 246; ++x) {
+        const std::uint32_t c = png.at(x, y);
+        label += (c >> 16) > 0x80 && (c >> 16) > (c & 0xFF) + 0x50;
+      }
+    EXPECT_GT(label, 40);
+  }
+  if (run("snib --drag 600,300 --out " + out.string(), kit.env()) != 0) FAIL();
+  {
+    Png png;
+    png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+    ASSERT_NE(png.data, nullptr);
+    EXPECT_EQ(png.at(19, 250), 0xFF7A3Du);
+    EXPECT_EQ(png.at(640, 47), 0xFF7A3Du);
+  }
+  for (const char* size : {"1x1", "37x23", "779x431"}) {
+    EXPECT_EQ(run(kit.args(out) + " --size " + size + " --drag 20,30", kit.env()), 0) << size;
+    EXPECT_EQ(run(std::string("snib --scale 1.5 --size ") + size + " --drag 20,30 --out " + out.string()), 0) << size;
+  }
+  EXPECT_NE(run("snib --drag 10"), 0);
+  EXPECT_NE(run("snib --drag nan,3"), 0);
 }
 
 TEST(HushmereShot, WaitEndsOnceNothingIsLeftToAnswer) {

@@ -30,11 +30,13 @@ int open_descriptors() {
 
 class X11Editor : public test::XvfbWindowTest {
  protected:
-  bool open(test::FakePlugin& p) {
+  // Opens the editor in the host window, at the host's `scale` when one is given.
+  bool open(test::FakePlugin& p, double scale = 0.0) {
     clap::clap_window w{};
     w.api = clap::CLAP_WINDOW_API_X11;
     w.x11 = parent_;
-    return p.gui().create(&p.plugin, "x11", false) && p.gui().set_parent(&p.plugin, &w);
+    return p.gui().create(&p.plugin, "x11", false) && (scale <= 0.0 || p.gui().set_scale(&p.plugin, scale)) &&
+           p.gui().set_parent(&p.plugin, &w);
   }
   void tick(test::FakePlugin& p, int n = 1) {
     for (int i = 0; i < n; ++i) gui_timer_extension()->on_timer(&p.plugin, p.slot.editor->timer_id);
@@ -67,7 +69,18 @@ class X11Editor : public test::XvfbWindowTest {
     ev.xbutton.same_screen = True;
     return ev;
   }
-
+  Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+  // An XDND message of `type` from `source` to `target`, with its data words after the source's.
+  void xdnd(Window target, Window source, const char* type, long l1, long l2, long l3 = 0, long l4 = 0) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = atom(type);
+    ev.xclient.format = 32;
+    const long data[5] = {static_cast<long>(source), l1, l2, l3, l4};
+    for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
+    send(target, ev);
+  }
 };
 
 TEST_F(X11Editor, DrawsIntoTheHostWindowOnTimerTicks) {
@@ -132,12 +145,7 @@ TEST_F(X11Editor, DrawsIntoTheHostWindowOnTimerTicks) {
 TEST_F(X11Editor, PointerWheelAndKeysBecomeEditorInput) {
   test::FakeEditorHost host;
   test::FakePlugin p("resonance", &host.host);
-  ASSERT_TRUE(p.gui().create(&p.plugin, "x11", false));
-  ASSERT_TRUE(p.gui().set_scale(&p.plugin, 2.0));
-  clap::clap_window w{};
-  w.api = clap::CLAP_WINDOW_API_X11;
-  w.x11 = parent_;
-  ASSERT_TRUE(p.gui().set_parent(&p.plugin, &w));
+  ASSERT_TRUE(open(p, 2.0));
   EditorHost& e = *p.slot.editor;
   const Window child = e.window->window->handle();
   auto pump = [&] { gui_fd_extension()->on_fd(&p.plugin, e.fd, clap::CLAP_POSIX_FD_READ); };
@@ -191,18 +199,10 @@ TEST_F(X11Editor, FilesDroppedThroughXdnd) {
   EditorHost& e = *p.slot.editor;
   const Window target = e.window->window->handle();
   const Window source = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
-  auto atom = [this](const char* n) { return XInternAtom(dpy_, n, False); };
   const Atom uri_list = atom("text/uri-list"), selection = atom("XdndSelection");
   XSetSelectionOwner(dpy_, selection, source, CurrentTime);
   auto message = [&](const char* type, long l1, long l2, long l3, long l4) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = target;
-    ev.xclient.message_type = atom(type);
-    ev.xclient.format = 32;
-    const long data[5] = {static_cast<long>(source), l1, l2, l3, l4};
-    for (int i = 0; i < 5; ++i) ev.xclient.data.l[i] = data[i];
-    send(target, ev);
+    xdnd(target, source, type, l1, l2, l3, l4);
   };
   int rx = 0, ry = 0;
   Window ignored = 0;
@@ -239,11 +239,60 @@ TEST_F(X11Editor, FilesDroppedThroughXdnd) {
   }
   EXPECT_TRUE(status_accepted);
   EXPECT_TRUE(finished);
+  EXPECT_FALSE(e.editor->files_dragged_over);  // over once it landed
   ASSERT_TRUE(e.editor->dropped_files.has_value());
   EXPECT_EQ(*e.editor->dropped_files, (std::vector<std::string>{"/music/a b.wav", "/music/c.wav"}));
   ASSERT_FALSE(e.editor->pending_events.empty());
   EXPECT_EQ(std::tie(e.editor->pending_events.back().x, e.editor->pending_events.back().y),
             std::make_tuple(100.0f, 200.0f));
+  XDestroyWindow(dpy_, source);
+  p.gui().destroy(&p.plugin);
+}
+
+// A drag of files over the window, before any drop: the editor hears that files are over it
+// and follows their position in points; a drag of other types is refused and shows nothing.
+TEST_F(X11Editor, FilesDraggedOverThroughXdnd) {
+  test::FakeEditorHost host;
+  test::FakePlugin p("resonance", &host.host);
+  ASSERT_TRUE(open(p, 2.0));
+  EditorHost& e = *p.slot.editor;
+  const Window target = e.window->window->handle();
+  const Window source = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+  auto message = [&](const char* type, long l1, long l2) { xdnd(target, source, type, l1, l2); };
+  auto at = [&](int x, int y) {
+    int rx = 0, ry = 0;
+    Window ignored = 0;
+    XTranslateCoordinates(dpy_, target, DefaultRootWindow(dpy_), x, y, &rx, &ry, &ignored);
+    return static_cast<long>((rx << 16) | ry);
+  };
+  auto pump = [&] { gui_fd_extension()->on_fd(&p.plugin, e.fd, clap::CLAP_POSIX_FD_READ); };
+  auto& q = e.editor->pending_events;
+  auto last_point = [&] { return std::make_tuple(q.back().kind, q.back().x, q.back().y); };
+
+  message("XdndEnter", 5L << 24, static_cast<long>(atom("text/plain")));
+  message("XdndPosition", 0, at(100, 200));
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);
+  EXPECT_TRUE(q.empty());
+
+  message("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")));
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);  // no position told yet
+  message("XdndPosition", 0, at(100, 200));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);
+  ASSERT_FALSE(q.empty());
+  EXPECT_EQ(last_point(), std::make_tuple(InputKind::pointer_moved, 50.0f, 100.0f));  // points at scale 2
+  message("XdndPosition", 0, at(300, 60));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);  // a pump with nothing new keeps it
+  EXPECT_EQ(last_point(), std::make_tuple(InputKind::pointer_moved, 150.0f, 30.0f));
+  pump();
+  EXPECT_TRUE(e.editor->files_dragged_over);
+  message("XdndLeave", 0, 0);
+  pump();
+  EXPECT_FALSE(e.editor->files_dragged_over);
+  EXPECT_EQ(q.back().kind, InputKind::pointer_gone);
   XDestroyWindow(dpy_, source);
   p.gui().destroy(&p.plugin);
 }

@@ -176,6 +176,30 @@ TEST_F(PadGridTest, DropsGoToThePadUnderThePointer) {
   EXPECT_TRUE(editor.dropped_files);
 }
 
+// Files dragged over the window, not yet dropped: the pad under the pointer is outlined in the
+// accent with "DROP TO REPLACE"; nothing is sent, selected or taken.
+TEST_F(PadGridTest, FilesDraggedOverMarkThePadUnderThePointer) {
+  pads = make_pads(4);
+  const Rect cell = pad_cell(inner(), 2), other = pad_cell(inner(), 1);
+  const ImVec2 corner{cell.min.x + 3, cell.min.y + 3}, other_corner{other.min.x + 3, other.min.y + 3};
+  const ImVec2 label{cell.centre().x, cell.centre().y + 4};
+  editor.files_dragged_over = true;
+  for (int i = 0; i < 2; ++i) frame(cell.centre().x, cell.centre().y, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, corner, 5.0f));
+  EXPECT_TRUE(painted_near(druvon_color::accent, label, 40.0f));
+  EXPECT_FALSE(painted_near(druvon_color::accent, other_corner, 5.0f));
+  EXPECT_TRUE(commands().empty());
+  EXPECT_FALSE(editor.dropped_files);
+  EXPECT_FALSE(st.has_selection);
+  // On the cell's edge it still counts; once the drag leaves, the pad is drawn as before.
+  frame(cell.max.x, cell.min.y, false);
+  EXPECT_TRUE(painted_near(druvon_color::accent, corner, 5.0f));
+  editor.files_dragged_over = false;
+  frame(cell.centre().x, cell.centre().y, false);
+  EXPECT_FALSE(painted_near(druvon_color::accent, corner, 5.0f));
+  EXPECT_FALSE(painted_near(druvon_color::accent, label, 40.0f));
+}
+
 TEST_F(PadGridTest, TagsDimsDotsAndCompactCells) {
   pads = make_pads(3);
   st.view_state.pads[37]["solo"] = 1;

@@ -16,6 +16,7 @@
 #include "panels/harlune/next_chords.h"
 #include "panels/support/panel_edits.h"
 #include "panels/widgets/text.h"
+#include "panels/widgets/textures.h"
 
 namespace hm {
 namespace {
@@ -285,6 +286,41 @@ TEST_F(HarlunePanelTest, DrawsAtEditorAndOddSizes) {
   state.browser_open = true;
   frames_at(rects);
   EXPECT_TRUE(inst.drain().empty());
+}
+
+// The header's mark is the 512 x 512 picture as one texture, uploaded once and drawn scaled
+// into its 26-point square; without a renderer the page draws no mark and fails nothing.
+TEST_F(HarlunePanelTest, TheMarkIsItsPictureScaledIntoTheHeader) {
+  const auto fake = reinterpret_cast<ImTextureID>(std::uintptr_t{0x4F5});
+  int uploads = 0, width = 0, height = 0;
+  frame(0, 0, false);
+  ui.frame([&] {
+    set_texture_upload([&](int w, int h, const std::uint8_t*) {
+      ++uploads;
+      width = w;
+      height = h;
+      return fake;
+    });
+  });
+  rect = {{3, 5}, {1283, 765}};
+  for (int i = 0; i < 2; ++i) frame(0, 0, false);
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(std::tie(width, height), std::make_tuple(512, 512));
+  ImVec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.TextureId != fake) continue;
+      for (unsigned e = 0; e < cmd.ElemCount; ++e) {
+        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + e] + cmd.VtxOffset].pos;
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
+      }
+    }
+  }
+  testing::expect_rect({lo, hi}, 3 + 8, 5 + 10, 3 + 34, 5 + 36, "the mark's square");
+  ui.frame([] { set_texture_upload(nullptr); });
 }
 
 TEST_F(HarlunePanelTest, GlowFadesIn24FramesThenAsksForNoMore) {

@@ -14,6 +14,7 @@
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/tap/tap.h"
+#include "panels/snib/snib_colors.h"
 #include "panels/snib/snib_panel.h"
 #include "panels/support/imgui_harness.h"
 #include "support/scoped_env.h"
@@ -257,6 +258,29 @@ TEST_F(SnibPanelTest, DropsInsideAreTakenOutsideAreLeft) {
   settle();
   EXPECT_FALSE(memory.loading);
   EXPECT_TRUE(editor.status->is_error);  // no such file
+}
+
+// While files are dragged over the window, the card waiting for a recording is outlined in the
+// accent 3 px inside its edge (the wide panel's card starts at 16, 44).
+TEST_F(SnibPanelTest, FilesDraggedOverOutlineTheEmptyCard) {
+  auto accent_near = [](ImVec2 at) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == im(snib_color::accent) && std::hypot(v.pos.x - at.x, v.pos.y - at.y) <= 5.0f) return true;
+    return false;
+  };
+  const ImVec2 corner{16 + 3 + 2, 44 + 3 + 2};
+  frame(600, 300, false);
+  EXPECT_FALSE(accent_near(corner));
+  editor.files_dragged_over = true;
+  frame(600, 300, false);
+  EXPECT_TRUE(accent_near(corner));
+  EXPECT_FALSE(editor.dropped_files);
+  EXPECT_FALSE(memory.loading);
+  editor.files_dragged_over = false;
+  frame(600, 300, false);
+  EXPECT_FALSE(accent_near(corner));
 }
 
 TEST_F(SnibPanelTest, CutModePicksReCutWithTheSlicesAndTheHostsTempo) {
