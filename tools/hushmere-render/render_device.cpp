@@ -49,18 +49,28 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
 
 float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// A pack install a command starts runs on a thread of its own; the run waits for it, so that the
-// process does not end with the kit half unpacked and the run's later commands find the kit.
-// Why it did not install, or nothing.
-std::optional<std::string> wait_for_pack_install(const std::string& id) {
+// Pack installs (those a command starts, and the one a Druvon state naming a missing kit asks
+// for) run on threads of their own; the run waits for them, so that the process never ends with
+// a kit half unpacked and the run's later commands find the kit.
+bool installing(const PackProgress& p) { return p.stage != "done" && p.stage != "failed"; }
+
+void wait_for_pack_installs() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::optional<PackProgress> p = pack_progress(id);
-    if (p && p->stage == "done") return std::nullopt;
-    if (p && p->stage == "failed") return "the pack '" + echoed_text(id) + "' did not install: " + p->error.value_or("");
+    const auto table = pack_progress_table();
+    if (std::none_of(table.begin(), table.end(), [](const auto& entry) { return installing(entry.second); })) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return "the pack '" + echoed_text(id) + "' was still installing after 10 minutes";
+}
+
+// Every install of the run that failed, or is still under way after the wait.
+void pack_install_warnings(std::vector<std::string>& warnings) {
+  for (const auto& [id, p] : pack_progress_table()) {
+    if (p.stage == "failed")
+      warnings.push_back("the pack '" + echoed_text(id) + "' did not install: " + p.error.value_or(""));
+    else if (installing(p))
+      warnings.push_back("the pack '" + echoed_text(id) + "' was still installing");
+  }
 }
 
 // As the editor's command bridge does: the answer's parameter values and state text are taken
@@ -141,7 +151,7 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
     if (entry.contains("error")) {
       if (!failed) failed = echoed_text(name) + ": " + entry["error"].get<std::string>();
     } else if (name == "druvon_pack_install") {
-      if (auto why = wait_for_pack_install(entry["answer"]["installing"].get<std::string>())) io.warnings.push_back(*why);
+      wait_for_pack_installs();
     }
     command_list.push_back(std::move(entry));
   }
@@ -225,6 +235,8 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
     if (auto err = io.put(left.data(), right.data(), n)) return err;
   }
   for (std::string& w : device->load_warnings()) io.warnings.push_back(std::move(w));
+  wait_for_pack_installs();
+  pack_install_warnings(io.warnings);
   if (auto err = io.finish()) return err;
   if (job.state_out)
     if (auto err = write_text(*job.state_out, state.value_or(std::string()))) return err;
