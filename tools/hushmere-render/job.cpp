@@ -96,7 +96,7 @@ const char* const kUsage =
     "  --state FILE           load before rendering: a saved plug-in state (with --device: the\n"
     "                         device's own state text; an empty file is no state)\n"
     "  --save-state FILE      save the plug-in's state after rendering (with --device: the\n"
-    "                         device's state text, as its commands left it)\n"
+    "                         device's state text, as its commands left it; empty for none)\n"
     "  --rate HZ              sample rate, 8000 to 768000 (default: the input file's, else 48000)\n"
     "  --block FRAMES         host block size, 1 to 65536 (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"

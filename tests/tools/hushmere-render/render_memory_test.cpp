@@ -63,6 +63,9 @@ std::string hour_of_silence(const testing::ScratchDir& dir) {
 }
 
 TEST(RenderMemory, AnHourRendersInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own shadow memory and quarantine are not the tool's, and it plays the hour several times slower";
+#endif
   testing::ScratchDir dir("render-memory");
   const std::string hour = hour_of_silence(dir);
   constexpr std::uint64_t kLimit = 300ull << 20;
