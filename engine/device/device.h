@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/device/events.h"
 #include "engine/device/params.h"
@@ -48,6 +50,10 @@ class Device {
   virtual void set_offline(bool offline) {}
   // [main-thread]
   virtual std::shared_ptr<TapSet> meters() = 0;
+  // [main-thread] what went wrong with the state last loaded, in a user's words: a text that
+  // did not read (and so counts as the default), a kit, instrument or recording it names that did
+  // not load, files of one that did not decode. Empty when nothing did.
+  virtual std::vector<std::string> load_warnings() const { return {}; }
 };
 
 using DeviceBox = std::unique_ptr<Device>;

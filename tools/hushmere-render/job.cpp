@@ -1,6 +1,4 @@
 // Arguments, audio files, the built-in signal and the host-side meters of hushmere-render.
-#include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -61,8 +60,13 @@ constexpr std::string_view kValueOptions[] = {
     "--plugin", "--device",  "--in",  "--sidechain", "--out",  "--state", "--save-state", "--rate",
     "--block",  "--seconds", "--set", "--auto",      "--note", "--tempo", "--locate", "--midi"};
 
-// A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
-// "is a directory".
+// "3600 s at 48000 Hz"
+std::string longest_render(double rate) {
+  return format_number(static_cast<double>(kMaxFrames) / rate) + " s at " + format_number(rate) + " Hz";
+}
+
+}  // namespace
+
 std::string plain_reason(std::string_view text) {
   for (std::string_view prefix : {"System error : ", "Error : "})
     if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
@@ -73,7 +77,6 @@ std::string plain_reason(std::string_view text) {
   return s;
 }
 
-// Why `path` cannot be opened as a file to read, or nothing when it can.
 std::optional<std::string> unreadable(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return plain_reason(std::strerror(errno));
@@ -81,41 +84,6 @@ std::optional<std::string> unreadable(const std::string& path) {
   if (access(path.c_str(), R_OK) != 0) return plain_reason(std::strerror(errno));
   return std::nullopt;
 }
-
-// libsndfile decodes MP3 through libmpg123, which writes its notes on damaged frames straight to
-// standard error and cannot be told not to through libsndfile; while a file is read, standard
-// error points at /dev/null.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(2)) {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, 2);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    dup2(saved_, 2);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
-
-struct SndfileCloser {
-  void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
-// "3600 s at 48000 Hz"
-std::string longest_render(double rate) {
-  return format_number(static_cast<double>(kMaxFrames) / rate) + " s at " + format_number(rate) + " Hz";
-}
-
-}  // namespace
 
 const char* const kUsage =
     "usage: hushmere-render --describe [PATH]   what a host sees of the plug-in library\n"
@@ -126,14 +94,17 @@ const char* const kUsage =
     "  --sidechain FILE       sidechain input\n"
     "  --out FILE             write the output as a 32-bit float WAV file\n"
     "  --state FILE           load before rendering: a saved plug-in state (with --device: the\n"
-    "                         device's own state text)\n"
-    "  --save-state FILE      save the plug-in's state after rendering\n"
+    "                         device's own state text; an empty file is no state)\n"
+    "  --save-state FILE      save the plug-in's state after rendering (with --device: the\n"
+    "                         device's state text, as its commands left it; empty for none)\n"
     "  --rate HZ              sample rate, 8000 to 768000 (default: the input file's, else 48000)\n"
     "  --block FRAMES         host block size, 1 to 65536 (default 512)\n"
     "  --seconds S            length of the built-in signal (default 2)\n"
     "  --set NAME=VALUE       parameter value before rendering (catalog name)\n"
     "  --command NAME JSON    with --device: run a device command after the values and apply its\n"
-    "                         answer's parameters and state as the editor does\n"
+    "                         answer's parameters and state as the editor does; the report lists\n"
+    "                         each answer, and a command that fails changes nothing and fails the\n"
+    "                         run once the render is done\n"
     "  --auto NAME@SEC=VALUE  automation point\n"
     "  --note SEC,KEY,VEL,LEN note: start and length in seconds, key and velocity 0..127\n"
     "  --midi SEC,STATUS,DATA1,DATA2  a raw MIDI message at SEC seconds; bytes 0..255\n"
@@ -142,7 +113,10 @@ const char* const kUsage =
     "  --locate SEC=TO        song position jumps to TO seconds at output second SEC\n"
     "  --offline              render mode offline\n"
     "  -h, --help             this text\n"
-    "A render is at most 172800000 frames long (an hour at 48000 Hz), an input file as well.\n";
+    "A render is at most 172800000 frames long (an hour at 48000 Hz), an input file as well.\n"
+    "The report's \"warnings\" (also written here, one line each) say what went wrong without\n"
+    "stopping the render: a damaged input's end, output samples that are not finite, and with\n"
+    "--device a state, kit, instrument or recording that did not load as named.\n";
 
 std::optional<std::string> parse_job(int argc, char** argv, RenderJob& job) {
   std::string_view seconds_text = "2";
@@ -284,101 +258,6 @@ std::optional<std::string> write_text(const std::string& path, const std::string
   return std::nullopt;
 }
 
-std::optional<std::string> read_audio(const std::string& path, Stereo& out, std::string& note) {
-  if (auto why = unreadable(path)) return "cannot read " + path + ": " + *why;
-  QuietStderr quiet;
-  SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> f(sf_open(path.c_str(), SFM_READ, &info));
-  if (!f) return "cannot decode " + path + ": not an audio file, or a damaged one";
-  if (info.channels < 1) return "cannot decode " + path + ": it has no channels";
-  if (!(info.samplerate >= kMinRate && info.samplerate <= kMaxRate))
-    return path + " is at " + std::to_string(info.samplerate) + " Hz; a render runs at " + format_number(kMinRate) +
-           " to " + format_number(kMaxRate) + " Hz";
-  out.sample_rate = info.samplerate;
-  out.left.clear();
-  out.right.clear();
-  // The header's length is only a hint: a stream written to a pipe gives none, a damaged one
-  // a wrong one. Frames are taken as they decode.
-  if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxFrames) {
-    out.left.reserve(static_cast<std::size_t>(info.frames));
-    out.right.reserve(static_cast<std::size_t>(info.frames));
-  }
-  const auto channels = static_cast<std::size_t>(info.channels);
-  constexpr sf_count_t kChunk = 4096;  // a chunk cut by damage is lost whole
-  std::vector<float> inter(static_cast<std::size_t>(kChunk) * channels);
-  for (sf_count_t got; (got = sf_readf_float(f.get(), inter.data(), kChunk)) > 0;) {
-    if (out.frames() + static_cast<std::uint64_t>(got) > kMaxFrames)
-      return path + " is longer than " + std::to_string(kMaxFrames) + " frames, the most a render may have";
-    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
-      out.left.push_back(inter[i * channels]);
-      out.right.push_back(inter[i * channels + (channels > 1 ? 1 : 0)]);
-    }
-  }
-  const bool failed = sf_error(f.get()) != SF_ERR_NO_ERROR;
-  const std::string reason = plain_reason(sf_strerror(f.get()));
-  if (out.frames() == 0)
-    return failed ? "cannot decode " + path + ": " + reason : path + " decodes to no audio";
-  if (failed)
-    note = path + " stops decoding after " + std::to_string(out.frames()) + " frames (" + reason +
-           "); rendering those";
-  return std::nullopt;
-}
-
-std::optional<std::string> write_audio(const std::string& path, const Stereo& audio) {
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(std::lround(audio.sample_rate));
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return "cannot write " + path + ": " + plain_reason(sf_strerror(nullptr));
-  std::vector<float> inter(audio.frames() * 2);
-  for (std::size_t i = 0; i < audio.frames(); ++i) {
-    inter[2 * i] = audio.left[i];
-    inter[2 * i + 1] = audio.right[i];
-  }
-  const sf_count_t written = sf_writef_float(f, inter.data(), static_cast<sf_count_t>(audio.frames()));
-  const std::string reason = plain_reason(sf_strerror(f));
-  sf_close(f);
-  if (written != static_cast<sf_count_t>(audio.frames())) return "cannot write " + path + ": " + reason;
-  return std::nullopt;
-}
-
-Stereo test_signal(double sample_rate, double seconds) {
-  Stereo s;
-  s.sample_rate = sample_rate;
-  const auto n = static_cast<std::size_t>(std::llround(sample_rate * seconds));
-  s.left.resize(n);
-  s.right.resize(n);
-  std::uint32_t seed = 22222;
-  const double tau = 6.283185307179586;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / sample_rate;
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.05;
-    // A resonance at 2.5 kHz that swells and fades twice a second, over a 220 Hz tone.
-    const double swell = 0.5 + 0.5 * std::sin(tau * 2.0 * t);
-    const double v = 0.2 * std::sin(tau * 220.0 * t) + 0.15 * swell * std::sin(tau * 2500.0 * t) + noise;
-    s.left[i] = static_cast<float>(v);
-    s.right[i] = static_cast<float>(0.9 * v + 0.02 * std::sin(tau * 330.0 * t));
-  }
-  return s;
-}
-
-std::string meters_json(const Stereo& out) {
-  auto db = [](double v) { return v > 0 ? 20.0 * std::log10(v) : -200.0; };
-  OrderedJson peak = OrderedJson::array(), rms = OrderedJson::array();
-  for (const auto* ch : {&out.left, &out.right}) {
-    double p = 0, sq = 0;
-    for (float v : *ch) p = std::max(p, static_cast<double>(std::fabs(v))), sq += double(v) * v;
-    peak.push_back(std::round(db(p) * 100) / 100);
-    rms.push_back(std::round(db(ch->empty() ? 0 : std::sqrt(sq / ch->size())) * 100) / 100);
-  }
-  OrderedJson m = OrderedJson::object();
-  m["peak_db"] = peak;
-  m["rms_db"] = rms;
-  return write_json(m);
-}
-
 std::uint64_t song_frame(const RenderJob& job, std::uint64_t frame, double rate) {
   const auto frames = [rate](double seconds) { return static_cast<std::uint64_t>(std::llround(seconds * rate)); };
   std::uint64_t position = frame, latest = 0;
@@ -391,6 +270,41 @@ std::uint64_t song_frame(const RenderJob& job, std::uint64_t frame, double rate)
     position = frames(l.to_seconds) + (frame - at);
   }
   return position;
+}
+
+std::optional<std::string> RenderIo::put(const float* left, const float* right, std::size_t n) {
+  meters_.add(left, right, n);
+  frames_ += n;
+  if (!out_path_) return std::nullopt;
+  if (!out_) {
+    std::string error;
+    out_ = AudioOutput::open(*out_path_, in.sample_rate(), error);
+    if (!out_) return error;
+  }
+  return out_->write(left, right, n);
+}
+
+std::optional<std::string> RenderIo::finish() {
+  if (in.error()) return in.error();
+  if (side && side->error()) return side->error();
+  for (const AudioInput* input : {&in, side})
+    if (input && input->note()) warnings.push_back(*input->note());
+  if (meters_.non_finite() > 0)
+    warnings.push_back(std::to_string(meters_.non_finite()) + " output samples are not finite (NaN or infinite)");
+  if (out_) return out_->close();
+  return std::nullopt;
+}
+
+void RenderIo::report(OrderedJson& report) const {
+  report["frames"] = frames_;
+  report["non_finite_samples"] = meters_.non_finite();
+  report["meters"] = meters_.json();
+  OrderedJson list = OrderedJson::array();
+  for (const std::string& w : warnings) {
+    std::cerr << "hushmere-render: " << w << "\n";
+    list.push_back(w);
+  }
+  report["warnings"] = std::move(list);
 }
 
 }  // namespace hm::render

@@ -1,5 +1,6 @@
 // hushmere-render: renders audio through Hushmere.clap as a host would, or through any device
 // of the registry by id, and prints latency, tail and meters as JSON.
+#include <cmath>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -11,13 +12,6 @@
 namespace {
 
 using namespace hm::render;
-
-std::optional<std::string> read_input(const std::string& path, Stereo& out) {
-  std::string note;
-  auto err = read_audio(path, out, note);
-  if (!note.empty()) std::cerr << "hushmere-render: " << note << "\n";
-  return err;
-}
 
 int run(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--describe")
@@ -32,34 +26,36 @@ int run(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  Stereo in, side;
+  std::string error;
+  std::unique_ptr<AudioInput> in, side;
   if (job.input) {
-    if (auto err = read_input(*job.input, in)) {
-      std::cerr << "hushmere-render: " << *err << "\n";
+    in = AudioInput::open(*job.input, error);
+    if (!in) {
+      std::cerr << "hushmere-render: " << error << "\n";
       return 1;
     }
-    if (job.rate_given && in.sample_rate != job.sample_rate) {
-      std::cerr << "hushmere-render: " << *job.input << " is at " << in.sample_rate
+    if (job.rate_given && in->sample_rate() != job.sample_rate) {
+      std::cerr << "hushmere-render: " << *job.input << " is at " << in->sample_rate()
                 << " Hz; resample it or leave --rate out\n";
       return 1;
     }
-    job.sample_rate = in.sample_rate;
+    job.sample_rate = in->sample_rate();
   }
   if (auto err = check_times(job)) {
     std::cerr << "hushmere-render: " << *err << "\n" << kUsage;
     return 2;
   }
-  if (!job.input) in = test_signal(job.sample_rate, job.seconds);
+  if (!in)
+    in = AudioInput::test_signal(job.sample_rate, static_cast<std::uint64_t>(std::llround(job.seconds * job.sample_rate)));
   if (job.sidechain) {
-    if (auto err = read_input(*job.sidechain, side)) {
-      std::cerr << "hushmere-render: " << *err << "\n";
+    side = AudioInput::open(*job.sidechain, error);
+    if (!side) {
+      std::cerr << "hushmere-render: " << error << "\n";
       return 1;
     }
   }
-  Stereo out;
-  auto err = job.device ? render_device(job, in, job.sidechain ? &side : nullptr, out)
-                        : render_plugin(job, in, job.sidechain ? &side : nullptr, out);
-  if (!err && job.output) err = write_audio(*job.output, out);
+  RenderIo io(*in, side.get(), job.output);
+  auto err = job.device ? render_device(job, io) : render_plugin(job, io);
   if (err) {
     std::cerr << "hushmere-render: " << *err << "\n";
     return 1;

@@ -1,12 +1,15 @@
 // Rendering a device of the registry directly, in the order the shell drives it.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 #include "engine/catalog/catalog.h"
 #include "engine/commands/harlune.h"
 #include "engine/commands/running_instances.h"
 #include "engine/dispatch/dispatcher.h"
+#include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
@@ -46,30 +49,63 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
 
 float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// Pack installs (those a command starts, and the one a Druvon state naming a missing kit asks
+// for) run on threads of their own; the run waits for them, so that the process never ends with
+// a kit half unpacked and the run's later commands find the kit.
+bool installing(const PackProgress& p) { return p.stage != "done" && p.stage != "failed"; }
+
+void wait_for_pack_installs() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto table = pack_progress_table();
+    if (std::none_of(table.begin(), table.end(), [](const auto& entry) { return installing(entry.second); })) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Every install of the run that failed, or is still under way after the wait.
+void pack_install_warnings(std::vector<std::string>& warnings) {
+  for (const auto& [id, p] : pack_progress_table()) {
+    if (p.stage == "failed")
+      warnings.push_back("the pack '" + echoed_text(id) + "' did not install: " + p.error.value_or(""));
+    else if (installing(p))
+      warnings.push_back("the pack '" + echoed_text(id) + "' was still installing");
+  }
+}
+
 // As the editor's command bridge does: the answer's parameter values and state text are taken
-// only when the command succeeds; names the device does not have are left out.
+// only when the command succeeds; names the device does not have are left out. A command no
+// domain takes, or arguments that are not JSON, stop the run; a command's own error is its
+// entry's "error" and changes nothing.
 std::optional<std::string> run_device_command(const std::string& device, const DeviceInfo& info,
                                               const std::string& name, const std::string& text, ParamMap& map,
-                                              std::optional<std::string>& state, const void* display) {
+                                              std::optional<std::string>& state, const void* display,
+                                              OrderedJson& entry) {
   JsonReadResult args = read_json_strict(text);
   if (!args.ok()) return "bad JSON for --command " + echoed_text(name) + ": " + args.error;
   CommandContext ctx;
   ctx.device = ctx.device_label = device;
   ctx.params = map;
   ctx.state = state;
+  entry = OrderedJson::object();
+  entry["name"] = name;
   CommandResult result = CommandResult::not_handled();
   if (name == "harlune_audition") {
     // As the editor does: it plays through the running device's command ring, bypassing the
     // dispatcher, and changes no value or state.
     const std::shared_ptr<HarluneInstance> running = display ? find_running_instance(display) : nullptr;
-    if (!running) return std::string("Harlune is not running yet");
-    result = harlune_audition_command(*running, ctx, args.value);
-    if (result.is_error()) return name + ": " + result.error_text();
+    result = running ? harlune_audition_command(*running, ctx, args.value)
+                     : CommandResult::error("Harlune is not running yet");
+  } else {
+    result = run_command(name, args.value, ctx);
+    if (result.is_not_handled()) return "the device '" + device + "' has no command '" + echoed_text(name) + "'";
+  }
+  if (result.is_error()) {
+    entry["error"] = result.error_text();
     return std::nullopt;
   }
-  result = run_command(name, args.value, ctx);
-  if (result.is_not_handled()) return "the device '" + device + "' has no command '" + echoed_text(name) + "'";
-  if (result.is_error()) return echoed_text(name) + ": " + result.error_text();
+  entry["answer"] = OrderedJson::parse(result.json().dump());
+  if (name == "harlune_audition") return std::nullopt;
   for (const ParamSpec& row : info.params)
     if (auto it = ctx.params.find(row.name); it != ctx.params.end()) map.insert_or_assign(it->first, it->second);
   state = ctx.state;
@@ -78,13 +114,12 @@ std::optional<std::string> run_device_command(const std::string& device, const D
 
 }  // namespace
 
-std::optional<std::string> render_device(const RenderJob& job, const Stereo& in, const Stereo* side,
-                                         Stereo& out) {
+std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
   const DeviceInfo* info = device_info(*job.device);
   DeviceBox device = create_device(*job.device);
   if (!device || !info) return "no device has the id '" + echoed_text(*job.device) + "'";
   const DeviceRecord* record = find_device_record(info->id);
-  if (job.state_in && !(record && record->keeps_state)) return *job.device + " keeps no state";
+  if ((job.state_in || job.state_out) && !(record && record->keeps_state)) return *job.device + " keeps no state";
   const auto row_of = [&](const std::string& name) { return param_index(info->params, name); };
   // As the shell drives a device: a non-finite value counts as its row's default and a
   // non-finite sample as silence. Finite values beyond a row's range reach the device as
@@ -104,11 +139,22 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   if (job.state_in) {
     state.emplace();
     if (auto err = read_text(*job.state_in, *state)) return err;
+    if (state->empty()) state.reset();  // as --save-state writes a device's absent state
   }
   ParamMap map = default_param_map(info->params);
   for (const auto& [name, v] : job.values) map.insert_or_assign(name, usable(name, v));
-  for (const auto& [name, text] : job.commands)
-    if (auto err = run_device_command(*job.device, *info, name, text, map, state, taps.get())) return err;
+  OrderedJson command_list = OrderedJson::array();
+  std::optional<std::string> failed;  // the first command that failed, which fails the run
+  for (const auto& [name, text] : job.commands) {
+    OrderedJson entry;
+    if (auto err = run_device_command(*job.device, *info, name, text, map, state, taps.get(), entry)) return err;
+    if (entry.contains("error")) {
+      if (!failed) failed = echoed_text(name) + ": " + entry["error"].get<std::string>();
+    } else if (name == "druvon_pack_install") {
+      wait_for_pack_installs();
+    }
+    command_list.push_back(std::move(entry));
+  }
   device->load_state(state ? std::optional<std::string_view>(*state) : std::nullopt);
   // As the shell does: what the device only looks up (Orvo's wavetables) is built and held here
   // before the device looks for it.
@@ -126,24 +172,22 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     return record && record->main_thread_only && record->main_thread_only(*row_of(name), name);
   };
   const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
-  out.sample_rate = rate;
-  out.left.resize(in.frames());
-  out.right.resize(in.frames());
-  if (info->is_instrument) {
-    std::fill(out.left.begin(), out.left.end(), 0.0f);
-    std::fill(out.right.begin(), out.right.end(), 0.0f);
-  } else {
-    std::transform(in.left.begin(), in.left.end(), out.left.begin(), finite_or_silent);
-    std::transform(in.right.begin(), in.right.end(), out.right.begin(), finite_or_silent);
-  }
-  std::vector<float> side_l(block), side_r(block);
+  std::vector<float> left(block), right(block), side_l(block), side_r(block);
   std::vector<NoteEvent> notes;
   EventBuffer events_out(4096);
   std::size_t events_made = 0;
   // Every event the note effect sent: its frame in the render, then the MIDI bytes.
   OrderedJson events_list = OrderedJson::array();
-  for (std::uint64_t s = 0; s < in.frames(); s += block) {
-    const std::size_t n = std::min<std::uint64_t>(block, in.frames() - s);
+  for (std::uint64_t s = 0;; s += block) {
+    const std::size_t n = io.in.read(left.data(), right.data(), block);
+    if (n == 0) break;
+    if (info->is_instrument) {
+      std::fill_n(left.begin(), n, 0.0f);
+      std::fill_n(right.begin(), n, 0.0f);
+    } else {
+      std::transform(left.begin(), left.begin() + n, left.begin(), finite_or_silent);
+      std::transform(right.begin(), right.begin() + n, right.begin(), finite_or_silent);
+    }
     bool refused = false;
     for (const auto& a : job.automation) {
       if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;
@@ -163,11 +207,13 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
     ctx.position = song_frame(job, s, rate);
     ctx.sample_rate = static_cast<float>(rate);
     ctx.playing = job.playing;
-    if (side) {
-      for (std::size_t i = 0; i < n; ++i) {
-        side_l[i] = s + i < side->frames() ? finite_or_silent(side->left[s + i]) : 0.0f;
-        side_r[i] = s + i < side->frames() ? finite_or_silent(side->right[s + i]) : 0.0f;
-      }
+    if (io.side) {
+      // Past the sidechain's end, silence.
+      const std::size_t got = io.side->read(side_l.data(), side_r.data(), n);
+      std::fill(side_l.begin() + static_cast<std::ptrdiff_t>(got), side_l.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+      std::fill(side_r.begin() + static_cast<std::ptrdiff_t>(got), side_r.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+      std::transform(side_l.begin(), side_l.begin() + static_cast<std::ptrdiff_t>(n), side_l.begin(), finite_or_silent);
+      std::transform(side_r.begin(), side_r.begin() + static_cast<std::ptrdiff_t>(n), side_r.begin(), finite_or_silent);
       ctx.sidechain = Sidechain{std::span(side_l).first(n), std::span(side_r).first(n)};
     }
     if (note_effect) {
@@ -184,9 +230,16 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
         events_list.push_back(std::move(one));
       }
     } else {
-      device->process(std::span(out.left).subspan(s, n), std::span(out.right).subspan(s, n), ctx);
+      device->process(std::span(left).first(n), std::span(right).first(n), ctx);
     }
+    if (auto err = io.put(left.data(), right.data(), n)) return err;
   }
+  for (std::string& w : device->load_warnings()) io.warnings.push_back(std::move(w));
+  wait_for_pack_installs();
+  pack_install_warnings(io.warnings);
+  if (auto err = io.finish()) return err;
+  if (job.state_out)
+    if (auto err = write_text(*job.state_out, state.value_or(std::string()))) return err;
 
   OrderedJson values = OrderedJson::array();
   for (std::size_t i = 0; i < kTapValues; ++i) values.push_back(static_cast<double>(taps->value(i)));
@@ -202,15 +255,16 @@ std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
   report["device"] = *job.device;
   report["sample_rate"] = rate;
   report["block"] = block;
-  report["frames"] = in.frames();
+  report["frames"] = io.frames();
   report["latency"] = device->latency();
   report["note_events_out"] = events_made;
   if (note_effect) report["events_out"] = std::move(events_list);
   report["values"] = std::move(values);
   report["taps"] = std::move(tap_list);
-  report["meters"] = OrderedJson::parse(meters_json(out));
+  report["commands"] = std::move(command_list);
+  io.report(report);
   std::cout << write_json_pretty(report) << "\n";
-  return std::nullopt;
+  return failed;
 }
 
 }  // namespace hm::render

@@ -2,8 +2,13 @@
 // What one hushmere-render run is asked to do, and the audio it works on.
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/util/json_write.h"
+#include "tools/hushmere-render/audio_stream.h"
 
 namespace hm::render {
 
@@ -32,8 +37,7 @@ struct Midi {
   std::uint8_t status, data1, data2;
 };
 
-// What a render may ask for: the rates hosts run at, a host's block, and an hour at 48 kHz
-// (the input, the output and the built-in signal each hold that many frames in memory).
+// What a render may ask for: the rates hosts run at, a host's block, and an hour at 48 kHz.
 inline constexpr double kMinRate = 8000.0;
 inline constexpr double kMaxRate = 768000.0;
 inline constexpr std::uint32_t kMaxBlock = 65536;
@@ -70,11 +74,11 @@ struct RenderJob {
   bool offline = false;
 };
 
-struct Stereo {
-  std::vector<float> left, right;
-  double sample_rate = 48000.0;
-  std::size_t frames() const { return left.size(); }
-};
+// Why `path` cannot be opened as a file to read, or nothing when it can.
+std::optional<std::string> unreadable(const std::string& path);
+// A system or libsndfile error text as a plain reason: "System error : Is a directory." gives
+// "is a directory".
+std::string plain_reason(std::string_view text);
 
 // The song position, in frames, of an output frame: from the song start, moved by the latest
 // locate at or before the frame. Hosts report it per block, so a jump lands on a block start.
@@ -91,22 +95,36 @@ extern const char* const kUsage;
 std::optional<std::string> read_text(const std::string& path, std::string& out);
 std::optional<std::string> write_text(const std::string& path, const std::string& text);
 
-// Audio files through libsndfile: mono files feed both channels, further channels are dropped.
-// Reading goes on to the end of what decodes; when decoding stops early on damage, `note` says
-// so and what came before is kept. An error text when nothing decodes, or the file is longer
-// than kMaxFrames or not at a rate from kMinRate to kMaxRate.
-std::optional<std::string> read_audio(const std::string& path, Stereo& out, std::string& note);
-std::optional<std::string> write_audio(const std::string& path, const Stereo& audio);
-// The built-in test signal: two steady tones with a ringing partial over soft noise.
-Stereo test_signal(double sample_rate, double seconds);
+// What a render works through a block at a time: its input and sidechain, its output file
+// (opened with the first block, so a render refused before it writes nothing), and what it
+// learns on the way.
+class RenderIo {
+ public:
+  RenderIo(AudioInput& in, AudioInput* side, std::optional<std::string> out_path)
+      : in(in), side(side), out_path_(std::move(out_path)) {}
+  AudioInput& in;
+  AudioInput* side;
+  std::vector<std::string> warnings;  // in the order found
 
-// The plug-in's output as the host's meters: peak and RMS per channel in dBFS.
-std::string meters_json(const Stereo& out);
+  // Meters the rendered block and writes it; an error text when it cannot be written.
+  std::optional<std::string> put(const float* left, const float* right, std::size_t n);
+  // Finishes the output file and the input's word on how it ended; an error text when the
+  // render must fail.
+  std::optional<std::string> finish();
+  std::uint64_t frames() const { return frames_; }
+  // The report's "frames", "non_finite_samples", "meters" and "warnings"; each warning also goes
+  // to standard error as a line of its own.
+  void report(OrderedJson& report) const;
+
+ private:
+  std::optional<std::string> out_path_;
+  std::unique_ptr<AudioOutput> out_;
+  OutputMeters meters_;
+  std::uint64_t frames_ = 0;
+};
 
 // Each mode prints its JSON report on stdout; an error text when it cannot run.
-std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
-                                         const Stereo* side, Stereo& out);
-std::optional<std::string> render_device(const RenderJob& job, const Stereo& in,
-                                         const Stereo* side, Stereo& out);
+std::optional<std::string> render_plugin(const RenderJob& job, RenderIo& io);
+std::optional<std::string> render_device(const RenderJob& job, RenderIo& io);
 
 }  // namespace hm::render

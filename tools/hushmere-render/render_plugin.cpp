@@ -48,8 +48,7 @@ void block_events(const RenderJob& job, std::uint64_t start, std::uint32_t n, do
 
 }  // namespace
 
-std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in, const Stereo* side,
-                                         Stereo& out) {
+std::optional<std::string> render_plugin(const RenderJob& job, RenderIo& io) {
   std::string error;
   auto host = PluginHost::load(job.plugin_path, error);
   if (!host) return error;
@@ -71,32 +70,28 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
 
   const double rate = job.sample_rate;
   HostBuffers buf(job.block);
-  out.sample_rate = rate;
-  out.left.assign(in.frames(), 0.0f);
-  out.right.assign(in.frames(), 0.0f);
+  const bool side = io.side != nullptr;
   clap_event_transport transport{};
   transport.header = {sizeof transport, 0, 0, CLAP_EVENT_TRANSPORT, 0};
   transport.tempo = job.tempo;
   transport.tsig_num = transport.tsig_denom = 4;
   int restarts_seen = 0;
-  for (std::uint64_t s = 0; s < in.frames(); s += job.block) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(job.block, in.frames() - s));
-    std::copy_n(in.left.begin() + s, n, buf.in[0].begin());
-    std::copy_n(in.right.begin() + s, n, buf.in[1].begin());
+  for (std::uint64_t s = 0;; s += job.block) {
+    const auto n = static_cast<std::uint32_t>(io.in.read(buf.in[0].data(), buf.in[1].data(), job.block));
+    if (n == 0) break;
     if (side) {
-      for (std::uint32_t i = 0; i < n; ++i) {
-        buf.in[2][i] = s + i < side->frames() ? side->left[s + i] : 0.0f;
-        buf.in[3][i] = s + i < side->frames() ? side->right[s + i] : 0.0f;
-      }
+      // Past the sidechain's end, silence.
+      const std::size_t got = io.side->read(buf.in[2].data(), buf.in[3].data(), n);
+      std::fill(buf.in[2].begin() + static_cast<std::ptrdiff_t>(got), buf.in[2].begin() + n, 0.0f);
+      std::fill(buf.in[3].begin() + static_cast<std::ptrdiff_t>(got), buf.in[3].begin() + n, 0.0f);
     }
     transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
                       CLAP_TRANSPORT_HAS_BEATS_TIMELINE | (job.playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
     transport.song_pos_beats = static_cast<clap_beattime>(
         std::llround(static_cast<double>(song_frame(job, s, rate)) / rate * job.tempo / 60.0 * CLAP_BEATTIME_FACTOR));
     block_events(job, s, n, rate, events);
-    host->process(buf, n, side != nullptr, events, &transport);
-    std::copy_n(buf.out[0].begin(), n, out.left.begin() + s);
-    std::copy_n(buf.out[1].begin(), n, out.right.begin() + s);
+    host->process(buf, n, side, events, &transport);
+    if (auto err = io.put(buf.out[0].data(), buf.out[1].data(), n)) return err;
     host->pump();
     if (host->counters().restarts > restarts_seen) {  // a latency change: restart as a host does
       restarts_seen = host->counters().restarts;
@@ -105,6 +100,7 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
     }
   }
 
+  if (auto err = io.finish()) return err;
   if (job.state_out) {
     auto bytes = host->save_state();
     if (!bytes) return "the plug-in could not save its state";
@@ -115,11 +111,11 @@ std::optional<std::string> render_plugin(const RenderJob& job, const Stereo& in,
   report["plugin"] = host->plugin()->desc->id;
   report["sample_rate"] = rate;
   report["block"] = job.block;
-  report["frames"] = in.frames();
+  report["frames"] = io.frames();
   report["latency"] = host->latency() ? host->latency()->get(host->plugin()) : 0;
   report["tail"] = host->tail() ? host->tail()->get(host->plugin()) : 0;
-  report["meters"] = OrderedJson::parse(meters_json(out));
   report["output"] = job.output ? OrderedJson(*job.output) : OrderedJson(nullptr);
+  io.report(report);
   std::cout << write_json_pretty(report) << "\n";
   return std::nullopt;
 }

@@ -141,6 +141,8 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
               }
   }
   const auto decoded = decode_all(files, rate, progress, stop);
+  for (const auto& [file, result] : decoded)
+    if (const auto* error = std::get_if<std::string>(&result)) out.warnings.push_back(file.string() + ": " + *error);
 
   const float instrument_gain =
       static_cast<float>(std::pow(10.0, std::clamp<double>(manifest.level_db, -48, 48) / 20.0));

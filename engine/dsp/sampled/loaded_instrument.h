@@ -86,6 +86,7 @@ struct LoadedInstrument {
   std::uint8_t frets = 0;
   std::uint64_t outputs_count = 1;
   std::uint64_t memory_bytes = 0;
+  std::vector<std::string> warnings;  // "{file}: {error}" per sample file that did not decode
 };
 
 // [any-thread, never the audio thread] decodes every distinct file once on up to four workers and

@@ -60,6 +60,9 @@ class PellumDevice final : public Device {
   void set_offline(bool offline) override;
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_; }
+  // [main-thread] an unreadable state, an instrument not found or not loaded, or its sample files
+  // that did not decode
+  std::vector<std::string> load_warnings() const override;
 
   // [main-thread] true when nothing is requested or the requested instrument is in the slot;
   // waits up to `timeout` for its job

@@ -177,7 +177,13 @@ void SnibDevice::install(SampleRef sample) {
 }
 
 void SnibDevice::load_state(std::optional<std::string_view> text) {
-  const SnibState state = parse_snib_state(text);
+  SnibState state;
+  state_fault_.reset();
+  if (text) {
+    auto read = read_snib_state(*text);
+    if (auto* s = std::get_if<SnibState>(&read)) state = std::move(*s);
+    else state_fault_ = std::move(std::get<std::string>(read));
+  }
   const bool same = state.source && source_ && *state.source == *source_;
   if (!same) {
     source_ = state.source;
@@ -220,6 +226,16 @@ void SnibDevice::load_state(std::optional<std::string_view> text) {
     e.end = rate ? s.e * *rate : -1.0 - s.e;
   }
   taps_->set_value(6, static_cast<float>(slice_count_));
+}
+
+std::vector<std::string> SnibDevice::load_warnings() const {
+  std::vector<std::string> out;
+  if (state_fault_) out.push_back("the state text is not a Snib state (" + *state_fault_ + "); playing no recording");
+  // A recording the cache holds has loaded; any other is asked for again to learn why not.
+  if (source_ && !find_cached_sample(*source_))
+    if (auto loaded = load_cached_sample(*source_); auto* error = std::get_if<std::string>(&loaded))
+      out.push_back("the recording " + *source_ + " did not load: " + *error);
+  return out;
 }
 
 void SnibDevice::set_offline(bool offline) {

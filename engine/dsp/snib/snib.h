@@ -83,6 +83,8 @@ class SnibDevice final : public Device {
   void set_offline(bool offline) override;
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_; }
+  // [main-thread] an unreadable state or a recording that does not load
+  std::vector<std::string> load_warnings() const override;
 
   // [audio-thread, no alloc] the 30 values, clamped, in catalog order
   void set_values(const std::array<double, kParams>& values);
@@ -119,6 +121,7 @@ class SnibDevice final : public Device {
   double last_slice_param_ = -1.0;
 
   std::optional<std::string> source_;
+  std::optional<std::string> state_fault_;  // why the last state text did not read
   SampleRef recording_;                    // installed on the main thread
   std::unique_ptr<SampleRef> taken_;       // taken from the slot on the audio thread
   const CachedSample* sample_ = nullptr;   // whichever of the two the voices read

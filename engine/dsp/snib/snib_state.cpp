@@ -53,19 +53,25 @@ void append_string(std::string& out, std::string_view s) {
 
 }  // namespace
 
-SnibState parse_snib_state(std::optional<std::string_view> text) {
-  if (!text) return {};
+std::variant<SnibState, std::string> read_snib_state(std::string_view text) {
   JsonReadOptions options;
   options.max_depth = kMaxDepth;
   options.map_source = true;
   options.skip_byte_order_mark = false;
-  const JsonReadResult doc = read_json_strict(*text, options);
-  if (!doc.ok()) return {};
+  const JsonReadResult doc = read_json_strict(text, options);
+  if (!doc.ok()) return doc.error;
   try {
     return read_state(doc.value, *doc.source);
-  } catch (const JsonShapeError&) {
-    return {};
+  } catch (const JsonShapeError& e) {
+    return std::string(e.what());
   }
+}
+
+SnibState parse_snib_state(std::optional<std::string_view> text) {
+  if (!text) return {};
+  auto read = read_snib_state(*text);
+  if (auto* state = std::get_if<SnibState>(&read)) return std::move(*state);
+  return {};
 }
 
 std::string write_snib_state(const SnibState& state) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace hm {
@@ -29,6 +30,8 @@ struct SnibState {
   bool operator==(const SnibState&) const = default;
 };
 
+// [any-thread] the state of a text, or the reader's text on why it is not one.
+std::variant<SnibState, std::string> read_snib_state(std::string_view text);
 // [any-thread] never fails: absent or unreadable text reads as the default state.
 SnibState parse_snib_state(std::optional<std::string_view> text);
 

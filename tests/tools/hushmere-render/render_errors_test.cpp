@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/util/numerics.h"
 #include "support/run_program.h"
 #include "support/wav_io.h"
+#include "tests/tools/hushmere-render/render_report.h"
 
 namespace hm {
 namespace {
@@ -291,15 +293,19 @@ TEST(RenderArguments, EventNumbersAreRefusedNamingTheOption) {
   }
 }
 
-// The last guard: an exception nothing else catches (here the built-in signal meeting an
-// address-space cap) ends in one line and a failed exit, not in an abort.
+// The last guard: an exception nothing else catches (here a state file larger than an
+// address-space cap, read whole) ends in one line and a failed exit, not in an abort.
 TEST(RenderArguments, NoExceptionEscapesMain) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's new ends the program when memory runs out instead of throwing";
 #elif defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "ThreadSanitizer cannot start under an address-space cap";
 #endif
-  const auto run = render({"--device", "eq", "--seconds", "3600"}, 512);
+  testing::ScratchDir dir("render-oom");
+  const std::string state = dir.file("huge-state.json");
+  std::ofstream(state).close();
+  std::filesystem::resize_file(state, 768ull << 20);  // sparse: no disk taken
+  const auto run = render({"--device", "snib", "--state", state, "--seconds", "0.1"}, 512);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hushmere-render: out of memory\n");
 }

@@ -144,6 +144,9 @@ class DruvonDevice final : public Device {
   void set_offline(bool offline) override;
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_; }
+  // [main-thread] an unreadable state, a kit not found or not read, a failed load or the
+  // files of the kit that did not decode
+  std::vector<std::string> load_warnings() const override;
 
   // [main-thread] asks the slot for the kit of `request_`, or for none
   void start_load();
