@@ -244,12 +244,18 @@ void DruvonDevice::load_state(std::optional<std::string_view> text) {
   update_kit_bus();
 
   std::optional<KitLoadRequest> r = kit_load_request(state, rate_);
+  fetching_.reset();
+  load_status_.clear();
   if (!r) {
+    std::string id;
     if (state.kit_id) {
-      load_or_fetch_kit(*state.kit_id);
+      id = *state.kit_id;
     } else if (state.kit) {
-      const std::string last = std::filesystem::path(*state.kit).filename().string();
-      if (!last.empty()) load_or_fetch_kit(last);
+      id = std::filesystem::path(*state.kit).filename().string();
+    }
+    if (!id.empty()) {
+      if (load_or_fetch_kit(id)) fetching_ = id;
+      if (listed_in_pack_index(id)) load_status_ = kKitNotInstalled;
     }
     if (request_ || slot_->key.load() == 0) {
       request_.reset();
@@ -270,6 +276,13 @@ bool DruvonDevice::wait_for_kit(std::chrono::nanoseconds timeout) { return hm::w
 
 void DruvonDevice::set_offline(bool offline) {
   offline_ = offline;
+  // An offline render waits for the install the state started, as for a kit load, and then
+  // loads the kit it brought.
+  if (offline && fetching_) {
+    wait_pack_install(*fetching_);
+    fetching_.reset();
+    load_state(state_text_);
+  }
   if (offline) wait_for_kit(std::chrono::seconds(60));
   // Still before any audio: the kits the slot replaced meanwhile go now, not with the device.
   on_main_thread(false);

@@ -144,6 +144,9 @@ class DruvonDevice final : public Device {
   void set_offline(bool offline) override;
   // [main-thread]
   std::shared_ptr<TapSet> meters() override { return taps_; }
+  // [main-thread] kKitNotInstalled while the state's kit is missing from the library but listed
+  // in the pack index; "" otherwise
+  std::string load_status() const override { return load_status_; }
 
   // [main-thread] asks the slot for the kit of `request_`, or for none
   void start_load();
@@ -192,6 +195,8 @@ class DruvonDevice final : public Device {
   bool drive_ready_ = false;
   std::vector<float> pad_buf_l_, pad_buf_r_, parallel_buf_l_, parallel_buf_r_;
   std::optional<std::string> state_text_;
+  std::optional<std::string> fetching_;  // the kit id of an install the last state load started
+  std::string load_status_;
   std::optional<KitLoadRequest> request_;
   KitSettings settings_;
   std::shared_ptr<KitSlot> slot_;
@@ -223,6 +228,8 @@ class DruvonDevice final : public Device {
   bool raw_ = false;
   bool started_ = false;
 };
+
+inline constexpr char kKitNotInstalled[] = "not installed";
 
 // Frames an oversampled stage takes at once.
 inline constexpr std::size_t kOversampledRun = 256;
