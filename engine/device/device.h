@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "engine/device/events.h"
@@ -49,9 +48,6 @@ class Device {
   virtual void set_offline(bool offline) {}
   // [main-thread]
   virtual std::shared_ptr<TapSet> meters() = 0;
-  // [main-thread] what keeps the content the state names from playing, in a few words ("not
-  // installed"); "" when nothing does
-  virtual std::string load_status() const { return {}; }
 };
 
 using DeviceBox = std::unique_ptr<Device>;

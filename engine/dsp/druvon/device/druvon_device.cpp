@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
@@ -279,9 +280,11 @@ void DruvonDevice::set_offline(bool offline) {
   // An offline render waits for the install the state started, as for a kit load, and then
   // loads the kit it brought.
   if (offline && fetching_) {
-    wait_pack_install(*fetching_);
-    fetching_.reset();
+    const std::string id = *std::exchange(fetching_, std::nullopt);
+    wait_pack_install(id);
     load_state(state_text_);
+    // The install read the index: a kit it could not bring is now known to be listed.
+    if (!request_ && listed_in_pack_index(id)) load_status_ = kKitNotInstalled;
   }
   if (offline) wait_for_kit(std::chrono::seconds(60));
   // Still before any audio: the kits the slot replaced meanwhile go now, not with the device.

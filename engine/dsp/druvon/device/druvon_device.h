@@ -146,7 +146,7 @@ class DruvonDevice final : public Device {
   std::shared_ptr<TapSet> meters() override { return taps_; }
   // [main-thread] kKitNotInstalled while the state's kit is missing from the library but listed
   // in the pack index; "" otherwise
-  std::string load_status() const override { return load_status_; }
+  std::string load_status() const { return load_status_; }
 
   // [main-thread] asks the slot for the kit of `request_`, or for none
   void start_load();
