@@ -2,9 +2,7 @@
 // running: deinit tells the job to stop, waits for it, and returns within its bound, so that no
 // worker runs the library's code or uses its stores afterwards. HushmereSeam.clap is
 // Hushmere.clap with a seam that starts a job made slow on purpose.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "tests/host/fake_host.h"
+#include "tests/support/loopback.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wav_io.h"
 
@@ -82,15 +81,7 @@ bool thread_named(const std::string& name) {
 class TrickleServer {
  public:
   TrickleServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd_, 4);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    fd_ = hm::testing::listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~TrickleServer() {
