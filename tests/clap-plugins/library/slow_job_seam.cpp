@@ -8,6 +8,8 @@
 
 #include "engine/dsp/druvon/kit/kit_jobs.h"
 #include "engine/dsp/druvon/pack_install.h"
+#include "engine/dsp/sampled/demo_instrument.h"
+#include "engine/dsp/sampled/instrument_jobs.h"
 #include "engine/jobs/background_jobs.h"
 #include "engine/sounds/sound_store.h"
 #include "panels/pellum/pellum_art.h"
@@ -45,4 +47,12 @@ SEAM void hushmere_seam_start_install(const char* kits, const char* base_url, co
 SEAM void hushmere_seam_start_art(const char* path) {
   hm::ArtCache cache;
   hm::art_texture(cache, path, hm::ArtSource{path, {}}, 64);
+}
+
+// [main-thread] writes the generated guitar into `folder` and starts its load at 44.1 kHz, as a
+// Pellum device does; false when it could not be written
+SEAM bool hushmere_seam_start_instrument_load(const char* folder) {
+  if (hm::sampled::write_demo_instrument(folder, hm::sampled::DemoInstrument::guitar)) return false;
+  hm::sampled::start_instrument_load({folder, 44100.0}, nullptr);
+  return true;
 }

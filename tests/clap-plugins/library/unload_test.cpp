@@ -122,6 +122,7 @@ class TrickleServer {
 using StartKitLoad = void (*)(const char* dir);
 using StartInstall = void (*)(const char* kits, const char* base_url, const char* id);
 using StartArt = void (*)(const char* path);
+using StartInstrumentLoad = bool (*)(const char* folder);
 
 // Each kind of background job the library starts, unloaded while it runs: after the deinit and
 // dlclose no thread of that kind is left, and what the job was doing has been given up.
@@ -193,6 +194,14 @@ TEST_F(UnloadDuringWork, PackInstall) {
   for (int i = 0; i < 500 && !server.client_left(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(server.client_left()) << "the download went on after the library was let go";
   EXPECT_FALSE(fs::exists(root / "kits" / ".installing-slow-kit"));
+}
+
+TEST_F(UnloadDuringWork, InstrumentLoad) {
+  unload_while("sampled-load", [&](PluginLibrary& library) {
+    auto start = reinterpret_cast<StartInstrumentLoad>(library.symbol("hushmere_seam_start_instrument_load"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start((root / "guitar").c_str()));
+  });
 }
 
 TEST_F(UnloadDuringWork, PictureDecode) {
