@@ -4,26 +4,32 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "clap-plugins/abi/clap_abi.h"
 #include "clap-plugins/gui/editor_state.h"
 #include "clap-plugins/gui/editor_window.h"
+#include "engine/jobs/background_jobs.h"
 
 namespace hm {
 
-// Hosts without "clap.timer-support": a thread asks for a main-thread callback every 16 ms.
+// Hosts without "clap.timer-support": a job of the editor asks for a main-thread callback every
+// 16 ms until the editor closes.
 class CallbackTicker {
  public:
+  // [main-thread]
   explicit CallbackTicker(const clap::clap_host* host);
+  // [main-thread] stops the job and waits for it
   ~CallbackTicker();
-  // [main-thread] True once per request the thread made (the host may call back for others too).
-  bool take_tick() { return due_.exchange(false, std::memory_order_acq_rel); }
+  // [main-thread] True once per request the job made (the host may call back for others too).
+  bool take_tick() { return ticks_->due.exchange(false, std::memory_order_acq_rel); }
 
  private:
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> due_{false};
-  std::thread thread_;
+  struct Ticks {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> due{false};
+  };
+  std::shared_ptr<Ticks> ticks_ = std::make_shared<Ticks>();  // the job's, should it outlast the ticker
+  JobGroup jobs_;
 };
 
 struct EditorHost {

@@ -205,18 +205,17 @@ const clap_plugin_posix_fd_support kFd = {on_fd};
 }  // namespace
 
 CallbackTicker::CallbackTicker(const clap_host* host) {
-  thread_ = std::thread([this, host] {
-    while (!stop_.load(std::memory_order_acquire)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-      due_.store(true, std::memory_order_release);
+  jobs_.start("hushmere-tick", [ticks = ticks_, host](const JobStop& stop) {
+    while (!ticks->stop.load(std::memory_order_acquire) && !stop.sleep_for(std::chrono::milliseconds(16))) {
+      ticks->due.store(true, std::memory_order_release);
       host->request_callback(host);
     }
   });
 }
 
 CallbackTicker::~CallbackTicker() {
-  stop_.store(true, std::memory_order_release);
-  thread_.join();
+  ticks_->stop.store(true, std::memory_order_release);
+  jobs_.release(kJobReleaseWait);
 }
 
 EditorSlot::EditorSlot() = default;

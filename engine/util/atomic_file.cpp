@@ -68,6 +68,22 @@ std::optional<FileWriteError> write_file_atomically(const std::filesystem::path&
   return std::nullopt;
 }
 
+std::optional<long> atomic_temp_writer(std::string_view file_name, std::string_view target_name) {
+  if (!file_name.starts_with(target_name) || !file_name.ends_with(".tmp")) return std::nullopt;
+  std::string_view rest = file_name.substr(target_name.size());
+  if (rest.size() < 8 || rest[0] != '.') return std::nullopt;
+  rest = rest.substr(1, rest.size() - 5);  // "<pid>-<n>"
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 18 && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return std::nullopt;
+  const long pid = std::stol(std::string(rest.substr(0, dash)));
+  if (pid <= 0) return std::nullopt;
+  return pid;
+}
+
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file) {
   for (int n = 1; n < 1000; ++n) {
     std::filesystem::path aside = file;

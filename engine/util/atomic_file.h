@@ -22,6 +22,10 @@ std::optional<FileWriteError> write_file_atomically(const std::filesystem::path&
                                                     std::string_view bytes,
                                                     const std::filesystem::path& temp);
 
+// [any-thread] the process id in the name of a temporary file the default write of a file named
+// `target_name` makes ("<target_name>.<pid>-<n>.tmp"); none for any other name
+std::optional<long> atomic_temp_writer(std::string_view file_name, std::string_view target_name);
+
 // [any-thread] renames a file the system cannot read to a free name beside it ("<name>.corrupt",
 // then "<name>.corrupt-2", ...) instead of writing over it; the new path, or none on failure.
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file);

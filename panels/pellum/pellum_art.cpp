@@ -7,7 +7,6 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "bass-hero_bytes.h"
 #include "bass-thumb_bytes.h"
@@ -157,7 +156,8 @@ std::pair<int, int> art_size(int w, int h, int max_width) {
   return {max_width, std::max(1, scaled)};
 }
 
-std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int max_width) try {
+std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int max_width, const JobStop* stop) try {
+  const auto stopped = [stop] { return stop && stop->stop_requested(); };
   std::vector<unsigned char> file;
   std::span<const unsigned char> bytes = source.bytes;
   if (bytes.empty()) {
@@ -166,6 +166,7 @@ std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int ma
     file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     bytes = file;
   }
+  if (stopped()) return std::string(kArtStopped);
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::string("not a picture");
   int w = 0, h = 0, channels = 0;
   const int n = static_cast<int>(bytes.size());
@@ -181,9 +182,11 @@ std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int ma
   stbi_image_free(pixels);
   const auto [dw, dh] = art_size(w, h, std::max(1, max_width));
   if (dw == w) return out;
+  if (stopped()) return std::string(kArtStopped);
   std::vector<float> f(out.rgba.begin(), out.rgba.end());
   f = triangle_rows(f, w, h, dw);
   f = transposed(f, dw, h);
+  if (stopped()) return std::string(kArtStopped);
   f = triangle_rows(f, h, dw, dh);
   f = transposed(f, dh, dw);
   out.width = dw;
@@ -202,8 +205,8 @@ std::optional<ArtTexture> art_texture(ArtCache& cache, std::string_view key, con
   if (it == cache.slots.end()) {
     auto slot = std::make_shared<ArtSlot>();
     cache.slots.emplace(std::string(key), slot);
-    auto work = [slot, source, max_width] {
-      auto decoded = decode_art(source, max_width);
+    auto work = [slot, source, max_width](const JobStop* stop) {
+      auto decoded = decode_art(source, max_width, stop);
       const std::lock_guard<std::mutex> hold(slot->lock);
       if (auto* art = std::get_if<DecodedArt>(&decoded)) {
         slot->pixels = std::move(*art);
@@ -212,16 +215,11 @@ std::optional<ArtTexture> art_texture(ArtCache& cache, std::string_view key, con
         slot->state = ArtSlot::State::failed;
       }
     };
-    bool started = false;
-    if (cache.start_worker) {
-      started = cache.start_worker(std::move(work));
-    } else {
-      try {
-        std::thread(std::move(work)).detach();
-        started = true;
-      } catch (...) {
-      }
-    }
+    // A job of the process keeper: closing the editor does not wait for a decode, and the
+    // library's deinit stops it between passes (its built-in bytes are the library's own).
+    const bool started = cache.start_worker
+                             ? cache.start_worker([work] { work(nullptr); })
+                             : !start_job("pellum-art", [work](const JobStop& stop) { work(&stop); });
     if (!started) {
       const std::lock_guard<std::mutex> hold(slot->lock);
       slot->state = ArtSlot::State::failed;

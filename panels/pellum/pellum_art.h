@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/dsp/sampled/library/manifest.h"
+#include "engine/jobs/background_jobs.h"
 #include "panels/theme/palette.h"
 #include "panels/widgets/textures.h"
 
@@ -75,8 +76,11 @@ struct DecodedArt {
 // proportion, rounded, at least 1), never enlarged
 std::pair<int, int> art_size(int w, int h, int max_width);
 // [any-thread, not audio] decodes a PNG or JPEG and scales it to `max_width` with a triangle
-// filter; refuses pictures larger than kLargestArtSide on a side. Never throws.
-std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int max_width);
+// filter; refuses pictures larger than kLargestArtSide on a side. Never throws. A job told to
+// `stop` gives up between passes with kArtStopped.
+std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int max_width,
+                                                 const JobStop* stop = nullptr);
+inline constexpr char kArtStopped[] = "the decode was stopped";
 
 // One picture of the cache. The worker only stores pixels; the editor thread uploads them.
 struct ArtSlot {
@@ -88,10 +92,11 @@ struct ArtSlot {
 };
 
 // Decoded pictures by key, for the life of one editor. A key is decoded once; a failed key stays
-// failed. Workers hold their slot, not the cache, so closing the editor never waits for them.
+// failed. Workers are jobs of the process keeper holding their slot, not the cache, so closing
+// the editor never waits for them; the library's deinit does.
 struct ArtCache {
   std::map<std::string, std::shared_ptr<ArtSlot>, std::less<>> slots;
-  // Test seam: how a decode starts (a detached thread unless replaced); answers false when it
+  // Test seam: how a decode starts (a "pellum-art" job unless replaced); answers false when it
   // could not start.
   std::function<bool(std::function<void()>)> start_worker;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/library_sweep.h"
 #include "engine/presets/settings.h"
 #include "engine/util/unicode_text.h"
 
@@ -110,9 +111,11 @@ void scan_kit_root(std::vector<InstalledKit>& list, const fs::path& root, bool u
   fs::directory_iterator it(root, ec), end;
   if (ec) return;
   std::vector<InstalledKit> found;
+  const auto scan_start = fs::file_time_type::clock::now();
   for (; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::path folder = it->path();
+    if (folder.filename().string().starts_with('.') && sweep_leftover(folder, scan_start, user)) continue;
     std::error_code sec;
     if (!fs::is_directory(fs::status(folder, sec)) || sec) continue;
     if (!holds_kit_file(folder)) continue;

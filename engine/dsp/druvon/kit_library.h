@@ -38,7 +38,8 @@ struct InstalledKit {
 
 // [any-thread] the installed kits, then the saved ones in "user", each group sorted by name
 std::vector<InstalledKit> kit_roots(const std::filesystem::path& kits_folder);
-// [any-thread] one root's kits appended to `list`
+// [any-thread] one root's kits appended to `list`; leftovers of ended installs, saves and index
+// writes found on the way are removed (library_sweep.h)
 void scan_kit_root(std::vector<InstalledKit>& list, const std::filesystem::path& root, bool user);
 // [any-thread] the kit of one folder; none when its kit.json does not read
 std::optional<InstalledKit> kit_from_folder(const std::filesystem::path& folder, bool user);

@@ -31,6 +31,7 @@ struct Transfer {
   const FetchSink* sink = nullptr;
   const FetchProgress* progress = nullptr;
   CURL* curl = nullptr;
+  const JobStop* stop = nullptr;
   std::uint64_t max_bytes = 0;
   std::uint64_t received = 0;
   long status = 0;
@@ -40,6 +41,10 @@ struct Transfer {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  if (t->stop && t->stop->stop_requested()) {
+    t->fault = kFetchStopped;
+    return 0;
+  }
   if (t->status == 0) curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->status);
   if (t->status >= 400) return 0;  // an error page is not the body asked for
   if (t->received + n > t->max_bytes) {
@@ -57,8 +62,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// Also called while no byte arrives, so a stalled transfer notices a stop too.
+int on_idle(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->stop || !t->stop->stop_requested()) return 0;
+  t->fault = kFetchStopped;
+  return 1;
+}
+
 std::string fetch_file(std::string_view url, const FetchSink& sink, const FetchProgress& progress,
-                       std::uint64_t max_bytes) {
+                       std::uint64_t max_bytes, const JobStop* stop) {
   const std::string path(url.substr(7));
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read " + path + ": " + std::strerror(errno);
@@ -69,6 +82,7 @@ std::string fetch_file(std::string_view url, const FetchSink& sink, const FetchP
   std::vector<char> buf(64 * 1024);
   std::uint64_t done = 0;
   while (done < size) {
+    if (stop && stop->stop_requested()) return kFetchStopped;
     in.read(buf.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(buf.size(), size - done)));
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) return "cannot read " + path + ": " + std::strerror(errno ? errno : EIO);
@@ -97,9 +111,9 @@ std::uint64_t download_cap() {
 }
 
 std::string fetch_url(std::string_view url, const FetchSink& sink, const FetchProgress& progress,
-                      std::uint64_t max_bytes) {
+                      std::uint64_t max_bytes, const JobStop* stop) {
   max_bytes = std::min(max_bytes, kMaxDownloadBytes);
-  if (url.rfind("file://", 0) == 0) return fetch_file(url, sink, progress, max_bytes);
+  if (url.rfind("file://", 0) == 0) return fetch_file(url, sink, progress, max_bytes, stop);
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
     return "not a URL: " + std::string(url);
   static CurlGlobal global;
@@ -111,6 +125,7 @@ std::string fetch_url(std::string_view url, const FetchSink& sink, const FetchPr
   t.progress = &progress;
   t.curl = curl;
   t.max_bytes = max_bytes;
+  t.stop = stop;
   char message[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -128,6 +143,9 @@ std::string fetch_url(std::string_view url, const FetchSink& sink, const FetchPr
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_idle);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Hushmere");
   const CURLcode rc = curl_easy_perform(curl);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/jobs/background_jobs.h"
+
 namespace hm {
 
 // Called with the bytes received so far and the total the server announced (0 when none).
@@ -21,9 +23,12 @@ inline constexpr std::uint64_t kMaxDownloadBytes = 4ull << 30;
 
 // [any-thread] streams the body of `url` into `sink`, at most `max_bytes` of it; "" or "not a
 // URL: {}", "cannot read {}: {}", "download failed ({}): {}", "download failed ({}): HTTP {}",
-// "download interrupted: {}", "the download is larger than {} bytes"
+// "download interrupted: {}", "the download is larger than {} bytes"; a job told to `stop` gives
+// up within about a second with kFetchStopped
 std::string fetch_url(std::string_view url, const FetchSink& sink, const FetchProgress& progress,
-                      std::uint64_t max_bytes = kMaxDownloadBytes);
+                      std::uint64_t max_bytes = kMaxDownloadBytes, const JobStop* stop = nullptr);
+
+inline constexpr char kFetchStopped[] = "the download was stopped";
 
 // [any-thread] the SHA-256 digest of bytes fed in pieces, as 64 lower-case hex digits
 class Sha256 {

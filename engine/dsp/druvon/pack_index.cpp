@@ -110,7 +110,8 @@ PackIndexRead parse_pack_index(std::string_view text) {
   }
 }
 
-PackIndexRead load_pack_index(const fs::path& kits_folder, const std::string& base_url, bool online) {
+PackIndexRead load_pack_index(const fs::path& kits_folder, const std::string& base_url, bool online,
+                              const JobStop* stop) {
   IndexCache& cache = index_cache();
   if (!online) {
     {
@@ -130,7 +131,7 @@ PackIndexRead load_pack_index(const fs::path& kits_folder, const std::string& ba
         body.append(data, n);
         return std::string();
       },
-      [](std::uint64_t, std::uint64_t) {}, kMaxIndexBytes);
+      [](std::uint64_t, std::uint64_t) {}, kMaxIndexBytes, stop);
   if (!fault.empty()) return {{}, fault};
   PackIndexRead read = parse_pack_index(body);
   if (!read.error.empty()) return {{}, "the pack index is not valid: " + read.error};

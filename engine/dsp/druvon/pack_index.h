@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/jobs/background_jobs.h"
+
 namespace hm {
 
 struct PackInfo {
@@ -30,7 +32,7 @@ struct PackIndexRead {
 // [any-thread] the packs of the server at `base_url` (ending in "/"): online fetches
 // index.json and keeps it; offline answers what was kept for that address, else nothing
 PackIndexRead load_pack_index(const std::filesystem::path& kits_folder, const std::string& base_url,
-                              bool online);
+                              bool online, const JobStop* stop = nullptr);
 
 // [any-thread] an index document's packs, or the reader's message
 PackIndexRead parse_pack_index(std::string_view text);

@@ -1,20 +1,19 @@
 #include "engine/dsp/druvon/pack_install.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_fetch.h"
 #include "engine/dsp/druvon/pack_index.h"
 #include "engine/dsp/druvon/unzip.h"
@@ -32,6 +31,7 @@ struct ProgressTable {
   std::mutex lock;
   std::map<std::string, PackProgress> records;
   std::set<std::string> running;  // requested ids whose install thread has not finished
+  std::condition_variable install_over;
 };
 
 ProgressTable& table() {
@@ -57,7 +57,10 @@ void with_record(const std::string& id, F change) {
 void finish(const std::string& id, const std::variant<fs::path, std::string>& outcome,
             bool install_over = false) {
   with_record(id, [&](PackProgress& r) {
-    if (install_over) table().running.erase(id);
+    if (install_over) {
+      table().running.erase(id);
+      table().install_over.notify_all();
+    }
     if (auto* path = std::get_if<fs::path>(&outcome)) {
       r.stage = "done";
       r.path = *path;
@@ -109,7 +112,7 @@ std::optional<std::string> kit_prefix(const std::vector<ZipEntry>& entries) {
   return std::nullopt;
 }
 
-std::string unpack(const fs::path& archive, const fs::path& into) {
+std::string unpack(const fs::path& archive, const fs::path& into, const JobStop* stop) {
   const ZipListing listing = read_zip(archive);
   if (!listing.error.empty()) return listing.error;
   const auto prefix = kit_prefix(listing.entries);
@@ -117,6 +120,7 @@ std::string unpack(const fs::path& archive, const fs::path& into) {
   std::ifstream in(archive, std::ios::binary);
   if (!in) return "cannot read " + archive.string() + ": " + std::strerror(errno);
   for (const ZipEntry& e : listing.entries) {
+    if (stop && stop->stop_requested()) return kInstallStopped;
     if (!e.name.starts_with(*prefix)) continue;
     const std::string rest = e.name.substr(prefix->size());
     const std::size_t slash = rest.rfind('/');
@@ -152,7 +156,7 @@ std::string check_sample_paths(const KitManifest& kit) {
 }
 
 Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, const std::string& requested,
-                     const PackInfo& pack) {
+                     const PackInfo& pack, const JobStop* stop) {
   const std::string url = base_url + pack.id + ".zip";
   // Without a published digest nothing vouches for the bytes but the connection.
   if (trim_unicode(pack.sha256).empty() && !url.starts_with("https://") && !url.starts_with("file://"))
@@ -164,6 +168,7 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
   if (ec) return {ec.message(), false};
+  const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the install alone
   auto fail = [&](std::string text, bool mismatch = false) {
     std::error_code ignored;
     fs::remove_all(work, ignored);
@@ -196,7 +201,7 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
             if (total != 0) r.total = total;
           });
       },
-      download_cap());
+      download_cap(), stop);
   out.close();
   if (!fault.empty()) return fail(fault, too_long);
   if (!out) return fail(cannot_write_error(archive, std::error_code(errno, std::generic_category())));
@@ -216,7 +221,7 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
   const fs::path kit = work / "kit";
   fs::create_directories(kit, ec);
   if (ec) return fail(ec.message());
-  if (std::string f = unpack(archive, kit); !f.empty()) return fail(f);
+  if (std::string f = unpack(archive, kit, stop); !f.empty()) return fail(f);
   ManifestRead manifest = read_kit_manifest(kit);
   if (!manifest.manifest) return fail(manifest.error);
   if (std::string f = check_sample_paths(*manifest.manifest); !f.empty()) return fail(f);
@@ -271,11 +276,11 @@ std::map<std::string, PackProgress> pack_progress_table() {
 }
 
 std::variant<fs::path, std::string> install_pack(const fs::path& kits_folder, const std::string& base_url,
-                                                 const std::string& requested) {
+                                                 const std::string& requested, const JobStop* stop) {
   PackIndexRead index = load_pack_index(kits_folder, base_url, false);
   bool from_offline = match_pack(index.packs, requested, false) != nullptr;
   if (!from_offline) {
-    index = load_pack_index(kits_folder, base_url, true);
+    index = load_pack_index(kits_folder, base_url, true, stop);
     if (!index.error.empty()) return index.error;
   }
   const PackInfo* found = match_pack(index.packs, requested, !from_offline);
@@ -305,23 +310,24 @@ std::variant<fs::path, std::string> install_pack(const fs::path& kits_folder, co
     });
   };
   reset_own(pack);
-  Attempt a = attempt_pack(kits_folder, base_url, requested, pack);
+  Attempt a = attempt_pack(kits_folder, base_url, requested, pack, stop);
   // A kept index may be older than the pack the server now offers: ask the server once more.
   if (a.mismatch && from_offline) {
-    PackIndexRead online = load_pack_index(kits_folder, base_url, true);
+    PackIndexRead online = load_pack_index(kits_folder, base_url, true, stop);
     if (const PackInfo* fresh = online.error.empty() ? match_pack(online.packs, requested, true) : nullptr;
         fresh && is_folder_name(fresh->id)) {
       pack = *fresh;
       reset_own(pack);
-      a = attempt_pack(kits_folder, base_url, requested, pack);
+      a = attempt_pack(kits_folder, base_url, requested, pack, stop);
     }
   }
   if (pack.id != requested) finish(pack.id, a.outcome);
   return a.outcome;
 }
 
-void run_pack_install(const fs::path& kits_folder, const std::string& base_url, const std::string& id) {
-  const auto outcome = install_pack(kits_folder, base_url, id);
+void run_pack_install(const fs::path& kits_folder, const std::string& base_url, const std::string& id,
+                      const JobStop* stop) {
+  const auto outcome = install_pack(kits_folder, base_url, id, stop);
   // The generation moves before the record says "done", so whoever sees the kit done finds it.
   if (const auto* path = std::get_if<fs::path>(&outcome)) {
     notify_kit_installed();
@@ -344,39 +350,53 @@ std::string start_pack_install(const fs::path& kits_folder, const std::string& b
     r.bytes = 0;
     r.missing = false;
   });
-  try {
-    std::thread([kits_folder, base_url, id] {
-      pthread_setname_np(pthread_self(), "druvon-install");
-      run_pack_install(kits_folder, base_url, id);
-    }).detach();
-  } catch (const std::system_error& e) {
-    const std::string text = std::string("cannot start the install: ") + e.what();
-    {
-      ProgressTable& t = table();
-      std::lock_guard<std::mutex> hold(t.lock);
-      t.running.erase(id);
-    }
-    finish(id, text);
+  // The process keeper's: an install outlives the device that asked for it, and the library's
+  // deinit stops it between chunks.
+  const auto fault = start_job("druvon-install", [kits_folder, base_url, id](const JobStop& stop) {
+    run_pack_install(kits_folder, base_url, id, &stop);
+  });
+  if (fault) {
+    const std::string text = "cannot start the install: " + *fault;
+    finish(id, text, /*install_over=*/true);
     return text;
   }
   return "";
+}
+
+bool pack_install_running(const std::string& id) {
+  ProgressTable& t = table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  return t.running.count(id) != 0;
+}
+
+void wait_pack_install(const std::string& id, const JobStop* stop) {
+  ProgressTable& t = table();
+  std::unique_lock<std::mutex> hold(t.lock);
+  // Woken each second to see a stop: the install itself ends within its own limits.
+  while (t.running.count(id) && !(stop && stop->stop_requested()))
+    t.install_over.wait_for(hold, std::chrono::seconds(1));
 }
 
 std::uint64_t library_generation() { return g_generation.load(std::memory_order_acquire); }
 
 void notify_kit_installed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
-void load_or_fetch_kit(const std::string& id) {
+bool listed_in_pack_index(const std::string& id) {
+  const PackIndexRead index = load_pack_index(kits_dir(), packs_url(), false);
+  return match_pack(index.packs, id, true) != nullptr;
+}
+
+bool load_or_fetch_kit(const std::string& id) {
   const fs::path kits = kits_dir();
   const std::string base = packs_url();
-  if (find_kit(kits, id)) return;
+  if (find_kit(kits, id)) return false;
   static std::mutex* guard = new std::mutex;
   static auto* fetched = new std::set<std::tuple<std::string, std::string, std::string>>;
   {
     std::lock_guard<std::mutex> hold(*guard);
-    if (!fetched->emplace(kits.string(), base, id).second) return;
+    if (!fetched->emplace(kits.string(), base, id).second) return pack_install_running(id);
   }
-  start_pack_install(kits, base, id);
+  return start_pack_install(kits, base, id).empty();
 }
 
 std::optional<fs::path> safe_relative_path(std::string_view text) {

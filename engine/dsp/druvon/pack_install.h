@@ -1,6 +1,6 @@
 #pragma once
-// Installing kit packs: one install per pack id on its own thread, with its progress in a
-// process-wide table any thread can read.
+// Installing kit packs: one install per pack id as a tracked job of its own, with its progress in
+// a process-wide table any thread can read.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/jobs/background_jobs.h"
 #include "engine/util/json_strict.h"
 
 namespace hm {
@@ -32,26 +33,39 @@ std::optional<PackProgress> pack_progress(std::string_view id);
 // [any-thread] copies of every record, by id
 std::map<std::string, PackProgress> pack_progress_table();
 
-// [any-thread] starts the install of `id` on a "druvon-install" thread, or joins the one
-// already running for it; "" or why no thread could be started (the record then fails too)
+// [any-thread] starts the install of `id` as a "druvon-install" job of the process keeper, or
+// joins the one already running for it; "" or why no thread could be started (the record then
+// fails too)
 std::string start_pack_install(const std::filesystem::path& kits_folder, const std::string& base_url,
                                const std::string& id);
-// [any-thread] the install itself, recording its outcome (the install thread's body)
+// [any-thread] the install itself, recording its outcome (the install job's body); one told to
+// `stop` ends failed with kInstallStopped or the fetch's kFetchStopped
 void run_pack_install(const std::filesystem::path& kits_folder, const std::string& base_url,
-                      const std::string& id);
+                      const std::string& id, const JobStop* stop = nullptr);
 // [any-thread] downloads, checks and unpacks one pack: the installed kit's folder or a text
 std::variant<std::filesystem::path, std::string> install_pack(const std::filesystem::path& kits_folder,
                                                               const std::string& base_url,
-                                                              const std::string& requested);
+                                                              const std::string& requested,
+                                                              const JobStop* stop = nullptr);
+inline constexpr char kInstallStopped[] = "the install was stopped";
+
+// [any-thread] whether an install asked for as `id` is under way in this process
+bool pack_install_running(const std::string& id);
+// [any-thread, not audio] blocks until the install asked for as `id` has ended (at once when none
+// runs), or `stop` is requested; the installer's own time limits bound the wait
+void wait_pack_install(const std::string& id, const JobStop* stop = nullptr);
 
 // [any-thread] the kit library's generation, raised by each installed kit
 std::uint64_t library_generation();
 // [any-thread] tells the running Druvon devices a kit was installed
 void notify_kit_installed();
 
+// [any-thread] whether the kept index of the library's pack server lists `id` (its id, or its name
+// ignoring case); never goes online
+bool listed_in_pack_index(const std::string& id);
 // [any-thread] makes sure the kit `id` is installed, starting at most one install per kits
-// folder, server and id in this process
-void load_or_fetch_kit(const std::string& id);
+// folder, server and id in this process; true when an install of it runs now
+bool load_or_fetch_kit(const std::string& id);
 
 // [any-thread] a path from a pack as a relative path that cannot leave its folder: either
 // separator; drive, UNC, root, ".." and control characters refused; "." dropped

@@ -7,11 +7,10 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/pellum_state.h"
+#include "engine/jobs/helper_threads.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sampled {
@@ -89,18 +88,8 @@ std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, 
       progress.store(static_cast<float>(std::min(done / total, 1.0)), std::memory_order_relaxed);
     }
   };
-  const unsigned reported = std::thread::hardware_concurrency();
-  const unsigned count = reported == 0 ? 4 : std::min(reported, 4u);
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < count; ++w) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the loader decodes what no worker took, below
-    }
-  }
-  for (std::thread& t : workers) t.join();
-  work();
+  run_helpers(helper_count(4, 4), work);
+  work();  // what no helper took, when fewer could start
   if (failure) std::rethrow_exception(failure);
   if (stop && stop->stop_requested()) throw std::runtime_error("the instrument load was stopped");
   return results;

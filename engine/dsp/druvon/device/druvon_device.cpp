@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
@@ -244,12 +245,18 @@ void DruvonDevice::load_state(std::optional<std::string_view> text) {
   update_kit_bus();
 
   std::optional<KitLoadRequest> r = kit_load_request(state, rate_);
+  fetching_.reset();
+  load_status_.clear();
   if (!r) {
+    std::string id;
     if (state.kit_id) {
-      load_or_fetch_kit(*state.kit_id);
+      id = *state.kit_id;
     } else if (state.kit) {
-      const std::string last = std::filesystem::path(*state.kit).filename().string();
-      if (!last.empty()) load_or_fetch_kit(last);
+      id = std::filesystem::path(*state.kit).filename().string();
+    }
+    if (!id.empty()) {
+      if (load_or_fetch_kit(id)) fetching_ = id;
+      if (listed_in_pack_index(id)) load_status_ = kKitNotInstalled;
     }
     if (request_ || slot_->key.load() == 0) {
       request_.reset();
@@ -270,6 +277,15 @@ bool DruvonDevice::wait_for_kit(std::chrono::nanoseconds timeout) { return hm::w
 
 void DruvonDevice::set_offline(bool offline) {
   offline_ = offline;
+  // An offline render waits for the install the state started, as for a kit load, and then
+  // loads the kit it brought.
+  if (offline && fetching_) {
+    const std::string id = *std::exchange(fetching_, std::nullopt);
+    wait_pack_install(id);
+    load_state(state_text_);
+    // The install read the index: a kit it could not bring is now known to be listed.
+    if (!request_ && listed_in_pack_index(id)) load_status_ = kKitNotInstalled;
+  }
   if (offline) wait_for_kit(std::chrono::seconds(60));
   // Still before any audio: the kits the slot replaced meanwhile go now, not with the device.
   on_main_thread(false);

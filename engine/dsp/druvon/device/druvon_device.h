@@ -147,6 +147,9 @@ class DruvonDevice final : public Device {
   // [main-thread] an unreadable state, a kit not found or not read, a failed load or the
   // files of the kit that did not decode
   std::vector<std::string> load_warnings() const override;
+  // [main-thread] kKitNotInstalled while the state's kit is missing from the library but listed
+  // in the pack index; "" otherwise
+  std::string load_status() const { return load_status_; }
 
   // [main-thread] asks the slot for the kit of `request_`, or for none
   void start_load();
@@ -195,6 +198,8 @@ class DruvonDevice final : public Device {
   bool drive_ready_ = false;
   std::vector<float> pad_buf_l_, pad_buf_r_, parallel_buf_l_, parallel_buf_r_;
   std::optional<std::string> state_text_;
+  std::optional<std::string> fetching_;  // the kit id of an install the last state load started
+  std::string load_status_;
   std::optional<KitLoadRequest> request_;
   KitSettings settings_;
   std::shared_ptr<KitSlot> slot_;
@@ -226,6 +231,8 @@ class DruvonDevice final : public Device {
   bool raw_ = false;
   bool started_ = false;
 };
+
+inline constexpr char kKitNotInstalled[] = "not installed";
 
 // Frames an oversampled stage takes at once.
 inline constexpr std::size_t kOversampledRun = 256;

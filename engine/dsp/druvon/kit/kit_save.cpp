@@ -7,6 +7,7 @@
 
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/pad_names.h"
 #include "engine/util/atomic_file.h"
@@ -92,6 +93,7 @@ std::variant<fs::path, std::string> save_kit(const fs::path& kits_folder, const 
   ec.clear();
   fs::create_directories(work / "samples", ec);
   if (ec) return "cannot create " + work.string() + ": " + ec.message();
+  const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the save alone
 
   std::map<fs::path, std::string> saved;  // source file to its saved name, for this save only
   std::set<std::string> used;

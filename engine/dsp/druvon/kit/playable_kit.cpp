@@ -7,10 +7,9 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "engine/dsp/druvon/kit/kit_sample.h"
+#include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
 #include "engine/util/siphash.h"
 #include "engine/util/unicode_text.h"
@@ -94,19 +93,8 @@ std::map<std::filesystem::path, KitSample> decode_all(const std::vector<std::fil
   work.files = &files;
   work.rate = rate;
   work.progress = &progress;
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned count = cores == 0 ? 4 : std::min(cores, kMostDecoders);
-  std::vector<std::thread> workers;
-  workers.reserve(count);
-  for (unsigned k = 0; k < count; ++k) {
-    try {
-      workers.emplace_back([&work] { work.run(); });
-    } catch (const std::system_error& e) {
-      work.fail(std::string("could not start a sample decoder: ") + e.code().message());
-      break;
-    }
-  }
-  for (std::thread& t : workers) t.join();
+  run_helpers(helper_count(kMostDecoders, 4), [&work] { work.run(); },
+              [&work](const std::string& why) { work.fail("could not start a sample decoder: " + why); });
   if (!work.failure.empty()) throw std::runtime_error(work.failure);
   return std::move(work.results);
 }

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/assets/audio_file.h"
+#include "engine/jobs/helper_threads.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sfz {
@@ -98,21 +97,9 @@ std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manife
       outcomes[i] = std::move(o);
     }
   };
-  const unsigned reported = std::thread::hardware_concurrency();
-  const unsigned count = reported == 0 ? 2 : std::min(reported, 4u);
-  std::vector<std::thread> workers;
-  bool spawn_failed = false;
-  for (unsigned w = 0; w < count; ++w) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      spawn_failed = true;
-      next.store(jobs.size());  // the started workers finish their present job and stop
-      break;
-    }
-  }
-  for (std::thread& t : workers) t.join();
-  if (spawn_failed) return std::string("failed to spawn thread");
+  // On a failed start the started helpers finish their present job and stop.
+  if (run_helpers(helper_count(4, 2), work, [&](const std::string&) { next.store(jobs.size()); }))
+    return std::string("failed to spawn thread");
   if (abnormal) return std::string("a sample conversion ended abnormally");
 
   std::optional<std::string> error;

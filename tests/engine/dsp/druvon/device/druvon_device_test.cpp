@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -480,6 +482,50 @@ TEST(DruvonFirstState, EmptyLibraryAsksOnceForTheStarterKit) {
   EXPECT_EQ(library_generation(), before + 1);  // one install
   expected.kit = (kits / "boom-room").string();
   EXPECT_EQ(DruvonState::from_json(DruvonState::initial_json()), expected);
+}
+
+// A state naming a kit the library lacks: offline, the device waits for the install it started and
+// then plays what it brought; a listed kit that could not be brought is "not installed".
+TEST(DruvonMissingKit, OfflineWaitsForTheInstallAndReportsWhatStaysMissing) {
+  testing::KitFolder folder;
+  testing::ScopedEnv env;
+  env.set("QUORVANE_KITS_DIR", (folder.root() / "library").string());
+  env.set("QUORVANE_PACKS_URL", "file://" + (folder.root() / "packs").string() + "/");
+  folder.wav("k.wav", 48000, 0.5, 1, 0.5f);
+  std::ifstream wav_file(folder.root() / "k.wav", std::ios::binary);
+  const std::string wav((std::istreambuf_iterator<char>(wav_file)), std::istreambuf_iterator<char>());
+  const std::string zip = testing::make_zip(
+      {{"kit.json", R"({"name":"Far","pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[{"files":{"main":"k.wav"}}]}]}]})"},
+       {"k.wav", wav}});
+  folder.text("packs/far-kit.zip", zip);
+  folder.text("packs/bad-kit.zip", zip);
+  const std::string sized = R"(,"bytes":)" + std::to_string(zip.size()) + R"(,"sha256":")" + sha256_hex(zip) + R"("})";
+  folder.text("packs/index.json", R"([{"id":"far-kit","name":"Far")" + sized + R"(,{"id":"bad-kit","name":"Bad","bytes":1,"sha256":"00"}])");
+
+  struct Case {
+    const char* kit_id;
+    bool plays;
+    const char* status;
+  };
+  for (const Case& c : {Case{"far-kit", true, ""}, Case{"bad-kit", false, "not installed"}, Case{"no-such-kit", false, ""}}) {
+    DruvonDevice d;
+    d.prepare(48000, 1024);
+    DruvonState state;
+    state.kit_id = c.kit_id;
+    d.load_state(*state.to_json());
+    d.set_offline(true);
+    EXPECT_EQ(d.load_status(), c.status) << c.kit_id;
+    EXPECT_EQ(d.slot()->kit() != nullptr, c.plays) << c.kit_id;
+    EXPECT_FALSE(pack_install_running(c.kit_id));
+  }
+  // Once the index is kept, a state load alone names the missing kit at once, online as well.
+  DruvonDevice d;
+  d.prepare(48000, 1024);
+  DruvonState state;
+  state.kit_id = "Bad";
+  d.load_state(*state.to_json());
+  EXPECT_EQ(d.load_status(), "not installed");
+  wait_pack_install("Bad");
 }
 
 }  // namespace
