@@ -9,12 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "bench/voltarn_models.h"
 #include "engine/dsp/voltarn/capture/capture_rig.h"
 #include "engine/dsp/voltarn/nam/nam_file.h"
-#include "engine/dsp/voltarn/neural/learned_net.h"
-#include "engine/dsp/voltarn/neural/nam_model.h"
 #include "engine/dsp/voltarn/voltarn_device.h"
-#include "tests/engine/dsp/voltarn/nam_fixtures.h"
 
 namespace {
 
@@ -74,17 +72,6 @@ const std::string& heaviest_lstm(double rate) {
   return nam;
 }
 
-Learned learned_of(Arch arch) {
-  Learned l;
-  l.in_gain.assign(arch.inputs, 1.0f);
-  l.cab_taps = 1024;
-  std::vector<float> w;
-  for (double v : test::seeded_weights(learned_value_count(arch) + 1024, 5, 0.3)) w.push_back(static_cast<float>(v));
-  l.arch = std::move(arch);
-  l.weights = pack_weights(w);
-  return l;
-}
-
 // The widest network of a kind whose record decodes: a gru, or a tcn of kernel 3 over
 // dilations 1 .. 256.
 const Learned& widest_learned(LearnedKind kind) {
@@ -92,10 +79,12 @@ const Learned& widest_learned(LearnedKind kind) {
   auto& l = at[static_cast<int>(kind)];
   if (!l) {
     auto arch = [&](std::size_t w) {
-      return kind == LearnedKind::gru ? Arch{kind, 2, w, 0, {}} : Arch{kind, 2, w, 3, {1, 2, 4, 8, 16, 32, 64, 128, 256}};
+      if (kind == LearnedKind::gru) return Arch{kind, 2, w, 0, {}};
+      return Arch{kind, 2, w, 3, {1, 2, 4, 8, 16, 32, 64, 128, 256}};
     };
-    const std::size_t w = largest(1, 64, [&](std::size_t n) { return decode_learned(learned_of(arch(n))).has_value(); });
-    l = learned_of(arch(w));
+    const std::size_t w =
+        largest(1, 64, [&](std::size_t n) { return decode_learned(bench::learned_record(arch(n))).has_value(); });
+    l = bench::learned_record(arch(w));
   }
   return *l;
 }
@@ -126,7 +115,7 @@ BENCHMARK(refuse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // The widest tcn of the record's ranges that the former limits let through: 7 layers of 64 by
 // kernel 8 reaching 4096 samples apart.
 void refuse_learned_tcn(benchmark::State& state) {
-  const Learned l = learned_of({LearnedKind::tcn, 2, 64, 8, std::vector<std::uint64_t>(7, 4096)});
+  const Learned l = bench::learned_record({LearnedKind::tcn, 2, 64, 8, std::vector<std::uint64_t>(7, 4096)});
   for (auto _ : state)
     if (decode_learned(l)) state.SkipWithError("accepted");
 }
@@ -160,7 +149,9 @@ void rebuild_with(benchmark::State& state, const std::string& rig) {
   }
 }
 
-void rebuild_capture(benchmark::State& state) { rebuild_with(state, capture_rig(capture_of(static_cast<int>(state.range(0))))); }
+void rebuild_capture(benchmark::State& state) {
+  rebuild_with(state, capture_rig(capture_of(static_cast<int>(state.range(0)))));
+}
 BENCHMARK(rebuild_capture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void rebuild_learned(benchmark::State& state) {
@@ -176,28 +167,15 @@ void level_match(benchmark::State& state) {
 }
 BENCHMARK(level_match)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-constexpr std::size_t kBlock = 256;
-
 void rates(benchmark::State& state) {
-  const double steps = static_cast<double>(state.iterations() * kBlock);
-  state.counters["realtime_48k"] = benchmark::Counter(steps / 48000.0, benchmark::Counter::kIsRate);
-  state.counters["realtime_96k"] = benchmark::Counter(steps / 96000.0, benchmark::Counter::kIsRate);
-}
-
-std::vector<float> signal() {
-  std::vector<float> x(kBlock);
-  for (std::size_t i = 0; i < kBlock; ++i) x[i] = 0.3f * static_cast<float>((i * 37) % 101) / 101.0f - 0.15f;
-  return x;
+  state.counters["realtime_48k"] = bench::realtime(state, 48000);
+  state.counters["realtime_96k"] = bench::realtime(state, 96000);
 }
 
 void play_capture(benchmark::State& state) {
-  auto model = std::get<NamModel>(build_nam_model(std::get<Capture>(read_nam_capture(capture_of(static_cast<int>(state.range(0))), "x.nam"))));
-  const auto x = signal();
-  for (auto _ : state) {
-    float acc = 0;
-    for (float v : x) acc += model.step(v);
-    benchmark::DoNotOptimize(acc);
-  }
+  const auto& nam = capture_of(static_cast<int>(state.range(0)));
+  auto model = std::get<NamModel>(build_nam_model(std::get<Capture>(read_nam_capture(nam, "x.nam"))));
+  bench::play(state, model);
   rates(state);
 }
 BENCHMARK(play_capture)->DenseRange(0, 3);
@@ -205,15 +183,7 @@ BENCHMARK(play_capture)->DenseRange(0, 3);
 void play_learned(benchmark::State& state) {
   auto net = build_learned_net(*decode_learned(widest_learned(static_cast<LearnedKind>(state.range(0)))));
   state.SetLabel("width " + std::to_string(net.width));
-  const auto x = signal();
-  for (auto _ : state) {
-    float acc = 0;
-    for (float v : x) {
-      const float in[2] = {v, v * 0.5f};
-      acc += net.step(in);
-    }
-    benchmark::DoNotOptimize(acc);
-  }
+  bench::play(state, net);
   rates(state);
 }
 BENCHMARK(play_learned)->DenseRange(0, 1);

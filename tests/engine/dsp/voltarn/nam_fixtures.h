@@ -59,7 +59,8 @@ inline Json nam_doc(const std::string& arch, Json config, const std::vector<doub
 
 // A WaveNet of these arrays with seeded weights and a head scale of 0.5; weights written to three
 // places when `short_weights`, as a trainer's export of a small file might.
-inline std::string wavenet_nam(const std::vector<ArraySpec>& arrays, std::uint32_t seed = 7, bool short_weights = false) {
+inline std::string wavenet_nam(const std::vector<ArraySpec>& arrays, std::uint32_t seed = 7,
+                               bool short_weights = false) {
   Json layers = Json::array();
   for (const auto& a : arrays) layers.push_back(array_json(a));
   auto w = seeded_weights(wavenet_weight_count(arrays), seed, 0.15);
