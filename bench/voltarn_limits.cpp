@@ -126,19 +126,24 @@ const std::string& capture_of(int which) {
     case 0: return heaviest_wavenet();
     case 1: return farthest_wavenet();
     case 2: return heaviest_lstm(48000);
-    default: return heaviest_lstm(96000);
+    case 3: return heaviest_lstm(96000);
+    default: {
+      static const std::string standard = test::standard_wavenet_nam();
+      return standard;
+    }
   }
 }
 
 // 0 the heaviest WaveNet step, 1 the farthest-reaching WaveNet, 2 the widest LSTM at 48 kHz,
-// 3 the widest LSTM at 96 kHz.
+// 3 the widest LSTM at 96 kHz, and 4 the standard capture for reference: a busy machine slows
+// them all alike.
 void import_capture(benchmark::State& state) {
   const std::string& nam = capture_of(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(read_nam_capture(nam, "heaviest.nam"));
   const auto c = std::get<Capture>(read_nam_capture(nam, "heaviest.nam"));
   state.SetLabel(nam_model_summary(c));
 }
-BENCHMARK(import_capture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(import_capture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void rebuild_with(benchmark::State& state, const std::string& rig) {
   for (auto _ : state) {
@@ -152,7 +157,7 @@ void rebuild_with(benchmark::State& state, const std::string& rig) {
 void rebuild_capture(benchmark::State& state) {
   rebuild_with(state, capture_rig(capture_of(static_cast<int>(state.range(0)))));
 }
-BENCHMARK(rebuild_capture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(rebuild_capture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void rebuild_learned(benchmark::State& state) {
   rebuild_with(state, learned_rig(widest_learned(static_cast<LearnedKind>(state.range(0)))));
@@ -165,7 +170,7 @@ void level_match(benchmark::State& state) {
   const auto c = std::get<Capture>(read_nam_capture(nam, "heaviest.nam"));
   for (auto _ : state) benchmark::DoNotOptimize(Rig::from_capture(c, RigInstrument::guitar, CabChoice::automatic));
 }
-BENCHMARK(level_match)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(level_match)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void rates(benchmark::State& state) {
   state.counters["realtime_48k"] = bench::realtime(state, 48000);
@@ -178,7 +183,7 @@ void play_capture(benchmark::State& state) {
   bench::play(state, model);
   rates(state);
 }
-BENCHMARK(play_capture)->DenseRange(0, 3);
+BENCHMARK(play_capture)->DenseRange(0, 4);
 
 void play_learned(benchmark::State& state) {
   auto net = build_learned_net(*decode_learned(widest_learned(static_cast<LearnedKind>(state.range(0)))));

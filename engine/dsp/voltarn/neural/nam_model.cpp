@@ -34,6 +34,9 @@ void check_cost(const ModelCost& cost, const char* too_big) {
   }
 }
 
+// The rate a model is weighed at: a stored rate past the import range as the highest.
+double play_rate(double sample_rate) { return nan_min(sample_rate, kMaxCaptureRate); }
+
 // Half a second of silence at the capture's rate; none for a rate that is not a positive number,
 // and a stored rate past the import range warms as the highest rate would.
 std::uint64_t lstm_prewarm_steps(double sample_rate) {
@@ -130,6 +133,7 @@ void build_linear(const Capture& cap, const std::vector<float>& w, LinearModel& 
   if (rf < 1 || rf > 65536 || w.size() != rf + (bias ? 1 : 0))
     throw BuildFail{"this capture's Linear model does not match its weights"};
   ModelCost cost;
+  cost.rate = play_rate(cap.sample_rate);
   count_matvec(cost, 1, static_cast<double>(rf));
   cost.weights = static_cast<double>(w.size());
   cost.bytes = 12.0 * static_cast<double>(rf);
@@ -147,6 +151,7 @@ void build_lstm(const Capture& cap, const std::vector<float>& w, LstmModel& m, d
   if (input_size != 1) throw BuildFail{kParametric};
   if (layers < 1 || layers > 8 || hidden < 1 || hidden > 512) throw BuildFail{kLstmSize};
   ModelCost cost;
+  cost.rate = play_rate(sample_rate);
   const double h_n = static_cast<double>(hidden);
   double floats = h_n + 1;
   for (std::uint64_t l = 0; l < layers; ++l) {
@@ -191,6 +196,7 @@ void build_wavenet(const Capture& cap, const std::vector<float>& w, WaveNetModel
   std::size_t widest = 1;
   std::uint64_t bytes = 0;
   ModelCost cost;
+  cost.rate = play_rate(cap.sample_rate);
   cost.weights = static_cast<double>(w.size());
   for (const Json& spec : *layers) {
     if (member(spec, "head") || member(spec, "film")) throw BuildFail{"this capture uses a newer NAM WaveNet layout Voltarn can't play yet"};

@@ -1,14 +1,18 @@
 #pragma once
 // What a neural model may cost, counted from its layout before anything of it is allocated: one
 // cost model for NAM captures and learned networks alike. A model is refused when it holds more
-// memory than kMaxModelBytes, when its step takes longer than one core can spare at twice real
-// time at 96 kHz, or when reading and warming it up takes longer than kMaxBuildNs.
+// memory than kMaxModelBytes, when one core cannot step it at twice real time at 96 kHz (or at its
+// own rate, when higher), or when reading and warming it up takes longer than kMaxBuildNs.
 //
-// The time figures are one core of the build machine (Xeon at 2.0 GHz, the SSE2 and AVX2 code
-// the plug-in ships), rounded up from bench/voltarn_limits.cpp, which also plays the heaviest
-// models they accept.
+// The time figures are one idle core of the build machine (Xeon at 2.0 GHz, the SSE2 and AVX2
+// code the plug-in ships), fitted to the steps of fifteen layouts of every kind and rounded up;
+// bench/voltarn_limits.cpp finds the heaviest models they accept and loads and plays them beside
+// the standard capture. The level match of a `.nam` load plays 15 s of DI through the model on
+// top: it costs what playing those 15 s costs, at most 4 s for a 48 kHz model at the step bound.
 #include <cstdint>
 #include <string_view>
+
+#include "engine/util/numerics.h"
 
 namespace hm::voltarn {
 
@@ -26,8 +30,10 @@ inline constexpr double kNsPerWeight = 4.0;       // decoding, checking and layi
 // A sum's start and end weigh about as much as this many chained terms.
 inline constexpr double kChainedMacsPerSum = 4.0;
 
-// One step: what a core spends on a sample at twice real time at 96 kHz (5.2 us).
-inline constexpr double kMaxStepNs = 1e9 / (2.0 * 96000.0);
+// One step may take what a core can spare for a sample at twice real time: at 96 kHz 5.2 us, at a
+// capture's own higher rate less.
+inline constexpr double kMinPlayRate = 96000.0;
+inline constexpr double kMaxStepNs = 0.5e9 / kMinPlayRate;
 // Reading and warming up one model. A `.nam` load builds the model twice (the import's check and
 // the level match) and the rebuild that plays it once more: together under a second.
 inline constexpr double kMaxBuildNs = 0.25e9;
@@ -45,6 +51,7 @@ struct ModelCost {
   double warm_steps = 0;
   double weights = 0;
   double bytes = 0;
+  double rate = 48000;  // the steps a second it plays
 
   double step_ns() const {
     return kernel_macs * kNsPerKernelMac + loop_macs * kNsPerLoopMac + chained_macs * kNsPerChainedMac +
@@ -58,7 +65,7 @@ enum class ModelFit : std::uint8_t { fits, too_big, too_slow, too_long };
 // [any-thread] whether a model of this cost may be built, and if not why.
 inline ModelFit model_fit(const ModelCost& c) {
   if (!(c.bytes <= static_cast<double>(kMaxModelBytes))) return ModelFit::too_big;
-  if (!(c.step_ns() <= kMaxStepNs)) return ModelFit::too_slow;
+  if (!(c.step_ns() <= kMaxStepNs * kMinPlayRate / nan_max(c.rate, kMinPlayRate))) return ModelFit::too_slow;
   if (!(c.build_ns() <= kMaxBuildNs)) return ModelFit::too_long;
   return ModelFit::fits;
 }

@@ -298,14 +298,22 @@ TEST(VoltarnNeural, ModelsTooDearToLoadOrPlayAreRefusedFromTheirLayout) {
   EXPECT_EQ(import_refusal(hostile[0]), kTooLongText);
   EXPECT_EQ(import_refusal(hostile[1]), kTooLongText);
   EXPECT_EQ(import_refusal(hostile[2]), kTooSlowText);
-  EXPECT_EQ(import_refusal(test::lstm_nam(1, 512)), kTooSlowText);
+  EXPECT_EQ(import_refusal(test::lstm_nam(1, 128)), kTooSlowText);
   // 256 channels at dilation 65536 would need 512 MiB of history alone.
   EXPECT_EQ(refusal(capture_of("WaveNet", Json{{"layers", {test::array_json({1, 256, 1, 2, {65536}})}}}, {1})),
             "this capture's WaveNet has an unusable size");
-  // The warm-up counts with its step: half a second of an LSTM at 384 kHz is too long where at
-  // 48 kHz it is not.
+  // The step is measured against the capture's own rate where that passes 96 kHz.
   EXPECT_EQ(import_refusal(test::lstm_nam(1, 32, 48000)), "");
-  EXPECT_EQ(import_refusal(test::lstm_nam(1, 32, 384000)), kTooLongText);
+  EXPECT_EQ(import_refusal(test::lstm_nam(1, 32, 384000)), kTooSlowText);
+  // The warm-up counts with its step: the standard layout may reach 8192 samples back in one
+  // layer, not 65536.
+  auto reaching = [](std::uint64_t d) {
+    auto arrays = test::standard_arrays();
+    arrays[0].dilations.back() = d;
+    return test::wavenet_nam(arrays);
+  };
+  EXPECT_EQ(import_refusal(reaching(8192)), "");
+  EXPECT_EQ(import_refusal(reaching(65536)), kTooLongText);
   EXPECT_EQ(import_refusal(test::standard_wavenet_nam()), "");
   EXPECT_EQ(import_refusal(test::lstm_nam(2, 32)), "");
 }
@@ -313,8 +321,11 @@ TEST(VoltarnNeural, ModelsTooDearToLoadOrPlayAreRefusedFromTheirLayout) {
 TEST(VoltarnNeural, AModelJustInsideTheStepLimitPlays) {
   // 16-channel layers of kernel 1 warm up in one step: the step alone decides.
   auto layers = [](std::size_t n) { return test::wavenet_nam({{1, 16, 1, 1, std::vector<std::uint64_t>(n, 1)}}); };
-  std::size_t n = 1;
-  while (import_refusal(layers(n + 1)).empty()) ++n;
+  std::size_t n = 1, refused = 256;
+  while (refused - n > 1) {
+    const std::size_t mid = (n + refused) / 2;
+    (import_refusal(layers(mid)).empty() ? n : refused) = mid;
+  }
   EXPECT_GT(n, 20u);
   EXPECT_EQ(import_refusal(layers(n + 1)), kTooSlowText);
   auto model = model_of(imported(layers(n)));
