@@ -6,38 +6,19 @@
 #include <variant>
 #include <vector>
 
+#include "bench/voltarn_models.h"
 #include "engine/dsp/voltarn/nam/nam_file.h"
-#include "engine/dsp/voltarn/neural/learned_net.h"
-#include "engine/dsp/voltarn/neural/nam_model.h"
-#include "tests/engine/dsp/voltarn/nam_fixtures.h"
 
 namespace {
 
 using namespace hm::voltarn;
-
-constexpr std::size_t kBlock = 256;
-
-std::vector<float> signal() {
-  std::vector<float> x(kBlock);
-  for (std::size_t i = 0; i < kBlock; ++i) x[i] = 0.3f * static_cast<float>((i * 37) % 101) / 101.0f - 0.15f;
-  return x;
-}
-
-void report(benchmark::State& state) {
-  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations() * kBlock) / 48000.0,
-                                                    benchmark::Counter::kIsRate);
-}
+using bench::play;
 
 void run_capture(benchmark::State& state, const std::string& nam) {
   auto capture = std::get<Capture>(read_nam_capture(nam, "bench.nam"));
   auto model = std::get<NamModel>(build_nam_model(capture));
-  const auto x = signal();
-  for (auto _ : state) {
-    float acc = 0;
-    for (float v : x) acc += model.step(v);
-    benchmark::DoNotOptimize(acc);
-  }
-  report(state);
+  play(state, model);
+  state.counters["realtime_x"] = bench::realtime(state, 48000);
 }
 
 void wavenet_standard(benchmark::State& state) { run_capture(state, test::standard_wavenet_nam()); }
@@ -47,24 +28,9 @@ void lstm_1x16(benchmark::State& state) { run_capture(state, test::lstm_nam(1, 1
 BENCHMARK(lstm_1x16);
 
 void run_learned(benchmark::State& state, Arch arch) {
-  Learned l;
-  l.in_gain = {1.0f, 0.5f};
-  l.cab_taps = 1024;
-  std::vector<float> w;
-  for (double v : test::seeded_weights(learned_value_count(arch) + 1024, 5, 0.3)) w.push_back(static_cast<float>(v));
-  l.arch = std::move(arch);
-  l.weights = pack_weights(w);
-  auto net = build_learned_net(*decode_learned(l));
-  const auto x = signal();
-  for (auto _ : state) {
-    float acc = 0;
-    for (float v : x) {
-      const float in[2] = {v, v * 0.5f};
-      acc += net.step(in);
-    }
-    benchmark::DoNotOptimize(acc);
-  }
-  report(state);
+  auto net = build_learned_net(*decode_learned(bench::learned_record(std::move(arch))));
+  play(state, net);
+  state.counters["realtime_x"] = bench::realtime(state, 48000);
 }
 
 void learned_tcn_8x3(benchmark::State& state) { run_learned(state, {LearnedKind::tcn, 2, 8, 3, {1, 2, 4, 8, 16, 32}}); }

@@ -89,9 +89,8 @@ void nam_capture_column(PanelCtx& ctx, ImDrawList* dl, const Rect& col, std::str
   static constexpr std::array<std::string_view, 2> kCells{"Add Voltarn's", "None (in the capture)"};
   const TabClick cab = tab_strip(dl, {{X, y}, {X + std::min(W, 260.0f), y + 24}}, "vtn_nam_cab", kCells,
                                  view.has_cabinet ? 0 : 1, true);
-  // Switching the cabinet rebuilds the capture rig and matches its level again: a worker's job.
-  if (cab.clicked)
-    ctx.run_command_async(kVtnNamCabJob, "voltarn_load", Json{{"track", track}, {"cab", cab.index == 0}});
+  // The switch lands in this frame; the model limits keep a capture's level match under a second.
+  if (cab.clicked) ctx.run_command_sync("voltarn_load", Json{{"track", track}, {"cab", cab.index == 0}});
   y += 30;
   y += wrapped_text(dl, {X, y}, W, "Amp-only and preamp captures want a cabinet; full-rig captures already have one.",
                     10.0f, vtn_color::dim) +

@@ -100,8 +100,6 @@ void take_replies(PanelCtx& ctx, std::string_view track, const CommandContext& c
     else if (loaded->is_value())
       show_status(ctx, "Loaded NAM capture " + text_field_of(loaded->json(), "rig"), false);
   }
-  // The cabinet switch after a capture runs in the background too; only its failure is news.
-  if (auto cab = ctx.take_job_result(kVtnNamCabJob); cab && cab->is_error()) show_status(ctx, cab->error_text(), true);
 }
 
 void wide_layout(PanelCtx& ctx, ImDrawList* dl, const Rect& rect, std::string_view track, VoltarnPanelState& state) {

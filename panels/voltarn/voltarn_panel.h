@@ -16,8 +16,6 @@
 
 namespace hm {
 
-inline constexpr std::string_view kVtnNamCabJob = "vtn_nam_cab";
-
 struct KnobEntry {
   std::string_view name;
   std::string_view caption;

@@ -1,5 +1,5 @@
 // Voltarn's editor frame driven headless: its two layouts at their edges and odd sizes, and what
-// its clicks send — A/B, Save, rig rows, starting-rig chips, the cabinet cells after a capture,
+// its clicks send — A/B, Save, rig rows, starting-rig chips, the cabinet cells after a capture (at once),
 // Reset and a `.nam` pick — with the replies the panel takes back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -270,7 +270,7 @@ TEST_F(VoltarnPanelTest, ChipsLoadOtherStartingRigsOnly) {
   EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"rig\":\"Clean guitar\",\"track\":\"plugin\"}"});
 }
 
-TEST_F(VoltarnPanelTest, CabinetCellsSwitchInTheBackground) {
+TEST_F(VoltarnPanelTest, CabinetCellsSwitchWithinTheFrame) {
   Rig rig = Rig::from_capture(small_capture(), RigInstrument::guitar, voltarn::CabChoice::on);
   load(rig);
   settle();
@@ -285,18 +285,18 @@ TEST_F(VoltarnPanelTest, CabinetCellsSwitchInTheBackground) {
                  W, 10.5f) +
        18 + 16;
   click({X + 65, y + 12});  // "Add Voltarn's", already selected
-  settle();
-  EXPECT_FALSE(state.rig_view.capture_summary->ends_with("no cabinet added"));
+  EXPECT_TRUE(commands().empty());
   click({X + 195, y + 12});  // "None (in the capture)"
-  EXPECT_TRUE(commands().empty());  // not run on the editor's thread
-  settle();
+  EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"cab\":false,\"track\":\"plugin\"}"});
+  EXPECT_EQ(editor.jobs.running(), 0u);
+  frame(-10, -10, false);  // the very next frame already shows the capture without a cabinet
   EXPECT_FALSE(state.rig_view.has_cabinet);
   EXPECT_TRUE(state.rig_view.capture_summary->ends_with("with no cabinet added"));
-  EXPECT_EQ(status(), "");
-  // A failing switch reports on the status line.
-  editor.job_results.insert_or_assign(std::string(kVtnNamCabJob), CommandResult::error("the capture is gone"));
+  click({X + 65, y + 12});
+  EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"cab\":true,\"track\":\"plugin\"}"});
   frame(-10, -10, false);
-  EXPECT_EQ(status(), "the capture is gone");
+  EXPECT_TRUE(state.rig_view.has_cabinet);
+  EXPECT_EQ(status(), "");
 }
 
 TEST_F(VoltarnPanelTest, ResetRunsAtOnce) {

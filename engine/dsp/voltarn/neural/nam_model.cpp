@@ -24,6 +24,26 @@ struct BuildFail {
   std::string message;
 };
 
+// Refuses a model its layout shows too large to hold, too slow to step or too long to load.
+void check_cost(const ModelCost& cost, const char* too_big) {
+  switch (model_fit(cost)) {
+    case ModelFit::fits: return;
+    case ModelFit::too_big: throw BuildFail{too_big};
+    case ModelFit::too_slow: throw BuildFail{std::string(kTooSlowText)};
+    case ModelFit::too_long: throw BuildFail{std::string(kTooLongText)};
+  }
+}
+
+// The rate a model is weighed at: a stored rate past the import range as the highest.
+double play_rate(double sample_rate) { return nan_min(sample_rate, kMaxCaptureRate); }
+
+// Half a second of silence at the capture's rate; none for a rate that is not a positive number,
+// and a stored rate past the import range warms as the highest rate would.
+std::uint64_t lstm_prewarm_steps(double sample_rate) {
+  if (!(sample_rate > 0.0)) return 0;
+  return static_cast<std::uint64_t>(std::floor(0.5 * std::min(sample_rate, kMaxCaptureRate)));
+}
+
 // Products of sizes read from a file, held at a ceiling instead of wrapping.
 std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
@@ -112,25 +132,41 @@ void build_linear(const Capture& cap, const std::vector<float>& w, LinearModel& 
   const bool bias = flag(cap.config, "bias");
   if (rf < 1 || rf > 65536 || w.size() != rf + (bias ? 1 : 0))
     throw BuildFail{"this capture's Linear model does not match its weights"};
+  ModelCost cost;
+  cost.rate = play_rate(cap.sample_rate);
+  count_matvec(cost, 1, static_cast<double>(rf));
+  cost.weights = static_cast<double>(w.size());
+  cost.bytes = 12.0 * static_cast<double>(rf);
+  check_cost(cost, "this capture's Linear model does not match its weights");
   m.linear_taps.assign(w.rbegin() + (bias ? 1 : 0), w.rend());
   m.bias = bias ? w.back() : 0.0f;
   m.history.assign(2 * rf, 0.0f);
   m.pos = 0;
 }
 
-void build_lstm(const Capture& cap, const std::vector<float>& w, LstmModel& m) {
+void build_lstm(const Capture& cap, const std::vector<float>& w, LstmModel& m, double sample_rate) {
   const std::uint64_t layers = size_value(cap.config, "num_layers");
   const std::uint64_t input_size = size_value(cap.config, "input_size");
   const std::uint64_t hidden = size_value(cap.config, "hidden_size");
   if (input_size != 1) throw BuildFail{kParametric};
   if (layers < 1 || layers > 8 || hidden < 1 || hidden > 512) throw BuildFail{kLstmSize};
-  std::uint64_t macs = hidden, floats = hidden + 1;
+  ModelCost cost;
+  cost.rate = play_rate(sample_rate);
+  const double h_n = static_cast<double>(hidden);
+  double floats = h_n + 1;
   for (std::uint64_t l = 0; l < layers; ++l) {
-    const std::uint64_t in = l == 0 ? 1 : hidden;
-    macs += 4 * hidden * (in + hidden);
-    floats += 4 * hidden * (in + hidden) + 8 * hidden + (in + hidden) + 2 * hidden + 4 * hidden;
+    const double in = l == 0 ? 1 : h_n;
+    count_matvec(cost, 4 * h_n, in + h_n);
+    cost.calls += 4;              // the copies and loops around it
+    cost.activations += 5 * h_n;  // three gates, the candidate and the cell's tanh
+    cost.kernel_macs += 6 * h_n;
+    floats += 4 * h_n * (in + h_n) + 8 * h_n + (in + h_n) + 2 * h_n + 4 * h_n;
   }
-  if (macs > kMaxStepMultiplies || 4 * floats > kMaxModelBytes) throw BuildFail{kLstmSize};
+  cost.chained_macs += h_n + kChainedMacsPerSum;  // the head
+  cost.warm_steps = static_cast<double>(lstm_prewarm_steps(sample_rate));
+  cost.weights = static_cast<double>(w.size());
+  cost.bytes = 4 * floats;
+  check_cost(cost, kLstmSize);
   Weights take(w);
   const std::size_t h = hidden;
   for (std::uint64_t l = 0; l < layers; ++l) {
@@ -158,7 +194,10 @@ void build_wavenet(const Capture& cap, const std::vector<float>& w, WaveNetModel
   if (!layers || !layers->is_array()) throw BuildFail{"this capture's WaveNet has no layers"};
   Weights take(w);
   std::size_t widest = 1;
-  std::uint64_t bytes = 0, macs = 0;
+  std::uint64_t bytes = 0;
+  ModelCost cost;
+  cost.rate = play_rate(cap.sample_rate);
+  cost.weights = static_cast<double>(w.size());
   for (const Json& spec : *layers) {
     if (member(spec, "head") || member(spec, "film")) throw BuildFail{"this capture uses a newer NAM WaveNet layout Voltarn can't play yet"};
     const Json* gating = member(spec, "gating_mode");
@@ -192,17 +231,23 @@ void build_wavenet(const Capture& cap, const std::vector<float>& w, WaveNetModel
     const std::uint64_t mid = arr.mid();
     // What this array costs, counted from its layout before anything of it is allocated.
     std::uint64_t floats = add(mul(channels, input_size), add(mul(head_size, channels), head_size));
-    macs = add(macs, add(mul(channels, input_size), mul(head_size, channels)));
+    const double c_n = static_cast<double>(channels), mid_n = static_cast<double>(mid);
+    count_matvec(cost, c_n, static_cast<double>(input_size));
+    count_matvec(cost, static_cast<double>(head_size), c_n);
     for (auto d : dilations) {
       const std::uint64_t frames = std::bit_ceil(d * (kernel - 1) + 1);
       floats = add(floats, frames * channels + mid * channels * kernel + 2 * mid + channels * channels + channels);
-      macs = add(macs, kernel * mid * channels + mid + channels * channels);
+      count_matvec(cost, mid_n, c_n, static_cast<double>(kernel));  // one per tap
+      count_matvec(cost, c_n, c_n);
+      cost.kernel_macs += mid_n + 2 * c_n;  // mixin, head sum, residual
+      cost.activations += mid_n;
       m.receptive_field = add(m.receptive_field, d * (kernel - 1));
     }
     const std::uint64_t wide = std::max<std::uint64_t>({widest, mid, head_size, input_size, channels});
     bytes = add(bytes, mul(4, floats));
-    if (add(bytes, mul(24, wide)) > kMaxModelBytes || macs > kMaxStepMultiplies || m.receptive_field > kMaxPrewarmSteps)
-      throw BuildFail{kWaveNetSize};
+    cost.bytes = static_cast<double>(add(bytes, mul(24, wide)));
+    cost.warm_steps = static_cast<double>(m.receptive_field);
+    check_cost(cost, kWaveNetSize);
     arr.rechannel = take.take_matrix(channels, input_size);
     for (auto d : dilations) {
       WaveNetLayer layer;
@@ -276,12 +321,7 @@ float LinearModel::step(float x) {
 std::uint64_t NamModel::prewarm_steps() const {
   switch (kind) {
     case NamKind::wavenet: return wavenet.receptive_field;
-    case NamKind::lstm: {
-      // A rate that is not a positive number warms nothing; a stored rate past the import range
-      // warms as the highest rate would.
-      if (!(sample_rate > 0.0)) return 0;
-      return static_cast<std::uint64_t>(std::floor(0.5 * std::min(sample_rate, kMaxCaptureRate)));
-    }
+    case NamKind::lstm: return lstm_prewarm_steps(sample_rate);
     case NamKind::linear: return 0;
   }
   return 0;
@@ -409,7 +449,7 @@ std::variant<NamModel, std::string> build_nam_model(const Capture& cap) {
       build_wavenet(cap, *weights, m.wavenet);
     } else if (cap.architecture == "LSTM") {
       m.kind = NamKind::lstm;
-      build_lstm(cap, *weights, m.lstm);
+      build_lstm(cap, *weights, m.lstm, m.sample_rate);
     } else if (cap.architecture == "Linear") {
       m.kind = NamKind::linear;
       build_linear(cap, *weights, m.linear);

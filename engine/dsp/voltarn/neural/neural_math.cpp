@@ -1,5 +1,7 @@
 #include "engine/dsp/voltarn/neural/neural_math.h"
 
+#include <iterator>
+
 #include "engine/util/lanes.h"
 #include "engine/util/vector_clones.h"
 
@@ -92,6 +94,15 @@ void apply_activation(NamActivation kind, std::span<float> v) {
       }
       return;
   }
+}
+
+void count_matvec(ModelCost& cost, double r, double n, double times) {
+  static constexpr double kKernels[] = {4, 6, 8, 12, 16, 20, 24, 32, 40, 48, 64};
+  cost.calls += times;
+  const double macs = times * r * n;
+  if (r < 4) cost.chained_macs += macs;
+  else if (std::find(std::begin(kKernels), std::end(kKernels), r) != std::end(kKernels)) cost.kernel_macs += macs;
+  else cost.loop_macs += macs;
 }
 
 void matvec_add_general(float* y, std::span<const float> w, std::size_t r, const float* x, std::size_t n) {

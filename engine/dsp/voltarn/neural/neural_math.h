@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/dsp/voltarn/rigdata/model_limits.h"
+
 namespace hm::voltarn {
 
 // [audio-thread, no alloc]
@@ -31,6 +33,10 @@ void apply_activation(NamActivation kind, std::span<float> values);
 // over the first min(n, |W| / R) inputs. Fixed kernels hold the outputs in registers for the
 // common R and give exactly the general loop's result.
 void matvec_add(float* y, std::span<const float> w, std::size_t r, const float* x, std::size_t n);
+
+// [any-thread] what matvec_add with r outputs over n inputs adds to a step, done `times` times: one
+// output is a chain of sums, the sizes of the fixed kernels run in registers, others in the loop.
+void count_matvec(ModelCost& cost, double r, double n, double times = 1);
 
 // [any-thread] the general loop, the reference every kernel equals.
 void matvec_add_general(float* y, std::span<const float> w, std::size_t r, const float* x, std::size_t n);

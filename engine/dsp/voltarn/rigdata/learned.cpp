@@ -72,6 +72,35 @@ std::uint64_t learned_value_count(const Arch& a) {
   return w * (i + (w * a.kernel + 2) * a.dilations.size() + 1) + 1;
 }
 
+ModelCost learned_cost(const Arch& a, std::uint64_t cab_taps) {
+  const double w = static_cast<double>(a.width), in = static_cast<double>(a.inputs);
+  ModelCost cost;
+  cost.weights = static_cast<double>(learned_value_count(a) + cab_taps);
+  double floats = cost.weights;
+  // Every output of either kind is a sum of its own, one term after another.
+  if (a.kind == LearnedKind::gru) {
+    cost.chained_macs = 3 * w * (in + w + kChainedMacsPerSum) + w;
+    cost.activations = 3 * w;
+    cost.kernel_macs = 3 * w;
+    cost.warm_steps = 4096;
+    floats += 2 * w;
+  } else {
+    const double k = static_cast<double>(a.kernel);
+    cost.chained_macs = w * in;
+    cost.warm_steps = 2;
+    for (auto d : a.dilations) {
+      cost.chained_macs += w * k * (w + kChainedMacsPerSum) + w;
+      cost.activations += w;
+      cost.kernel_macs += 2 * w;
+      cost.warm_steps += (k - 1) * static_cast<double>(d);
+      // The ring and its warm copy.
+      floats += 2 * static_cast<double>(std::bit_ceil((a.kernel - 1) * d + 1)) * w;
+    }
+  }
+  cost.bytes = 4 * floats;
+  return cost;
+}
+
 std::string pack_weights(const std::vector<float>& values) {
   std::vector<std::uint8_t> bytes(values.size() * 4);
   if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
@@ -98,17 +127,7 @@ std::optional<DecodedLearned> decode_learned(const Learned& r) {
   }
   if (r.in_gain.size() != a.inputs) return std::nullopt;
   if (r.cab_taps < 16 || r.cab_taps > 8192) return std::nullopt;
-  if (a.kind == LearnedKind::tcn) {
-    // A tcn at its widest would pass every check above yet cost gigabytes of history or more
-    // multiplies a sample than real time allows; the gru's limits keep it small.
-    std::uint64_t floats = learned_value_count(a) + r.cab_taps, macs = a.width * a.inputs, prewarm = 2;
-    for (auto d : a.dilations) {
-      floats += std::bit_ceil((a.kernel - 1) * d + 1) * a.width;
-      macs += a.width * a.kernel * a.width + a.width;
-      prewarm += (a.kernel - 1) * d;
-    }
-    if (4 * floats > kMaxModelBytes || macs > kMaxStepMultiplies || prewarm > kMaxPrewarmSteps) return std::nullopt;
-  }
+  if (model_fit(learned_cost(a, r.cab_taps)) != ModelFit::fits) return std::nullopt;
   auto bytes = base64_decode_unpadded(r.weights);
   if (!bytes) return std::nullopt;
   const std::uint64_t n = learned_value_count(a) + r.cab_taps;

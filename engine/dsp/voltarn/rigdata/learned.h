@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dsp/voltarn/rigdata/model_limits.h"
 #include "engine/dsp/voltarn/rigdata/record_json.h"
 
 namespace hm::voltarn {
@@ -46,6 +47,9 @@ struct DecodedLearned {
 
 // [any-thread] the number of network values (cabinet taps not counted) the shape needs.
 std::uint64_t learned_value_count(const Arch& arch);
+
+// [any-thread] what a network of a shape inside decode_learned's ranges costs to build and to step.
+ModelCost learned_cost(const Arch& arch, std::uint64_t cab_taps);
 
 // [any-thread] the checked, decoded record; none when any check fails (no message).
 std::optional<DecodedLearned> decode_learned(const Learned& record);

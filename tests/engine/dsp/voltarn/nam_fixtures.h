@@ -1,5 +1,6 @@
 #pragma once
 // `.nam` documents the tests write for themselves: seeded weights, standard and toy layouts.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,14 +57,30 @@ inline Json nam_doc(const std::string& arch, Json config, const std::vector<doub
   return doc;
 }
 
-// A standard-layout WaveNet (16 and 8 channels, kernel 3, dilations 1..512 twice).
-inline std::string standard_wavenet_nam(std::uint32_t seed = 7) {
-  const auto arrays = standard_arrays();
+// A WaveNet of these arrays with seeded weights and a head scale of 0.5; weights written to three
+// places when `short_weights`, as a trainer's export of a small file might.
+inline std::string wavenet_nam(const std::vector<ArraySpec>& arrays, std::uint32_t seed = 7,
+                               bool short_weights = false) {
   Json layers = Json::array();
   for (const auto& a : arrays) layers.push_back(array_json(a));
   auto w = seeded_weights(wavenet_weight_count(arrays), seed, 0.15);
+  if (short_weights)
+    for (double& v : w) v = std::round(v * 1000) / 1000;
   w.back() = 0.5;  // head scale
   return write_json(nam_doc("WaveNet", Json{{"layers", layers}, {"head", nullptr}}, w));
+}
+
+// A standard-layout WaveNet (16 and 8 channels, kernel 3, dilations 1..512 twice).
+inline std::string standard_wavenet_nam(std::uint32_t seed = 7) { return wavenet_nam(standard_arrays(), seed); }
+
+// Captures a file may hold whose work has no place in a plug-in: one channel reaching 12 million
+// samples back (1.6 KB, a long warm-up of cheap steps), the same followed by a 64-channel array of
+// kernel 64 (1.8 MB, also a step far too dear), and two layers of 64 channels by kernel 8.
+inline std::vector<std::string> hostile_nams() {
+  const std::vector<std::uint64_t> far(3, 65536);
+  return {wavenet_nam({{1, 1, 1, 64, far}}, 7, true),
+          wavenet_nam({{1, 1, 64, 64, far}, {64, 64, 1, 64, {1}}}, 7, true),
+          wavenet_nam({{1, 64, 1, 8, {1, 2}}}, 7, true)};
 }
 
 inline std::size_t lstm_weight_count(std::size_t layers, std::size_t h) {

@@ -288,20 +288,50 @@ TEST(VoltarnNeural, BuildMessagesInTestOrder) {
   EXPECT_EQ(refusal(padded), "");
 }
 
-TEST(VoltarnNeural, LayoutsTooLargeToPlayAreRefusedBeforeAllocating) {
+std::string import_refusal(const std::string& nam) {
+  auto c = read_nam_capture(nam, "/tmp/x.nam");
+  return std::holds_alternative<std::string>(c) ? std::get<std::string>(c) : "";
+}
+
+TEST(VoltarnNeural, ModelsTooDearToLoadOrPlayAreRefusedFromTheirLayout) {
+  const auto hostile = test::hostile_nams();
+  EXPECT_EQ(import_refusal(hostile[0]), kTooLongText);
+  EXPECT_EQ(import_refusal(hostile[1]), kTooLongText);
+  EXPECT_EQ(import_refusal(hostile[2]), kTooSlowText);
+  EXPECT_EQ(import_refusal(test::lstm_nam(1, 128)), kTooSlowText);
   // 256 channels at dilation 65536 would need 512 MiB of history alone.
-  EXPECT_EQ(refusal(capture_of("WaveNet",
-                               Json{{"layers", {test::array_json({1, 256, 1, 2, {65536}})}}}, {1})),
+  EXPECT_EQ(refusal(capture_of("WaveNet", Json{{"layers", {test::array_json({1, 256, 1, 2, {65536}})}}}, {1})),
             "this capture's WaveNet has an unusable size");
-  // 64 channels with kernel 8 over 20 layers: 655,360 multiply-adds a sample.
-  EXPECT_EQ(refusal(capture_of("WaveNet",
-                               Json{{"layers", {test::array_json({1, 64, 1, 8, std::vector<std::uint64_t>(20, 1)})}}},
-                               {1})),
-            "this capture's WaveNet has an unusable size");
-  EXPECT_EQ(refusal(capture_of("LSTM", Json{{"num_layers", 1}, {"input_size", 1}, {"hidden_size", 512}}, {1})),
-            "this capture's LSTM has an unusable size");
-  // The standard layouts stay well inside.
-  EXPECT_EQ(refusal(imported(test::lstm_nam(2, 32))), "");
+  // The step is measured against the capture's own rate where that passes 96 kHz.
+  EXPECT_EQ(import_refusal(test::lstm_nam(1, 32, 48000)), "");
+  EXPECT_EQ(import_refusal(test::lstm_nam(1, 32, 384000)), kTooSlowText);
+  // The warm-up counts with its step: the standard layout may reach 8192 samples back in one
+  // layer, not 65536.
+  auto reaching = [](std::uint64_t d) {
+    auto arrays = test::standard_arrays();
+    arrays[0].dilations.back() = d;
+    return test::wavenet_nam(arrays);
+  };
+  EXPECT_EQ(import_refusal(reaching(8192)), "");
+  EXPECT_EQ(import_refusal(reaching(65536)), kTooLongText);
+  EXPECT_EQ(import_refusal(test::standard_wavenet_nam()), "");
+  EXPECT_EQ(import_refusal(test::lstm_nam(2, 32)), "");
+}
+
+TEST(VoltarnNeural, AModelJustInsideTheStepLimitPlays) {
+  // 16-channel layers of kernel 1 warm up in one step: the step alone decides.
+  auto layers = [](std::size_t n) { return test::wavenet_nam({{1, 16, 1, 1, std::vector<std::uint64_t>(n, 1)}}); };
+  std::size_t n = 1, refused = 256;
+  while (refused - n > 1) {
+    const std::size_t mid = (n + refused) / 2;
+    (import_refusal(layers(mid)).empty() ? n : refused) = mid;
+  }
+  EXPECT_GT(n, 20u);
+  EXPECT_EQ(import_refusal(layers(n + 1)), kTooSlowText);
+  auto model = model_of(imported(layers(n)));
+  float peak = 0;
+  for (float x : noise(256)) peak = std::max(peak, std::abs(model.step(x)));
+  EXPECT_TRUE(std::isfinite(peak));
 }
 
 Learned learned_of(Arch arch, std::vector<float> net, std::vector<float> gains = {1.0f}) {
@@ -353,11 +383,28 @@ TEST(VoltarnNeural, LearnedNetworksResetToTheirWarmState) {
     EXPECT_EQ(a, fresh);
   }
   // The widest tcn the record admits would cost 128 MiB of history and 524,288 multiply-adds a
-  // sample; one layer of it plays.
+  // sample, and 7 of its layers a minute of warm-up; one 16 wide layer of kernel 3 plays.
   Arch wide{LearnedKind::tcn, 8, 64, 8, std::vector<std::uint64_t>(16, 4096)};
-  EXPECT_FALSE(decode_learned(learned_of(wide, std::vector<float>(learned_value_count(wide)), std::vector<float>(8, 1))));
-  wide.dilations.resize(1);
-  EXPECT_TRUE(decode_learned(learned_of(wide, std::vector<float>(learned_value_count(wide)), std::vector<float>(8, 1))));
+  auto decodes = [](const Arch& a) {
+    return decode_learned(learned_of(a, std::vector<float>(learned_value_count(a)), std::vector<float>(a.inputs, 1)))
+        .has_value();
+  };
+  EXPECT_FALSE(decodes(wide));
+  wide.dilations.resize(7);
+  EXPECT_FALSE(decodes(wide));
+  wide = {LearnedKind::tcn, 8, 16, 3, {4096}};
+  EXPECT_TRUE(decodes(wide));
+  // The widest gru within the step limit plays; one unit more does not.
+  Arch gru{LearnedKind::gru, 2, 1, 0, {}};
+  while (gru.width < 64 && decodes(Arch{LearnedKind::gru, 2, gru.width + 1, 0, {}})) ++gru.width;
+  EXPECT_GT(gru.width, 16u);
+  EXPECT_LT(gru.width, 64u);
+  EXPECT_GT(learned_cost(Arch{LearnedKind::gru, 2, gru.width + 1, 0, {}}, 16).step_ns(), kMaxStepNs);
+  std::vector<float> w;
+  for (double v : test::seeded_weights(learned_value_count(gru), 21, 0.2)) w.push_back(static_cast<float>(v));
+  auto net = net_of(learned_of(gru, w, {1.0f, 1.0f}));
+  const float in[2] = {0.5f, 0.5f};
+  EXPECT_TRUE(std::isfinite(net.step(in)));
 }
 
 }  // namespace
