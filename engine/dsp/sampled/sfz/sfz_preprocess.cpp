@@ -1,13 +1,8 @@
 #include "engine/dsp/sampled/sfz/sfz_preprocess.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 namespace {
@@ -68,25 +63,11 @@ std::string expand_limited(std::string_view text, const SfzDefineList& defines,
   return out;
 }
 
+// A FIFO or device named by an include would block the read, so only regular files are read.
 std::optional<std::string> read_whole_file(const fs::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  auto failure = [&](int err) {
-    return "cannot read " + path.string() + ": " + std::strerror(err);
-  };
-  if (fd < 0) return failure(errno);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return failure(err);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  auto read = read_regular_file(path);
+  if (auto* fault = std::get_if<FileReadFault>(&read)) return "cannot read " + path.string() + ": " + fault->reason;
+  bytes = std::move(std::get<std::string>(read));
   return std::nullopt;
 }
 
