@@ -19,7 +19,8 @@ struct DecodedAudio {
 };
 
 // The default track of the file as at most two channels (the first two of a multichannel
-// file), or a short text saying why not. The extension is only a hint.
+// file), or a short text saying why not. The extension is only a hint; only a regular file is
+// opened ("cannot open {path}: not a regular file" for a FIFO, device or socket).
 // [any-thread] never the audio thread
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path);
 

@@ -10,6 +10,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -192,12 +193,11 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   // A damaged file is an ordinary event here, not something for the host's error stream.
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
-  File file(std::fopen(path.c_str(), "rb"));
+  auto opened = open_regular_file(path);
+  if (auto* fault = std::get_if<std::string>(&opened)) return "cannot open " + path.string() + ": " + *fault;
+  File file(::fdopen(std::get<ReadableFile>(opened).fd(), "rb"));
   if (!file) return "cannot open " + path.string() + ": " + std::strerror(errno);
-  // A folder opens for reading here and would fail only at the first read, as an I/O error.
-  struct stat st {};
-  if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode))
-    return "cannot open " + path.string() + ": " + std::strerror(EISDIR);
+  std::get<ReadableFile>(opened).release();  // the stream closes it now
 
   auto* buffer = static_cast<unsigned char*>(av_malloc(kStreamBuffer));
   if (!buffer) return std::string("unsupported audio file: ") + av_error_text(AVERROR(ENOMEM));

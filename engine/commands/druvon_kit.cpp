@@ -62,17 +62,19 @@ CommandResult druvon_kit_save_command(const Json& args, CommandContext& ctx) {
     if (auto it = args.find("category"); it != args.end() && it->is_string()) category = it->get<std::string>();
   auto saved = save_kit(kits, state, name.value, category);
   if (auto* e = std::get_if<std::string>(&saved)) return CommandResult::error(*e);
-  const std::filesystem::path& folder = std::get<std::filesystem::path>(saved);
+  const std::filesystem::path& folder = std::get<SavedKit>(saved).folder;
   ManifestRead read = read_kit_manifest(folder);
   if (!read.manifest) return CommandResult::error(read.error);
   state.kit = folder_text(folder);
   state.kit_id = read.manifest->id;
   state.samples.clear();
   ctx.state = state.to_json();
-  return CommandResult::value(Json{{"id", read.manifest->id},
-                                   {"pads", static_cast<std::uint64_t>(read.manifest->pads.size())},
-                                   {"path", folder_text(folder)},
-                                   {"saved", read.manifest->name}});
+  Json answer{{"id", read.manifest->id},
+              {"pads", static_cast<std::uint64_t>(read.manifest->pads.size())},
+              {"path", folder_text(folder)},
+              {"saved", read.manifest->name}};
+  if (const auto& warnings = std::get<SavedKit>(saved).warnings; !warnings.empty()) answer["warnings"] = warnings;
+  return CommandResult::value(std::move(answer));
 }
 
 }  // namespace hm

@@ -12,6 +12,7 @@
 #include "engine/dsp/sampled/sfz/sfz_notes.h"
 #include "engine/util/text_split.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm {
 namespace sampled {
@@ -129,7 +130,8 @@ CommandResult import_sfz_command(const Json& args) {
   options.copy = args.is_object() && args.contains("copy") && args["copy"].is_boolean() && args["copy"].get<bool>();
 
   std::error_code ec;
-  const bool folder = fs::is_directory(path, ec);
+  // A NUL would make the folder test look at the text before it; import_sfz refuses such a path.
+  const bool folder = !holds_nul(path) && fs::is_directory(path, ec);
   std::vector<fs::path> files;
   if (folder) {
     files = find_sfz_files(path);

@@ -1,13 +1,8 @@
 #include "engine/commands/voltarn.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 
 #include "engine/commands/args.h"
@@ -20,6 +15,7 @@
 #include "engine/presets/user_presets.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm {
 namespace {
@@ -129,39 +125,6 @@ CommandResult voltarn_ab(const Json& args, CommandContext& ctx) {
   return apply_edits(ctx, ParamMap{{"ab", on ? 1.0 : 0.0}});
 }
 
-// Reads a regular file of at most `limit` bytes. The size is checked before anything is read and
-// at most one byte past the limit is ever read, so a device or a pipe named as a capture cannot
-// stall the command or fill memory.
-std::optional<std::string> read_limited(const std::string& path, std::size_t limit, bool& too_big, std::string& error) {
-  too_big = false;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return std::nullopt;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > limit) {
-    too_big = true;
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno ? errno : EACCES);
-    return std::nullopt;
-  }
-  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > limit) {
-    too_big = true;
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 CommandResult finish_load(CommandContext& ctx, const Rig& rig, const ParamMap& values) {
   ParamMap params = default_param_map(voltarn_info.params);
   if (auto e = set_voltarn_params(params, values)) return CommandResult::error(*e);
@@ -174,12 +137,14 @@ CommandResult load_file(const Json& args, CommandContext& ctx, const std::string
   std::string path = given;
   if (given.size() >= 2 && given.starts_with("~/"))
     if (const char* home = std::getenv("HOME"); home && is_valid_utf8(home)) path = std::string(home) + "/" + given.substr(2);
-  bool too_big = false;
-  std::string error;
-  const auto bytes = read_limited(path, voltarn::kMaxNamFileBytes, too_big, error);
-  if (too_big) return CommandResult::error("that file is far too big for a NAM capture");
-  if (!bytes) return CommandResult::error("can't read " + given + ": " + error);
-  auto capture = voltarn::read_nam_capture(*bytes, given);
+  // The size is checked before anything is read, so a pipe or device cannot stall the command
+  // and a huge file cannot fill memory.
+  const auto read = read_regular_file(path, voltarn::kMaxNamFileBytes);
+  if (const auto* fault = std::get_if<FileReadFault>(&read)) {
+    if (fault->too_big) return CommandResult::error("that file is far too big for a NAM capture");
+    return CommandResult::error("can't read " + given + ": " + fault->reason);
+  }
+  auto capture = voltarn::read_nam_capture(std::get<std::string>(read), given);
   if (auto* e = std::get_if<std::string>(&capture)) return CommandResult::error(*e);
   const Json* inst = arg(args, "instrument");
   const bool bass = inst && inst->is_string() && parse_instrument_word(inst->get<std::string>()) == 1;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include "engine/util/atomic_file.h"
 
 namespace hm {
 
@@ -22,7 +24,7 @@ const char* nonempty_env(const char* name) {
 // The value of XDG_MUSIC_DIR in user-dirs.dirs: `XDG_MUSIC_DIR="$HOME/Music"`; the format only
 // allows an absolute path or one starting with $HOME.
 std::optional<fs::path> music_dir_from_user_dirs(const fs::path& config, const fs::path& home) {
-  std::ifstream in(config / "user-dirs.dirs");
+  std::istringstream in(read_file_text(config / "user-dirs.dirs").value_or(std::string()));
   std::string line;
   std::optional<fs::path> found;
   while (std::getline(in, line)) {

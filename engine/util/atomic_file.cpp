@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "engine/util/user_files.h"
 
 namespace hm {
 namespace {
@@ -103,14 +103,9 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
 }
 
 std::optional<std::string> read_file_text(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(ss).str();
+  auto read = read_regular_file(file);
+  if (auto* bytes = std::get_if<std::string>(&read)) return std::move(*bytes);
+  return std::nullopt;
 }
 
 }  // namespace hm

@@ -30,7 +30,7 @@ std::optional<long> atomic_temp_writer(std::string_view file_name, std::string_v
 // then "<name>.corrupt-2", ...) instead of writing over it; the new path, or none on failure.
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file);
 
-// [any-thread] the whole file as bytes, or none when it cannot be read.
+// [any-thread] the whole file as bytes, or none when it cannot be read or is no regular file.
 std::optional<std::string> read_file_text(const std::filesystem::path& file);
 
 }  // namespace hm

@@ -30,6 +30,8 @@ bool is_unicode_alphabetic(long c) {
 }
 
 Utf8Char decode_utf8(std::string_view text, std::size_t pos) {
+  // ASCII, most of every text read, needs no decoder.
+  if (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) return {text[pos], 1};
   utf8proc_int32_t code = -1;
   auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
                             static_cast<utf8proc_ssize_t>(text.size() - pos), &code);

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "bass-hero_bytes.h"
 #include "bass-thumb_bytes.h"
@@ -19,6 +17,7 @@
 #include "piano-hero_bytes.h"
 #include "piano-thumb_bytes.h"
 #include "engine/util/numerics.h"
+#include "engine/util/user_files.h"
 
 namespace hm {
 namespace fs = std::filesystem;
@@ -161,9 +160,10 @@ std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int ma
   std::vector<unsigned char> file;
   std::span<const unsigned char> bytes = source.bytes;
   if (bytes.empty()) {
-    std::ifstream in(source.path, std::ios::binary);
-    if (!in) return "cannot read " + source.path;
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto read = read_regular_file(source.path);
+    auto* text = std::get_if<std::string>(&read);
+    if (!text) return "cannot read " + source.path;
+    file.assign(text->begin(), text->end());
     bytes = file;
   }
   if (stopped()) return std::string(kArtStopped);

@@ -8,6 +8,7 @@
 #include "engine/dsp/druvon/library_sweep.h"
 #include "engine/presets/settings.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 #ifndef HUSHMERE_PACKS_URL
 #define HUSHMERE_PACKS_URL "https://packs.quorvane.invalid/packs/"
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool holds_kit_file(const fs::path& folder) {
+  if (holds_nul(folder)) return false;  // the file system would look at the text before the NUL
   std::error_code ec;
   const fs::file_status st = fs::status(folder / "kit.json", ec);
   return !ec && fs::exists(st) && !fs::is_directory(st);

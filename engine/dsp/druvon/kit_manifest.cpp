@@ -1,11 +1,7 @@
 #include "engine/dsp/druvon/kit_manifest.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/dsp/sampled/library/main_list.h"
@@ -13,6 +9,7 @@
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm {
 
@@ -281,21 +278,9 @@ std::string write_kit_manifest(const KitManifest& m) {
 ManifestRead read_kit_manifest(const fs::path& folder) {
   const fs::path file = kit_file(folder);
   const std::string shown = file.string();
-  std::error_code dir_ec;
-  if (fs::is_directory(file, dir_ec)) return {std::nullopt, "cannot read " + shown + ": " + std::strerror(EISDIR)};
-  std::ifstream in(file, std::ios::binary);
-  std::string text;
-  if (in) {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) in.setstate(std::ios::failbit);
-    text = ss.str();
-  }
-  if (!in) {
-    const int err = errno;
-    const std::string reason = std::strerror(err ? err : EIO);
-    return {std::nullopt, "cannot read " + shown + ": " + reason};
-  }
+  auto read = read_regular_file(file);
+  if (auto* fault = std::get_if<FileReadFault>(&read)) return {std::nullopt, "cannot read " + shown + ": " + fault->reason};
+  const std::string& text = std::get<std::string>(read);
   if (!is_valid_utf8(text))
     return {std::nullopt, "cannot read " + shown + ": stream did not contain valid UTF-8"};
   ManifestParse parsed = parse_kit_manifest(text);

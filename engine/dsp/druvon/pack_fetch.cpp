@@ -8,6 +8,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "engine/util/user_files.h"
+
 namespace hm {
 
 namespace fs = std::filesystem;
@@ -73,6 +75,7 @@ int on_idle(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 std::string fetch_file(std::string_view url, const FetchSink& sink, const FetchProgress& progress,
                        std::uint64_t max_bytes, const JobStop* stop) {
   const std::string path(url.substr(7));
+  if (auto fault = regular_file_fault(path)) return "cannot read " + path + ": " + *fault;
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read " + path + ": " + std::strerror(errno);
   std::error_code ec;

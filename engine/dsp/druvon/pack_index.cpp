@@ -1,9 +1,7 @@
 #include "engine/dsp/druvon/pack_index.h"
 
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include "engine/dsp/druvon/pack_fetch.h"
 #include "engine/util/atomic_file.h"
@@ -83,11 +81,9 @@ std::string cache_text(const std::string& base_url, const std::vector<PackInfo>&
 }
 
 std::optional<std::pair<std::string, std::vector<PackInfo>>> read_cache_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  const std::optional<std::string> read = read_file_text(file);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
   JsonReadResult doc = read_json_strict(text, document_options());
   if (!doc.ok() || !doc.value.is_array() || doc.value.size() != 2) return std::nullopt;
   try {

@@ -4,6 +4,7 @@
 #include "engine/dsp/sampled/library/strict_json.h"
 #include "engine/util/siphash.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sampled {
 
@@ -56,9 +57,9 @@ std::uint64_t name_hash(std::string_view text) {
 
 std::optional<fs::path> resolve_instrument_dir(const PellumState& state) {
   if (state.instrument) {
-    const fs::path folder(*state.instrument);
+    const std::optional<fs::path> folder = path_from_text(*state.instrument);
     std::error_code ec;
-    if (!state.instrument->empty() && fs::is_regular_file(folder / kManifestFile, ec)) return folder;
+    if (folder && !folder->empty() && fs::is_regular_file(*folder / kManifestFile, ec)) return folder;
   }
   std::string reference;
   if (state.id) {

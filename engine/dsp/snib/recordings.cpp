@@ -1,7 +1,5 @@
 #include "engine/dsp/snib/recordings.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <list>
@@ -116,10 +114,7 @@ std::variant<SampleRef, std::string> load_cached_sample(const std::string& path)
     std::lock_guard hold(c.lock);
     if (SampleRef hit = scan(c, path)) return hit;
   }
-  // Only a regular file: a FIFO or a device named by a saved state would block the reader.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "cannot open " + path;
-  if (!S_ISREG(st.st_mode)) return "not a regular file: " + path;
+  // The decoder opens regular files only: a FIFO or a device named by a saved state would block.
   auto decoded = decode_audio_file(path);
   if (auto* err = std::get_if<std::string>(&decoded)) return *err;
   auto& audio = std::get<DecodedAudio>(decoded);

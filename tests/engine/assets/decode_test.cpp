@@ -5,6 +5,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/assets/fixtures.h"
+#include "support/fifo_reader.h"
 
 namespace hm {
 namespace {
@@ -106,6 +107,16 @@ TEST_F(DecodeTest, FailuresAreShortTexts) {
   EXPECT_EQ(error_of(missing), "cannot open " + missing.string() + ": No such file or directory");
   std::filesystem::create_directory(path("folder.wav"));
   EXPECT_EQ(error_of(path("folder.wav")), "cannot open " + path("folder.wav").string() + ": Is a directory");
+  // Regular files only: a FIFO would block the first read for ever, a device is no file.
+  ASSERT_TRUE(testing::make_fifo(path("fifo.wav")));
+  EXPECT_EQ(testing::read_beside_fifo(path("fifo.wav"), [&] { return error_of(path("fifo.wav")); }),
+            "cannot open " + path("fifo.wav").string() + ": not a regular file");
+  std::filesystem::remove(path("fifo.wav"));  // the folder is the suite's: no later writer may meet it
+  EXPECT_EQ(error_of("/dev/zero"), "cannot open /dev/zero: not a regular file");
+  // The text before the NUL names a file; the whole text names none.
+  write_bytes(path("short.wav"), {'h', 'i'});
+  const std::filesystem::path nul(path("short.wav").string() + std::string(1, '\0') + ".flac");
+  EXPECT_EQ(error_of(nul), "cannot open " + nul.string() + ": No such file or directory");
 
   write_bytes(path("text.wav"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
   const std::string text = error_of(path("text.wav"));

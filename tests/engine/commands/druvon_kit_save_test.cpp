@@ -14,6 +14,7 @@
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/dsp/druvon/pack_install.h"
+#include "support/fifo_reader.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -258,6 +259,45 @@ TEST_F(DruvonKitSave, NamesNeverRepeatWithinOneSave) {
   EXPECT_EQ(m.pads[1].layers[0].rr[0].files.at("room!"), "samples/40-rim-v1-a-room-2.flac");
   EXPECT_EQ(decoded_ints(lib / "user/many/samples/38-snare-v1-a-room-2.flac")[0].size(), 126u);
   EXPECT_EQ(decoded_ints(lib / "user/many/samples/38-snare-v1-a-room.flac")[0].size(), 100u);
+}
+
+// A kit.json may name files the loader refuses (outside the kit folder, or a text with a NUL):
+// the save copies none of them and keeps them as written, so the saved kit refuses them too.
+// The user's own files play from anywhere and are copied.
+TEST_F(DruvonKitSave, OnlyWhatTheLoaderPlaysIsCopied) {
+  ASSERT_FALSE(write_wav_file(lib / "secret.wav", hit(0, 700, 48000), 48000, 16));
+  ASSERT_FALSE(write_wav_file(home / "rim.wav", hit(0, 300, 48000), 48000, 16));
+  const std::string absolute = (lib / "secret.wav").string();
+  write_file(kit / "kit.json", R"({"name":"Leaky","mics":["close","room"],"pads":[)"
+                                   R"({"note":36,"name":"Kick","layers":[{"vel":[1,127],"rr":[{"files":{"close":"../secret.wav","room":"k.wav"}}]}]},)"
+                                   R"({"note":38,"name":"Snare","layers":[{"vel":[1,127],"rr":[{"files":{"room":")" + absolute + R"("}}]}]},)"
+                                   R"({"note":39,"name":"Clap","layers":[{"vel":[1,127],"rr":[{"files":{"room":"k.wav\u0000/../../secret.wav"}}]}]}]})");
+  ASSERT_TRUE(run("druvon_sample_assign", R"({"pad":40,"file":")" + (home / "rim.wav").string() + R"(","name":"Rim"})").is_value());
+
+  CommandResult r = run("druvon_kit_save", R"({"name":"Leaky Copy"})");
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  const std::string nul_text("k.wav\0/../../secret.wav", 23);
+  EXPECT_EQ(r.json()["warnings"], (Json{"../secret.wav: the sample path is not inside the kit folder",
+                                        absolute + ": the sample path is not inside the kit folder",
+                                        nul_text + ": the sample path names no file"}));
+  const KitManifest m = saved("leaky-copy");
+  ASSERT_EQ(m.pads.size(), 4u);
+  EXPECT_EQ(m.pads[0].layers[0].rr[0].files, (std::map<std::string, std::string, std::less<>>{
+                                                 {"close", "../secret.wav"}, {"room", "samples/36-kick-v1-a-room.flac"}}));
+  EXPECT_EQ(m.pads[1].layers[0].rr[0].files.at("room"), absolute);
+  EXPECT_EQ(m.pads[2].layers[0].rr[0].files.at("room"), nul_text);
+  EXPECT_EQ(m.pads[3].layers[0].rr[0].files.at("close"), "samples/40-rim-v1-a-close.flac");
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(lib / "user/leaky-copy/samples")) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"36-kick-v1-a-room.flac", "40-rim-v1-a-close.flac"}));
+}
+
+// A FIFO named as a sample fails the save with the decoder's text instead of blocking it.
+TEST_F(DruvonKitSave, AFifoSampleFailsTheSaveAtOnce) {
+  fs::remove(kit / "s2.wav");
+  ASSERT_TRUE(testing::make_fifo(kit / "s2.wav"));
+  const std::string e = testing::read_beside_fifo(kit / "s2.wav", [&] { return error("druvon_kit_save", R"({"name":"Piped"})"); });
+  EXPECT_EQ(e, "cannot open " + (kit / "s2.wav").string() + ": not a regular file");
 }
 
 TEST_F(DruvonKitSave, AFailedSaveLeavesItsWorkFolderAndTheOldKit) {

@@ -14,6 +14,7 @@
 #include "engine/util/json_write.h"
 #include "engine/presets/temp_settings_dir.h"
 #include "engine/presets/user_presets.h"
+#include "support/fifo_reader.h"
 
 namespace hm {
 namespace {
@@ -156,7 +157,12 @@ TEST_F(VoltarnCommands, LoadsCapturesFromFiles) {
   // A pipe is no capture and is never opened (opening it would wait for a writer).
   const auto fifo = dir / "pipe.nam";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(error("voltarn_load", Json{{"file", fifo.string()}}, c), "can't read " + fifo.string() + ": not a regular file");
+  EXPECT_EQ(testing::read_beside_fifo(fifo, [&] { return error("voltarn_load", Json{{"file", fifo.string()}}, c); }),
+            "can't read " + fifo.string() + ": not a regular file");
+  EXPECT_EQ(error("voltarn_load", Json{{"file", "/dev/zero"}}, c), "can't read /dev/zero: not a regular file");
+  // The text before the NUL names a capture; the whole text names no file.
+  const std::string nul_path = (dir / "Plexi.nam").string() + std::string(1, '\0') + ".txt";
+  EXPECT_EQ(error("voltarn_load", Json{{"file", nul_path}}, c), "can't read " + nul_path + ": No such file or directory");
   std::ofstream(dir / "bad.nam") << "[1]";
   EXPECT_EQ(error("voltarn_load", Json{{"file", (dir / "bad.nam").string()}}, c),
             "not a NAM capture: no \"architecture\"");

@@ -6,6 +6,7 @@
 #include "engine/presets/settings.h"
 #include "engine/presets/temp_settings_dir.h"
 #include "engine/presets/user_presets.h"
+#include "support/fifo_reader.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -221,6 +222,18 @@ TEST_F(UserPresets, InstalledMovesRunWithThePresetsFolderBeforeAList) {
   set_preset_migrations({});
   list_user_presets("calmyr");
   EXPECT_EQ(seen, std::vector<fs::path>{presets()});
+}
+
+// A NUL is a character like "/" in a name or id; a FIFO among the presets is no preset and never
+// blocks the listing.
+TEST_F(UserPresets, ANulStaysInsideItsFileNameAndAFifoIsNoPreset) {
+  auto saved = save_user_preset(preset(std::string("Pad\0/../../x", 12), std::string("calmyr\0/..", 10)));
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(saved.path, presets() / "calmyr__.." / "Pad__.._.._x.json");
+  ASSERT_TRUE(save_user_preset(preset("Lead")).ok());
+  ASSERT_TRUE(testing::make_fifo(presets() / "calmyr" / "Pipe.json"));
+  EXPECT_EQ(testing::read_beside_fifo(presets() / "calmyr" / "Pipe.json", [&] { return names("calmyr"); }),
+            std::vector<std::string>{"calmyr/Lead"});
 }
 
 }  // namespace

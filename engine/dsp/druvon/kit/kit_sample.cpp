@@ -8,6 +8,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/util/numerics.h"
+#include "engine/util/user_files.h"
 
 namespace hm {
 namespace {
@@ -78,19 +79,24 @@ class DecodeTally {
 
 }  // namespace
 
+KitFilePath kit_file_path(const std::filesystem::path& dir, std::string_view text,
+                          const std::set<std::string, std::less<>>& user_files) {
+  const std::optional<std::filesystem::path> written = path_from_text(text);
+  if (!written) return {{}, "the sample path names no file"};
+  if (user_files.contains(text)) return {written->is_absolute() ? *written : dir / *written, {}};
+  if (written->empty() || !stays_inside(*written))
+    return {{}, "the sample path is not inside the kit folder"};
+  return {dir / *written, {}};
+}
+
 KitSample load_kit_sample(const std::filesystem::path& path, double rate) {
   const CacheKey key{path, round_to<std::uint64_t>(rate)};
+  // A pipe or device would block the decoder's first read.
+  if (auto fault = regular_file_fault(path)) return "cannot open " + path.string() + ": " + *fault;
   std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  // A pipe or device would block the decoder's first read; a missing file is left to the
-  // decoder, whose message names it.
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return "cannot open " + path.string() + ": not a regular file";
   FileStamp stamp;
-  if (std::filesystem::is_regular_file(status)) {
-    stamp.size = std::filesystem::file_size(path, ec);
-    stamp.time = std::filesystem::last_write_time(path, ec);
-  }
+  stamp.size = std::filesystem::file_size(path, ec);
+  stamp.time = std::filesystem::last_write_time(path, ec);
 
   SampleCache& cache = sample_cache();
   {

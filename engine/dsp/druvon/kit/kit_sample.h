@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/assets/pcm_buffer.h"
@@ -12,6 +14,18 @@
 namespace hm {
 
 using KitSample = std::variant<std::shared_ptr<const PcmBuffer>, std::string>;
+
+// Where a sample file text of a kit's manifest points. kit.json's own paths stay inside the kit
+// folder: a pack or a shared kit must not make the loader, or a save, open files elsewhere on
+// the machine. The user's own assignments (`user_files`) may be anywhere. No text with a NUL
+// names a file.
+struct KitFilePath {
+  std::filesystem::path path;
+  std::string refused;  // why the path is not used; empty when it is
+};
+// [any-thread]
+KitFilePath kit_file_path(const std::filesystem::path& dir, std::string_view text,
+                          const std::set<std::string, std::less<>>& user_files);
 
 // The file decoded for a device running at `rate`: a file more than 0.5 Hz above the rate is
 // converted down to it, any other keeps its own rate (the voice steps through it at the ratio).

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/dsp/druvon/library_sweep.h"
@@ -74,7 +75,7 @@ std::string saved_sample_name(std::uint8_t note, std::string_view pad, std::size
          std::string(1, letter) + "-" + slugify(mic) + ".flac";
 }
 
-std::variant<fs::path, std::string> save_kit(const fs::path& kits_folder, const DruvonState& state,
+std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const DruvonState& state,
                                              std::string_view name, const std::optional<std::string>& category) {
   const std::optional<fs::path> source_dir = resolve_kit_dir(state);
   if (!source_dir) return std::string("this Druvon has no kit to save");
@@ -97,12 +98,19 @@ std::variant<fs::path, std::string> save_kit(const fs::path& kits_folder, const 
 
   std::map<fs::path, std::string> saved;  // source file to its saved name, for this save only
   std::set<std::string> used;
+  std::set<std::string, std::less<>> user_files;
+  for (const Assign& a : state.samples) user_files.insert(a.file);
+  SavedKit result;
   for (PadDef& pad : kit.pads) {
     for (std::size_t l = 0; l < pad.layers.size(); ++l) {
       for (std::size_t r = 0; r < pad.layers[l].rr.size(); ++r) {
         for (auto& [mic, file] : pad.layers[l].rr[r].files) {  // in mic-name order
-          const fs::path given(file);
-          const fs::path from = given.is_absolute() ? given : *source_dir / given;
+          const KitFilePath where = kit_file_path(*source_dir, file, user_files);
+          if (!where.refused.empty()) {
+            result.warnings.push_back(file + ": " + where.refused);
+            continue;
+          }
+          const fs::path& from = where.path;
           if (auto known = saved.find(from); known != saved.end()) {
             file = known->second;
             continue;
@@ -147,7 +155,8 @@ std::variant<fs::path, std::string> save_kit(const fs::path& kits_folder, const 
 
   if (std::string fault = move_kit_into_place(work, target, user / (".replaced-" + id)); !fault.empty())
     return fault;
-  return target;
+  result.folder = target;
+  return result;
 }
 
 }  // namespace hm

@@ -7,17 +7,24 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/druvon/druvon_state.h"
 
 namespace hm {
 
+struct SavedKit {
+  std::filesystem::path folder;
+  // One "{file}: {reason}" per sample path the loader refuses; such a path is written as it was
+  // and nothing is copied from it, so the saved kit refuses it too.
+  std::vector<std::string> warnings;
+};
+
 // [any-thread] never the audio thread; decodes and encodes every sample on the calling thread.
-// The saved kit's folder, or the first failure's text.
-std::variant<std::filesystem::path, std::string> save_kit(const std::filesystem::path& kits_folder,
-                                                          const DruvonState& state, std::string_view name,
-                                                          const std::optional<std::string>& category);
+// The saved kit, or the first failure's text.
+std::variant<SavedKit, std::string> save_kit(const std::filesystem::path& kits_folder, const DruvonState& state,
+                                             std::string_view name, const std::optional<std::string>& category);
 
 // [any-thread] the channels from 48 samples before the first one louder than 0.003 in any channel
 // (from the start when there is none or it is that close to it)

@@ -23,25 +23,6 @@ bool is_muted(std::span<const std::string> muted, std::string_view mic) {
   return std::any_of(muted.begin(), muted.end(), [&](const std::string& m) { return equals_ignoring_ascii_case(m, mic); });
 }
 
-// Where a sample file text of the manifest points. kit.json's own paths stay inside the kit
-// folder: a pack or a shared kit must not make the loader open files elsewhere on the machine.
-// The user's own assignments may be anywhere.
-struct SamplePath {
-  std::filesystem::path path;
-  std::string refused;  // why the path is not used; empty when it is
-};
-
-SamplePath sample_path(const std::filesystem::path& dir, const std::string& text,
-                       const std::set<std::string, std::less<>>& user_files) {
-  const std::filesystem::path written(text);
-  if (user_files.contains(text)) return {written.is_absolute() ? written : dir / written, {}};
-  const std::filesystem::path inside = written.lexically_normal();
-  if (written.is_absolute() || written.has_root_name() || written.has_root_directory())
-    return {{}, "the sample path is not inside the kit folder"};
-  if (inside.empty() || *inside.begin() == "..") return {{}, "the sample path is not inside the kit folder"};
-  return {dir / written, {}};
-}
-
 struct DecodeWork {
   const std::vector<std::filesystem::path>* files = nullptr;
   double rate = 0.0;
@@ -152,7 +133,7 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
       for (const RrDef& rr : layer.rr)
         for (const auto& [mic, text] : rr.files) {
           if (is_muted(muted_mics, mic)) continue;
-          SamplePath where = sample_path(dir, text, users);
+          KitFilePath where = kit_file_path(dir, text, users);
           if (where.refused.empty() && listed.insert(where.path).second) files.push_back(std::move(where.path));
         }
   const std::map<std::filesystem::path, KitSample> decoded = decode_all(files, rate, progress, stop);
@@ -176,7 +157,7 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
           if (is_muted(muted_mics, mic)) continue;
           const auto file = rr_def.files.find(mic);
           if (file == rr_def.files.end()) continue;
-          const SamplePath where = sample_path(dir, file->second, users);
+          const KitFilePath where = kit_file_path(dir, file->second, users);
           if (!where.refused.empty()) {
             kit.warnings.push_back(file->second + ": " + where.refused);
             continue;

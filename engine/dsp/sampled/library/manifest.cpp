@@ -1,11 +1,7 @@
 #include "engine/dsp/sampled/library/manifest.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <system_error>
 
@@ -13,6 +9,7 @@
 #include "engine/util/atomic_file.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sampled {
 
@@ -500,24 +497,10 @@ std::filesystem::path resolve_sample_path(const std::filesystem::path& folder,
 
 std::variant<Manifest, std::string> read_manifest(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / kManifestFile;
-  std::string bytes;
-  {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot read " + path_text(file) + ": " + os_error_text(errno);
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(fd);
-        return "cannot read " + path_text(file) + ": " + os_error_text(err);
-      }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-  }
+  auto read_bytes = read_regular_file(file);
+  if (auto* fault = std::get_if<FileReadFault>(&read_bytes))
+    return "cannot read " + path_text(file) + ": " + (fault->code ? os_error_text(fault->code) : fault->reason);
+  const std::string& bytes = std::get<std::string>(read_bytes);
   if (!is_valid_utf8(bytes))
     return "cannot read " + path_text(file) + ": stream did not contain valid UTF-8";
   auto read = Manifest::from_json(bytes);

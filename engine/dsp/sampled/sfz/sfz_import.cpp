@@ -12,6 +12,7 @@
 #include "engine/util/atomic_file.h"
 #include "engine/util/json_write.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 
@@ -115,8 +116,7 @@ std::string write_import_report(const ImportReport& report) { return write_json_
 std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs::path& library,
                                                    const ImportOptions& options) {
   const std::string sfz_text = sampled::path_text(sfz);
-  std::error_code ec;
-  if (!fs::is_regular_file(sfz, ec)) return sfz_text + " is not an SFZ file";
+  if (regular_file_fault(sfz)) return sfz_text + " is not an SFZ file";
   auto tokenized = tokenize_sfz(sfz);
   if (auto* e = std::get_if<std::string>(&tokenized)) return std::move(*e);
   const SfzDocument& doc = std::get<SfzDocument>(tokenized);
@@ -163,6 +163,7 @@ std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs
   }
   m.id = id;
   const fs::path folder = library / id;
+  std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return "cannot make " + sampled::path_text(folder) + ": " + ec.message();
 

@@ -1,11 +1,10 @@
 #include "engine/dsp/sampled/sfz/sfz_license.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "engine/dsp/sampled/library/manifest.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 
@@ -31,11 +30,10 @@ std::vector<fs::path> candidates_in(const fs::path& folder) {
 
 // The file's text upper-cased by the full Unicode rules; empty when unreadable or not UTF-8.
 std::string upper_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return {};
-  return map_characters(text, [](long, std::string_view bytes) { return upper_first_character(bytes); });
+  auto read = read_regular_file(file);
+  const std::string* text = std::get_if<std::string>(&read);
+  if (!text || !is_valid_utf8(*text)) return {};
+  return map_characters(*text, [](long, std::string_view bytes) { return upper_first_character(bytes); });
 }
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> needles) {

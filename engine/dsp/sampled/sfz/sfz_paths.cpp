@@ -5,6 +5,7 @@
 
 #include "engine/dsp/sampled/library/manifest.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 namespace {
@@ -27,6 +28,7 @@ bool is_platform_absolute(std::string_view name) {
 }  // namespace
 
 std::optional<fs::path> resolve_sfz_path(const fs::path& base_folder, std::string_view name) {
+  if (holds_nul(name) || holds_nul(base_folder)) return std::nullopt;
   std::string_view trimmed = trim_unicode(name);
   while (!trimmed.empty() && trimmed.front() == '"') trimmed.remove_prefix(1);
   while (!trimmed.empty() && trimmed.back() == '"') trimmed.remove_suffix(1);

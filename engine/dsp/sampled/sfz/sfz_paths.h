@@ -11,7 +11,7 @@ namespace hm::sfz {
 // [any-thread] the entry (file or folder) `name` means relative to `base_folder` (empty: the
 // working folder): the name as written first, then component by component with ASCII letter case
 // ignored; the found path carries the on-disk case of the components matched that way. Nothing
-// when no entry matches.
+// when no entry matches, and for a name with a NUL.
 std::optional<std::filesystem::path> resolve_sfz_path(const std::filesystem::path& base_folder,
                                                       std::string_view name);
 

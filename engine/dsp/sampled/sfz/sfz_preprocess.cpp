@@ -1,13 +1,11 @@
 #include "engine/dsp/sampled/sfz/sfz_preprocess.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
+#include "engine/util/random.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 namespace {
@@ -33,6 +31,16 @@ std::string_view trim_leading_white_space(std::string_view text) {
   return text.substr(i);
 }
 
+// Hashes modulo the prime 2^61 - 1: a name's hash is built byte by byte, so the hashes of all
+// prefixes of a word come from one pass over it.
+constexpr std::uint64_t kHashPrime = (std::uint64_t{1} << 61) - 1;
+
+std::uint64_t reduce(unsigned __int128 x) {
+  std::uint64_t r = static_cast<std::uint64_t>(x & kHashPrime) + static_cast<std::uint64_t>(x >> 61);
+  r = (r & kHashPrime) + (r >> 61);
+  return r >= kHashPrime ? r - kHashPrime : r;
+}
+
 // Expansion that stops once the result passes `limit` bytes; the caller then fails the run.
 std::string expand_limited(std::string_view text, const SfzDefineList& defines,
                            std::uint64_t limit) {
@@ -41,25 +49,18 @@ std::string expand_limited(std::string_view text, const SfzDefineList& defines,
   std::size_t i = 0;
   while (i < text.size()) {
     if (out.size() > limit) return out;
-    const char ch = text[i];
-    if (ch != '$') {
-      out += ch;
-      ++i;
-      continue;
+    const std::size_t dollar = text.find('$', i);
+    if (dollar == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
     }
+    out.append(text.substr(i, dollar - i));
+    i = dollar;
     std::size_t end = i + 1;
     while (end < text.size() && is_name_byte(text[end])) ++end;
-    const std::string_view word = text.substr(i + 1, end - i - 1);
-    const std::pair<std::string, std::string>* best = nullptr;
-    for (const auto& d : defines) {
-      if (d.first.size() <= word.size() && word.compare(0, d.first.size(), d.first) == 0 &&
-          (best == nullptr || d.first.size() > best->first.size())) {
-        best = &d;
-      }
-    }
-    if (best != nullptr) {
-      out += best->second;
-      i += 1 + best->first.size();
+    if (const auto best = defines.longest_prefix(text.substr(i + 1, end - i - 1))) {
+      out += *best->second;
+      i += 1 + best->first;
     } else {
       out += '$';
       ++i;
@@ -68,25 +69,11 @@ std::string expand_limited(std::string_view text, const SfzDefineList& defines,
   return out;
 }
 
+// A FIFO or device named by an include would block the read, so only regular files are read.
 std::optional<std::string> read_whole_file(const fs::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  auto failure = [&](int err) {
-    return "cannot read " + path.string() + ": " + std::strerror(err);
-  };
-  if (fd < 0) return failure(errno);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return failure(err);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  auto read = read_regular_file(path);
+  if (auto* fault = std::get_if<FileReadFault>(&read)) return "cannot read " + path.string() + ": " + fault->reason;
+  bytes = std::move(std::get<std::string>(read));
   return std::nullopt;
 }
 
@@ -108,13 +95,59 @@ std::string remove_comments(std::string_view text) {
       const std::size_t lf = text.find('\n', i);
       i = lf == std::string_view::npos ? text.size() : lf;
     } else {
-      out += text[i++];
+      const std::size_t slash = text.find('/', i + 1);
+      const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
+      out.append(text.substr(i, end - i));
+      i = end;
     }
   }
   return out;
 }
 
 }  // namespace
+
+SfzDefineList::SfzDefineList() : base_(reduce(random_u64()) | 0x100) {}
+
+SfzDefineList::SfzDefineList(std::initializer_list<std::pair<std::string, std::string>> pairs) : SfzDefineList() {
+  for (const auto& [name, value] : pairs) define(name, value);
+}
+
+std::uint64_t SfzDefineList::hash_step(std::uint64_t hash, char ch) const {
+  return reduce(static_cast<unsigned __int128>(hash) * base_ + static_cast<unsigned char>(ch) + 1);
+}
+
+const SfzDefineList::Entry* SfzDefineList::find(std::string_view name, std::uint64_t hash) const {
+  const auto [first, last] = by_hash_.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (entries_[it->second].name == name) return &entries_[it->second];
+  return nullptr;
+}
+
+void SfzDefineList::define(std::string_view name, std::string value) {
+  std::uint64_t hash = 0;
+  for (char ch : name) hash = hash_step(hash, ch);
+  if (const Entry* known = find(name, hash)) {
+    entries_[static_cast<std::size_t>(known - entries_.data())].value = std::move(value);
+    return;
+  }
+  by_hash_.emplace(hash, entries_.size());
+  entries_.push_back({std::string(name), std::move(value)});
+  if (has_length_.size() <= name.size()) has_length_.resize(name.size() + 1);
+  has_length_[name.size()] = true;
+}
+
+std::optional<std::pair<std::size_t, const std::string*>> SfzDefineList::longest_prefix(std::string_view word) const {
+  if (entries_.empty()) return std::nullopt;
+  const std::size_t top = std::min(word.size(), has_length_.size() - 1);
+  std::vector<std::uint64_t> prefix(top + 1);
+  for (std::size_t n = 0; n < top; ++n) prefix[n + 1] = hash_step(prefix[n], word[n]);
+  // The longest first: the first name found is the answer, so each word is compared once.
+  for (std::size_t n = top + 1; n-- > 0;) {
+    if (!has_length_[n]) continue;
+    if (const Entry* e = find(word.substr(0, n), prefix[n])) return std::pair(n, &e->value);
+  }
+  return std::nullopt;
+}
 
 std::string expand_defines(std::string_view text, const SfzDefineList& defines) {
   return expand_limited(text, defines, UINT64_MAX);
@@ -145,9 +178,10 @@ std::optional<std::string> preprocess_sfz(const fs::path& path, const fs::path& 
   budget->read_bytes += bytes.size();
   if (budget->read_bytes > SfzReadBudget::kMaxTextBytes) return too_much();
 
-  std::string text = map_characters(bytes, [](long code, std::string_view ch) {
-    return code < 0 ? kReplacement : ch;
-  });
+  std::string text = is_valid_utf8(bytes) ? std::move(bytes)
+                                          : map_characters(bytes, [](long code, std::string_view ch) {
+                                              return code < 0 ? kReplacement : ch;
+                                            });
   std::string_view body = text;
   while (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     body.remove_prefix(kByteOrderMark.size());
@@ -180,8 +214,7 @@ std::optional<std::string> preprocess_sfz(const fs::path& path, const fs::path& 
       if (name.empty()) continue;
       std::string expanded = expand_limited(trim_unicode(value), defines, room());
       if (spend(expanded.size())) return too_much();
-      std::erase_if(defines, [&](const auto& d) { return d.first == name; });
-      defines.emplace_back(std::string(name), std::move(expanded));
+      defines.define(name, std::move(expanded));
       continue;
     }
 

@@ -3,16 +3,43 @@
 // line ends, comments removed, "#define" values substituted for "$" variables.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace hm::sfz {
 
-// Names without their "$", unique, in the order they were (re)defined.
-using SfzDefineList = std::vector<std::pair<std::string, std::string>>;
+// The "#define" names of one run, without their "$", each once; a redefinition replaces the
+// value. Finding the longest name that starts a word costs the word's length, however many
+// names there are, so that expanding a text stays linear in its size.
+class SfzDefineList {
+ public:
+  SfzDefineList();
+  SfzDefineList(std::initializer_list<std::pair<std::string, std::string>> pairs);
+  // [any-thread] defines `name` as `value`, replacing an earlier value of the name
+  void define(std::string_view name, std::string value);
+  bool empty() const { return entries_.empty(); }
+  // [any-thread] the longest defined name that starts `word` (its length) and its value; none
+  // when no name does. The empty name starts every word.
+  std::optional<std::pair<std::size_t, const std::string*>> longest_prefix(std::string_view word) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::string value;
+  };
+  std::uint64_t hash_step(std::uint64_t hash, char ch) const;
+  const Entry* find(std::string_view name, std::uint64_t hash) const;
+
+  std::vector<Entry> entries_;
+  std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;  // polynomial hash of a name
+  std::vector<bool> has_length_;                                 // by name length
+  std::uint64_t base_;  // drawn for each list, so that no text collides on purpose
+};
 
 // What one run may read in all: includes that fan out would otherwise read without end below the
 // nesting limit, and definitions that double themselves grow without end.

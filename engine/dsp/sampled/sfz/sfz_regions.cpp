@@ -4,8 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "engine/dsp/sampled/sfz/sfz_notes.h"
@@ -14,6 +15,7 @@
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
+#include "engine/util/user_files.h"
 
 namespace hm::sfz {
 namespace {
@@ -103,26 +105,30 @@ std::optional<double> read_sfz_number(std::string_view value) {
 
 SampleLoopInfo read_wav_smpl(const std::filesystem::path& path) {
   SampleLoopInfo info;
-  std::ifstream in(path, std::ios::binary);
+  auto opened = open_regular_file(path);
+  auto* file = std::get_if<ReadableFile>(&opened);
+  if (!file) return info;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(::fdopen(file->fd(), "rb"), &std::fclose);
+  if (!stream) return info;
+  file->release();
+  const auto read = [&](void* to, std::size_t n) { return std::fread(to, 1, n, stream.get()) == n; };
   unsigned char head[12];
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return info;
+  if (!read(head, sizeof head)) return info;
   if (std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
       std::string_view(reinterpret_cast<char*>(head) + 8, 4) != "WAVE") {
     return info;
   }
   for (int chunk = 0; chunk < 64; ++chunk) {
     unsigned char header[8];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return info;
+    if (!read(header, sizeof header)) return info;
     const std::uint32_t size = le32(header + 4);
     if (std::string_view(reinterpret_cast<char*>(header), 4) != "smpl" || size < 36) {
-      if (!in.seekg(static_cast<std::streamoff>(size) + (size & 1u), std::ios::cur)) return info;
+      if (::fseeko(stream.get(), static_cast<off_t>(size) + (size & 1u), SEEK_CUR) != 0) return info;
       continue;
     }
     std::array<unsigned char, 4096> body{};
     const std::size_t want = std::min<std::size_t>(size, body.size());
-    if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(want))) {
-      return info;
-    }
+    if (!read(body.data(), want)) return info;
     const std::uint32_t unity = le32(body.data() + 12);
     if (unity <= 127) info.root = static_cast<std::uint8_t>(unity);
     if (size >= 60 && le32(body.data() + 28) != 0) {
@@ -203,6 +209,12 @@ SfzRegionPass map_sfz_region_pass(const std::filesystem::path& sfz_path, const S
     if (!resolved) {
       missing.insert(path_text);
       skip("sample file not found");
+      continue;
+    }
+    // A FIFO would block the import for ever, a device or socket gives no file's bytes.
+    if (regular_file_fault(*resolved)) {
+      missing.insert(path_text);
+      skip("sample is not a regular file");
       continue;
     }
     auto cached = sample_info.find(*resolved);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "engine/dsp/sampled/sfz/sfz_preprocess.h"
 #include "engine/util/unicode_text.h"
@@ -60,6 +61,13 @@ std::size_t value_end(std::string_view line, std::size_t from, std::size_t area_
 
 void cut_line(std::string_view line, std::vector<SfzToken>& tokens) {
   std::size_t i = 0;
+  // The first "<" at or after the position read: searched again only once reading passes it,
+  // so a line of many values is read once, not once per value.
+  std::size_t next_lt = 0;
+  const auto first_lt_from = [&](std::size_t from) {
+    if (next_lt < from) next_lt = line.find('<', from);
+    return next_lt;
+  };
   for (;;) {
     while (i < line.size()) {
       const Utf8Char c = decode_utf8(line, i);
@@ -83,7 +91,7 @@ void cut_line(std::string_view line, std::vector<SfzToken>& tokens) {
       continue;
     }
     const std::size_t value_start = i + n + 1;
-    const std::size_t lt = line.find('<', value_start);
+    const std::size_t lt = first_lt_from(value_start);
     const std::size_t area_end = lt == std::string_view::npos ? line.size() : lt;
     const std::size_t end = value_end(line, value_start, area_end);
     tokens.push_back({alias(ascii_lower(line.substr(i, n))), false,
@@ -123,7 +131,7 @@ std::vector<SfzToken> cut_sfz_tokens(std::string_view text) {
   return tokens;
 }
 
-SfzDocument group_sfz_tokens(const std::vector<SfzToken>& tokens) {
+SfzDocument group_sfz_tokens(std::vector<SfzToken> tokens) {
   enum class Kind { none, control, global, master, group, region, other };
   SfzDocument doc;
   Kind kind = Kind::none;
@@ -144,7 +152,7 @@ SfzDocument group_sfz_tokens(const std::vector<SfzToken>& tokens) {
     region_open = false;
   };
 
-  for (const SfzToken& token : tokens) {
+  for (SfzToken& token : tokens) {
     if (token.is_header) {
       close_region();
       if (token.name == "control") {
@@ -173,10 +181,10 @@ SfzDocument group_sfz_tokens(const std::vector<SfzToken>& tokens) {
     }
     switch (kind) {
       case Kind::none:
-      case Kind::global: global.insert_or_assign(token.name, token.value); break;
-      case Kind::master: master.insert_or_assign(token.name, token.value); break;
-      case Kind::group: group.insert_or_assign(token.name, token.value); break;
-      case Kind::region: region.insert_or_assign(token.name, token.value); break;
+      case Kind::global: global.insert_or_assign(std::move(token.name), std::move(token.value)); break;
+      case Kind::master: master.insert_or_assign(std::move(token.name), std::move(token.value)); break;
+      case Kind::group: group.insert_or_assign(std::move(token.name), std::move(token.value)); break;
+      case Kind::region: region.insert_or_assign(std::move(token.name), std::move(token.value)); break;
       case Kind::other: break;
       case Kind::control:
         if (token.name == "note_offset") note_offset = read_offset(token.value);

@@ -38,7 +38,7 @@ struct SfzDocument {
 std::vector<SfzToken> cut_sfz_tokens(std::string_view text);
 
 // [any-thread] the regions, control values and skipped headers of tokens in text order.
-SfzDocument group_sfz_tokens(const std::vector<SfzToken>& tokens);
+SfzDocument group_sfz_tokens(std::vector<SfzToken> tokens);
 
 // [any-thread] reads the .sfz file at `path` with its includes; an error text only when a file
 // cannot be read or includes nest or fan out too far.

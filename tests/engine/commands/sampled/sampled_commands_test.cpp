@@ -197,6 +197,16 @@ TEST_F(ImportCommand, FindsFilesThreeLevelsDownInPathOrder) {
   EXPECT_EQ(run(Json{{"path", 3}}).error_text(), "missing 'path'");
 }
 
+// The text before a NUL names a folder of SFZ files, or one file: the whole text names neither.
+TEST_F(ImportCommand, APathWithANulIsNoSfzFile) {
+  sfz("grand/Soft.sfz");
+  const std::string folder = (folder_.root() / "grand").string();
+  for (const std::string& text : {folder + std::string("\0/x", 3), folder + std::string("/Soft.sfz\0.txt", 14)}) {
+    EXPECT_EQ(run(Json{{"path", text}}).error_text(), text + " is not an SFZ file");
+  }
+  EXPECT_FALSE(fs::exists(folder_.root() / "library/soft"));
+}
+
 TEST_F(ImportCommand, FolderIdsAndNamesARelativePathAndTheAnswer) {
   sfz("grand/Soft.sfz");
   sfz("grand/Hard.sfz");

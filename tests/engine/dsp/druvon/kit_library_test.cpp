@@ -145,6 +145,10 @@ TEST(ResolveKitDir, FolderThenIdThenLastComponent) {
   EXPECT_FALSE(resolve_kit_dir(s));
   s.kit = outside.string();
   EXPECT_EQ(resolve_kit_dir(s), outside);
+  // The text before the NUL names a kit.json; the whole text names no kit folder.
+  s.kit = (outside / "kit.json").string() + std::string(1, '\0');
+  EXPECT_FALSE(resolve_kit_dir(s));
+  EXPECT_FALSE(find_kit(lib.path(), *s.kit));
   s.kit = (elsewhere / "gone/boom-room").string();
   EXPECT_EQ(resolve_kit_dir(s), lib / "boom-room");
   s.kit_id = "nope";

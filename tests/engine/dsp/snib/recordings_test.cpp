@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/assets/audio_file.h"
+#include "support/fifo_reader.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -136,11 +137,16 @@ TEST_F(Recordings, OpensOnlyRegularFiles) {
   fs::create_directories(dir_);
   const std::string fifo = (dir_ / "pipe.wav").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto r = load_cached_sample(fifo);
+  auto r = testing::read_beside_fifo(fifo, [&] { return load_cached_sample(fifo); });
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_EQ(std::get<std::string>(r), "not a regular file: " + fifo);
+  EXPECT_EQ(std::get<std::string>(r), "cannot open " + fifo + ": not a regular file");
   auto missing = load_cached_sample((dir_ / "none.wav").string());
   EXPECT_TRUE(std::holds_alternative<std::string>(missing));
+  // A saved state's path whose text before a NUL names a recording names none.
+  const std::string tone = write_tone("tone.wav", 0.2f);
+  auto cut = load_cached_sample(tone + std::string(1, '\0') + ".x");
+  ASSERT_TRUE(std::holds_alternative<std::string>(cut));
+  EXPECT_EQ(std::get<std::string>(cut), "cannot open " + tone + std::string(1, '\0') + ".x: No such file or directory");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/dsp/druvon/kit/kit_jobs.h"
 #include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/dsp/druvon/kit/playable_kit.h"
+#include "support/fifo_reader.h"
 
 namespace hm {
 namespace {
@@ -179,11 +180,16 @@ TEST(KitLoader, BadFilesAreWarningsAndEmptyPadsGo) {
     {"note":38,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"../)" + elsewhere.root().filename().string() +
                            R"(/outside.wav")") + R"(]}]},
     {"note":39,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"pipe.wav")") + R"(]}]},
-    {"note":40,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"missing.wav")") + R"(]}]}]})");
+    {"note":40,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"missing.wav")") + R"(]}]},
+    {"note":41,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"ok.wav\u0000.flac")") + R"(]}]}]})");
   Assign own;
   own.note = 50;
   own.file = mine.string();
-  const Built b = build(kit.root(), 48000, {}, {own});
+  Assign own_nul = own;
+  own_nul.note = 51;
+  own_nul.file = mine.string() + std::string(1, '\0');
+  const Built b = testing::read_beside_fifo(kit.root() / "pipe.wav",
+                                            [&] { return build(kit.root(), 48000, {}, {own, own_nul}); });
   ASSERT_TRUE(b.kit) << b.error;
   // The broken round robin goes, the kit's own paths out of its folder and the pipe are refused,
   // and the user's own file from elsewhere plays.
@@ -191,12 +197,15 @@ TEST(KitLoader, BadFilesAreWarningsAndEmptyPadsGo) {
   EXPECT_EQ(b.kit->pads[0].note, 36);
   EXPECT_EQ(b.kit->pads[0].layers[0].round_robins.size(), 1u);
   EXPECT_EQ(b.kit->pads[1].note, 50);
-  ASSERT_EQ(b.kit->warnings.size(), 5u);
+  ASSERT_EQ(b.kit->warnings.size(), 7u);
   EXPECT_EQ(b.kit->warnings[0].rfind("broken.wav: ", 0), 0u);
   EXPECT_EQ(b.kit->warnings[1], outside.string() + ": the sample path is not inside the kit folder");
   EXPECT_EQ(b.kit->warnings[2].find(": the sample path is not inside the kit folder") != std::string::npos, true);
   EXPECT_EQ(b.kit->warnings[3], "pipe.wav: cannot open " + (kit.root() / "pipe.wav").string() + ": not a regular file");
   EXPECT_EQ(b.kit->warnings[4].rfind("missing.wav: cannot open ", 0), 0u);
+  // The text before a NUL names a playable file; the whole text names none.
+  EXPECT_EQ(b.kit->warnings[5], std::string("ok.wav\0.flac", 12) + ": the sample path names no file");
+  EXPECT_EQ(b.kit->warnings[6], own_nul.file + ": the sample path names no file");
 }
 
 TEST(KitLoader, AtMostSixDecodersAndAThrowingOneFailsTheJob) {

@@ -10,13 +10,16 @@
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/sfz/sfz_convert.h"
 #include "engine/dsp/sampled/sfz/sfz_license.h"
+#include "engine/util/user_files.h"
 #include "engine/dsp/sampled/sfz/sfz_test_folder.h"
+#include "support/fifo_reader.h"
 
 namespace hm::sfz {
 namespace {
 
 namespace fs = std::filesystem;
 using test::SfzFolder;
+using namespace std::string_literals;
 
 void wav(const fs::path& path, double rate, std::size_t frames, int channels = 1) {
   AudioChannels ch(static_cast<std::size_t>(channels), std::vector<float>(frames));
@@ -287,6 +290,51 @@ TEST_F(SfzImport, TakenIdsAndForeignInstrumentsGetTheNextFreeId) {
   const ImportResult second = std::get<ImportResult>(import(sfz, o));
   EXPECT_EQ(second.manifest.id, "piano-2-2");
   EXPECT_EQ(second.report.notes.back(), "another file of this import took the id piano-2: imported as piano-2-2");
+}
+
+// A NUL ends no name early: the text before it may name a file, the whole text names none.
+TEST_F(SfzImport, ANulNamesNoFile) {
+  const fs::path sfz = piano();
+  const fs::path nul_sfz(sfz.string() + "\0.txt"s);
+  EXPECT_EQ(std::get<std::string>(import(nul_sfz)), nul_sfz.string() + " is not an SFZ file");
+
+  wav(f_.root() / "src/e5.wav", 48000, 4800);
+  const fs::path names = f_.write("src/Names.sfz", "<region> sample=e4.wav\0/../e5.wav key=64\n"
+                                                   "<region> sample=e5.wav key=76\n"
+                                                   "#include \"Piano.sfz\0.sfz\"\n"s);
+  const ImportResult r = std::get<ImportResult>(import(names));
+  EXPECT_EQ(r.report.skipped, (SfzCounts{{"sample file not found", 1}}));
+  EXPECT_EQ(r.report.missing_files, std::vector<std::string>{"e4.wav\0/../e5.wav"s});
+  EXPECT_EQ(r.report.notes.front(), "#include \"Piano.sfz\0.sfz\" not found"s);
+  ASSERT_EQ(r.manifest.articulations.size(), 1u);
+  for (const auto& zone : r.manifest.articulations[0].zones)
+    for (const auto& layer : zone.layers)
+      for (const auto& rr : layer.rr) EXPECT_FALSE(holds_nul(rr.files.at("main"))) << rr.files.at("main");
+}
+
+// A FIFO would block the import for ever, a device gives no file: both are missing samples
+// with their reason, and an include of either cannot be read.
+TEST_F(SfzImport, SamplesAndIncludesThatAreNoRegularFiles) {
+  wav(f_.root() / "src/e4.wav", 48000, 4800);
+  const fs::path fifo = f_.root() / "src/pipe.wav";
+  ASSERT_TRUE(testing::make_fifo(fifo));
+  const fs::path sfz = f_.write("src/Odd.sfz", "<region> sample=pipe.wav key=60\n<region> sample=/dev/null key=62\n"
+                                               "<region> sample=e4.wav key=64\n");
+  const auto imported = testing::read_beside_fifo(fifo, [&] { return import(sfz); });
+  ASSERT_TRUE(std::holds_alternative<ImportResult>(imported)) << std::get<std::string>(imported);
+  const ImportResult& r = std::get<ImportResult>(imported);
+  EXPECT_EQ(r.report.skipped, (SfzCounts{{"sample is not a regular file", 2}}));
+  EXPECT_EQ(r.report.missing_files, (std::vector<std::string>{"/dev/null", "pipe.wav"}));
+  EXPECT_EQ(r.report.imported_regions, 1u);
+
+  const fs::path pipe_sfz = f_.root() / "src/pipe.sfz";
+  ASSERT_TRUE(testing::make_fifo(pipe_sfz));
+  const fs::path includes = f_.write("src/Includes.sfz", "#include \"pipe.sfz\"\n<region> sample=e4.wav\n");
+  const auto refused = testing::read_beside_fifo(pipe_sfz, [&] { return import(includes); });
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "cannot read " + pipe_sfz.string() + ": not a regular file");
+  EXPECT_EQ(std::get<std::string>(testing::read_beside_fifo(pipe_sfz, [&] { return import(pipe_sfz); })),
+            pipe_sfz.string() + " is not an SFZ file");
 }
 
 }  // namespace

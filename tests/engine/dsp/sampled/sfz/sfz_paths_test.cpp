@@ -8,6 +8,7 @@ namespace hm::sfz {
 namespace {
 
 using test::SfzFolder;
+using namespace std::string_literals;
 
 TEST(SfzPaths, FindsWrittenFormsOnACaseSensitiveDisk) {
   SfzFolder dir;
@@ -50,8 +51,9 @@ TEST(SfzPaths, NothingFoundIsAnOrdinaryResult) {
   const auto base = dir.root() / "lib";
   dir.write("lib/Samples/A0.wav", "x");
   dir.write("lib/q\"uote.wav", "x");
-  for (const std::string name : {"", "  ", "\"\"", "SamplesA0.wav", "Samples/B0.wav",
-                                 "Missing/A0.wav", "Samples/A0.wav/x"}) {
+  // A NUL names no file, though the text before it does.
+  for (const std::string& name : {""s, "  "s, "\"\""s, "SamplesA0.wav"s, "Samples/B0.wav"s, "Missing/A0.wav"s,
+                                 "Samples/A0.wav/x"s, "Samples/A0.wav\0.flac"s, "Samples\0/A0.wav"s, "samples/a0.wav\0"s}) {
     EXPECT_FALSE(resolve_sfz_path(base, name).has_value()) << name;
   }
   EXPECT_TRUE(resolve_sfz_path(base, "Samples/A0.wav").has_value());  // default_path "Samples/"

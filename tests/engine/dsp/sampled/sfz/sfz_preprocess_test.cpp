@@ -67,6 +67,15 @@ TEST(SfzPreprocess, ExpandDefinesTakesTheLongestNameAndNeverRescans) {
   const SfzDefineList defines = {{"A", "$B"}, {"B", "x"}, {"A.B", "no"}};
   EXPECT_EQ(expand_defines("$A $B $A.B", defines), "$B x $B.B");
   EXPECT_EQ(expand_defines("$A", {}), "$A");
+  // A redefinition replaces the value; the empty name starts every word, the longest name wins.
+  SfzDefineList many = {{"", "e"}, {"N", "1"}, {"NOTE", "2"}, {"NOTE1", "3"}};
+  many.define("NOTE", "4");
+  EXPECT_EQ(expand_defines("$NOTE $NOTE1 $NOTE12 $NOT $x $", many), "4 3 32 1OT ex e");
+  const auto found = many.longest_prefix("NOTE9");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->first, 4u);
+  EXPECT_EQ(*found->second, "4");
+  EXPECT_FALSE(SfzDefineList({{"B", "x"}}).longest_prefix("A"));
 }
 
 TEST(SfzPreprocess, IncludesFindTheirFilesAndCarryDefinitions) {
