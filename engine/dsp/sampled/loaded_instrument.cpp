@@ -11,6 +11,8 @@
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/jobs/helper_threads.h"
+#include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::sampled {
@@ -133,8 +135,7 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
   for (const auto& [file, result] : decoded)
     if (const auto* error = std::get_if<std::string>(&result)) out.warnings.push_back(file.string() + ": " + *error);
 
-  const float instrument_gain =
-      static_cast<float>(std::pow(10.0, std::clamp<double>(manifest.level_db, -48, 48) / 20.0));
+  const double instrument_db = limited(manifest.level_db, -48.0, 48.0, 0.0);
   std::set<const PcmBuffer*> counted;
   std::uint16_t layer_index = 0;
   for (const Articulation& a : manifest.articulations) {
@@ -196,8 +197,10 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
           }
           const int note = s.root ? *s.root : z.root;
           ls.pitch_ratio = std::pow(2.0, (static_cast<double>(z.root) - note) / 12.0) *
-                           std::pow(2.0, -std::clamp<double>(s.tune_cents, -100, 100) / 1200.0);
-          ls.gain = static_cast<float>(std::pow(10.0, static_cast<double>(s.gain_db) / 20.0)) * instrument_gain;
+                           std::pow(2.0, -limited(s.tune_cents, -100.0, 100.0, 0.0) / 1200.0);
+          // An imported or hand-made gain (an SFZ volume=400) plays within the playable limits,
+          // the instrument's level with it.
+          ls.gain = static_cast<float>(db_to_gain(playable_db(instrument_db + s.gain_db)));
           ll.samples.push_back(std::move(ls));
         }
         if (ll.samples.empty()) continue;

@@ -12,6 +12,7 @@
 #include "engine/registry/registry.h"
 #include "engine/tempo/tempo_map.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -31,6 +32,9 @@ constexpr std::string_view kOttNames[] = {"amount", "attack_ms", "release_ms", "
 constexpr std::string_view kCompNames[] = {"threshold_db", "ratio", "attack_ms", "release_ms", "knee_db", "makeup_db", "mix"};
 constexpr std::string_view kDelayNames[] = {"sync", "feedback", "mix", "style", "ping_pong", "low_cut", "high_cut", "duck"};
 constexpr std::string_view kReverbNames[] = {"algo", "size", "decay_s", "mix", "predelay_ms", "low_cut", "damping"};
+
+// A slice's edges as played: a day is longer than any recording and still a whole frame count.
+constexpr double kMaxSliceSeconds = 86400.0;
 
 constexpr double kStutterBeats[6] = {0.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0};
 
@@ -218,12 +222,15 @@ void SnibDevice::load_state(std::optional<std::string_view> text) {
   for (std::size_t i = 0; i < slice_count_; ++i) {
     const Slice& s = state.slices[i];
     SliceEntry& e = slices_[i];
-    e.pitch = s.pitch;
-    e.gain = std::pow(10.0f, s.gain_db / 20.0f);
-    e.tune = s.tune;
+    // The slice plays within the playable limits; the state keeps what it says.
+    e.pitch = s.pitch && *s.pitch >= 0.0f && *s.pitch <= 127.0f ? s.pitch : std::nullopt;
+    e.gain = static_cast<float>(db_to_gain(playable_db(s.gain_db)));
+    e.tune = static_cast<float>(playable_semitones(s.tune));
     e.rev = s.rev;
-    e.start = rate ? s.s * *rate : -1.0 - s.s;
-    e.end = rate ? s.e * *rate : -1.0 - s.e;
+    const double start_s = limited(s.s, 0.0, kMaxSliceSeconds, 0.0);
+    const double end_s = limited(s.e, 0.0, kMaxSliceSeconds, 0.0);
+    e.start = rate ? start_s * *rate : -1.0 - start_s;
+    e.end = rate ? end_s * *rate : -1.0 - end_s;
   }
   taps_->set_value(6, static_cast<float>(slice_count_));
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/catalog/catalog.h"
+#include "support/play_check.h"
+
 namespace hm {
 namespace {
 
@@ -49,6 +52,19 @@ TEST(HarluneStateText, WritesCompactInKeyOrder) {
   HarluneState s{"R&B \"x\"", "Bb", {std::nullopt, "IV"}};
   EXPECT_EQ(HarluneState::to_json(s), R"({"set":"R&B \"x\"","tonic":"Bb","custom":[null,"IV"]})");
   EXPECT_EQ(parsed(HarluneState::to_json(s)), s);
+}
+
+// Texts at the edge of what reads (every slot a long stacked chord over a far bass, a tonic and
+// set the tool does not know) map notes without fault.
+TEST(HarluneStateText, ExtremeTextsPlayWithoutFault) {
+  std::string custom;
+  for (int i = 0; i < 12; ++i) custom += std::string(i ? "," : "") + "\"bbbbbVII13#11b9#9add9/####C\"";
+  for (const std::string& text : {R"({"set":"neo-soul","tonic":"B#","custom":[)" + custom + "]}",
+                                  std::string(R"({"set":"no such set","tonic":"Q","custom":[null]})")}) {
+    const testing::PlayReport played =
+        testing::play_and_check("harlune", default_param_map(device_info("harlune")->params), text);
+    EXPECT_TRUE(played.sound()) << played.text() << "\n" << text;
+  }
 }
 
 }  // namespace

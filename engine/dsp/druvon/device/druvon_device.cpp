@@ -10,6 +10,7 @@
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/druvon/rows.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -37,7 +38,13 @@ ParamMap param_map_from_pairs(std::span<const std::pair<std::string_view, double
   return map;
 }
 
-PadSettings PadSettings::from_params(const PadValues& v) {
+PadSettings PadSettings::from_params(const PadValues& given) {
+  // A state text's pad values arrive as written: each plays within its row.
+  PadValues v;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const ParamSpec& row = PadParamTable[i];
+    v[i] = limited(given[i], row.min, row.max, row.default_value);
+  }
   PadSettings ps;
   ps.pitch = std::exp2((v[2] + v[3] / 100.0) / 12.0);
   ps.start_s = v[4] / 1000.0;
@@ -234,8 +241,9 @@ void DruvonDevice::load_state(std::optional<std::string_view> text) {
     const auto kit_mic = settings.mics.find(mic_names[i]);
     const MicSettings base = kit_mic != settings.mics.end() ? kit_mic->second : MicSettings{};
     const MicSettings m = mic_settings(state, mic_names[i], base);
-    const float gain = m.mute > 0.5 ? 0.0f : std::pow(10.0f, static_cast<float>(m.level_db) / 20.0f);
-    const double t = (m.pan + 1.0) * 0.25 * kPi;
+    // A kit may push a mic past its knob's range, so only the playable limits hold here.
+    const float gain = m.mute > 0.5 ? 0.0f : static_cast<float>(db_to_gain(playable_db(m.level_db)));
+    const double t = (limited(m.pan, -1.0, 1.0, 0.0) + 1.0) * 0.25 * kPi;
     mic_gains_[i] = {mic_key(mic_names[i]), static_cast<float>(std::cos(t)) * gain * kSqrt2,
                      static_cast<float>(std::sin(t)) * gain * kSqrt2};
   }

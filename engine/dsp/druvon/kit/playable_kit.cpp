@@ -12,6 +12,7 @@
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
 #include "engine/util/siphash.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -140,7 +141,6 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
 
   PlayableKit kit;
   const float level = std::isnan(manifest.level_db) ? -48.0f : std::clamp(manifest.level_db, -48.0f, 48.0f);
-  const float kit_gain = db_gain(level);
   kit.note_map.fill(kNoKitPad);
   std::set<const PcmBuffer*> counted;
   for (const PadDef& pad_def : manifest.pads) {
@@ -182,7 +182,7 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
         }
         rr.overview = round_robin_overview(rr.mics, rr.duration_s);
         for (const auto& [lo, hi] : rr.overview) rr.peak = std::max({rr.peak, hi, -lo});
-        rr.gain = db_gain(rr_def.gain_db) * kit_gain;
+        rr.gain = db_gain(static_cast<float>(playable_db(static_cast<double>(level) + rr_def.gain_db)));
         kit.bytes += 8 * rr.overview.size();
         layer.round_robins.push_back(std::move(rr));
       }

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/dsp/fft/fft.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm::voltarn {
 namespace {
@@ -68,7 +69,7 @@ std::vector<float> build_cab_ir(std::span<const float> curve, double rate, std::
     const double p = std::clamp(6.0 * std::log2(std::max(f, 10.0) / 25.0), 0.0, static_cast<double>(last));
     const std::size_t j = std::min(static_cast<std::size_t>(p), last - 1);
     double v = curve[j] + (p - static_cast<double>(j)) * (static_cast<double>(curve[j + 1]) - curve[j]);
-    v = std::clamp(v, -80.0, 30.0);
+    v = limited(v, -80.0, 30.0, 0.0);  // a rig text's curve may hold anything
     a[k] = {v * std::numbers::ln10 / 20.0, 0.0};
   }
   const auto fwd = DoubleFftPlan::complex(big_n, FftDirection::forward);

@@ -11,6 +11,7 @@ namespace hm::voltarn {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kModelPeak = 16.0f;
 
 // The stage shaper: a share of the cubic clipper against tanh.
 inline float shape(float s, float hard) {
@@ -118,8 +119,9 @@ float RigChain::step(float x, const ChainParams& p, const Voicing& v) {
       if (std::abs(i) < 1e-18f) i = 0.0f;
     y = a + (learned->step(in) - learned->silence_offset);
   }
-  // A model sample that overflowed plays 0, so it never reaches the filters after it.
-  if (!std::isfinite(y)) y = 0.0f;
+  // A model sample that overflowed plays 0, and one far past full scale (a capture's weights may
+  // hold anything) is held at 16 (+24 dB), so neither drives the filters after it to overflow.
+  y = std::isfinite(y) ? std::clamp(y, -kModelPeak, kModelPeak) : 0.0f;
   const float t = presence_.process(treble_.process(mid_.process(bass_.process(y))));
   const float w = cab_.step(t);
   const float b = p[kCabBlend];

@@ -9,6 +9,7 @@
 
 #include "engine/dsp/calmyr/calmyr_presets.h"
 #include "engine/dsp/calmyr/rows.h"
+#include "support/play_check.h"
 
 namespace hm {
 namespace {
@@ -139,6 +140,25 @@ TEST(CalmyrFactory, FunkySlapBassHasFifteenCandidates) {
          hay.find("bass") != std::string::npos;
   }
   EXPECT_EQ(n, 15u);
+}
+
+// A preset text that sets every row the text takes as a number far past its range plays finite
+// sound at a sane level.
+TEST(CalmyrPresetText, ExtremeValuesPlayFiniteSound) {
+  for (const char* value : {"1e308", "-1e308"}) {
+    const std::string head = std::string("= Wild | bass | past every range | x | ") + value + "\n";
+    std::string text = head;
+    for (const ParamSpec& row : calmyr_info.params) {
+      const std::string setting = std::string(row.name) + "=" + value + " ";
+      // Choices and switches are refused by name; the rest take any number.
+      if (std::holds_alternative<std::vector<CalmyrPreset>>(parse_calmyr_presets(head + setting + "\n")))
+        text += setting;
+    }
+    const std::vector<CalmyrPreset> list = parsed(text + "\n");
+    ASSERT_EQ(list.size(), 1u) << text;
+    const testing::PlayReport played = testing::play_and_check("calmyr", list[0].params, std::nullopt, 8);
+    EXPECT_TRUE(played.sound()) << played.text() << "\n" << text;
+  }
 }
 
 }  // namespace

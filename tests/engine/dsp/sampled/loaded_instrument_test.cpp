@@ -68,7 +68,7 @@ TEST_F(Loaded, PositionsAtThePlaybackRate) {
     {"id": "s", "kind": "sustain", "zones": [
       {"root": 60, "layers": [{"vel": [1, 127], "rr": [
         {"files": {"main": "a44.wav"}, "offset": 44100, "end": 80000, "tune_cents": 250},
-        {"files": {"main": "b48.flac"}, "loop_frames": [1000, 1050], "root": 62, "gain_db": 12},
+        {"files": {"main": "b48.flac"}, "loop_frames": [1000, 1050], "root": 62, "gain_db": -30},
         {"files": {"main": "b48.flac"}, "loop_frames": [1000, 1064], "tune_cents": -30},
         {"files": {"main": "b48.flac"}, "loop_frames": [1000, 9000]},
         {"files": {"main": "b48.flac"}, "offset": 2999}]}]}]}]})"));
@@ -81,10 +81,11 @@ TEST_F(Loaded, PositionsAtThePlaybackRate) {
   EXPECT_EQ(rr[0].buffers[0]->frames(), 96000u);
   EXPECT_FALSE(rr[0].buffers[1]);
   EXPECT_NEAR(rr[0].pitch_ratio, std::pow(2.0, -100.0 / 1200), 1e-12);
-  EXPECT_NEAR(rr[0].gain, std::pow(10.0, 48.0 / 20), 1e-2);
+  // The level is held to 48 dB, and with a sample's own gain to +24 dB.
+  EXPECT_NEAR(rr[0].gain, std::pow(10.0, 24.0 / 20), 1e-4);
   EXPECT_FALSE(rr[1].looped);
   EXPECT_NEAR(rr[1].pitch_ratio, std::pow(2.0, -2.0 / 12), 1e-12);
-  EXPECT_NEAR(rr[1].gain, std::pow(10.0, 60.0 / 20), 1e-1);
+  EXPECT_NEAR(rr[1].gain, std::pow(10.0, 18.0 / 20), 1e-4);
   EXPECT_TRUE(rr[2].looped);
   EXPECT_DOUBLE_EQ(rr[2].loop_end, 1064);
   EXPECT_NEAR(rr[2].pitch_ratio, std::pow(2.0, 30.0 / 1200), 1e-12);

@@ -11,8 +11,10 @@
 #include "engine/dsp/sampled/demo_library.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/rows.h"
+#include "engine/dsp/sampled/sfz/sfz_import.h"
 #include "engine/jobs/background_jobs.h"
 #include "support/alloc_count.h"
+#include "support/play_check.h"
 
 namespace hm::sampled {
 namespace {
@@ -336,6 +338,52 @@ TEST_F(Fretted, AFifthHeldNoteDropsTheOldestHistoryEntry) {
   EXPECT_EQ(string(0).count, 3);
   EXPECT_EQ(string(0).note, 45);
   EXPECT_EQ(string(0).history[1].first, 43);
+}
+
+// Whatever an instrument says (a hand-made manifest's gains, an SFZ's volume=400), it plays finite
+// sound at a sane level; the manifest keeps the values as written.
+TEST_F(Pellum, ExtremeInstrumentsPlayFiniteSound) {
+  const std::filesystem::path hand = library() / "hand-loud";
+  std::filesystem::create_directories(hand);
+  std::filesystem::create_directories(folder_->root() / "sfz");
+  folder_->wav("library/hand-loud/a.wav", 48000, 0.5, 1, 0.9f);
+  Manifest m;
+  m.id = "hand-loud";
+  m.level_db = 1e30f;
+  Sample loud;
+  loud.files = {{"main", "a.wav"}};
+  loud.gain_db = 3e38f;
+  loud.tune_cents = 1e30f;
+  Sample quiet = loud;
+  quiet.gain_db = -3e38f;
+  Zone z;
+  z.keys = std::pair<std::uint8_t, std::uint8_t>(0, 127);
+  z.layers = {Layer{{1, 63}, {quiet}}, Layer{{64, 127}, {loud}}};
+  Articulation a;
+  a.id = "sustain";
+  a.kind = "sustain";
+  a.zones = {z};
+  m.articulations = {a};
+  ASSERT_FALSE(save_manifest(m, hand));
+
+  const std::filesystem::path sfz = folder_->root() / "sfz" / "loud.sfz";
+  folder_->wav("sfz/c4.wav", 48000, 0.5, 1, 0.9f);
+  folder_->text("sfz/loud.sfz", "<global> volume=400 amp_veltrack=1e30\n<region> sample=c4.wav lokey=0 hikey=127 "
+                                "pitch_keycenter=60 tune=1e30 volume=400\n");
+  auto imported = sfz::import_sfz(sfz, library(), {});
+  ASSERT_TRUE(std::holds_alternative<sfz::ImportResult>(imported)) << std::get<std::string>(imported);
+  const std::filesystem::path from_sfz = std::get<sfz::ImportResult>(imported).folder;
+
+  for (const std::filesystem::path& folder : {hand, from_sfz}) {
+    const hm::testing::PlayReport played = hm::testing::play_and_check("sampled", default_param_map(sampled_info.params),
+                                                               state_of(folder));
+    EXPECT_TRUE(played.sound()) << played.text() << " " << folder;
+    EXPECT_GT(played.peak, 0.0f) << folder;
+  }
+  const auto read = read_manifest(hand);
+  ASSERT_TRUE(std::holds_alternative<Manifest>(read));
+  EXPECT_EQ(std::get<Manifest>(read).articulations[0].zones[0].layers[1].rr[0].gain_db, 3e38f);
+  EXPECT_GE(std::get<sfz::ImportResult>(imported).manifest.articulations[0].zones[0].layers[0].rr[0].gain_db, 400.0f);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "engine/assets/audio_file.h"
+#include "engine/catalog/catalog.h"
+#include "engine/dsp/snib/rows.h"
 #include "engine/dsp/snib/snib_state.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/dsp/device_harness.h"
 #include "support/alloc_count.h"
+#include "support/play_check.h"
 
 namespace hm {
 namespace {
@@ -311,6 +314,40 @@ TEST_F(SnibDeviceTest, OneshotIgnoresNoteOffButNotAllNotesOff) {
   testing::run_block(*d, 48000);
   EXPECT_EQ(d->voice(0).state, VoiceState::free);
   EXPECT_EQ(d->meters()->value(5), -1.0f);
+}
+
+// Whatever a state text's slices say, they play finite sound at a sane level, through the
+// compressor, squash, delay and reverb too; the state keeps the values as written.
+TEST_F(SnibDeviceTest, ExtremeSlicesPlayFiniteSound) {
+  const std::string head = R"({"source":")" + *dc_ + R"(","slices":[)";
+  // The first gain lies past f32: it reads as infinite and has no text to write back as.
+  const std::string slices[] = {
+      R"({"s":0,"e":0.5,"gain_db":1e39})",
+      R"({"s":0,"e":0.5,"gain_db":1e30,"tune":1e30},{"s":0,"e":0.5,"gain_db":-1e30,"tune":-1e30})",
+      R"({"s":0,"e":0.5,"pitch":1e30},{"s":0,"e":0.5,"pitch":-1e30,"gain_db":40})",
+      R"({"s":1e308,"e":-1e308},{"s":-1e308,"e":1e308,"gain_db":1e38},{"s":0.9,"e":0.1,"rev":true,"gain_db":1e38})",
+  };
+  ParamMap every_effect = default_param_map(snib_info.params);
+  for (const char* name : {"comp", "squash", "delay", "reverb", "drive", "level_db"}) {
+    const ParamSpec& row = snib_info.params[*param_index(snib_info.params, name)];
+    every_effect[std::string(name)] = row.max;
+  }
+  for (const std::string& list : slices) {
+    const std::string text = head + list + "]}";
+    const bool within_f32 = &list != &slices[0];
+    for (const ParamMap& params : {default_param_map(snib_info.params), every_effect}) {
+      const testing::PlayReport played = testing::play_and_check("snib", params, text);
+      EXPECT_TRUE(played.sound()) << played.text() << "\n" << text;
+      EXPECT_GT(played.peak, 0.0f) << text;
+    }
+    const SnibState state = parse_snib_state(text);
+    ASSERT_FALSE(state.slices.empty()) << text;
+    if (within_f32) {
+      EXPECT_EQ(write_snib_state(parse_snib_state(write_snib_state(state))), write_snib_state(state));
+    }
+  }
+  // Only the sound is limited: the state reads the gain as written.
+  EXPECT_EQ(parse_snib_state(head + R"({"s":0,"e":0.5,"gain_db":400})" + "]}").slices[0].gain_db, 400.0f);
 }
 
 TEST_F(SnibDeviceTest, AudioSideAllocatesNothing) {

@@ -117,7 +117,8 @@ TEST(VoltarnRigChain, BlendThresholdAndABadModelSample) {
     EXPECT_EQ(off.step(x[i], unity(0.0005f), linear), x[i]);
     EXPECT_NE(on.step(x[i], unity(0.0006f), linear), x[i]);
   }
-  // A capture that overflows for one sample plays 0 there and goes on.
+  // A capture that overflows for one sample plays 0 there and goes on; one far past full scale
+  // is held at 16.
   Capture c;
   c.architecture = "Linear";
   c.config = Json{{"receptive_field", 1}};
@@ -127,7 +128,7 @@ TEST(VoltarnRigChain, BlendThresholdAndABadModelSample) {
   chain.nam = std::get<NamModel>(build_nam_model(c));
   EXPECT_EQ(chain.step(10.0f, unity(0.0f), linear), 0.0f);
   EXPECT_EQ(chain.drive_peak, 10.0f);
-  EXPECT_EQ(chain.step(0.5f, unity(0.0f), linear), 0.5e38f);
+  EXPECT_EQ(chain.step(0.5f, unity(0.0f), linear), 16.0f);
   EXPECT_EQ(chain.step(1e-19f, unity(0.0f), linear), 0.0f);  // the model sees an exact zero
   // So does a learned network whose output sum overflows, alone or beside the amp.
   Learned l;

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <numbers>
+#include <variant>
 
 #include "engine/dsp/tap/tap.h"
+#include "engine/dsp/voltarn/nam/nam_file.h"
 #include "engine/dsp/voltarn/rows.h"
 #include "tests/support/alloc_count.h"
+#include "tests/support/play_check.h"
 
 namespace hm::voltarn {
 namespace {
@@ -223,6 +226,50 @@ TEST(VoltarnDevice, ProcessAllocatesNothing) {
     EXPECT_FALSE(d->has_pending());
   }
   clear_target_sections();
+}
+
+// Whatever a rig text or a capture says, Voltarn plays finite sound at a sane level: every number
+// is held where the chain uses it, while the rig keeps what it says.
+TEST(VoltarnDevice, ExtremeRigsPlayFiniteSound) {
+  std::vector<Rig> rigs;
+  for (const char* voicing : {"crunch", "linear"})
+    for (double v : {1e308, -1e308}) {
+      Rig r = Rig::from_voicing(RigInstrument::guitar, voicing);
+      r.gain_db = r.tight_hz = r.push_db = r.sag = r.low_clean = r.level_db = r.target_rms = v;
+      r.cab_db.assign(kCabPoints, v > 0 ? 3e38f : -3e38f);  // a cabinet point reads as an f32
+      rigs.push_back(r);
+    }
+  Rig cab = Rig::from_voicing(RigInstrument::bass, "clean");
+  for (std::size_t i = 0; i < kCabPoints; ++i) cab.cab_db[i] = i % 2 ? 3e38f : -3e38f;
+  rigs.push_back(cab);
+  // A capture and a learned amp whose weights reach far past full scale.
+  Rig loud_capture = Rig::from_voicing(RigInstrument::guitar, "linear");
+  auto capture = read_nam_capture(R"({"version":"0.5.2","architecture":"Linear","config":{"receptive_field":4,)"
+                                  R"("bias":true},"weights":[1e30,1e30,-1e30,1e30,1e30],"sample_rate":48000})",
+                                  "/nonexistent/loud.nam");
+  ASSERT_TRUE(std::holds_alternative<Capture>(capture)) << std::get<std::string>(capture);
+  loud_capture.nam = std::get<Capture>(capture);
+  rigs.push_back(loud_capture);
+  for (bool solo : {false, true}) {
+    Rig learned = Rig::from_voicing(RigInstrument::guitar, "crunch");
+    Learned net;
+    net.arch = Arch{LearnedKind::gru, solo ? 1u : 2u, 3, 0, {}};
+    net.in_gain.assign(net.arch.inputs, 1e30f);
+    net.cab_taps = 2;
+    net.solo = solo;
+    net.weights = pack_weights(std::vector<float>(learned_value_count(net.arch) + 2, 1e30f));
+    learned.learned = net;
+    rigs.push_back(learned);
+  }
+  for (const Rig& rig : rigs) {
+    const std::string text = rig.to_json();
+    const testing::PlayReport played = testing::play_and_check("voltarn", default_param_map(voltarn_info.params), text);
+    EXPECT_TRUE(played.sound()) << played.text() << "\n" << text.substr(0, 400);
+    // The rig reads back as written.
+    const auto again = Rig::from_json(text);
+    ASSERT_TRUE(std::holds_alternative<Rig>(again)) << std::get<std::string>(again) << "\n" << text.substr(0, 400);
+    EXPECT_EQ(std::get<Rig>(again).to_json(), text);
+  }
 }
 
 }  // namespace

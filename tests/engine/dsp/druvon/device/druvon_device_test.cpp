@@ -20,6 +20,7 @@
 #include "engine/dsp/druvon/rows.h"
 #include "engine/jobs/background_jobs.h"
 #include "support/alloc_count.h"
+#include "support/play_check.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -397,6 +398,42 @@ TEST_F(DruvonKit, DecayOffHoldsFullLevel) {
     EXPECT_EQ(v[0]->stage, decay > 9999.45 ? 1 : 2);
     if (decay > 9999.45) EXPECT_EQ(v[0]->env, 1.0f);
     else EXPECT_LT(v[0]->env, 1.0f);
+  }
+}
+
+// Whatever a state text or a kit says, the kit plays finite sound at a sane level: every number
+// is held where it is used, while the documents keep what they say.
+TEST_F(DruvonKit, ExtremeDocumentsPlayFiniteSound) {
+  folder_.text("loud/kit.json", R"({"mics":["Close"],"level_db":1e30,"mix":{"Close":{"level_db":1e308,"pan":-1e300}},
+    "mixes":[{"name":"Wild","pads":{"all":{"level_db":1e308,"eq_low_db":-1e308}},"mics":{"Close":{"level_db":1e308}},
+              "bus":{"bus_low_db":1e308,"glue":1e300}}],
+    "pads":[{"note":36,"name":"Kick","settings":{"level_db":1e308,"vel_sens":1e30},
+             "layers":[{"vel":[1,127],"rr":[{"files":{"Close":"a.wav"},"gain_db":1e30}]}]}]})");
+  folder_.wav("loud/a.wav", 48000, 0.5, 1, 0.9f);  // its folder made with the kit.json above
+  const std::string kit = folder_.root().string();
+  std::string every_row_high, every_row_low;
+  for (const ParamSpec& row : PadParamTable) {
+    every_row_high += (every_row_high.empty() ? "" : ",") + ("\"" + std::string(row.name) + "\":1e308");
+    every_row_low += (every_row_low.empty() ? "" : ",") + ("\"" + std::string(row.name) + "\":-1e308");
+  }
+  const std::string states[] = {
+      R"({"kit":")" + kit + R"(","pads":{"36":{"level_db":1e308}}})",
+      R"({"kit":")" + kit + R"(","pads":{"36":{"eq_low_db":1e30},"38":{"eq_low_db":-1e30}}})",
+      R"({"kit":")" + kit + R"(","pads":{"36":{"vel_sens":1e30},"38":{"vel_sens":-1e30}}})",
+      R"({"kit":")" + kit + R"(","mics":{"Close":{"level_db":1e308},"OH":{"level_db":1e308,"pan":1e300}}})",
+      R"({"kit":")" + kit + R"(","pads":{"36":{)" + every_row_high + R"(},"38":{)" + every_row_low + "}}}",
+      R"({"kit":")" + kit + R"(/loud"})",
+      R"({"kit":")" + kit + R"(/loud","pads":{"36":{"level_db":1e308}},"mics":{"Close":{"level_db":1e308}}})",
+  };
+  for (const std::string& state : states) {
+    const testing::PlayReport played =
+        testing::play_and_check("druvon", default_param_map(druvon_info.params), state);
+    EXPECT_TRUE(played.sound()) << played.text() << "\n" << state;
+    EXPECT_GT(played.peak, 0.0f) << state;  // the kit loaded and its pads sounded
+    // The state keeps the values as written.
+    const auto read = DruvonState::from_json(state);
+    ASSERT_TRUE(read.has_value()) << state;
+    EXPECT_EQ(DruvonState::from_json(*read->to_json()), read) << state;
   }
 }
 

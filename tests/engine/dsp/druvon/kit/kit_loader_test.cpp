@@ -100,7 +100,7 @@ TEST(KitLoader, RatesOverviewsAndGains) {
   kit.text("kit.json", R"({"level_db":60,"pads":[
     {"note":36,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"hi.wav")") + R"(]}]},
     {"note":38,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"cd.wav")", 60) + R"(]}]},
-    {"note":42,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"long.wav")", -6) + R"(]}]}]})");
+    {"note":42,"layers":[{"vel":[1,127],"rr":[)" + rr(R"("main":"long.wav")", -30) + R"(]}]}]})");
   const Built b = build(kit.root());
   ASSERT_TRUE(b.kit) << b.error;
   const auto& pads = b.kit->pads;
@@ -115,11 +115,10 @@ TEST(KitLoader, RatesOverviewsAndGains) {
   EXPECT_EQ(lg.overview.size(), 1024u);
   EXPECT_DOUBLE_EQ(cd.duration_s, 0.5);
   EXPECT_DOUBLE_EQ(lg.duration_s, 3.0);
-  // The level is limited to 48 dB; a round robin's own gain is not.
-  const float kit_gain = std::pow(10.0f, 48.0f / 20.0f);
-  EXPECT_FLOAT_EQ(hi.gain, kit_gain);
-  EXPECT_FLOAT_EQ(cd.gain, 1000.0f * kit_gain);
-  EXPECT_NEAR(lg.gain, std::pow(10.0f, -6.0f / 20.0f) * kit_gain, 1e-3);
+  // The level is held to 48 dB, and with a round robin's own gain to +24 dB.
+  EXPECT_NEAR(hi.gain, std::pow(10.0f, 24.0f / 20.0f), 1e-4);
+  EXPECT_NEAR(cd.gain, std::pow(10.0f, 24.0f / 20.0f), 1e-4);
+  EXPECT_NEAR(lg.gain, std::pow(10.0f, 18.0f / 20.0f), 1e-4);
   EXPECT_GT(cd.peak, 0.3f);
   EXPECT_LE(cd.peak, 0.5f);
 }

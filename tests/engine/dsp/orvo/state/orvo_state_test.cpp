@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "engine/catalog/catalog.h"
+#include "support/play_check.h"
+
 namespace hm {
 namespace {
 
@@ -103,6 +106,20 @@ TEST(OrvoState, WritesCompactlyInKeyOrderOrNothing) {
     const auto text = OrvoState::to_json(c.state);
     EXPECT_EQ(text, c.text);
     if (text) { EXPECT_EQ(std::get<OrvoState>(OrvoState::from_json(*text)), c.state) << *text; }
+  }
+}
+
+// User tables of the loudest records, as many frames and harmonics as a text can name, play
+// finite sound at a sane level.
+TEST(OrvoState, ExtremeUserTablesPlayFiniteSound) {
+  const std::string loudest(4096, '/');  // every amplitude and phase 0xFFFF
+  const std::string table = R"({"name":"Loud","about":"","frames":18446744073709551615,)"
+                            R"("harm":18446744073709551615,"data":")" + loudest + R"("})";
+  const std::string small = R"({"name":"Loud","about":"","frames":1,"harm":1023,"data":")" + loudest + R"("})";
+  for (const std::string& text : {R"({"user":[)" + table + "," + small + "," + table + "]}",
+                                  R"({"preset":"Glass Keys","user":[)" + small + "]}"}) {
+    const testing::PlayReport played = testing::play_and_check("orvo", default_param_map(device_info("orvo")->params), text);
+    EXPECT_TRUE(played.sound()) << played.text() << "\n" << text.substr(0, 200);
   }
 }
 

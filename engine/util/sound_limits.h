@@ -1,0 +1,33 @@
+#pragma once
+// The limits a number read from a document (a state text, a kit, an instrument, a rig) is held to
+// where it reaches the sound. The documents keep what they say; only the sound is limited, so a
+// hand-made or damaged file can never make a device play NaN or an unbounded level.
+#include <cmath>
+
+namespace hm {
+
+// A level or gain in dB that has no range of its own. Below -144 dB a signal is under the last bit
+// of 24-bit audio, so nothing is lost; +24 dB (x15.8) is more boost than any kit, slice or sample
+// needs. Where one document gives several gains on a path (a kit's level and a round robin's),
+// their sum is held, so a document adds at most that and the device's own knobs stay in charge.
+inline constexpr double kPlayableDbMin = -144.0;
+inline constexpr double kPlayableDbMax = 24.0;
+
+// A tuning in semitones with no range of its own: eight octaves either way still plays a sample at
+// a finite rate (1/256 to 256 times its own), beyond that only silence or noise remains.
+inline constexpr double kPlayableSemitones = 96.0;
+
+// [any-thread, no alloc] v held to [lo, hi]; NaN takes `fallback`.
+inline constexpr double limited(double v, double lo, double hi, double fallback) {
+  return v != v ? fallback : (v < lo ? lo : (v > hi ? hi : v));
+}
+
+// [any-thread, no alloc] a document's level in dB as played; NaN plays as 0 dB.
+inline constexpr double playable_db(double db) { return limited(db, kPlayableDbMin, kPlayableDbMax, 0.0); }
+
+// [any-thread, no alloc] a document's tuning in semitones as played; NaN plays untuned.
+inline constexpr double playable_semitones(double st) {
+  return limited(st, -kPlayableSemitones, kPlayableSemitones, 0.0);
+}
+
+}  // namespace hm
