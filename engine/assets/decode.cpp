@@ -193,11 +193,11 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
   File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  if (!file) return "cannot open " + echoed_text(path.string()) + ": " + std::strerror(errno);
   // A folder opens for reading here and would fail only at the first read, as an I/O error.
   struct stat st {};
   if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode))
-    return "cannot open " + path.string() + ": " + std::strerror(EISDIR);
+    return "cannot open " + echoed_text(path.string()) + ": " + std::strerror(EISDIR);
 
   auto* buffer = static_cast<unsigned char*>(av_malloc(kStreamBuffer));
   if (!buffer) return std::string("unsupported audio file: ") + av_error_text(AVERROR(ENOMEM));

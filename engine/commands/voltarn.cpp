@@ -178,7 +178,7 @@ CommandResult load_file(const Json& args, CommandContext& ctx, const std::string
   std::string error;
   const auto bytes = read_limited(path, voltarn::kMaxNamFileBytes, too_big, error);
   if (too_big) return CommandResult::error("that file is far too big for a NAM capture");
-  if (!bytes) return CommandResult::error("can't read " + given + ": " + error);
+  if (!bytes) return CommandResult::error("can't read " + echoed_text(given) + ": " + error);
   auto capture = voltarn::read_nam_capture(*bytes, given);
   if (auto* e = std::get_if<std::string>(&capture)) return CommandResult::error(*e);
   const Json* inst = arg(args, "instrument");
@@ -216,7 +216,7 @@ CommandResult load_by_name(const std::string& text, CommandContext& ctx) {
   std::string starting, user;
   for (const Rig& r : rigs) starting += (starting.empty() ? "" : ", ") + r.name;
   for (const UserPreset& p : list_user_presets(kId)) user += (user.empty() ? "" : ", ") + p.name;
-  return CommandResult::error("no rig '" + text + "'. Starting rigs: " + starting + ". User rigs: " + user);
+  return CommandResult::error("no rig '" + echoed_text(text) + "'. Starting rigs: " + starting + ". User rigs: " + user);
 }
 
 CommandResult voltarn_load(const Json& args, CommandContext& ctx) {
