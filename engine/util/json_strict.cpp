@@ -1,10 +1,12 @@
 #include "engine/util/json_strict.h"
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <vector>
 
 #include "engine/util/number_text.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 
@@ -49,6 +51,29 @@ std::string pointer_token(std::string_view key) {
   return out;
 }
 
+// The parser's failure in the system's own words.
+std::string fault_of(const Json::exception& e) {
+  if (e.id == 406) return "number out of range";
+  const std::string_view m = e.what();
+  const auto has = [&](std::string_view part) { return m.find(part) != std::string_view::npos; };
+  if (has("unexpected end of input") || has("missing closing quote")) return "the text ends early";
+  if (has("expected end of input")) return "more text after the value";
+  if (has("invalid string")) return "bad string";
+  if (has("invalid number")) return "bad number";
+  if (has("invalid literal")) return "not a JSON value";
+  return "unexpected character";
+}
+
+// The place of a number the parser refused: its first byte, counted from 1. The parser has read
+// the byte after it to see the number end.
+std::size_t number_start(std::string_view text, std::size_t read) {
+  const auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+  std::size_t i = std::min(read, text.size());
+  if (i > 0 && !in_number(text[i - 1])) --i;
+  while (i > 0 && in_number(text[i - 1])) --i;
+  return i + 1;
+}
+
 struct Frame {
   bool array = false;
   std::string key;
@@ -58,9 +83,7 @@ struct Frame {
 
 }  // namespace
 
-std::string JsonSourceMap::position(std::string_view pointer) const {
-  std::size_t end = text.size();
-  if (auto it = value_end.find(pointer); it != value_end.end()) end = it->second;
+std::string text_position(std::string_view text, std::size_t end) {
   std::size_t line = 1, column = 0;
   for (std::size_t i = 0; i < end && i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -70,7 +93,14 @@ std::string JsonSourceMap::position(std::string_view pointer) const {
       ++column;
     }
   }
+  if (end > text.size()) ++column;
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+std::string JsonSourceMap::position(std::string_view pointer) const {
+  std::size_t end = text.size();
+  if (auto it = value_end.find(pointer); it != value_end.end()) end = it->second;
+  return text_position(text, end);
 }
 
 bool JsonSourceMap::repeats(std::string_view object_pointer, std::string_view key) const {
@@ -92,6 +122,7 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
   std::vector<Frame> frames;  // one per open object or array
   std::size_t depth = 0;
   std::string fault;
+  std::size_t fault_at = 0;  // bytes read when the fault was seen; the parser reads on after it
   auto source = options.map_source || options.later_key_wins ? std::make_shared<JsonSourceMap>()
                                                              : nullptr;
   if (source) source->text = text;
@@ -116,6 +147,7 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
       case Json::parse_event_t::array_start:
         if (++depth > options.max_depth) {
           fault = "nesting deeper than " + std::to_string(options.max_depth) + " levels";
+          fault_at = static_cast<std::size_t>(reached - text.data());
           return false;
         }
         frames.emplace_back();
@@ -132,7 +164,8 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
         Frame& f = frames.back();
         if (!f.keys.insert(k).second) {
           if (!options.later_key_wins) {
-            fault = "duplicate key '" + k + "'";
+            fault = "duplicate key '" + echoed_text(k) + "'";
+            fault_at = static_cast<std::size_t>(reached - text.data());
             return false;
           }
           frames.back().key.clear();
@@ -150,18 +183,24 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
     return true;
   };
   try {
-    if (options.map_source) {
-      CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
-      out.value = Json::parse(first, last, cb, /*allow_exceptions=*/true);
-    } else {
-      out.value = Json::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/true);
-    }
+    CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
+    out.value = Json::parse(first, last, cb, /*allow_exceptions=*/true);
   } catch (const Json::exception& e) {
-    out.error = fault.empty() ? std::string(e.what()) : fault;
+    const std::size_t read = static_cast<std::size_t>(reached - text.data());
+    if (!fault.empty()) {
+      out.error = out.fault = fault;
+      out.error_at = fault_at;
+    } else {
+      out.error = e.what();
+      out.fault = fault_of(e);
+      if (const auto* parse = dynamic_cast<const Json::parse_error*>(&e)) out.error_at = parse->byte;
+      else out.error_at = e.id == 406 ? number_start(text, read) : read;
+    }
     return out;
   }
   if (!fault.empty()) {
-    out.error = fault;
+    out.error = out.fault = fault;
+    out.error_at = fault_at;
     out.value = Json();
     return out;
   }

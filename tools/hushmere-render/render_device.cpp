@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/catalog/catalog.h"
+#include "engine/commands/args.h"
 #include "engine/commands/harlune.h"
 #include "engine/commands/running_instances.h"
 #include "engine/dispatch/dispatcher.h"
@@ -51,8 +52,8 @@ float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 std::optional<std::string> run_device_command(const std::string& device, const DeviceInfo& info,
                                               const std::string& name, const std::string& text, ParamMap& map,
                                               std::optional<std::string>& state, const void* display) {
-  JsonReadResult args = read_json_strict(text);
-  if (!args.ok()) return "bad JSON for --command " + echoed_text(name) + ": " + args.error;
+  JsonReadResult args = parse_command_args(text);
+  if (!args.ok()) return "--command " + echoed_text(name) + ": " + args.error;
   CommandContext ctx;
   ctx.device = ctx.device_label = device;
   ctx.params = map;
