@@ -216,10 +216,13 @@ TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
       {"orvo", "synth_patch", {{"preset", long_text}}},
       {"orvo", "synth_patch", {{"params", {{long_text, 1}}}}},
       {"snib", "snib", {{"how", long_text}}},
+      {"snib", "snib", {{"source", "/" + long_text}}},
       {"voltarn", "voltarn_load", {{"rig", long_text}}},
       {"voltarn", "voltarn_load", {{"file", "/" + long_text}}},
       {"voltarn", "voltarn_set", {{"gain", long_text}}},
       {"voltarn", "voltarn_save", {{"name", long_text + "/"}}},
+      {"calmyr", "calmyr_preset_save", {{"name", long_text}}},
+      {"orvo", "synth_preset_save", {{"name", long_text}}},
   };
   for (const Case& c : cases) {
     CommandContext ctx;

@@ -174,6 +174,7 @@ TEST_F(DruvonCommands, ErrorsCutTheUsersTextTheyRepeat) {
       {"druvon_sample_assign", {{"pad", x}, {"file", sample.string()}}},
       {"druvon_sample_assign", {{"pad", "kick"}, {"file", "/" + x}}},
       {"druvon_kit_load", {{"kit", x}}},
+      {"druvon_kit_save", {{"name", x}}},
   };
   for (const auto& [name, args] : cases) {
     const CommandResult r = run_command(name, args, ctx);

@@ -90,6 +90,7 @@ TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
       {"sampled_load", {{"instrument", x}}},
       {"sampled_load", {{"instrument", "matcher"}, {"articulation", x}}},
       {"sampled_import_sfz", {{"path", empty_folder.string()}}},
+      {"sampled_import_sfz", {{"path", "/" + x + ".sfz"}}},
   };
   for (const auto& [name, args] : cases) {
     const CommandResult r = run_sampled_command(name, args, ctx_);
