@@ -194,9 +194,9 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
   auto opened = open_regular_file(path);
-  if (auto* fault = std::get_if<std::string>(&opened)) return "cannot open " + path.string() + ": " + *fault;
+  if (auto* fault = std::get_if<std::string>(&opened)) return "cannot open " + echoed_text(path.string()) + ": " + *fault;
   File file(::fdopen(std::get<ReadableFile>(opened).fd(), "rb"));
-  if (!file) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  if (!file) return "cannot open " + echoed_text(path.string()) + ": " + std::strerror(errno);
   std::get<ReadableFile>(opened).release();  // the stream closes it now
 
   auto* buffer = static_cast<unsigned char*>(av_malloc(kStreamBuffer));

@@ -34,7 +34,7 @@ NumberArg required_number_arg(const Json& args, std::string_view key) {
 JsonReadResult parse_command_args(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {Json::object(), {}, {}};
   auto r = read_json_strict(text);
-  if (!r.ok()) r.error = "unreadable arguments: " + r.error;
+  if (!r.ok()) r.error = "bad JSON" + text_position(text, r.error_at) + ": " + r.fault;
   return r;
 }
 

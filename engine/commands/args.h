@@ -36,7 +36,8 @@ std::optional<std::string> optional_str_arg(const Json& args, std::string_view k
 NumberArg required_number_arg(const Json& args, std::string_view key);
 
 // [any-thread] arguments given as text (a tool's command line): blank text is an empty object;
-// anything else must be strict JSON, or the answer is an error naming what is wrong.
+// anything else must be strict JSON, or the answer is an error naming where and what is wrong
+// ("bad JSON at line 1 column 10: number out of range").
 JsonReadResult parse_command_args(std::string_view text);
 
 }  // namespace hm

@@ -44,7 +44,7 @@ std::variant<const CalmyrPreset*, std::string> pick_factory_preset(const Json& a
     *category = lower_ascii(*category);
     bool known = false;
     for (std::string_view c : calmyr_categories()) known = known || c == *category;
-    if (!known) return "no category '" + *category + "'. Categories: " + category_list();
+    if (!known) return "no category '" + echoed_text(*category) + "'. Categories: " + category_list();
   }
   if (preset && !category) return calmyr_find_preset(*preset);
   if (!category) return static_cast<const CalmyrPreset*>(nullptr);
@@ -70,7 +70,7 @@ CommandResult calmyr_patch_command(const Json& args, CommandContext& ctx) {
   if (args.is_object() && args.contains("preset") && args["preset"].is_string() && !args.contains("category")) {
     if (auto user = find_user_preset("calmyr", args["preset"].get<std::string>())) {
       // Loading the user preset and then resetting it away would report a load that did not stay.
-      if (init) return CommandResult::error("init cannot be combined with the user preset '" + user->name + "'");
+      if (init) return CommandResult::error("init cannot be combined with the user preset '" + echoed_text(user->name) + "'");
       without_preset = args;
       without_preset.erase("preset");
       applied = &without_preset;
@@ -150,7 +150,7 @@ Checked<double> calmyr_json_param_value(std::string_view name, const Json& value
     if (!read) return Checked<double>::fail("Calmyr has no parameter '" + echoed_text(name) + "'");
     return *read;
   }
-  return Checked<double>::fail("'" + std::string(name) + "' needs a number or a name");
+  return Checked<double>::fail("'" + echoed_text(name) + "' needs a number or a name");
 }
 
 

@@ -141,7 +141,7 @@ CommandResult pad_set(const Json& args, EditSetup& s, std::string_view track) {
       for (auto it = set->begin(); it != set->end(); ++it) {  // keys in byte order
         const std::string& key = it.key();
         const auto row = pad_param_index(key);
-        if (!row) return CommandResult::error("pads have no control '" + key + "'. Controls: " + pad_row_names());
+        if (!row) return CommandResult::error("pads have no control '" + echoed_text(key) + "'. Controls: " + pad_row_names());
         const double present = pad_params(s.state, note, base)[*row];
         double value = 0;
         if (PadParamTable[*row].name == "sat_type" && it->is_string()) {
@@ -190,7 +190,7 @@ CommandResult mic_set(const Json& args, EditSetup& s, std::string_view track) {
   } else if (auto found = find_kit_mic(s.kit, mic.value)) {
     mics.push_back(*found);
   } else {
-    return CommandResult::error(s.kit.name + " has no mic '" + mic.value + "'. Mics: " + joined(s.kit.mics));
+    return CommandResult::error(s.kit.name + " has no mic '" + echoed_text(mic.value) + "'. Mics: " + joined(s.kit.mics));
   }
   const Json* level = arg(args, "level_db");
   const Json* pan = arg(args, "pan");
@@ -293,7 +293,7 @@ std::optional<std::size_t> kit_param_row(std::string_view name) {
 std::variant<double, std::string> setting_value(const Json& value, double present, std::string_view key) {
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   if (value.is_number()) return value.get<double>();
-  if (!value.is_string()) return std::string(key) + ": give a number";
+  if (!value.is_string()) return echoed_text(key) + ": give a number";
   const std::string received = value.get<std::string>();
   std::string_view t = trim_unicode(received);
   // Cut a unit ("dB", " ms") from the end: letters and spaces, up to the first other character.
@@ -309,7 +309,7 @@ std::variant<double, std::string> setting_value(const Json& value, double presen
   double number = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number, std::chars_format::general);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-    return std::string(key) + ": '" + echoed_text(received) + "' is not a number (use 3, \"+2\" or \"-1.5\")";
+    return echoed_text(key) + ": '" + echoed_text(received) + "' is not a number (use 3, \"+2\" or \"-1.5\")";
   return relative ? present + number : number;
 }
 
@@ -342,7 +342,7 @@ CommandResult druvon_mix_command(const Json& args, CommandContext& ctx, std::str
     if (found == kit.mixes.end()) {
       std::vector<std::string> names;
       for (const MixDef& m : kit.mixes) names.push_back(m.name);
-      return CommandResult::error(kit.name + " has no mix '" + asked + "'. Mixes: " + joined(names));
+      return CommandResult::error(kit.name + " has no mix '" + echoed_text(asked) + "'. Mixes: " + joined(names));
     }
     // The first mix is the default: the state names only another.
     if (found->name == kit.mixes.front().name) state.mix.reset();
@@ -358,7 +358,7 @@ CommandResult druvon_mix_command(const Json& args, CommandContext& ctx, std::str
       if (!row) {
         std::vector<std::string_view> names;
         for (const ParamSpec& p : KitParamTable) names.push_back(p.name);
-        return CommandResult::error("the kit bus has no '" + it.key() + "'. Bus: " + joined(names));
+        return CommandResult::error("the kit bus has no '" + echoed_text(it.key()) + "'. Bus: " + joined(names));
       }
       const double present = effective_kit_param(settings, ctx.params, *row);
       auto v = setting_value(*it, present, it.key());
@@ -399,7 +399,7 @@ CommandResult run_druvon_command(std::string_view name, const Json& args, Comman
       if (!file.ok()) return CommandResult::error(file.error);
       const std::string path = expand_home_path(file.value);
       auto decoded = decode_audio_file(path);
-      if (auto* e = std::get_if<std::string>(&decoded)) return CommandResult::error("cannot use " + path + ": " + *e);
+      if (auto* e = std::get_if<std::string>(&decoded)) return CommandResult::error("cannot use " + echoed_text(path) + ": " + *e);
     }
     return run_druvon_edit_command(name, args, ctx, kTrack);
   }

@@ -5,6 +5,7 @@
 #include "engine/commands/args.h"
 #include "engine/dsp/eq/eq_edit.h"
 #include "engine/util/numerics.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 namespace {
@@ -44,7 +45,7 @@ std::optional<std::string> read_enum(const Json& args, const char* key, std::uin
     std::string error = "unknown ";
     error += what;
     error += " '";
-    error += text;
+    error += echoed_text(text);
     error += "'. Use one of: ";
     error += joined(names);
     return error;

@@ -146,7 +146,7 @@ std::optional<std::string> harlune_apply_set_args(const Json& args, ParamMap& pa
     if (!set) {
       std::vector<std::string_view> names;
       for (const ChordSet& s : chord_sets()) names.push_back(s.name);
-      return "no set '" + text + "'. Sets: " + joined(names);
+      return "no set '" + echoed_text(text) + "'. Sets: " + joined(names);
     }
     state.set = harlune_slug(set->name);
     state.custom.clear();

@@ -135,7 +135,7 @@ CommandResult import_sfz_command(const Json& args) {
   std::vector<fs::path> files;
   if (folder) {
     files = find_sfz_files(path);
-    if (files.empty()) return CommandResult::error("no .sfz files in " + path_text(path));
+    if (files.empty()) return CommandResult::error("no .sfz files in " + echoed_text(path_text(path)));
   } else {
     files.push_back(path);
   }
@@ -223,7 +223,7 @@ std::variant<const Articulation*, std::string> match_articulation(const Manifest
   std::string ids;
   for (const Articulation& a : manifest.articulations)
     if (selectable(a)) ids += (ids.empty() ? "" : ", ") + a.id;
-  return manifest.name + " has no articulation '" + std::string(text) + "'. Articulations: " + ids;
+  return manifest.name + " has no articulation '" + echoed_text(text) + "'. Articulations: " + ids;
 }
 
 ParamMap instrument_param_map(const Manifest& manifest) {

@@ -11,6 +11,7 @@
 #include "engine/dsp/snib/cutter.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/snib/snib_state.h"
+#include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 
@@ -89,7 +90,7 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
   if (const Json* h = arg(args, "how"); h && h->is_string()) {
     const std::string word = h->get<std::string>();
     auto it = std::find_if(std::begin(kHowWords), std::end(kHowWords), [&](const HowWord& w) { return w.word == word; });
-    if (it == std::end(kHowWords)) return CommandResult::error("unknown how '" + word + "': notes, transients, grid");
+    if (it == std::end(kHowWords)) return CommandResult::error("unknown how '" + echoed_text(word) + "': notes, transients, grid");
     options.how = it->how;
   }
   if (options.how == CutHow::grid) options.grid = number_arg(args, "grid").value_or(0.5);
@@ -160,6 +161,10 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
 std::variant<std::vector<std::size_t>, std::string> chosen_slices(const Json& v, std::size_t count) {
   static const std::string kWrongForm = "slice: a number from 0, or \"all\"";
   std::optional<std::uint64_t> n;
+  // The number as the user wrote it: 1e20 is no cut 1e20, not the largest whole number.
+  const std::string given = v.is_string()         ? echoed_text(v.get<std::string>())
+                            : v.is_number_float() ? format_number(v.get<double>())
+                                                  : v.dump();
   if (v.is_string()) {
     const std::string text = v.get<std::string>();
     if (equals_ignoring_ascii_case(text, "all")) {
@@ -180,7 +185,7 @@ std::variant<std::vector<std::size_t>, std::string> chosen_slices(const Json& v,
     if (!n) return kWrongForm;
   }
   if (*n >= count) {
-    return "no cut " + std::to_string(*n) + ": this Snib has " + std::to_string(count) + " (0 to " +
+    return "no cut " + given + ": this Snib has " + std::to_string(count) + " (0 to " +
            std::to_string(count == 0 ? 0 : count - 1) + ")";
   }
   return std::vector<std::size_t>{static_cast<std::size_t>(*n)};

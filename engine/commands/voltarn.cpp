@@ -142,7 +142,7 @@ CommandResult load_file(const Json& args, CommandContext& ctx, const std::string
   const auto read = read_regular_file(path, voltarn::kMaxNamFileBytes);
   if (const auto* fault = std::get_if<FileReadFault>(&read)) {
     if (fault->too_big) return CommandResult::error("that file is far too big for a NAM capture");
-    return CommandResult::error("can't read " + given + ": " + fault->reason);
+    return CommandResult::error("can't read " + echoed_text(given) + ": " + fault->reason);
   }
   auto capture = voltarn::read_nam_capture(std::get<std::string>(read), given);
   if (auto* e = std::get_if<std::string>(&capture)) return CommandResult::error(*e);
@@ -181,7 +181,7 @@ CommandResult load_by_name(const std::string& text, CommandContext& ctx) {
   std::string starting, user;
   for (const Rig& r : rigs) starting += (starting.empty() ? "" : ", ") + r.name;
   for (const UserPreset& p : list_user_presets(kId)) user += (user.empty() ? "" : ", ") + p.name;
-  return CommandResult::error("no rig '" + text + "'. Starting rigs: " + starting + ". User rigs: " + user);
+  return CommandResult::error("no rig '" + echoed_text(text) + "'. Starting rigs: " + starting + ". User rigs: " + user);
 }
 
 CommandResult voltarn_load(const Json& args, CommandContext& ctx) {

@@ -164,15 +164,23 @@ void HarluneDevice::process_events(std::size_t frames, const ProcessContext& ctx
     for (std::size_t t = 0; t < trigger_.size(); ++t)
       if (trigger_[t].active && trigger_[t].latched) release_slot(t, block_start_, true);
   last_latch_ = latch_;
-  if (clock_running_ && playing_ != synced_) {
+  // A song position away from where the last block ended (a host loop or a locate) restarts a
+  // synced clock on the song's grid as a transport start does; a sample back is the host's rounding.
+  const double at = static_cast<double>(ctx.position), expected = static_cast<double>(expected_position_);
+  const bool jumped = position_known_ && (at + 1.0 < expected || at > expected + samples_per_step(ctx.tempo));
+  if (clock_running_ && (playing_ != synced_ || (synced_ && jumped))) {
     clock_running_ = false;
     anchor_ = block_start_;
   }
-  if (clock_running_ && !synced_ && step_ > 0 && ctx.tempo != step_tempo_) {
+  if (clock_running_ && !synced_ && ctx.tempo != grid_tempo_) {
     // A new tempo times the next step from the last one played, not from the anchor.
-    step_tempo_ = ctx.tempo;
-    step_exact_ = last_step_exact_ + samples_per_step();
-    next_step_ = std::max(round_samples(step_exact_), block_start_);
+    if (step_ > origin_step_) {
+      origin_ = free_step_time(step_ - 1);
+      origin_step_ = step_ - 1;
+    }
+    grid_tempo_ = ctx.tempo;
+    if (free_step_time(step_) < static_cast<double>(block_start_)) origin_ = static_cast<double>(block_start_), origin_step_ = step_;
+    next_step_ = round_samples(free_step_time(step_));
   }
   while (auto c = commands_.pop()) handle_command(*c, ctx);
 
@@ -193,6 +201,8 @@ void HarluneDevice::process_events(std::size_t frames, const ProcessContext& ctx
     for (std::size_t j = i; j > 0 && staged_[j - 1].offset > staged_[j].offset; --j) std::swap(staged_[j - 1], staged_[j]);
   for (const NoteEvent& e : staged_) (void)out.push(e);
   block_start_ += frames;
+  expected_position_ = ctx.position + frames;
+  position_known_ = ctx.playing;
   write_readouts();
   out_ = nullptr;
   ctx_ = nullptr;
@@ -402,8 +412,13 @@ bool HarluneDevice::any_patterned() const {
   return false;
 }
 
-double HarluneDevice::samples_per_step() const {
-  return static_cast<double>(sample_rate_) * arp_rate_ * 60.0 / std::max(ctx_->tempo, 1.0);
+double HarluneDevice::samples_per_step(double tempo) const {
+  return static_cast<double>(sample_rate_) * arp_rate_ * 60.0 / std::max(tempo, 1.0);
+}
+
+// The unrounded running-counter time of step w of the free-running clock.
+double HarluneDevice::free_step_time(std::uint64_t w) const {
+  return origin_ + static_cast<double>(w - origin_step_) * samples_per_step(grid_tempo_);
 }
 
 // The running-counter time of a song beat while the transport plays.
@@ -425,16 +440,14 @@ void HarluneDevice::start_clock(std::uint64_t up_to) {
   } else {
     // A clock restarted from an anchor before this block (arp or rate changed while a
     // patterned chord held) skips the steps that lie in the past, keeping its grid.
+    grid_tempo_ = ctx_->tempo;
+    origin_ = static_cast<double>(anchor_);
+    origin_step_ = 0;
     step_ = 0;
-    double exact = static_cast<double>(anchor_);
-    if (anchor_ < block_start_) {
-      const double per = std::max(samples_per_step(), 1.0);
-      const double w = std::ceil(static_cast<double>(block_start_ - anchor_) / per - 1e-9);
-      step_ = static_cast<std::uint64_t>(w);
-      exact += w * per;
-    }
-    step_exact_ = exact;
-    time = round_samples(exact);
+    if (anchor_ < block_start_)
+      step_ = static_cast<std::uint64_t>(
+          std::ceil(static_cast<double>(block_start_ - anchor_) / std::max(samples_per_step(grid_tempo_), 1.0) - 1e-9));
+    time = round_samples(free_step_time(step_));
   }
   next_step_ = std::max(time, std::min(anchor_, up_to));
   clock_running_ = true;
@@ -519,12 +532,7 @@ void HarluneDevice::play_step(std::uint64_t T) {
   if (synced_) {
     next_step_ = beat_time(static_cast<double>(w + 1) * arp_rate_);
   } else {
-    // Each step follows the last by one step at the present tempo, so a tempo change neither
-    // fires the steps since the anchor at once nor stalls the pattern.
-    last_step_exact_ = std::max(step_exact_, static_cast<double>(T));
-    step_tempo_ = ctx_->tempo;
-    step_exact_ = last_step_exact_ + samples_per_step();
-    next_step_ = round_samples(step_exact_);
+    next_step_ = round_samples(free_step_time(w + 1));
   }
   if (next_step_ <= T) next_step_ = T + 1;
   if (n == 0) return;

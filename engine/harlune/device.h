@@ -94,7 +94,8 @@ class HarluneDevice final : public Device {
   void start_clock(std::uint64_t up_to);
   void play_step(std::uint64_t t);
   std::uint64_t beat_time(double beats) const;
-  double samples_per_step() const;
+  double samples_per_step(double tempo) const;
+  double free_step_time(std::uint64_t w) const;
   std::uint64_t queue_time(double beats) const;
   std::optional<int> map_note(int note) const;
   std::uint8_t snap(int note) const;
@@ -124,9 +125,14 @@ class HarluneDevice final : public Device {
   std::array<std::uint8_t, 128> held_{};
   bool clock_running_ = false, synced_ = false;
   std::uint64_t next_step_ = 0, step_ = 0, anchor_ = 0;
-  double step_exact_ = 0.0;       // the free-running clock's next step, unrounded
-  double last_step_exact_ = 0.0;  // and the step it played last
-  double step_tempo_ = 120.0;     // the tempo the next step was timed at
+  // The free-running clock's grid: step w falls at origin + (w - origin step) steps at the grid's
+  // tempo, rounded once, so no rounding carries over into the next step.
+  double origin_ = 0.0;
+  std::uint64_t origin_step_ = 0;
+  double grid_tempo_ = 120.0;
+  // Where the song position of the next block should be, while the transport plays.
+  std::uint64_t expected_position_ = 0;
+  bool position_known_ = false;
   Voicing memory_;
   bool alternate_down_ = false;
   std::uint32_t rng_ = 0x9e3779b9u;

@@ -129,12 +129,12 @@ PresetSaveResult save_user_preset(const UserPreset& preset) {
         return {{}, "'" + echoed_text(preset.name) + "' would replace the preset '" + echoed_text(there.preset->name) +
                         "' (same file name); choose another name"};
     } else if (!keep_aside(path)) {
-      return {{}, "could not write " + path.string() + ": it holds no preset and could not be moved aside"};
+      return {{}, "could not write " + echoed_text(path.string()) + ": it holds no preset and could not be moved aside"};
     }
   }
 
   if (auto err = write_file_atomically(path, write_user_preset_json(preset)))
-    return {{}, "could not write " + err->path.string() + ": " + err->reason};
+    return {{}, "could not write " + echoed_text(err->path.string()) + ": " + err->reason};
   // Only now that the new file is in place does an older file of the same preset go (one whose
   // name differs in letter case has another file name).
   if (older && older->path != path) fs::remove(older->path, ec);

@@ -1,9 +1,11 @@
 #include "engine/util/json_strict.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "engine/util/number_text.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 
@@ -48,6 +50,29 @@ std::string pointer_token(std::string_view key) {
   return out;
 }
 
+// The parser's failure in the system's own words.
+std::string fault_of(const nlohmann::detail::exception& e) {
+  if (e.id == 406) return "number out of range";
+  const std::string_view m = e.what();
+  const auto has = [&](std::string_view part) { return m.find(part) != std::string_view::npos; };
+  if (has("unexpected end of input") || has("missing closing quote")) return "the text ends early";
+  if (has("expected end of input")) return "more text after the value";
+  if (has("invalid string")) return "bad string";
+  if (has("invalid number")) return "bad number";
+  if (has("invalid literal")) return "not a JSON value";
+  return "unexpected character";
+}
+
+// The place of a number the parser refused: its first byte, counted from 1. The parser has read
+// the byte after it to see the number end.
+std::size_t number_start(std::string_view text, std::size_t read) {
+  const auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+  std::size_t i = std::min(read, text.size());
+  if (i > 0 && !in_number(text[i - 1])) --i;
+  while (i > 0 && in_number(text[i - 1])) --i;
+  return i + 1;
+}
+
 // Builds the tree as the parser's own DOM reader does, checking depth and repeated keys on the
 // way and noting where each value ended. Every step costs in proportion to what it reads: the
 // parser's callback mode searches the whole parent for a dropped value at every object's end,
@@ -60,6 +85,8 @@ class StrictBuilder {
   Json root;
   std::string fault;
   std::string parse_error_text;
+  std::string parse_fault;  // the parser's failure in our words
+  std::size_t fault_at = 0;  // bytes read up to the one at fault
 
   bool null() { return value(Json(nullptr)); }
   bool boolean(bool v) { return value(Json(v)); }
@@ -79,7 +106,8 @@ class StrictBuilder {
     auto [slot, added] = f.node->get_ref<Json::object_t&>().try_emplace(std::move(k));
     if (!added) {
       if (!options_.later_key_wins) {
-        fault = "duplicate key '" + slot->first + "'";
+        fault = "duplicate key '" + echoed_text(slot->first) + "'";
+        fault_at = read();
         return false;
       }
       source_->add_repeat(f.id, slot->first);
@@ -88,8 +116,11 @@ class StrictBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     parse_error_text = e.what();
+    parse_fault = fault_of(e);
+    // A refused number is reported after the parser read one byte past it.
+    fault_at = e.id == 406 ? number_start(text_, position + 1) : position;
     return false;
   }
 
@@ -119,6 +150,8 @@ class StrictBuilder {
     return f.slot;
   }
 
+  std::size_t read() const { return static_cast<std::size_t>(*reached_ - text_.data()); }
+
   void note_end(std::uint32_t id) {
     if (options_.map_source) source_->set_end(id, static_cast<std::size_t>(*reached_ - text_.data()));
   }
@@ -132,6 +165,7 @@ class StrictBuilder {
   bool open(Json::value_t kind) {
     if (frames_.size() + 1 > options_.max_depth) {
       fault = "nesting deeper than " + std::to_string(options_.max_depth) + " levels";
+      fault_at = read();
       return false;
     }
     Frame f;
@@ -205,9 +239,7 @@ std::optional<std::uint32_t> JsonSourceMap::find(std::string_view pointer) const
   }
 }
 
-std::string JsonSourceMap::position(std::string_view pointer) const {
-  std::size_t end = text.size();
-  if (auto id = find(pointer)) end = values_[*id].end;
+std::string text_position(std::string_view text, std::size_t end) {
   std::size_t line = 1, column = 0;
   for (std::size_t i = 0; i < end && i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -217,7 +249,14 @@ std::string JsonSourceMap::position(std::string_view pointer) const {
       ++column;
     }
   }
+  if (end > text.size()) ++column;
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+std::string JsonSourceMap::position(std::string_view pointer) const {
+  std::size_t end = text.size();
+  if (auto id = find(pointer)) end = values_[*id].end;
+  return text_position(text, end);
 }
 
 bool JsonSourceMap::repeats(std::string_view object_pointer, std::string_view key) const {
@@ -243,14 +282,13 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
   if (source) source->text = text;
   const char* reached = text.data();
   StrictBuilder builder(options, text, &reached, source.get());
-  if (options.map_source) {
-    CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
-    Json::sax_parse(first, last, &builder);
-  } else {
-    Json::sax_parse(text.begin(), text.end(), &builder);
-  }
+  // The count of bytes read places a fault even without a source map.
+  CountingIterator first(text.data(), &reached), last(text.data() + text.size(), nullptr);
+  Json::sax_parse(first, last, &builder);
   if (!builder.fault.empty() || !builder.parse_error_text.empty()) {
     out.error = builder.fault.empty() ? builder.parse_error_text : builder.fault;
+    out.fault = builder.fault.empty() ? builder.parse_fault : builder.fault;
+    out.error_at = builder.fault_at;
     return out;
   }
   out.value = std::move(builder.root);

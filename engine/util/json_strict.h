@@ -63,6 +63,10 @@ struct JsonReadResult {
   std::string error;  // empty on success
   // Only with JsonReadOptions::map_source.
   std::shared_ptr<const JsonSourceMap> source;
+  // On failure: how many bytes were read up to and including the one at fault, and what is
+  // wrong in the system's own short words ("number out of range", "bad string", ...).
+  std::size_t error_at = 0;
+  std::string fault = {};
   bool ok() const { return error.empty(); }
 };
 
@@ -77,6 +81,10 @@ struct JsonReadOptions {
   // Formats that say "UTF-8 JSON text" refuse a leading byte-order mark instead of skipping it.
   bool skip_byte_order_mark = true;
 };
+
+// [any-thread] " at line L column C" of the byte before `end` (the place after the text's end
+// when `end` is past it)
+std::string text_position(std::string_view text, std::size_t end);
 
 // Parses text; fails with "duplicate key '<k>'", "nesting deeper than <n> levels" or the
 // parser's message.

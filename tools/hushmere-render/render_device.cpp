@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/catalog/catalog.h"
+#include "engine/commands/args.h"
 #include "engine/commands/harlune.h"
 #include "engine/commands/running_instances.h"
 #include "engine/dispatch/dispatcher.h"
@@ -81,8 +82,8 @@ std::optional<std::string> run_device_command(const std::string& device, const D
                                               const std::string& name, const std::string& text, ParamMap& map,
                                               std::optional<std::string>& state, const void* display,
                                               OrderedJson& entry) {
-  JsonReadResult args = read_json_strict(text);
-  if (!args.ok()) return "bad JSON for --command " + echoed_text(name) + ": " + args.error;
+  JsonReadResult args = parse_command_args(text);
+  if (!args.ok()) return "--command " + echoed_text(name) + ": " + args.error;
   CommandContext ctx;
   ctx.device = ctx.device_label = device;
   ctx.params = map;

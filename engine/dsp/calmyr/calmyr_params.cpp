@@ -117,7 +117,7 @@ std::string unknown_name_text(std::string_view name) {
   if (count == 0 && !prefix.empty())
     for (const ParamSpec& row : calmyr_info.params)
       if (row.name.starts_with(prefix) && !row.name.starts_with("seq_s")) offer(row.name);
-  std::string text = "Calmyr has no parameter '" + std::string(name) + "'. ";
+  std::string text = "Calmyr has no parameter '" + echoed_text(name) + "'. ";
   if (count > 0) return text + "Close: " + candidates;
   return text +
          "Sections: osc1-3_*, osc2_sync, osc3_lfo, sub_*, noise_type, mix_*, feedback, cutoff, resonance, slope, "

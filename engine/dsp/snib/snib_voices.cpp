@@ -413,16 +413,17 @@ void SnibDevice::run_filter(std::size_t n, std::uint64_t position, const Process
 
 // [audio-thread, no alloc]
 void SnibDevice::run_drive_crush(std::size_t n) {
-  const float drive = static_cast<float>(param(kDrive));
-  if (drive > kOn) {
+  // The stages switch on the parameter's own value: 0.001 as a float is already above 0.001.
+  if (param(kDrive) > kOn) {
+    const float drive = static_cast<float>(param(kDrive));
     const float pre = 1.0f + 14.0f * drive;
     for (std::size_t i = 0; i < n; ++i) {
       scratch_l_[i] = std::tanh(scratch_l_[i] * pre) * drive_makeup_;
       scratch_r_[i] = std::tanh(scratch_r_[i] * pre) * drive_makeup_;
     }
   }
-  const float crush = static_cast<float>(param(kCrush));
-  if (crush > kOn) {
+  if (param(kCrush) > kOn) {
+    const float crush = static_cast<float>(param(kCrush));
     const float hold = 1.0f + 24.0f * crush * crush;
     const float q = std::exp2(15.0f - 12.0f * crush);
     for (std::size_t i = 0; i < n; ++i) {

@@ -165,11 +165,81 @@ TEST(CommandArgs, RequiredArgumentsNameTheirKey) {
 TEST(CommandArgs, TextArgumentsAreReadStrictly) {
   EXPECT_EQ(parse_command_args("  ").value, Json::object());
   EXPECT_EQ(parse_command_args(R"({"a":1})").value, (Json{{"a", 1}}));
-  for (const char* bad : {"{bad", R"({"a":1,"a":2})", R"({"a":1} trailing)"}) {
-    auto r = parse_command_args(bad);
-    EXPECT_FALSE(r.ok()) << bad;
-    EXPECT_TRUE(r.error.starts_with("unreadable arguments: ")) << r.error;
+}
+
+// Bad JSON is named in the system's own words with its place, never in the JSON library's.
+TEST(CommandArgs, BadJsonNamesItsPlace) {
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  const std::string long_key = std::string(100, 'k');
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"slice":1e400})", "bad JSON at line 1 column 10: number out of range"},
+      {"{\n  \"gain\": -1e999\n}", "bad JSON at line 2 column 11: number out of range"},
+      {"{bad", "bad JSON at line 1 column 2: not a JSON value"},
+      {R"({"a":1,"a":2})", "bad JSON at line 1 column 10: duplicate key 'a'"},
+      {R"({"a":1} trailing)", "bad JSON at line 1 column 11: more text after the value"},
+      {R"({"a":1} 2)", "bad JSON at line 1 column 9: more text after the value"},
+      {R"({"a":"x)", "bad JSON at line 1 column 8: the text ends early"},
+      {R"({"a":)", "bad JSON at line 1 column 6: the text ends early"},
+      {R"({"a":-})", "bad JSON at line 1 column 7: bad number"},
+      {"{\"a\":\"\x01\"}", "bad JSON at line 1 column 7: bad string"},
+      {R"({"a" 1})", "bad JSON at line 1 column 6: unexpected character"},
+      {deep, "bad JSON at line 1 column 65: nesting deeper than 64 levels"},
+      {"{\"" + long_key + "\":1,\"" + long_key + "\":2}",
+       "bad JSON at line 1 column 208: duplicate key '" + std::string(80, 'k') + "\u2026'"},
+  };
+  for (const auto& [text, error] : cases) {
+    const auto r = parse_command_args(text);
+    EXPECT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error, error) << text;
   }
+}
+
+// Every error that repeats a user's text repeats at most 80 characters of it and "…".
+TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
+  const std::string long_text(5000, 'x');
+  const std::string cut = "x\u2026";  // and never 81 x in a row: at most 80 characters of the text
+  struct Case {
+    const char* device;
+    const char* command;
+    Json args;
+  };
+  const Case cases[] = {
+      {"calmyr", "calmyr_patch", {{"category", long_text}}},
+      {"calmyr", "calmyr_patch", {{"preset", long_text}}},
+      {"calmyr", "calmyr_patch", {{"category", "bass"}, {"preset", long_text}}},
+      {"calmyr", "calmyr_patch", {{"params", {{long_text, 1}}}}},
+      {"eq", "eq_band_add", {{"type", long_text}, {"freq", 100}}},
+      {"eq", "eq_band_add", {{"place", long_text}, {"freq", 100}}},
+      {"harlune", "harlune_set", {{"set", long_text}}},
+      {"harlune", "harlune_set", {{"key", long_text}}},
+      {"harlune", "harlune_set", {{"scale", long_text}}},
+      {"orvo", "synth_patch", {{"preset", long_text}}},
+      {"orvo", "synth_patch", {{"params", {{long_text, 1}}}}},
+      {"snib", "snib", {{"how", long_text}}},
+      {"snib", "snib", {{"source", "/" + long_text}}},
+      {"voltarn", "voltarn_load", {{"rig", long_text}}},
+      {"voltarn", "voltarn_load", {{"file", "/" + long_text}}},
+      {"voltarn", "voltarn_set", {{"gain", long_text}}},
+      {"voltarn", "voltarn_save", {{"name", long_text + "/"}}},
+      {"calmyr", "calmyr_preset_save", {{"name", long_text}}},
+      {"orvo", "synth_preset_save", {{"name", long_text}}},
+  };
+  for (const Case& c : cases) {
+    CommandContext ctx;
+    ctx.device = c.device;
+    const CommandResult r = run_command(c.command, c.args, ctx);
+    const std::string shown = c.args.dump().substr(0, 60);
+    ASSERT_TRUE(r.is_error()) << c.command << " " << shown;
+    EXPECT_NE(r.error_text().find(cut), std::string::npos) << c.command << " " << shown << ": " << r.error_text().substr(0, 200);
+    EXPECT_EQ(r.error_text().find(std::string(81, 'x')), std::string::npos) << c.command << " " << shown;
+  }
+  // A number out of range is named as the user wrote it.
+  CommandContext snib;
+  snib.device = "snib";
+  EXPECT_EQ(run_command("snib_slice", Json{{"slice", 1e20}}, snib).error_text(), "no cut 1e20: this Snib has 0 (0 to 0)");
+  EXPECT_EQ(run_command("snib_slice", Json{{"slice", 18446744073709551615u}}, snib).error_text(),
+            "no cut 18446744073709551615: this Snib has 0 (0 to 0)");
+  EXPECT_EQ(run_command("snib_slice", Json{{"slice", "+7"}}, snib).error_text(), "no cut +7: this Snib has 0 (0 to 0)");
 }
 
 TEST(SetDeviceParams, ClampsSnapsAndNamesUnknownParameters) {

@@ -159,6 +159,31 @@ TEST_F(DruvonCommands, MicSet) {
   EXPECT_EQ(error("druvon_mic_set", R"({"level_db":1})"), "missing 'mic'");
 }
 
+// Every error that repeats a user's text repeats at most 80 characters of it and "…".
+TEST_F(DruvonCommands, ErrorsCutTheUsersTextTheyRepeat) {
+  const std::string x(5000, 'x');
+  const std::string cut = "x\u2026";  // and never 81 x in a row: at most 80 characters of the text
+  const std::pair<const char*, Json> cases[] = {
+      {"druvon_pad_set", {{"pad", x}, {"set", {{"pan", 1}}}}},
+      {"druvon_pad_set", {{"pad", "kick"}, {"set", {{x, 1}}}}},
+      {"druvon_pad_set", {{"pad", "kick"}, {"set", {{"pan", x}}}}},
+      {"druvon_mic_set", {{"mic", x}}},
+      {"druvon_mix", {{"mix", x}}},
+      {"druvon_mix", {{"bus", {{x, 1}}}}},
+      {"druvon_mix", {{"bus", {{"glue", x}}}}},
+      {"druvon_sample_assign", {{"pad", x}, {"file", sample.string()}}},
+      {"druvon_sample_assign", {{"pad", "kick"}, {"file", "/" + x}}},
+      {"druvon_kit_load", {{"kit", x}}},
+      {"druvon_kit_save", {{"name", x}}},
+  };
+  for (const auto& [name, args] : cases) {
+    const CommandResult r = run_command(name, args, ctx);
+    ASSERT_TRUE(r.is_error()) << name << " " << args.dump().substr(0, 60);
+    EXPECT_NE(r.error_text().find(cut), std::string::npos) << name << ": " << r.error_text().substr(0, 200);
+    EXPECT_EQ(r.error_text().find(std::string(81, 'x')), std::string::npos) << name << " " << args.dump().substr(0, 60);
+  }
+}
+
 TEST_F(DruvonCommands, SampleAssignChecksItsArguments) {
   EXPECT_EQ(error("druvon_sample_assign", R"({"pad":"kick","remove":"true"})"), "missing 'file'");
   EXPECT_EQ(error("druvon_sample_assign", R"({"pad":"kick","file":"~\\snare.wav"})").substr(0, 24),

@@ -236,6 +236,56 @@ TEST_F(Harlune, FreeClockCarriesOnAcrossATempoChange) {
   EXPECT_EQ(offsets, (std::vector<std::uint32_t>{6000, 18000}));
 }
 
+// Each step is placed from the anchor and rounded once, so at 5512.5 samples a step (44.1 kHz,
+// 120 bpm, 1/16) the steps alternate 5512 and 5513 apart instead of drifting by half a sample.
+TEST_F(Harlune, FreeClockRoundsEachStepFromTheAnchor) {
+  struct Case {
+    float rate;
+    double tempo, arp_rate;
+  };
+  for (const Case& c : {Case{44100, 120, 0.25}, Case{48000, 133, 0.25}, Case{44100, 120, 1.0 / 3.0}}) {
+    HarluneDevice d;
+    d.prepare(c.rate, 1024);
+    d.apply_params({{"arp", 1}, {"arp_rate", c.arp_rate}});
+    ProcessContext at;
+    at.tempo = c.tempo;
+    std::vector<std::uint64_t> steps;
+    EventBuffer out(4096);
+    for (std::uint64_t start = 0; steps.size() < 80; start += 512) {
+      out.clear();
+      std::vector<NoteEvent> in;
+      if (start == 0) in.push_back(on(441, 60));
+      d.process_events(512, at, in, false, out);
+      for (const NoteEvent& e : out.events())
+        if ((e.status & 0xF0) == 0x90) steps.push_back(start + e.offset);
+    }
+    const double per = c.rate * c.arp_rate * 60.0 / c.tempo;
+    for (std::size_t w = 0; w < 80; ++w)
+      ASSERT_EQ(steps[w], 441 + static_cast<std::uint64_t>(std::llround(w * per))) << c.rate << " " << c.tempo << " step " << w;
+  }
+}
+
+// A host loop sends the song position back while the transport plays: the synced clock starts
+// again on the song's grid at the new position, and a jump forward by more than a step does too.
+TEST_F(Harlune, SyncedClockFollowsAJumpOfTheSongPosition) {
+  set({{"arp", 1}, {"arp_rate", 0.25}});  // a step every 6000 samples of the song
+  ctx.playing = true;
+  auto block = [&](std::uint64_t position, std::size_t frames, std::vector<NoteEvent> in = {}) {
+    ctx.position = position;
+    std::vector<std::uint32_t> at;
+    for (const Out& e : ons(run(frames, std::move(in)))) at.push_back(e.offset);
+    return at;
+  };
+  using Steps = std::vector<std::uint32_t>;
+  EXPECT_EQ(block(0, 6001, {on(0, 48)}), (Steps{0, 6000}));
+  EXPECT_EQ(block(6000, 4000), Steps{});       // a sample back is the host's rounding: 6000 not again
+  EXPECT_EQ(block(10000, 4000), Steps{1999});
+  EXPECT_EQ(block(1000, 4000), Steps{});       // looped back: the next step is the song's 6000
+  EXPECT_EQ(block(5000, 4000), Steps{1000});
+  EXPECT_EQ(block(17000, 4000), Steps{1000});  // 8000 on, more than a step: the song's 18000
+  EXPECT_EQ(block(24000, 4000), Steps{3000});  // 3000 on, less than a step: the old grid holds
+}
+
 TEST_F(Harlune, CommandRingTriggersAuditionsAndQueues) {
   auto& instance = *device.instance();
   for (int i = 0; i < 256; ++i) EXPECT_TRUE(push_command(instance, UiCommand::trigger_slot(0, 100, i % 2 == 0)));

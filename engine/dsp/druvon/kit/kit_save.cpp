@@ -93,7 +93,7 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
   fs::remove_all(work, ec);
   ec.clear();
   fs::create_directories(work / "samples", ec);
-  if (ec) return "cannot create " + work.string() + ": " + ec.message();
+  if (ec) return "cannot create " + echoed_text(work.string()) + ": " + ec.message();
   const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the save alone
 
   std::map<fs::path, std::string> saved;  // source file to its saved name, for this save only
@@ -122,7 +122,7 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
           const fs::path to = work / saved_name;
           if (is_flac_name(from) && std::fabs(audio.sample_rate - kSavedRate) <= 0.5) {
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            if (ec) return "cannot copy " + from.string() + ": " + ec.message();
+            if (ec) return "cannot copy " + echoed_text(from.string()) + ": " + ec.message();
           } else {
             AudioChannels channels = resample_channels(std::move(audio.channels), audio.sample_rate, kSavedRate);
             if (auto e = write_flac(to, trim_leading_silence(std::move(channels)), kSavedRate)) return std::move(*e);

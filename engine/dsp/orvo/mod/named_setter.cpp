@@ -77,7 +77,7 @@ std::string unknown_name_message(std::string_view name) {
         if (spec.name.substr(0, spec.name.find('_')) == prefix && spec.name.find("_s1") == std::string_view::npos)
           close.push_back(spec.name);
   }
-  std::string head = "Orvo has no parameter '" + std::string(name) + "'. ";
+  std::string head = "Orvo has no parameter '" + echoed_text(name) + "'. ";
   if (close.empty())
     return head +
            "Sections: osc1-3_*, sub_*, noise_*, filter1-2_*, env1-4_*, lfo1-4_*, mod1-32_*, macro1-4, fx_<unit>_* "

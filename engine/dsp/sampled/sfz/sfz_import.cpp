@@ -116,7 +116,7 @@ std::string write_import_report(const ImportReport& report) { return write_json_
 std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs::path& library,
                                                    const ImportOptions& options) {
   const std::string sfz_text = sampled::path_text(sfz);
-  if (regular_file_fault(sfz)) return sfz_text + " is not an SFZ file";
+  if (regular_file_fault(sfz)) return echoed_text(sfz_text) + " is not an SFZ file";
   auto tokenized = tokenize_sfz(sfz);
   if (auto* e = std::get_if<std::string>(&tokenized)) return std::move(*e);
   const SfzDocument& doc = std::get<SfzDocument>(tokenized);
@@ -137,7 +137,7 @@ std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs
         entries += (entries.empty() ? "" : ", ") + quoted_reason(why) + ": " + std::to_string(count);
       reason = "none of its " + std::to_string(report.regions) + " regions could be used ({" + entries + "})";
     }
-    return sfz_text + " gave no playable instrument: " + reason;
+    return echoed_text(sfz_text) + " gave no playable instrument: " + reason;
   }
 
   const LicenseFinding license = detect_library_license(fs::path(doc.folder));

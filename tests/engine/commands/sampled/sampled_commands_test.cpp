@@ -80,6 +80,27 @@ TEST_F(Commands, LoadWritesTheStateAndTheInstrumentsParameters) {
   EXPECT_EQ(PellumState::read_or_empty(ctx_.state).articulation, "palm_mute");
 }
 
+// Every error that repeats a user's text repeats at most 80 characters of it and "…".
+TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
+  const std::string x(5000, 'x');
+  const std::string cut = "x\u2026";  // and never 81 x in a row: at most 80 characters of the text
+  const std::filesystem::path empty_folder = library() / std::string(200, 'x');
+  std::filesystem::create_directories(empty_folder);
+  const std::pair<const char*, Json> cases[] = {
+      {"sampled_load", {{"instrument", x}}},
+      {"sampled_load", {{"instrument", "matcher"}, {"articulation", x}}},
+      {"sampled_import_sfz", {{"path", empty_folder.string()}}},
+      {"sampled_import_sfz", {{"path", "/" + x + ".sfz"}}},
+  };
+  for (const auto& [name, args] : cases) {
+    const CommandResult r = run_sampled_command(name, args, ctx_);
+    ASSERT_TRUE(r.is_error()) << name << " " << args.dump().substr(0, 60);
+    EXPECT_NE(r.error_text().find(cut), std::string::npos) << name << ": " << r.error_text().substr(0, 200);
+    EXPECT_EQ(r.error_text().find(std::string(81, 'x')), std::string::npos) << name;
+  }
+  std::filesystem::remove_all(empty_folder);
+}
+
 TEST_F(Commands, ArticulationMatching) {
   ASSERT_TRUE(run("sampled_load", R"({"instrument": "matcher"})").is_value());
   struct Case {

@@ -237,6 +237,22 @@ TEST_F(SnibDeviceTest, OutputStageAppliesSliceGainOnceAndLimitsSoftly) {
   EXPECT_NEAR(level(20.0f * std::log10(3.0f)), 0.99963f, 2e-4f);
 }
 
+// Drive and crush run only above 0.001: at exactly 0.001 the output is that of 0, just above it
+// changes (the drive's saturation; the crush's quantising of 0.5 to a grid that is not binary).
+TEST_F(SnibDeviceTest, DriveAndCrushRunOnlyAbove0001) {
+  for (const char* stage : {"drive", "crush"}) {
+    auto level = [&](double value) {
+      auto d = make(state(*dc_, {{0.0, 0.9}}), plain({{stage, value}}));
+      testing::run_block(*d, 8000);
+      return testing::run_block(*d, 2000, {note_on(0, 36)}).left[1500];
+    };
+    const float off = level(0.0);
+    EXPECT_NEAR(off, 0.5f, 1e-3f);
+    EXPECT_EQ(level(0.001), off) << stage;
+    EXPECT_NE(level(std::nextafter(0.001, 1.0)), off) << stage;
+  }
+}
+
 TEST_F(SnibDeviceTest, StutterRestartsTheCutOnTheBeatGrid) {
   for (double tempo : {120.0, std::nan(""), -5.0}) {
     auto d = make(state(*dc_, {{0.0, 0.9}}), plain({{"stutter", 2}, {"level_db", -3}}));
