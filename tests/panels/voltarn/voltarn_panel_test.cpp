@@ -65,9 +65,10 @@ class VoltarnPanelTest : public ::testing::Test {
     frame(p.x, p.y, true);
     frame(p.x, p.y, false);
   }
-  // Frames until every background job has answered and its answer was taken.
+  // Frames until every background job has answered and its answer was taken; a `.nam` load's
+  // level match takes seconds under a sanitizer on a busy machine.
   void settle() {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 4000; ++i) {
       const bool ended = editor.jobs.running() == 0;
       frame(-10, -10, false);
       if (ended && editor.jobs.running() == 0 && !state.list_requested && state.rig_rows) break;

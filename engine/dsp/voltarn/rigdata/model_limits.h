@@ -21,10 +21,10 @@ inline constexpr std::uint64_t kMaxModelBytes = std::uint64_t{64} << 20;
 inline constexpr double kMaxCaptureRate = 384000.0;
 
 // Nanoseconds of one idle core per unit of work.
-inline constexpr double kNsPerKernelMac = 0.125;  // a multiply-add of a matrix kernel held in registers
+inline constexpr double kNsPerKernelMac = 0.16;   // a multiply-add of a matrix kernel held in registers
 inline constexpr double kNsPerLoopMac = 0.3;      // one of the general matrix loop, through memory
 inline constexpr double kNsPerChainedMac = 1.1;   // one that waits for the sum before it
-inline constexpr double kNsPerCall = 20.0;        // entering a matrix kernel on a history frame
+inline constexpr double kNsPerCall = 26.0;        // entering a matrix kernel on a history frame
 inline constexpr double kNsPerActivation = 1.25;  // one tanh or sigmoid
 inline constexpr double kNsPerWeight = 4.0;       // decoding, checking and laying out one weight
 // A sum's start and end weigh about as much as this many chained terms.
