@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(std::isfinite(value), "a preset holds a non-finite value");
       fuzz::check(param_index(info->params, name).has_value(), "a preset holds a value of no row");
     }
-  fuzz::check(fuzz::renders_finite("calmyr", presets->front().params, std::nullopt), "Calmyr rendered a non-finite sample");
+  fuzz::check_plays("calmyr", presets->front().params, std::nullopt, "Calmyr played a non-finite or absurd sample");
   return 0;
 }

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const DeviceInfo* info = device_info("calmyr");
-  fuzz::check(fuzz::renders_finite("calmyr", default_param_map(info->params), text),
-              "Calmyr rendered a non-finite sample");
+  fuzz::check_plays("calmyr", default_param_map(info->params), text, "Calmyr played a non-finite or absurd sample");
   return 0;
 }

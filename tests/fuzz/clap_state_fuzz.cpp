@@ -57,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::optional<std::string_view> state =
       saved->state ? std::optional<std::string_view>(*saved->state) : std::nullopt;
-  fuzz::check(fuzz::renders_finite(DEVICE_ROWS[*row].id, values, state), "the device rendered a non-finite sample");
+  fuzz::check_plays(DEVICE_ROWS[*row].id, values, state, "the device played a non-finite or absurd sample");
   return 0;
 }

@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto row = param_index(info->params, key); row && std::isfinite(value))
       values.insert_or_assign(key, std::clamp(value, info->params[*row].min, info->params[*row].max));
   const std::optional<std::string_view> text = ctx.state ? std::optional<std::string_view>(*ctx.state) : std::nullopt;
-  fuzz::check(fuzz::renders_finite(device, values, text), "the device rendered a non-finite sample after a command");
+  fuzz::check_plays(device, values, text, "the device played a non-finite or absurd sample after a command");
   return 0;
 }

@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const DeviceInfo* info = device_info("druvon");
-  fuzz::check(fuzz::renders_finite("druvon", default_param_map(info->params), text), "Druvon rendered a non-finite sample");
+  fuzz::check_plays("druvon", default_param_map(info->params), text, "Druvon played a non-finite or absurd sample");
   return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What every fuzz target shares: a private settings, kits and instruments folder (so that no run
 // touches the user's files or names a pack server), its seed inputs written on request, input
-// files for readers that take a path, and a short render whose output must stay finite.
+// files for readers that take a path, and the shared play check: a short render whose output
+// must stay finite and sane.
 //
 // A target defines `std::vector<std::string> fuzz_seeds()` and LLVMFuzzerTestOneInput. Run with
 // HM_FUZZ_SEED_DIR=<folder> it writes its seeds there (seed-0, seed-1, ...) and exits.
@@ -47,10 +48,19 @@ inline bool all_finite(std::span<const float> v) {
   return true;
 }
 
-// Builds the device as the shell does, applies the values and the state text, then plays a few
-// blocks of a test signal with a chord held; false when any output sample is not finite.
-bool renders_finite(std::string_view device_id, const ParamMap& params, std::optional<std::string_view> state,
-                    std::size_t blocks = 4);
+// Builds the device as the shell does (once per run), loads the values and the state text and
+// plays a few short blocks with notes at several velocities (tests/support/play_check.h); fails
+// with `what` and the count of non-finite samples or the peak when the output is not finite or
+// lies beyond any sane level.
+void check_plays(std::string_view device_id, const ParamMap& params, std::optional<std::string_view> state,
+                 std::string_view what);
+
+// The short tone every sample of a played kit or instrument is replaced by.
+inline constexpr std::string_view kToneFile = "tone.wav";
+
+// One of two folders of that kind in the scratch folder, in turn, each holding kToneFile: a
+// document written there is a new one to a device that kept the other.
+std::filesystem::path next_document_folder(std::string_view kind);
 
 }  // namespace hm::fuzz
 

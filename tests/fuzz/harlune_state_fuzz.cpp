@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   HarluneState::parse_or_default(text);
   const DeviceInfo* info = device_info("harlune");
-  fuzz::check(fuzz::renders_finite("harlune", default_param_map(info->params), text), "the chord tool failed");
+  fuzz::check_plays("harlune", default_param_map(info->params), text, "the chord tool failed");
   return 0;
 }

@@ -1,8 +1,11 @@
 // Instrument manifests (instrument.json of the sampled player's library): what reads writes back
-// to the same record, and checking it never faults.
+// to the same record, checking it never faults, and the player plays it (every sample a short
+// tone) with finite output at a sane level.
 #include <variant>
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/sampled/library/manifest.h"
+#include "engine/dsp/sampled/pellum_state.h"
 #include "fuzz_support.h"
 
 std::vector<std::string> fuzz_seeds() {
@@ -44,5 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hm::fuzz::check(std::holds_alternative<Manifest>(again), "the written manifest does not read back");
   // Compared as text: a NaN field is never equal to itself.
   hm::fuzz::check(write_manifest(std::get<Manifest>(again)) == written, "the written manifest reads back different");
+
+  // As the player loads it: the manifest as read, every sample it names one short tone.
+  Manifest playable = *manifest;
+  for (Articulation& a : playable.articulations)
+    for (Zone& z : a.zones)
+      for (Layer& l : z.layers)
+        for (Sample& s : l.rr)
+          for (auto& [output, file] : s.files) file = std::string(hm::fuzz::kToneFile);
+  const std::filesystem::path folder = hm::fuzz::next_document_folder("instrument");
+  hm::fuzz::check(!save_manifest(playable, folder), "cannot write the instrument");
+  PellumState state;
+  state.instrument = folder.string();
+  hm::fuzz::check_plays("sampled", hm::default_param_map(hm::device_info("sampled")->params), *state.to_json(),
+                        "the instrument played a non-finite or absurd sample");
   return 0;
 }

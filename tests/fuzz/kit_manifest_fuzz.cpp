@@ -1,8 +1,10 @@
 // Kit documents (kit.json): what reads writes back to the same record; normalising and laying
 // user samples over it keep every pad on its own note with ordered velocities, and the kit plays
-// finite pad and mic values under each of its mixes.
+// finite pad and mic values under each of its mixes; Druvon plays it (every sample a short tone)
+// with finite output at a sane level.
 #include <cmath>
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/dsp/druvon/kit_settings.h"
@@ -62,6 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(std::isfinite(mic.level_db) && std::isfinite(mic.pan) && std::isfinite(mic.mute),
                   "a mic plays a non-finite value");
   }
+  // As Druvon plays it: the kit as read, every sample it names one short tone.
+  KitManifest playable = *read.manifest;
+  for (PadDef& pad : playable.pads)
+    for (LayerDef& layer : pad.layers)
+      for (RrDef& rr : layer.rr)
+        for (auto& [mic, file] : rr.files) file = std::string(fuzz::kToneFile);
+  const std::filesystem::path folder = fuzz::next_document_folder("kit");
+  {
+    std::ofstream out(folder / "kit.json", std::ios::binary | std::ios::trunc);
+    out << write_kit_manifest(playable);
+  }
+  DruvonState played;
+  played.kit = folder.string();
+  played.mix = size % 3 == 0 || kit.mixes.empty() ? std::nullopt : std::optional<std::string>(kit.mixes.back().name);
+  fuzz::check_plays("druvon", default_param_map(device_info("druvon")->params), *played.to_json(),
+                    "the kit played a non-finite or absurd sample");
+
   for (const KitManifest* k : {static_cast<const KitManifest*>(&kit), &laid}) {
     int last_note = -1;
     for (const PadDef& pad : k->pads) {

@@ -1,13 +1,16 @@
 // Learned networks as rigs carry them: the record read from its JSON, its weights unpacked from
-// Base64, checked against the shape, built and played (a sample that overflows is the rig
-// chain's to silence). The weight texts alone also unpack and pack back to the same floats.
+// Base64, checked against the shape, built and stepped, and Voltarn plays a rig holding it with
+// finite output at a sane level. The weight texts alone also unpack and pack back to the same
+// floats.
 #include <cmath>
 #include <cstring>
 
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/voltarn/neural/learned_net.h"
 #include "engine/dsp/voltarn/neural/nam_model.h"
 #include "engine/dsp/voltarn/rigdata/learned.h"
 #include "engine/dsp/voltarn/rigdata/record_json.h"
+#include "engine/dsp/voltarn/rigdata/rig.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -65,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<float> in(decoded->arch.inputs);
   for (int i = 0; i < 128; ++i) {
     for (std::size_t k = 0; k < in.size(); ++k) in[k] = 0.4f * std::sin(0.07f * static_cast<float>(i * (k + 1)));
-    net.step(in);  // may overflow with weights this large; the rig chain silences such samples
+    net.step(in);  // may overflow with weights this large; the rig chain holds such samples
   }
+  Rig rig = Rig::from_voicing(RigInstrument::guitar, "crunch");
+  rig.learned = record;
+  fuzz::check_plays("voltarn", default_param_map(device_info("voltarn")->params), rig.to_json(),
+                    "a rig with the network played a non-finite or absurd sample");
   return 0;
 }

@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(std::holds_alternative<Rig>(again), "a rig with the capture does not read back");
   fuzz::check(std::get<Rig>(again).to_json() == written, "the capture reads back different");
   const DeviceInfo* info = device_info("voltarn");
-  fuzz::check(fuzz::renders_finite("voltarn", default_param_map(info->params), written),
-              "Voltarn rendered a non-finite sample");
+  fuzz::check_plays("voltarn", default_param_map(info->params), written, "Voltarn played a non-finite or absurd sample");
   return 0;
 }

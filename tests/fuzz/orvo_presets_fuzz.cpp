@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DeviceInfo* info = device_info("orvo");
   ParamMap values = default_param_map(info->params);
   for (const auto& [name, value] : presets->front().params) values.insert_or_assign(name, value);
-  fuzz::check(fuzz::renders_finite("orvo", values, std::nullopt), "Orvo rendered a non-finite sample");
+  fuzz::check_plays("orvo", values, std::nullopt, "Orvo played a non-finite or absurd sample");
   return 0;
 }

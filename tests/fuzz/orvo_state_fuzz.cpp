@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::check(orvo_state_user_slots(text).size() == kUserTableSlots, "not three user slots");
   const DeviceInfo* info = device_info("orvo");
-  fuzz::check(fuzz::renders_finite("orvo", default_param_map(info->params), text), "Orvo rendered a non-finite sample");
+  fuzz::check_plays("orvo", default_param_map(info->params), text, "Orvo played a non-finite or absurd sample");
   return 0;
 }

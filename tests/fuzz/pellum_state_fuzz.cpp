@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const DeviceInfo* info = device_info("sampled");
-  fuzz::check(fuzz::renders_finite("sampled", default_param_map(info->params), text), "the player rendered a non-finite sample");
+  fuzz::check_plays("sampled", default_param_map(info->params), text, "the player played a non-finite or absurd sample");
   return 0;
 }

@@ -1,12 +1,15 @@
 // SFZ files as the sampled player's library imports them (preprocessor, tokenizer, regions,
-// mapping, naming, licence, optional sample conversion): any file imports or says why not, and an
-// imported instrument's manifest reads back from its folder as written.
+// mapping, naming, licence, optional sample conversion): any file imports or says why not, an
+// imported instrument's manifest reads back from its folder as written, and the player plays it
+// with finite output at a sane level.
 #include <variant>
 
 #include "engine/assets/audio_file.h"
+#include "engine/catalog/catalog.h"
 #include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_import.h"
 #include "engine/dsp/sampled/sfz/sfz_preprocess.h"
+#include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/sfz/sfz_tokenizer.h"
 #include "fuzz_support.h"
 
@@ -46,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::filesystem::path folder = sample_folder();
   const std::filesystem::path file = fuzz::write_input_file("piano.sfz", text);
-  const std::filesystem::path library = fuzz::scratch_dir() / "library";
+  // Two libraries in turn, so that the player takes each import as a new instrument.
+  static bool turn = false;
+  turn = !turn;
+  const std::filesystem::path library = fuzz::scratch_dir() / (turn ? "library-a" : "library-b");
   sfz::ImportOptions options;
   options.copy = size % 3 == 0;
   auto imported = sfz::import_sfz(file, library, options);
@@ -56,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(sampled::write_manifest(std::get<sampled::Manifest>(reread)) == sampled::write_manifest(result->manifest),
                 "an imported instrument reads back different");
     fuzz::check(result->folder.parent_path() == library, "an instrument imported outside the library");
+    sampled::PellumState state;
+    state.instrument = result->folder.string();
+    fuzz::check_plays("sampled", default_param_map(device_info("sampled")->params), *state.to_json(),
+                      "the imported instrument played a non-finite or absurd sample");
   }
   std::error_code ec;
   std::filesystem::remove_all(library, ec);

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // NaN has no JSON form: compare the written texts, which say the same for both.
   fuzz::check(write_snib_state(again) == write_snib_state(state), "the written state reads back different");
   const DeviceInfo* info = device_info("snib");
-  fuzz::check(fuzz::renders_finite("snib", default_param_map(info->params), text), "Snib rendered a non-finite sample");
+  fuzz::check_plays("snib", default_param_map(info->params), text, "Snib played a non-finite or absurd sample");
   return 0;
 }

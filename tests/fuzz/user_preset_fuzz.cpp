@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto row = param_index(info->params, name); row && std::isfinite(value))
       values.insert_or_assign(name, std::clamp(value, info->params[*row].min, info->params[*row].max));
   const std::optional<std::string_view> state = p.state ? std::optional<std::string_view>(*p.state) : std::nullopt;
-  fuzz::check(fuzz::renders_finite(info->id, values, state), "the preset's device rendered a non-finite sample");
+  fuzz::check_plays(info->id, values, state, "the preset's device played a non-finite or absurd sample");
   return 0;
 }

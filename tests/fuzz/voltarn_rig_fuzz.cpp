@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(std::get<Rig>(again).to_json() == written, "the written rig reads back different");
   }
   const DeviceInfo* info = device_info("voltarn");
-  fuzz::check(fuzz::renders_finite("voltarn", default_param_map(info->params), text), "Voltarn rendered a non-finite sample");
+  fuzz::check_plays("voltarn", default_param_map(info->params), text, "Voltarn played a non-finite or absurd sample");
   return 0;
 }
