@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
 
@@ -270,8 +271,7 @@ void StrictJson::invalid_type(std::string_view expected) {
   } else if (c == '-' || (c >= '0' && c <= '9')) {
     const Number n = number();
     if (n.kind == Number::Float) {
-      found = "floating point `" + format_number(n.f) + "`";
-      if (found.find_first_of(".e", 16) == std::string::npos) found.insert(found.size() - 1, ".0");
+      found = "floating point `" + json_float_text(n.f) + "`";
     } else {
       found = "integer `" + std::string(n.digits) + "`";
     }
