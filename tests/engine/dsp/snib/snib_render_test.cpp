@@ -170,7 +170,8 @@ TEST_F(SnibRender, WobbleFollowsTheSong) {
   }, 96000);
   const std::string st = state_file(tone, {{0.0, 1.9}});
   const Rendered r = render(st, with(kPlain, {"--set", "filter=1", "--set", "cutoff=1000", "--set", "wobble=1",
-                                              "--set", "wobble_rate=3", "--play", "--note", "0,36,100,1.5"}));
+                                              "--set", "wobble_rate=3", "--play", "--note", "0,36,100,1.5"}),
+                              1.1);  // the last window reaches past the first second
   auto rms = [&](double at) {
     double sum = 0;
     const auto c = static_cast<std::size_t>(at * 48000);
