@@ -14,6 +14,11 @@
 
 namespace hm {
 
+namespace {
+// The least time the deinit gives the jobs it told to stop.
+constexpr std::chrono::milliseconds kStoppedJobsWait{10'000};
+}  // namespace
+
 struct JobFlag {
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -114,7 +119,7 @@ class JobKeeper {
       if (!none_left) {
         for (Record& r : records_)
           if (!r.done) r.flag->request();
-        none_left = finished_.wait_for(lock, wait, all_done);
+        none_left = finished_.wait_for(lock, std::max(wait, kStoppedJobsWait), all_done);
       }
       finished = take_finished_locked();
     }

@@ -75,7 +75,9 @@ class JobGroup {
 std::optional<std::string> start_job(const char* thread_name, JobBody body);
 
 // [main-thread] the entry's deinit: waits up to `wait` for every job, tells the ones still running
-// to stop and waits up to `wait` again. True when no job is left running.
+// to stop and waits for them again, at least 10 s: a job told to stop ends at its next check (one
+// sample decode, one chunk of a download), and the library must not go while it runs. True when
+// no job is left running.
 bool drain_jobs(std::chrono::milliseconds wait = kJobDrainWait);
 
 // [any-thread] jobs of any owner that have not finished.

@@ -147,7 +147,10 @@ class UnloadDuringWork : public ::testing::Test {
     const auto before = std::chrono::steady_clock::now();
     library.close();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
-    EXPECT_FALSE(thread_named(name)) << "a " << name << " thread outlived the library";
+    // A joined thread's entry may stay listed a moment after it ended.
+    bool left = true;
+    for (int i = 0; i < 200 && (left = thread_named(name)); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(left) << "a " << name << " thread outlived the library";
   }
 
   const fs::path root = fs::temp_directory_path() / ("hm_unload_work_" + std::to_string(getpid()));

@@ -81,6 +81,18 @@ TEST(BackgroundJobs, DrainLetsJobsFinishBeforeStoppingThem) {
   EXPECT_LT(Clock::now() - start, 2s);
 }
 
+TEST(BackgroundJobs, DrainWaitsForAStoppedJobToReachItsNextCheck) {
+  std::atomic<bool> done{false};
+  ASSERT_FALSE(start_job("hm-test", [&](const JobStop& stop) {
+    while (!stop.sleep_for(5ms)) {
+    }
+    std::this_thread::sleep_for(400ms);  // the step it was in when told to stop
+    done = true;
+  }));
+  EXPECT_TRUE(drain_jobs(50ms));  // longer than the wait it was given: the library may not go before
+  EXPECT_TRUE(done.load());
+}
+
 TEST(BackgroundJobs, ThreadIsNamedAndAThrowingJobEndsQuietly) {
   std::string name;
   JobGroup group;
