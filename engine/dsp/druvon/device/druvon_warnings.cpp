@@ -17,6 +17,8 @@ std::vector<std::string> DruvonDevice::load_warnings() const {
     if (const auto dir = resolve_kit_dir(state)) {
       const SharedManifestRead read = read_kit_manifest_cached(*dir);
       if (!read.manifest) out.push_back(read.error);
+    } else if (load_status_ == kKitNotInstalled) {
+      out.push_back("the kit '" + echoed_text(*named) + "' is not installed; playing nothing");
     } else {
       out.push_back("no kit '" + echoed_text(*named) + "' in " + kits_dir().string() + "; playing nothing");
     }

@@ -552,6 +552,11 @@ TEST(DruvonMissingKit, OfflineWaitsForTheInstallAndReportsWhatStaysMissing) {
     d.load_state(*state.to_json());
     d.set_offline(true);
     EXPECT_EQ(d.load_status(), c.status) << c.kit_id;
+    if (*c.status) {
+      const std::vector<std::string> warnings = d.load_warnings();
+      ASSERT_EQ(warnings.size(), 1u) << c.kit_id;
+      EXPECT_EQ(warnings[0], "the kit 'bad-kit' is not installed; playing nothing");
+    }
     EXPECT_EQ(d.slot()->kit() != nullptr, c.plays) << c.kit_id;
     EXPECT_FALSE(pack_install_running(c.kit_id));
   }
