@@ -57,21 +57,36 @@ std::string json_value_words(const Json& v, FloatWords words) {
   }
 }
 
-void record_invalid_type(const Json& v, std::string_view expected, FloatWords words, std::string pointer) {
+void record_invalid_type(const Json& v, std::string_view expected, FloatWords words, std::string_view pointer) {
   throw RecordError("invalid type: " + json_value_words(v, words) + ", expected " + std::string(expected),
-                    std::move(pointer), &v);
+                    std::string(pointer), &v);
 }
 
 std::uint64_t record_unsigned(const Json& v, std::uint64_t max, std::string_view expected, FloatWords words,
-                              std::string pointer) {
+                              std::string_view pointer) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
     if (u <= max) return u;
   } else if (!v.is_number_integer()) {
-    record_invalid_type(v, expected, words, std::move(pointer));
+    record_invalid_type(v, expected, words, pointer);
   }
   throw RecordError("invalid value: " + json_value_words(v, words) + ", expected " + std::string(expected),
-                    std::move(pointer), &v);
+                    std::string(pointer), &v);
+}
+
+std::string record_text(const Json& v, FloatWords words, std::string_view pointer) {
+  if (!v.is_string()) record_invalid_type(v, "a string", words, pointer);
+  return v.get<std::string>();
+}
+
+bool record_bool(const Json& v, FloatWords words, std::string_view pointer) {
+  if (!v.is_boolean()) record_invalid_type(v, "a boolean", words, pointer);
+  return v.get<bool>();
+}
+
+double record_number(const Json& v, FloatWords words, std::string_view pointer) {
+  if (!v.is_number()) record_invalid_type(v, "f64", words, pointer);
+  return v.get<double>();
 }
 
 RecordFields::RecordFields(const Json& value, std::string_view name, std::span<const std::string_view> names,
@@ -91,7 +106,7 @@ RecordFields::RecordFields(const Json& value, std::string_view name, std::span<c
     if (value.size() > names.size()) (void)need(names.size());
     for (std::size_t i = 0; i < value.size(); ++i) found_[i] = &value[i];
   } else {
-    record_invalid_type(value, name, words, std::string(pointer));
+    record_invalid_type(value, name, words, pointer);
   }
 }
 
@@ -141,20 +156,11 @@ std::vector<std::optional<JsonAt>> read_record(const JsonAt& at, const RecordSha
   return out;
 }
 
-std::string json_text(const JsonAt& at) {
-  if (!at.value->is_string()) record_invalid_type(*at.value, "a string", FloatWords::keep_point, at.pointer);
-  return at.value->get<std::string>();
-}
+std::string json_text(const JsonAt& at) { return record_text(*at.value, FloatWords::keep_point, at.pointer); }
 
-bool json_bool(const JsonAt& at) {
-  if (!at.value->is_boolean()) record_invalid_type(*at.value, "a boolean", FloatWords::keep_point, at.pointer);
-  return at.value->get<bool>();
-}
+bool json_bool(const JsonAt& at) { return record_bool(*at.value, FloatWords::keep_point, at.pointer); }
 
-double json_f64(const JsonAt& at) {
-  if (!at.value->is_number()) record_invalid_type(*at.value, "f64", FloatWords::keep_point, at.pointer);
-  return at.value->get<double>();
-}
+double json_f64(const JsonAt& at) { return record_number(*at.value, FloatWords::keep_point, at.pointer); }
 
 std::uint64_t json_unsigned(const JsonAt& at, std::uint64_t max, std::string_view expected) {
   return record_unsigned(*at.value, max, expected, FloatWords::keep_point, at.pointer);

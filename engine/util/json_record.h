@@ -38,11 +38,15 @@ enum class FloatWords { keep_point, shortest };
 std::string json_value_words(const Json& v, FloatWords words);
 // [any-thread] throws "invalid type: {found}, expected {expected}" at `pointer` / `v`
 [[noreturn]] void record_invalid_type(const Json& v, std::string_view expected, FloatWords words,
-                                      std::string pointer = {});
+                                      std::string_view pointer = {});
 // [any-thread] an integer up to `max`: a negative one or one above fails "invalid value", any
 // other value "invalid type"
 std::uint64_t record_unsigned(const Json& v, std::uint64_t max, std::string_view expected,
-                              FloatWords words, std::string pointer = {});
+                              FloatWords words, std::string_view pointer = {});
+// [any-thread] a string, a boolean, any number; any other value fails "invalid type"
+std::string record_text(const Json& v, FloatWords words, std::string_view pointer = {});
+bool record_bool(const Json& v, FloatWords words, std::string_view pointer = {});
+double record_number(const Json& v, FloatWords words, std::string_view pointer = {});
 
 // Where a record sits in a parsed document, so that its reader can refuse a field the text gave
 // twice. Without a source map (a document built in memory) nothing repeats.

@@ -25,8 +25,7 @@ RecordFields::RecordFields(const Json& value, std::string_view name, std::span<c
     : hm::RecordFields(value, name, names, at, FloatWords::shortest) {}
 
 double read_f64(const Json& v) {
-  if (!v.is_number()) fail_type(v, "f64");
-  const double d = v.get<double>();
+  const double d = record_number(v, FloatWords::shortest);
   // A value the writer could not write back (the parser reads 1e400 as infinity) is refused.
   if (!std::isfinite(d)) throw RecordReadError("number out of range", &v);
   return d;
@@ -46,15 +45,9 @@ std::uint32_t read_u32(const Json& v) {
       record_unsigned(v, std::numeric_limits<std::uint32_t>::max(), "u32", FloatWords::shortest));
 }
 
-bool read_bool(const Json& v) {
-  if (!v.is_boolean()) fail_type(v, "a boolean");
-  return v.get<bool>();
-}
+bool read_bool(const Json& v) { return record_bool(v, FloatWords::shortest); }
 
-std::string read_text(const Json& v) {
-  if (!v.is_string()) fail_type(v, "a string");
-  return v.get<std::string>();
-}
+std::string read_text(const Json& v) { return record_text(v, FloatWords::shortest); }
 
 std::vector<float> read_f32_list(const Json& v, bool null_as_nan) {
   if (!v.is_array()) fail_type(v, "a sequence");
