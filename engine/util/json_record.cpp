@@ -40,6 +40,23 @@ bool pointer_to(const Json& node, const Json* target, Json::json_pointer& path) 
 
 }  // namespace
 
+std::string missing_field_text(std::string_view field) { return "missing field `" + std::string(field) + "`"; }
+
+std::string duplicate_field_text(std::string_view field) { return "duplicate field `" + std::string(field) + "`"; }
+
+std::string record_length_text(std::size_t length, std::string_view name, std::size_t fields) {
+  return "invalid length " + std::to_string(length) + ", expected " + std::string(name) + " with " +
+         std::to_string(fields) + " elements";
+}
+
+std::string invalid_type_text(std::string_view found, std::string_view expected) {
+  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value_text(std::string_view found, std::string_view expected) {
+  return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
+}
+
 std::string json_value_words(const Json& v, FloatWords words) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -58,8 +75,7 @@ std::string json_value_words(const Json& v, FloatWords words) {
 }
 
 void record_invalid_type(const Json& v, std::string_view expected, FloatWords words, std::string_view pointer) {
-  throw RecordError("invalid type: " + json_value_words(v, words) + ", expected " + std::string(expected),
-                    std::string(pointer), &v);
+  throw RecordError(invalid_type_text(json_value_words(v, words), expected), std::string(pointer), &v);
 }
 
 std::uint64_t record_unsigned(const Json& v, std::uint64_t max, std::string_view expected, FloatWords words,
@@ -70,8 +86,7 @@ std::uint64_t record_unsigned(const Json& v, std::uint64_t max, std::string_view
   } else if (!v.is_number_integer()) {
     record_invalid_type(v, expected, words, pointer);
   }
-  throw RecordError("invalid value: " + json_value_words(v, words) + ", expected " + std::string(expected),
-                    std::string(pointer), &v);
+  throw RecordError(invalid_value_text(json_value_words(v, words), expected), std::string(pointer), &v);
 }
 
 std::string record_text(const Json& v, FloatWords words, std::string_view pointer) {
@@ -97,7 +112,7 @@ RecordFields::RecordFields(const Json& value, std::string_view name, std::span<c
     for (std::size_t i = 0; i < names.size(); ++i) {
       // The text reader keeps a repeated key's later value; only a field of the record may not repeat.
       if (source && source->repeats(pointer, names[i]))
-        fail("duplicate field `" + std::string(names[i]) + "`");
+        fail(duplicate_field_text(names[i]));
       auto it = value.find(std::string(names[i]));
       if (it != value.end()) found_[i] = &*it;
     }
@@ -116,10 +131,8 @@ void RecordFields::fail(const std::string& message) const {
 
 const Json& RecordFields::need(std::size_t i) const {
   if (i < found_.size() && found_[i]) return *found_[i];
-  if (array_)
-    fail("invalid length " + std::to_string(value_->size()) + ", expected " + std::string(name_) + " with " +
-         std::to_string(names_.size()) + " elements");
-  fail("missing field `" + std::string(names_[i]) + "`");
+  if (array_) fail(record_length_text(value_->size(), name_, names_.size()));
+  fail(missing_field_text(names_[i]));
 }
 
 void RecordFields::check_required(std::span<const std::size_t> required) const {
@@ -172,8 +185,7 @@ std::int64_t json_i64(const JsonAt& at) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
     if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
-    throw RecordError("invalid value: " + json_value_words(v, FloatWords::keep_point) + ", expected i64",
-                      at.pointer, &v);
+    throw RecordError(invalid_value_text(json_value_words(v, FloatWords::keep_point), "i64"), at.pointer, &v);
   }
   record_invalid_type(v, "i64", FloatWords::keep_point, at.pointer);
 }

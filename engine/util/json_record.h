@@ -34,6 +34,15 @@ using JsonShapeError = RecordError;
 // Voltarn's records write the shortest text ("`36`").
 enum class FloatWords { keep_point, shortest };
 
+// [any-thread] the texts of a record's faults, one place for every reader of records:
+// "missing field `k`", "duplicate field `k`", "invalid length {n}, expected {name} with {fields}
+// elements", "invalid type: {found}, expected {expected}", "invalid value: {found}, expected {expected}"
+std::string missing_field_text(std::string_view field);
+std::string duplicate_field_text(std::string_view field);
+std::string record_length_text(std::size_t length, std::string_view name, std::size_t fields);
+std::string invalid_type_text(std::string_view found, std::string_view expected);
+std::string invalid_value_text(std::string_view found, std::string_view expected);
+
 // [any-thread] serde's words for what a value turned out to be ("integer `3`", "map", ...)
 std::string json_value_words(const Json& v, FloatWords words);
 // [any-thread] throws "invalid type: {found}, expected {expected}" at `pointer` / `v`
