@@ -106,8 +106,9 @@ double record_number(const Json& v, FloatWords words, std::string_view pointer) 
 
 RecordFields::RecordFields(const Json& value, std::string_view name, std::span<const std::string_view> names,
                            const JsonSourceMap* source, std::string_view pointer, FloatWords words)
-    : value_(&value), source_(source), pointer_(pointer), name_(name), names_(names),
-      found_(names.size(), nullptr) {
+    : value_(&value), source_(source), pointer_(pointer), name_(name), names_(names) {
+  if (names.size() > kInline) more_.assign(names.size(), nullptr);
+  found_ = names.size() > kInline ? more_.data() : inline_;
   if (value.is_object()) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       // The text reader keeps a repeated key's later value; only a field of the record may not repeat.
@@ -130,7 +131,7 @@ void RecordFields::fail(const std::string& message) const {
 }
 
 const Json& RecordFields::need(std::size_t i) const {
-  if (i < found_.size() && found_[i]) return *found_[i];
+  if (i < names_.size() && found_[i]) return *found_[i];
   if (array_) fail(record_length_text(value_->size(), name_, names_.size()));
   fail(missing_field_text(names_[i]));
 }
@@ -162,9 +163,9 @@ std::vector<std::optional<JsonAt>> read_record(const JsonAt& at, const RecordSha
   const RecordFields f(*at.value, shape.name, names, &source, at.pointer, FloatWords::keep_point);
   std::vector<std::optional<JsonAt>> out(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (std::find(shape.required.begin(), shape.required.end(), names[i]) != shape.required.end())
-      (void)f.need(i);
     if (const Json* v = f.find(i)) out[i] = JsonAt{v, f.pointer(i)};
+    else if (std::find(shape.required.begin(), shape.required.end(), names[i]) != shape.required.end())
+      (void)f.need(i);
   }
   return out;
 }

@@ -78,6 +78,8 @@ class RecordFields {
 
   // [any-thread] field i, or null when absent.
   const Json* find(std::size_t i) const { return found_[i]; }
+  RecordFields(const RecordFields&) = delete;
+  RecordFields& operator=(const RecordFields&) = delete;
   // [any-thread] field i; absent fails with "missing field `k`" (or the array's length error).
   const Json& need(std::size_t i) const;
   // [any-thread] names the first required field missing, in field order; a reader calls it once
@@ -94,7 +96,11 @@ class RecordFields {
   std::string_view pointer_;
   std::string_view name_;
   std::span<const std::string_view> names_;
-  std::vector<const Json*> found_;
+  // Most records have few fields: their slots sit inline, so reading one allocates nothing.
+  static constexpr std::size_t kInline = 16;
+  const Json* inline_[kInline] = {};
+  std::vector<const Json*> more_;
+  const Json** found_;
   bool array_ = false;
 };
 
