@@ -4,9 +4,10 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/util/json_record.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
+// The texts of a record's faults are the one record reader's.
+#include "engine/util/json_record.h"
 
 namespace hm::sampled {
 
