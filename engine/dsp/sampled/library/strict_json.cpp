@@ -7,6 +7,8 @@
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
+// The texts of a record's faults are the one record reader's.
+#include "engine/util/json_record.h"
 
 namespace hm::sampled {
 
@@ -288,7 +290,7 @@ void StrictJson::invalid_type(std::string_view expected) {
     expect_value_start();
     fail("expected value", pos_ + 1);
   }
-  fail_here("invalid type: " + found + ", expected " + std::string(expected));
+  fail_here(invalid_type_text(found, expected));
 }
 
 bool StrictJson::null() {
@@ -320,7 +322,7 @@ void StrictJson::record(std::string_view struct_name, std::initializer_list<std:
         if (k == key) break;
         ++index;
       }
-      if (index < keys.size() && seen[index]) fail_here("duplicate field `" + key + "`");
+      if (index < keys.size() && seen[index]) fail_here(duplicate_field_text(key));
       const int colon = peek();
       if (colon < 0) fail_here("EOF while parsing an object");
       if (colon != ':') fail("expected `:`", pos_ + 1);
@@ -343,7 +345,7 @@ void StrictJson::record(std::string_view struct_name, std::initializer_list<std:
     std::size_t index = 0;
     for (std::string_view k : keys) {
       for (std::size_t r : required)
-        if (r == index && !seen[index]) fail_here("missing field `" + std::string(k) + "`");
+        if (r == index && !seen[index]) fail_here(missing_field_text(k));
       ++index;
     }
     return;
@@ -370,8 +372,7 @@ void StrictJson::record(std::string_view struct_name, std::initializer_list<std:
     }
     for (std::size_t r : required)
       if (r >= count)
-        fail_here("invalid length " + std::to_string(r) + ", expected " + std::string(struct_name) +
-                  " with " + std::to_string(keys.size()) + " elements");
+        fail_here(record_length_text(r, struct_name, keys.size()));
     return;
   }
   invalid_type(struct_name);
@@ -438,8 +439,7 @@ std::uint64_t StrictJson::unsigned_int(std::uint64_t max, std::string_view expec
     invalid_type(expected);
   }
   if (n.kind == Number::Negative || n.u > max)
-    fail_here("invalid value: integer `" + std::string(n.digits) + "`, expected " +
-              std::string(expected));
+    fail_here(invalid_value_text("integer `" + std::string(n.digits) + "`", expected));
   return n.u;
 }
 

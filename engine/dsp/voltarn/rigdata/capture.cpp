@@ -23,7 +23,7 @@ void Capture::serialize(JsonText& o) const {
 }
 
 Capture Capture::deserialize(const Json& v, const RecordAt& at) {
-  RecordFields f(v, "Capture", kNames, at);
+  RecordFields f(v, "struct Capture", kNames, at);
   Capture c;
   std::string* texts[] = {&c.name, &c.file, &c.architecture};
   for (std::size_t i = 0; i < 3; ++i)

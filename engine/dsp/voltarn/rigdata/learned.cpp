@@ -28,7 +28,7 @@ void Arch::serialize(JsonText& o) const {
 }
 
 Arch Arch::deserialize(const Json& v, const RecordAt& at) {
-  RecordFields f(v, "Arch", kArchNames, at);
+  RecordFields f(v, "struct Arch", kArchNames, at);
   Arch a;
   if (auto* x = f.find(0)) {
     if (!x->is_string()) fail_type(*x, "variant identifier");
@@ -55,7 +55,7 @@ void Learned::serialize(JsonText& o) const {
 }
 
 Learned Learned::deserialize(const Json& v, const RecordAt& at) {
-  RecordFields f(v, "Learned", kLearnedNames, at);
+  RecordFields f(v, "struct Learned", kLearnedNames, at);
   Learned l;
   if (auto* x = f.find(0)) l.arch = Arch::deserialize(*x, f.at(0));
   if (auto* x = f.find(1)) l.in_gain = read_f32_list(*x);

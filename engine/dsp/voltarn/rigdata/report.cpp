@@ -42,7 +42,7 @@ void Report::serialize(JsonText& o) const {
 }
 
 Report Report::deserialize(const Json& v, const RecordAt& at) {
-  RecordFields f(v, "Report", kNames, at);
+  RecordFields f(v, "struct Report", kNames, at);
   Report r;
   double* numbers[] = {&r.score, &r.confidence};
   for (std::size_t i = 0; i < 2; ++i)

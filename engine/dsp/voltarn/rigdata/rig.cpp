@@ -29,7 +29,7 @@ std::string rig_message(const std::string& strict) {
 }  // namespace
 
 Rig Rig::deserialize(const Json& v, const RecordAt& at) {
-  RecordFields f(v, "Rig", kNames, at);
+  RecordFields f(v, "struct Rig", kNames, at);
   Rig r;
   if (auto* x = f.find(0)) r.format = read_u32(*x);
   if (auto* x = f.find(1)) r.name = read_text(*x);
