@@ -15,6 +15,7 @@
 #include "support/scoped_env.h"
 #include "support/wav_io.h"
 #include "tests/tools/hushmere-render/render_report.h"
+#include "tests/tools/hushmere-render/voltarn_rigs.h"
 
 namespace hm {
 namespace {
@@ -137,6 +138,9 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
   ASSERT_FALSE(gone_file.empty());
   fs::remove(gone_file);
 
+  voltarn::Rig short_cabinet = voltarn::Rig::from_voicing(voltarn::RigInstrument::guitar, "crunch");
+  short_cabinet.cab_db.resize(3);
+
   struct Case {
     std::string device, state;
     std::string warning;  // what the first warning holds
@@ -153,6 +157,15 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
       {"sampled", R"({"instrument": ")" + organ.string() + R"("})", gone_file.string() + ": "},
       {"snib", R"({"source": ")" + dir_.file("missing.wav") + R"("})", "the recording " + dir_.file("missing.wav") + " did not load: "},
       {"snib", "[1, 2", "the state text is not a Snib state ("},
+      {"voltarn", "{not json", "the state text is not a Voltarn rig ("},
+      {"voltarn", short_cabinet.to_json(),
+       "the state text is not a Voltarn rig (its cabinet has 3 points, not 60); playing the crunch guitar rig"},
+      // A model rate below the import range does not build.
+      {"voltarn", testing::capture_rig(1000), "the rig's capture did not load; playing the rig without it"},
+      {"orvo", "[1]", "the state text is not an Orvo state ("},
+      {"calmyr", R"({"preset": 3})",
+       "the state text is not a Calmyr state; the sound plays from its values and names no preset"},
+      {"harlune", "{oops", "the state text is not a Harlune state ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device + " " + c.state);
@@ -171,6 +184,32 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
       EXPECT_NE(warnings[1].get<std::string>().find(c.second), std::string::npos) << warnings.dump();
     }
     EXPECT_EQ(lines(run.err), err_lines);
+  }
+}
+
+// A state its device reads, and all that state names loaded, gives no warning.
+TEST_F(RenderReport, AReadableStateIsNotWarned) {
+  struct Case {
+    std::string device, state;
+  };
+  const Case cases[] = {
+      {"voltarn", voltarn::Rig::from_voicing(voltarn::RigInstrument::bass, "clean").to_json()},
+      {"voltarn", testing::capture_rig(48000)},
+      {"orvo", R"({"preset": "Init", "user": [null]})"},
+      {"calmyr", R"({"preset": "Init"})"},
+      {"harlune", R"({"set": "deep-house", "tonic": "A"})"},
+      {"snib", R"({"slices": []})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device + " " + c.state);
+    const std::string state = write("state.json", c.state);
+    const auto run = testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", c.device, "--state", state, "--offline",
+                                             "--note", "0,60,100,0.1", "--seconds", "0.2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const JsonReadResult report = read_json_strict(run.out);
+    ASSERT_TRUE(report.ok()) << run.out;
+    EXPECT_EQ(report.value["warnings"], Json::array()) << report.value["warnings"].dump();
+    EXPECT_EQ(run.err, "");
   }
 }
 
