@@ -53,6 +53,12 @@ class RenderReport : public ::testing::Test {
     return path;
   }
 
+  // A short offline render of the device from the state text, with one note.
+  testing::ProgramRun render_state(const std::string& device, const std::string& text) {
+    return testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", device, "--state", write("state.json", text),
+                                 "--offline", "--note", "0,60,100,0.1", "--seconds", "0.2"});
+  }
+
   testing::ScratchDir dir_;
   testing::ScopedEnv env_;
 };
@@ -120,7 +126,7 @@ TEST_F(RenderReport, AFailedCommandIsReportedAndFailsTheRun) {
 }
 
 // Whatever a state names and does not get is a warning, in the report and on the error stream,
-// and the render goes on without it.
+// and the render goes on without it; a state that reads, with all it names loaded, gives none.
 TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
   const fs::path kit = dir_.file("kits/demo");
   ASSERT_FALSE(write_demo_kit(kit));
@@ -143,7 +149,7 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
 
   struct Case {
     std::string device, state;
-    std::string warning;  // what the first warning holds
+    std::string warning;  // what the first warning holds; none expected when empty
     std::string second = "";  // and the second, if any
   };
   const Case cases[] = {
@@ -166,50 +172,29 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
       {"calmyr", R"({"preset": 3})",
        "the state text is not a Calmyr state; the sound plays from its values and names no preset"},
       {"harlune", "{oops", "the state text is not a Harlune state ("},
+      {"voltarn", voltarn::Rig::from_voicing(voltarn::RigInstrument::bass, "clean").to_json(), ""},
+      {"voltarn", testing::capture_rig(48000), ""},
+      {"orvo", R"({"preset": "Init", "user": [null]})", ""},
+      {"calmyr", R"({"preset": "Init"})", ""},
+      {"harlune", R"({"set": "deep-house", "tonic": "A"})", ""},
+      {"snib", R"({"slices": []})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device + " " + c.state);
-    const std::string state = write("state.json", c.state);
-    const auto run = testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", c.device, "--state", state, "--offline",
-                                             "--note", "0,60,100,0.1", "--seconds", "0.2"});
+    const testing::ProgramRun run = render_state(c.device, c.state);
     ASSERT_EQ(run.status, 0) << run.err;
     const JsonReadResult report = read_json_strict(run.out);
     ASSERT_TRUE(report.ok()) << run.out;
     const Json& warnings = report.value["warnings"];
-    ASSERT_EQ(warnings.size(), c.second.empty() ? 1u : 2u) << warnings.dump();
+    ASSERT_EQ(warnings.size(), c.warning.empty() ? 0u : c.second.empty() ? 1u : 2u) << warnings.dump();
     std::vector<std::string> err_lines;
     for (const Json& w : warnings) err_lines.push_back("hushmere-render: " + w.get<std::string>());
+    EXPECT_EQ(lines(run.err), err_lines);
+    if (c.warning.empty()) continue;
     EXPECT_NE(warnings[0].get<std::string>().find(c.warning), std::string::npos) << warnings.dump();
     if (!c.second.empty()) {
       EXPECT_NE(warnings[1].get<std::string>().find(c.second), std::string::npos) << warnings.dump();
     }
-    EXPECT_EQ(lines(run.err), err_lines);
-  }
-}
-
-// A state its device reads, and all that state names loaded, gives no warning.
-TEST_F(RenderReport, AReadableStateIsNotWarned) {
-  struct Case {
-    std::string device, state;
-  };
-  const Case cases[] = {
-      {"voltarn", voltarn::Rig::from_voicing(voltarn::RigInstrument::bass, "clean").to_json()},
-      {"voltarn", testing::capture_rig(48000)},
-      {"orvo", R"({"preset": "Init", "user": [null]})"},
-      {"calmyr", R"({"preset": "Init"})"},
-      {"harlune", R"({"set": "deep-house", "tonic": "A"})"},
-      {"snib", R"({"slices": []})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.device + " " + c.state);
-    const std::string state = write("state.json", c.state);
-    const auto run = testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", c.device, "--state", state, "--offline",
-                                             "--note", "0,60,100,0.1", "--seconds", "0.2"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const JsonReadResult report = read_json_strict(run.out);
-    ASSERT_TRUE(report.ok()) << run.out;
-    EXPECT_EQ(report.value["warnings"], Json::array()) << report.value["warnings"].dump();
-    EXPECT_EQ(run.err, "");
   }
 }
 
