@@ -43,6 +43,8 @@ class HarluneDevice final : public Device {
   void apply_params(const ParamMap& params) override;
   // [main-thread]
   void load_state(std::optional<std::string_view> state) override;
+  // [main-thread]
+  std::vector<std::string> load_warnings() const override;
   // [audio-thread, no alloc]
   void process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) override {}
   // [audio-thread, no alloc]
@@ -104,6 +106,7 @@ class HarluneDevice final : public Device {
   bool any_patterned() const;
 
   HarluneState state_;
+  std::optional<std::string> state_fault_;  // why the state text last loaded did not read
   std::array<ChordTones, 24> slots_{};
   std::array<std::uint8_t, 24> styles_{};
   double arp_rate_ = 0.25, arp_gate_ = 0.6;

@@ -7,6 +7,7 @@
 
 #include "engine/device/param_kind.h"
 #include "engine/dsp/calmyr/calmyr_params.h"
+#include "engine/dsp/calmyr/calmyr_presets.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/tempo/tempo_map.h"
 #include "engine/util/denormal_guard.h"
@@ -47,6 +48,15 @@ void CalmyrSynth::prepare(float sample_rate, std::size_t) {
   spring_.prepare(sample_rate);
   meters_.prepare(sample_rate);
   reset();
+}
+
+void CalmyrSynth::load_state(std::optional<std::string_view> state) {
+  state_unread_ = state && !CalmyrState::from_json(*state);
+}
+
+std::vector<std::string> CalmyrSynth::load_warnings() const {
+  if (!state_unread_) return {};
+  return {unread_state_warning("a Calmyr state", std::nullopt, "the sound plays from its values and names no preset")};
 }
 
 void CalmyrSynth::apply_params(const ParamMap& params) {

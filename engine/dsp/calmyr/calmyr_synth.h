@@ -58,6 +58,8 @@ class CalmyrSynth final : public Device {
   void prepare(float sample_rate, std::size_t max_block) override;  // [main-thread]
   void apply_params(const ParamMap& params) override;                // [audio-thread, no alloc] after the first
   bool set_param(std::size_t row, double value) override;           // [audio-thread, no alloc]
+  void load_state(std::optional<std::string_view> state) override;  // [main-thread]
+  std::vector<std::string> load_warnings() const override;           // [main-thread]
   void process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) override;  // [audio-thread, no alloc]
   void reset() override;                                              // [audio-thread, no alloc]
   std::uint32_t latency() const override { return 24; }  // the two decimators' group delay
@@ -98,6 +100,9 @@ class CalmyrSynth final : public Device {
   void wake();
   float v(std::size_t row) const { return values_[row]; }
 
+  // The state only names the preset the sound came from, for the editor; the device keeps
+  // whether it read.
+  bool state_unread_ = false;
   PatternClock clock_;
   CalmyrDelay delay_;
   SpringReverb spring_;

@@ -10,7 +10,7 @@ std::vector<std::string> PellumDevice::load_warnings() const {
   std::vector<std::string> out;
   if (state_text_)
     if (const auto read = PellumState::from_json(*state_text_); const auto* error = std::get_if<std::string>(&read))
-      out.push_back("the state text is not a Pellum state (" + *error + "); playing no instrument");
+      out.push_back(unread_state_warning("a Pellum state", *error, "playing no instrument"));
   const PellumState state = PellumState::read_or_empty(state_text_);
   if (!request_) {
     const std::optional<std::string>& named = state.id ? state.id : state.instrument;

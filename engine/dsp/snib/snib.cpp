@@ -237,7 +237,7 @@ void SnibDevice::load_state(std::optional<std::string_view> text) {
 
 std::vector<std::string> SnibDevice::load_warnings() const {
   std::vector<std::string> out;
-  if (state_fault_) out.push_back("the state text is not a Snib state (" + *state_fault_ + "); playing no recording");
+  if (state_fault_) out.push_back(unread_state_warning("a Snib state", *state_fault_, "playing no recording"));
   // A recording the cache holds has loaded; any other is asked for again to learn why not.
   if (source_ && !find_cached_sample(*source_))
     if (auto loaded = load_cached_sample(*source_); auto* error = std::get_if<std::string>(&loaded))

@@ -26,12 +26,31 @@ bool same_curve(const std::vector<float>& a, const std::vector<float>& b) {
 
 }  // namespace
 
+std::variant<Rig, std::string> read_rig_state(std::string_view text) {
+  auto r = Rig::from_json(text);
+  if (auto* rig = std::get_if<Rig>(&r); rig && rig->cab_db.size() != kCabPoints)
+    return "its cabinet has " + std::to_string(rig->cab_db.size()) + " points, not " + std::to_string(kCabPoints);
+  return r;
+}
+
 Rig rig_of_state(std::optional<std::string_view> text) {
-  if (text) {
-    auto r = Rig::from_json(*text);
-    if (auto* rig = std::get_if<Rig>(&r); rig && rig->cab_db.size() == kCabPoints) return std::move(*rig);
-  }
+  if (text)
+    if (auto r = read_rig_state(*text); auto* rig = std::get_if<Rig>(&r)) return std::move(*rig);
   return Rig::from_voicing(RigInstrument::guitar, "crunch");
+}
+
+std::vector<std::string> VoltarnDevice::load_warnings() const {
+  std::vector<std::string> out;
+  if (state_text_)
+    if (const auto read = read_rig_state(*state_text_); const auto* error = std::get_if<std::string>(&read))
+      out.push_back(unread_state_warning("a Voltarn rig", *error, "playing the crunch guitar rig"));
+  // A rig not yet handed over counts as the one playing.
+  const Rig& rig = pending_ ? pending_->rig : rig_;
+  const bool modelled = pending_ ? pending_->model != nullptr : model_ != nullptr;
+  if (!modelled && (rig.nam || rig.learned))
+    out.push_back(std::string(rig.nam ? "the rig's capture" : "the rig's learned network") +
+                  " did not load; playing the rig without it");
+  return out;
 }
 
 std::unique_ptr<PreparedRig> prepare_rig(Rig rig, float rate) {

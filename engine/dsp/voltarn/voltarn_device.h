@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/device/device.h"
 #include "engine/dsp/tap/tap.h"
@@ -26,8 +27,12 @@ struct PreparedRig {
 // [main-thread] the rig's cabinet, target and model runtime at the rate.
 std::unique_ptr<PreparedRig> prepare_rig(Rig rig, float rate);
 
-// [any-thread] the rig a state text holds, or the crunch guitar rig when the text is absent, does
-// not read or has a cabinet of other than 60 points.
+// [any-thread] the rig a state text holds, or why it plays none: the text does not read or the
+// rig's cabinet has other than 60 points.
+std::variant<Rig, std::string> read_rig_state(std::string_view text);
+
+// [any-thread] the rig a state text holds, or the crunch guitar rig when the text is absent or
+// holds none (read_rig_state).
 Rig rig_of_state(std::optional<std::string_view> text);
 
 inline constexpr std::size_t kVoltarnParams = 10;
@@ -42,6 +47,8 @@ class VoltarnDevice : public Device {
   void apply_params(const ParamMap& params) override;
   // [main-thread]
   void load_state(std::optional<std::string_view> state) override;
+  // [main-thread] a state text that holds no rig, or a model of the rig that did not build.
+  std::vector<std::string> load_warnings() const override;
   // [audio-thread, no alloc]
   bool set_param(std::size_t row, double value) override;
   // [audio-thread, no alloc]

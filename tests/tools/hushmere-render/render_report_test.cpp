@@ -15,6 +15,7 @@
 #include "support/scoped_env.h"
 #include "support/wav_io.h"
 #include "tests/tools/hushmere-render/render_report.h"
+#include "tests/tools/hushmere-render/voltarn_rigs.h"
 
 namespace hm {
 namespace {
@@ -50,6 +51,12 @@ class RenderReport : public ::testing::Test {
     const std::string path = dir_.file(name);
     std::ofstream(path) << text;
     return path;
+  }
+
+  // A short offline render of the device from the state text, with one note.
+  testing::ProgramRun render_state(const std::string& device, const std::string& text) {
+    return testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", device, "--state", write("state.json", text),
+                                 "--offline", "--note", "0,60,100,0.1", "--seconds", "0.2"});
   }
 
   testing::ScratchDir dir_;
@@ -119,7 +126,7 @@ TEST_F(RenderReport, AFailedCommandIsReportedAndFailsTheRun) {
 }
 
 // Whatever a state names and does not get is a warning, in the report and on the error stream,
-// and the render goes on without it.
+// and the render goes on without it; a state that reads, with all it names loaded, gives none.
 TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
   const fs::path kit = dir_.file("kits/demo");
   ASSERT_FALSE(write_demo_kit(kit));
@@ -137,9 +144,12 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
   ASSERT_FALSE(gone_file.empty());
   fs::remove(gone_file);
 
+  voltarn::Rig short_cabinet = voltarn::Rig::from_voicing(voltarn::RigInstrument::guitar, "crunch");
+  short_cabinet.cab_db.resize(3);
+
   struct Case {
     std::string device, state;
-    std::string warning;  // what the first warning holds
+    std::string warning;  // what the first warning holds; none expected when empty
     std::string second = "";  // and the second, if any
   };
   const Case cases[] = {
@@ -153,24 +163,38 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
       {"sampled", R"({"instrument": ")" + organ.string() + R"("})", gone_file.string() + ": "},
       {"snib", R"({"source": ")" + dir_.file("missing.wav") + R"("})", "the recording " + dir_.file("missing.wav") + " did not load: "},
       {"snib", "[1, 2", "the state text is not a Snib state ("},
+      {"voltarn", "{not json", "the state text is not a Voltarn rig ("},
+      {"voltarn", short_cabinet.to_json(),
+       "the state text is not a Voltarn rig (its cabinet has 3 points, not 60); playing the crunch guitar rig"},
+      // A model rate below the import range does not build.
+      {"voltarn", testing::capture_rig(1000), "the rig's capture did not load; playing the rig without it"},
+      {"orvo", "[1]", "the state text is not an Orvo state ("},
+      {"calmyr", R"({"preset": 3})",
+       "the state text is not a Calmyr state; the sound plays from its values and names no preset"},
+      {"harlune", "{oops", "the state text is not a Harlune state ("},
+      {"voltarn", voltarn::Rig::from_voicing(voltarn::RigInstrument::bass, "clean").to_json(), ""},
+      {"voltarn", testing::capture_rig(48000), ""},
+      {"orvo", R"({"preset": "Init", "user": [null]})", ""},
+      {"calmyr", R"({"preset": "Init"})", ""},
+      {"harlune", R"({"set": "deep-house", "tonic": "A"})", ""},
+      {"snib", R"({"slices": []})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device + " " + c.state);
-    const std::string state = write("state.json", c.state);
-    const auto run = testing::run_guarded({HUSHMERE_RENDER_PATH, "--device", c.device, "--state", state, "--offline",
-                                             "--note", "0,60,100,0.1", "--seconds", "0.2"});
+    const testing::ProgramRun run = render_state(c.device, c.state);
     ASSERT_EQ(run.status, 0) << run.err;
     const JsonReadResult report = read_json_strict(run.out);
     ASSERT_TRUE(report.ok()) << run.out;
     const Json& warnings = report.value["warnings"];
-    ASSERT_EQ(warnings.size(), c.second.empty() ? 1u : 2u) << warnings.dump();
+    ASSERT_EQ(warnings.size(), c.warning.empty() ? 0u : c.second.empty() ? 1u : 2u) << warnings.dump();
     std::vector<std::string> err_lines;
     for (const Json& w : warnings) err_lines.push_back("hushmere-render: " + w.get<std::string>());
+    EXPECT_EQ(lines(run.err), err_lines);
+    if (c.warning.empty()) continue;
     EXPECT_NE(warnings[0].get<std::string>().find(c.warning), std::string::npos) << warnings.dump();
     if (!c.second.empty()) {
       EXPECT_NE(warnings[1].get<std::string>().find(c.second), std::string::npos) << warnings.dump();
     }
-    EXPECT_EQ(lines(run.err), err_lines);
   }
 }
 

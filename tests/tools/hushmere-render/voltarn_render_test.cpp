@@ -6,6 +6,7 @@
 
 #include "engine/dsp/voltarn/rigdata/rig.h"
 #include "tests/tools/hushmere-render/render_report.h"
+#include "tests/tools/hushmere-render/voltarn_rigs.h"
 
 namespace hm {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 using voltarn::Rig;
 using voltarn::RigInstrument;
 
-std::string capture_rig(double rate) {
-  Rig rig = Rig::from_voicing(RigInstrument::guitar, "linear");
-  voltarn::Capture c;
-  c.name = "Probe";
-  c.architecture = "Linear";
-  c.config = Json{{"receptive_field", 1}};
-  c.weights = voltarn::pack_weights({1.0f});
-  c.sample_rate = rate;
-  rig.nam = c;
-  return rig.to_json();
-}
+using testing::capture_rig;
 
 TEST(VoltarnRender, LatencyAndReadoutsByRig) {
   testing::ScratchDir dir("voltarn-render");

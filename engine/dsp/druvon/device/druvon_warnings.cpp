@@ -9,7 +9,7 @@ namespace hm {
 std::vector<std::string> DruvonDevice::load_warnings() const {
   std::vector<std::string> out;
   if (state_text_ && !DruvonState::from_json(*state_text_))
-    out.push_back("the state text is not a Druvon state; playing the default state, which names no kit");
+    out.push_back(unread_state_warning("a Druvon state", std::nullopt, "playing the default state, which names no kit"));
   const DruvonState state = DruvonState::parse_or_default(state_text_);
   if (!request_) {
     const std::optional<std::string>& named = state.kit_id ? state.kit_id : state.kit;

@@ -102,12 +102,16 @@ std::optional<std::string> OrvoState::to_json(const OrvoState& state) {
   return write_json(out);
 }
 
-UserSlots orvo_state_user_slots(std::optional<std::string_view> text) {
+UserSlots orvo_state_user_slots(std::optional<std::string_view> text, std::optional<std::string>* fault) {
   UserSlots slots;
+  if (fault) fault->reset();
   if (!text) return slots;
   auto read = OrvoState::from_json(*text);
   auto* state = std::get_if<OrvoState>(&read);
-  if (!state) return slots;
+  if (!state) {
+    if (fault) *fault = std::move(std::get<std::string>(read));
+    return slots;
+  }
   for (std::size_t k = 0; k < slots.size() && k < state->user.size(); ++k)
     slots[k] = std::move(state->user[k]);
   return slots;

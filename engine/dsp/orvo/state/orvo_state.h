@@ -33,7 +33,8 @@ struct OrvoState {
 };
 
 // [any-thread] exactly three slots from a state text: the list cut or filled with empty
-// slots; no text or an unreadable one gives three empty slots.
-UserSlots orvo_state_user_slots(std::optional<std::string_view> text);
+// slots; no text or an unreadable one gives three empty slots (and, with `fault`, the reader's
+// reason there; an absent or readable text empties it).
+UserSlots orvo_state_user_slots(std::optional<std::string_view> text, std::optional<std::string>* fault = nullptr);
 
 }  // namespace hm

@@ -49,6 +49,8 @@ class OrvoSynthT final : public Device {
   void apply_params(const ParamMap& params) override;
   // [main-thread] builds the user wavetables of the state when they changed.
   void load_state(std::optional<std::string_view> state) override;
+  // [main-thread] a state text that did not read.
+  std::vector<std::string> load_warnings() const override;
   // [audio-thread, no alloc] always taken; table and rack-redesign rows wait for apply_params.
   bool set_param(std::size_t row, double value) override;
   // [audio-thread, no alloc] the audio input is ignored and overwritten.
@@ -137,6 +139,7 @@ class OrvoSynthT final : public Device {
   float cpu_load_ = 0.0f;
   std::array<bool, kOrvoParamCount> modulatable_{};
   OrvoOscTables tables_;
+  std::optional<std::string> state_fault_;  // why the state text last loaded did not read
   bool smoothing_ = false;
   bool params_dirty_ = false;
   bool pedal_ = false;

@@ -105,7 +105,13 @@ void OrvoSynthT<Voice>::apply_params(const ParamMap& params) {
 
 template <OrvoVoiceShape Voice>
 void OrvoSynthT<Voice>::load_state(std::optional<std::string_view> state) {
-  tables_.load_user(orvo_state_user_slots(state));
+  tables_.load_user(orvo_state_user_slots(state, &state_fault_));
+}
+
+template <OrvoVoiceShape Voice>
+std::vector<std::string> OrvoSynthT<Voice>::load_warnings() const {
+  if (!state_fault_) return {};
+  return {unread_state_warning("an Orvo state", *state_fault_, "playing no user wavetables")};
 }
 
 template <OrvoVoiceShape Voice>
