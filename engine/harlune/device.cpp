@@ -1,4 +1,5 @@
 #include "engine/harlune/device.h"
+#include "engine/device/state_warning.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "engine/dsp/calmyr/calmyr_synth.h"
+#include "engine/device/state_warning.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 // What Pellum tells a host about the state it last loaded and the instrument that state names.
 #include "engine/dsp/sampled/library/library.h"
+#include "engine/device/state_warning.h"
 #include "engine/dsp/sampled/pellum_device.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/util/unicode_text.h"

@@ -1,4 +1,5 @@
 #include "engine/dsp/snib/snib.h"
+#include "engine/device/state_warning.h"
 
 #include <algorithm>
 #include <cmath>

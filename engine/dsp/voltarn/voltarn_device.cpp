@@ -1,4 +1,5 @@
 #include "engine/dsp/voltarn/voltarn_device.h"
+#include "engine/device/state_warning.h"
 
 #include <algorithm>
 #include <cmath>

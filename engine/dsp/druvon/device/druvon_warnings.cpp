@@ -1,5 +1,6 @@
 // What Druvon tells a host about the state it last loaded and the kit that state names.
 #include "engine/dsp/druvon/device/druvon_device.h"
+#include "engine/device/state_warning.h"
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/util/unicode_text.h"

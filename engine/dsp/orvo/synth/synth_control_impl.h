@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/dsp/orvo/mod/mod_targets.h"
+#include "engine/device/state_warning.h"
 #include "engine/dsp/orvo/synth/orvo_synth.h"
 #include "engine/dsp/orvo/synth/routing.h"
 #include "engine/dsp/orvo/synth/synth_notes_impl.h"
