@@ -118,7 +118,9 @@ class SnibPanelTest : public ::testing::Test {
     frame(p.x, p.y, false);
   }
   void settle() {
-    for (int i = 0; i < 2000; ++i) {
+    // Bounded by time, not frames: under the sanitizers on a busy machine a frame takes far longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
       const bool ended = editor.jobs.running() == 0;
       frame(-10, -10, false);
       if (ended && editor.jobs.running() == 0) break;
