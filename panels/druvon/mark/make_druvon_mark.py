@@ -3,20 +3,15 @@
 
 The mark is a drum seen from above, its rim and head, with two sticks crossing over it; the
 panel draws the same shapes in vectors where the picture is too small (druvon_mark.cpp)."""
-import math, struct, zlib
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../icons/marks"))
+from rgba_png import write_png as png  # noqa: E402
 
 N = 256
 AMBER = (0xF2, 0xB5, 0x44)
 LIGHT = (0xFF, 0xD9, 0x8E)
 
-def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(sum((list(p) for p in row), [])) for row in pixels)
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 def segment_distance(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay

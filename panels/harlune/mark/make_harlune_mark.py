@@ -4,20 +4,15 @@
 The mark is a crescent moon holding a chord: three note heads rising out of its hollow. Edges
 are shaded from exact distances to the shapes, so the picture stays smooth at any size the
 panel draws it."""
-import math, struct, zlib
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../icons/marks"))
+from rgba_png import write_png as png  # noqa: E402
 
 N = 512
 TEAL = (0x4F, 0xB3, 0xC8)
 LIGHT = (0xB4, 0xE6, 0xEF)
 
-def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(sum((list(p) for p in row), [])) for row in pixels)
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 # Shapes in -1..1 units, y downwards, as signed distances (negative inside).
 def disc(x, y, cx, cy, r):

@@ -1,17 +1,12 @@
 #!/usr/bin/env python3
 """Draws the instrument marks into small PNGs (24 x 24, RGBA). Run again to remake them."""
-import math, struct, zlib
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "."))
+from rgba_png import write_png as png  # noqa: E402
 
 N = 24
 
-def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(sum((list(p) for p in row), [])) for row in pixels)
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 def coverage(inside):
     # 4 x 4 supersampling of a shape given as inside(x, y) in -1..1 units.
