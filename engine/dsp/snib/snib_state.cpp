@@ -6,36 +6,47 @@
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
+#include "engine/util/numerics.h"
 
 namespace hm {
 namespace {
 
 constexpr std::size_t kMaxDepth = 128;
 
-float f32(const JsonAt& at) { return static_cast<float>(json_f64(at)); }
+constexpr auto kWords = FloatWords::keep_point;
+constexpr std::string_view kSliceFields[] = {"s", "e", "pitch", "gain_db", "tune", "rev", "name"};
+constexpr std::size_t kSliceRequired[] = {0, 1};
+constexpr std::string_view kStateFields[] = {"source", "from", "how", "slices"};
 
-Slice read_slice(const JsonAt& at, const JsonSourceMap& source) {
-  const auto f = read_record(at, {"struct Slice", {"s", "e", "pitch", "gain_db", "tune", "rev", "name"}, {"s", "e"}},
-                             source);
+float f32(const Json& v) { return saturating_f32(record_number(v, kWords)); }
+
+// The text reader already refused a repeated key, so the records need no source map, and a
+// fault is reported by its words alone.
+Slice read_slice(const Json& v) {
+  const RecordFields f(v, "struct Slice", kSliceFields, nullptr, {}, kWords);
+  f.check_required(kSliceRequired);
   Slice s;
-  s.s = json_f64(*f[0]);
-  s.e = json_f64(*f[1]);
-  if (f[2] && !f[2]->value->is_null()) s.pitch = f32(*f[2]);
-  if (f[3]) s.gain_db = f32(*f[3]);
-  if (f[4]) s.tune = f32(*f[4]);
-  if (f[5]) s.rev = json_bool(*f[5]);
-  if (f[6]) s.name = json_text(*f[6]);
+  s.s = record_number(f.need(0), kWords);
+  s.e = record_number(f.need(1), kWords);
+  if (const Json* p = f.find(2); p && !p->is_null()) s.pitch = f32(*p);
+  if (const Json* g = f.find(3)) s.gain_db = f32(*g);
+  if (const Json* t = f.find(4)) s.tune = f32(*t);
+  if (const Json* r = f.find(5)) s.rev = record_bool(*r, kWords);
+  if (const Json* n = f.find(6)) s.name = record_text(*n, kWords);
   return s;
 }
 
-SnibState read_state(const Json& doc, const JsonSourceMap& source) {
-  const auto f = read_record(JsonAt{&doc, ""}, {"struct SnibState", {"source", "from", "how", "slices"}, {}}, source);
+SnibState read_state(const Json& doc) {
+  const RecordFields f(doc, "struct SnibState", kStateFields, nullptr, {}, kWords);
   SnibState st;
-  if (f[0] && !f[0]->value->is_null()) st.source = json_text(*f[0]);
-  if (f[1]) st.from = json_text(*f[1]);
-  if (f[2]) st.how = json_text(*f[2]);
-  if (f[3])
-    for (const JsonAt& e : json_elements(*f[3], "a sequence")) st.slices.push_back(read_slice(e, source));
+  if (const Json* src = f.find(0); src && !src->is_null()) st.source = record_text(*src, kWords);
+  if (const Json* from = f.find(1)) st.from = record_text(*from, kWords);
+  if (const Json* how = f.find(2)) st.how = record_text(*how, kWords);
+  if (const Json* slices = f.find(3)) {
+    if (!slices->is_array()) record_invalid_type(*slices, "a sequence", kWords);
+    st.slices.reserve(slices->size());
+    for (const Json& e : *slices) st.slices.push_back(read_slice(e));
+  }
   return st;
 }
 
@@ -56,13 +67,12 @@ void append_string(std::string& out, std::string_view s) {
 std::variant<SnibState, std::string> read_snib_state(std::string_view text) {
   JsonReadOptions options;
   options.max_depth = kMaxDepth;
-  options.map_source = true;
   options.skip_byte_order_mark = false;
   const JsonReadResult doc = read_json_strict(text, options);
   if (!doc.ok()) return doc.error;
   try {
-    return read_state(doc.value, *doc.source);
-  } catch (const JsonShapeError& e) {
+    return read_state(doc.value);
+  } catch (const RecordError& e) {
     return std::string(e.what());
   }
 }
