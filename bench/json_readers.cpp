@@ -1,6 +1,8 @@
 // The JSON readers on generated documents of 1, 4 and 16 MB: a Snib state with many slices, a
 // deep document (every value at the depth limit's edge) and a long flat one. Reading must stay
-// linear, so the seconds per MB (`s_per_MB`) of one document kind stay flat across sizes.
+// linear, so the seconds per MB (`s_per_MB`) of one document kind stay flat across sizes. Each
+// runs three times and the median is the figure: one 16 MB read is a single iteration, which a
+// busy machine can slow by half.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -101,9 +103,14 @@ void long_json(benchmark::State& state) {
   strict_document(state, long_text(static_cast<std::size_t>(state.range(0)) * kMB));
 }
 
-BENCHMARK(snib_state)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(deep_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(long_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  b->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(snib_state)->Apply(sizes);
+BENCHMARK(deep_json)->Apply(sizes);
+BENCHMARK(long_json)->Apply(sizes);
 
 }  // namespace
 BENCHMARK_MAIN();
