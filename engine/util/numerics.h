@@ -55,6 +55,15 @@ constexpr I saturating_cast(F v) {
   return static_cast<I>(v);
 }
 
+// A 64-bit value as the nearest 32-bit one, a value beyond the 32-bit range as its largest finite
+// value, so a number read from a document writes back as a number.
+constexpr float saturating_f32(double v) {
+  constexpr double hi = std::numeric_limits<float>::max();
+  if (v > hi) return std::numeric_limits<float>::max();
+  if (v < -hi) return -std::numeric_limits<float>::max();
+  return static_cast<float>(v);
+}
+
 // Rounded half away from zero, then saturated into I.
 template <class I, class F>
 constexpr I round_to(F v) {

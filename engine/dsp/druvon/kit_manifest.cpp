@@ -8,6 +8,7 @@
 #include "engine/util/json_record.h"
 #include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
+#include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
 
@@ -45,7 +46,7 @@ struct Reader {
     RrDef out;
     if (f[0])
       for (auto& [k, v] : json_entries(*f[0], "a map")) out.files[k] = json_text(v);
-    if (f[1]) out.gain_db = static_cast<float>(json_f64(*f[1]));
+    if (f[1]) out.gain_db = saturating_f32(json_f64(*f[1]));
     return out;
   }
 
@@ -109,7 +110,7 @@ struct Reader {
     for (int i = 0; i < 4; ++i)
       if (f[static_cast<std::size_t>(5 + i)]) *described[i] = json_text(*f[static_cast<std::size_t>(5 + i)]);
     if (f[9]) out.mics = texts(*f[9]);
-    if (f[10]) out.level_db = static_cast<float>(json_f64(*f[10]));
+    if (f[10]) out.level_db = saturating_f32(json_f64(*f[10]));
     if (f[11])
       for (const JsonAt& e : json_elements(*f[11], "a sequence")) out.pads.push_back(pad(e));
     if (f[12]) out.mix = nested_values(*f[12]);

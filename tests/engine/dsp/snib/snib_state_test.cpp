@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace hm {
@@ -74,6 +75,18 @@ TEST(SnibState, ReadsLooseFormsAndDropsUnknownKeys) {
   for (int i = 0; i < 60; ++i) many += (i ? "," : "") + std::string(R"({"s":0,"e":1})");
   many += "]}";
   EXPECT_EQ(parse_snib_state(many).slices.size(), 60u);
+}
+
+TEST(SnibState, NumbersBeyondThe32BitRangeSaveAsNumbers) {
+  // Read as the largest 32-bit value rather than infinity, which would save as null and then
+  // refuse the whole state at the next load.
+  const SnibState st = parse_snib_state(R"({"slices":[{"s":0,"e":1,"pitch":1e39,"gain_db":1e39,"tune":-1e300}]})");
+  ASSERT_EQ(st.slices.size(), 1u);
+  EXPECT_EQ(st.slices[0].gain_db, std::numeric_limits<float>::max());
+  EXPECT_EQ(st.slices[0].tune, -std::numeric_limits<float>::max());
+  const std::string saved = write_snib_state(st);
+  EXPECT_NE(saved.find(R"("gain_db":3.4028235e38)"), std::string::npos) << saved;
+  EXPECT_EQ(parse_snib_state(saved), st);
 }
 
 }  // namespace
