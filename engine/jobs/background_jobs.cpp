@@ -53,9 +53,9 @@ class JobKeeper {
   static JobKeeper& get() {
     static JobKeeper* keeper = [] {
       auto* k = new JobKeeper;
-      // Jobs that finished since the last start or wait are joined when the process ends, so
-      // that no ended thread is left unjoined; jobs still running are left to the exit.
-      std::atexit([] { join_all(get().take_finished()); });
+      // When the process ends (or the library goes) with jobs still running, nobody waits for
+      // their results: they are told to stop at once and every one that ends is joined.
+      std::atexit([] { get().drain(std::chrono::milliseconds(0)); });
       return k;
     }();
     return *keeper;
