@@ -84,4 +84,12 @@ bool drain_jobs(std::chrono::milliseconds wait = kJobDrainWait);
 // [any-thread] jobs of any owner that have not finished.
 std::size_t running_jobs();
 
+// [any-thread] the stop of the tracked job running on the calling thread; null on any other
+// thread. For work that is handed no JobStop of its own (a command run as a job): it gives up
+// between its steps like any other job.
+const JobStop* current_job_stop();
+
+// [any-thread] true when the calling thread runs a tracked job that was told to stop.
+bool current_job_stop_requested();
+
 }  // namespace hm

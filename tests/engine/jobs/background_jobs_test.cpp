@@ -116,6 +116,25 @@ TEST(BackgroundJobs, TheProcessExitStopsAndJoinsJobsStillRunning) {
   std::filesystem::remove(mark);
 }
 
+TEST(BackgroundJobs, AJobsOwnStopIsReachableFromItsThreadOnly) {
+  EXPECT_EQ(current_job_stop(), nullptr);
+  EXPECT_FALSE(current_job_stop_requested());
+  std::atomic<bool> same{false}, seen_before{true}, seen_after{false};
+  JobGroup group;
+  ASSERT_FALSE(group.start("hm-test", [&](const JobStop& stop) {
+    same = current_job_stop() == &stop;
+    seen_before = current_job_stop_requested();
+    while (!stop.sleep_for(5ms)) {
+    }
+    seen_after = current_job_stop_requested();
+  }));
+  EXPECT_FALSE(group.release(20ms));
+  EXPECT_TRUE(drain_jobs(5s));
+  EXPECT_TRUE(same.load());
+  EXPECT_FALSE(seen_before.load());
+  EXPECT_TRUE(seen_after.load());
+}
+
 TEST(BackgroundJobs, ThreadIsNamedAndAThrowingJobEndsQuietly) {
   std::string name;
   JobGroup group;
