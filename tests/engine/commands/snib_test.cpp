@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "engine/dsp/snib/snib_state.h"
 #include "engine/jobs/background_jobs.h"
 #include "support/scoped_env.h"
+#include "support/stopped_job.h"
 
 namespace hm {
 namespace {
@@ -149,17 +149,7 @@ TEST_F(SnibCommands, ACutInAJobToldToStopGivesUpAndSavesNothing) {
   CommandContext c = ctx();
   const CommandContext before = c;
   std::optional<CommandResult> result;
-  {
-    JobGroup group;
-    // The cut begins only once its owner has let it go, as when an editor closes mid-cut.
-    ASSERT_FALSE(group.start("hm-test", [&](const JobStop& stop) {
-      while (!stop.sleep_for(std::chrono::milliseconds(5))) {
-      }
-      result = run_snib_command("snib", {{"source", take}}, c);
-    }));
-    EXPECT_FALSE(group.release(std::chrono::milliseconds(0)));
-    EXPECT_TRUE(drain_jobs(std::chrono::seconds(5)));
-  }
+  testing::run_in_stopped_job([&] { result = run_snib_command("snib", {{"source", take}}, c); });
   ASSERT_TRUE(result && result->is_error());
   EXPECT_EQ(result->error_text(), kDecodeStopped);
   EXPECT_EQ(c, before);

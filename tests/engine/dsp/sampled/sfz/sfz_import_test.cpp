@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -12,10 +11,10 @@
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/sfz/sfz_convert.h"
 #include "engine/dsp/sampled/sfz/sfz_license.h"
-#include "engine/jobs/background_jobs.h"
 #include "engine/util/user_files.h"
 #include "engine/dsp/sampled/sfz/sfz_test_folder.h"
 #include "support/fifo_reader.h"
+#include "support/stopped_job.h"
 
 namespace hm::sfz {
 namespace {
@@ -126,16 +125,7 @@ TEST(SfzConvert, OneFilePerPieceLoopsScaledAndNames) {
   // Inside a job told to stop (an import whose editor went) no sample is started.
   std::optional<std::variant<std::size_t, std::string>> stopped;
   const fs::path elsewhere = f.root() / "inst/stopped";
-  {
-    JobGroup group;
-    ASSERT_FALSE(group.start("hm-test", [&](const JobStop& stop) {
-      while (!stop.sleep_for(std::chrono::milliseconds(5))) {
-      }
-      stopped = convert_samples(gone, elsewhere);
-    }));
-    EXPECT_FALSE(group.release(std::chrono::milliseconds(0)));
-    EXPECT_TRUE(drain_jobs(std::chrono::seconds(5)));
-  }
+  testing::run_in_stopped_job([&] { stopped = convert_samples(gone, elsewhere); });
   ASSERT_TRUE(stopped && std::holds_alternative<std::string>(*stopped));
   EXPECT_EQ(std::get<std::string>(*stopped), kImportStopped);
   EXPECT_FALSE(fs::exists(elsewhere / "0000-piano-c4.flac"));
