@@ -4,6 +4,7 @@
 // None of this may run on the audio thread; everything allocates.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,11 +19,17 @@ struct DecodedAudio {
   double sample_rate = 0.0;
 };
 
+// What a decode answers when `stopped` said so before it ended.
+inline constexpr char kDecodeStopped[] = "the decode was stopped";
+
 // The default track of the file as at most two channels (the first two of a multichannel
 // file), or a short text saying why not. The extension is only a hint; only a regular file is
-// opened ("cannot open {path}: not a regular file" for a FIFO, device or socket).
+// opened ("cannot open {path}: not a regular file" for a FIFO, device or socket). `stopped`,
+// when given, is asked before each packet; once it says true the decode gives up with
+// kDecodeStopped and keeps nothing.
 // [any-thread] never the audio thread
-std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path);
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
+                                                          const std::function<bool()>& stopped = {});
 
 // The channels converted from one rate to the other, exactly round(n x to / from) frames
 // long and time-aligned with the input; the input itself when the rates are within 0.5 Hz

@@ -188,7 +188,8 @@ Step receive_all(AVCodecContext* dec, AVFrame* frame, Collector& out) {
 
 }  // namespace
 
-std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path) {
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
+                                                          const std::function<bool()>& stopped) {
   static std::once_flag quiet;
   // A damaged file is an ordinary event here, not something for the host's error stream.
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -242,8 +243,11 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   if (!packet || !frame) return std::string("file decoded to zero samples");
 
   // The reader's end of stream and its other errors both end decoding, keeping what came.
+  const auto halted = [&stopped] { return stopped && stopped(); };
+  if (halted()) return std::string(kDecodeStopped);
   Step step = Step::Go;
   while (step == Step::Go && av_read_frame(format.get(), packet.get()) >= 0) {
+    if (halted()) return std::string(kDecodeStopped);
     if (packet->stream_index == index) {
       int r = avcodec_send_packet(dec.get(), packet.get());
       if (r == AVERROR(EAGAIN)) {

@@ -10,6 +10,7 @@
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/pack_index.h"
 #include "engine/dsp/druvon/pack_install.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -88,7 +89,7 @@ CommandResult druvon_kits_command(const Json& args) {
                       args["online"].get<bool>();
 
   Json answer = Json::object();
-  PackIndexRead index = load_pack_index(kits, base, online);
+  PackIndexRead index = load_pack_index(kits, base, online, current_job_stop());
   if (!index.error.empty()) {
     answer["note"] = "could not fetch the pack list: " + index.error;
     index = load_pack_index(kits, base, false);

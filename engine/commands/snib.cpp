@@ -11,6 +11,7 @@
 #include "engine/dsp/snib/cutter.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/snib/snib_state.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/util/number_text.h"
 #include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
@@ -102,7 +103,7 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
   const bool fresh = source && source->is_string();
   if (fresh) {
     const std::filesystem::path path(source->get<std::string>());
-    auto decoded = decode_audio_file(path);
+    auto decoded = decode_audio_file(path, current_job_stop_requested);
     if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
     DecodedAudio& audio = std::get<DecodedAudio>(decoded);
     if (audio.channels.empty() || audio.channels.front().empty() || !(audio.sample_rate > 0.0))
@@ -125,7 +126,7 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
   } else {
     state = parse_snib_state(ctx.state);
     if (!state.source) return CommandResult::error("this Snib has no recording yet: open or drop an audio file");
-    auto decoded = decode_audio_file(std::filesystem::path(*state.source));
+    auto decoded = decode_audio_file(std::filesystem::path(*state.source), current_job_stop_requested);
     if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
     DecodedAudio& audio = std::get<DecodedAudio>(decoded);
     rate = audio.sample_rate;

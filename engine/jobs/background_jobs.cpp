@@ -17,6 +17,7 @@ namespace hm {
 namespace {
 // The least time the deinit gives the jobs it told to stop.
 constexpr std::chrono::milliseconds kStoppedJobsWait{10'000};
+thread_local const JobStop* t_job_stop = nullptr;
 }  // namespace
 
 struct JobFlag {
@@ -53,9 +54,9 @@ class JobKeeper {
   static JobKeeper& get() {
     static JobKeeper* keeper = [] {
       auto* k = new JobKeeper;
-      // Jobs that finished since the last start or wait are joined when the process ends, so
-      // that no ended thread is left unjoined; jobs still running are left to the exit.
-      std::atexit([] { join_all(get().take_finished()); });
+      // When the process ends (or the library goes) with jobs still running, nobody waits for
+      // their results: they are told to stop at once and every one that ends is joined.
+      std::atexit([] { get().drain(std::chrono::milliseconds(0)); });
       return k;
     }();
     return *keeper;
@@ -73,12 +74,15 @@ class JobKeeper {
       // The thread's first act, finish(), waits for this lock, so its record is complete first.
       record->thread = std::thread([this, flag, name = std::move(name), body = std::move(body)]() mutable {
         if (!name.empty()) pthread_setname_np(pthread_self(), name.c_str());
+        const JobStop stop(flag);
+        t_job_stop = &stop;
         try {
-          body(JobStop(flag));
+          body(stop);
         } catch (...) {
           // A worker's failure ends the worker, never the host.
         }
         body = nullptr;  // what it captured is released before the job counts as finished
+        t_job_stop = nullptr;
         finish(flag.get());
       });
     } catch (const std::system_error& e) {
@@ -202,5 +206,9 @@ std::optional<std::string> start_job(const char* thread_name, JobBody body) {
 bool drain_jobs(std::chrono::milliseconds wait) { return JobKeeper::get().drain(wait); }
 
 std::size_t running_jobs() { return JobKeeper::get().running(std::nullopt); }
+
+const JobStop* current_job_stop() { return t_job_stop; }
+
+bool current_job_stop_requested() { return t_job_stop && t_job_stop->stop_requested(); }
 
 }  // namespace hm

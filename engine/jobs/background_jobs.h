@@ -4,7 +4,8 @@
 //   - a job belongs to a JobGroup (its owner: an open editor, a loader) or to the process keeper;
 //   - releasing a group (its destructor) waits a short, bounded time for the group's jobs; a job
 //     still running then is told to stop and handed to the keeper;
-//   - the entry's deinit drains the keeper (drain_jobs) before the library may go.
+//   - the entry's deinit drains the keeper (drain_jobs) before the library may go; the exit of
+//     the process (or the library's unload) stops and joins whatever is left.
 // A worker polls its JobStop where it can give up early (between files, between chunks of a
 // decode) and otherwise just returns. What a worker reads besides its own copies must live at
 // least as long as the worker: a never-destroyed store, or a shared_ptr the worker holds.
@@ -82,5 +83,13 @@ bool drain_jobs(std::chrono::milliseconds wait = kJobDrainWait);
 
 // [any-thread] jobs of any owner that have not finished.
 std::size_t running_jobs();
+
+// [any-thread] the stop of the tracked job running on the calling thread; null on any other
+// thread. For work that is handed no JobStop of its own (a command run as a job): it gives up
+// between its steps like any other job.
+const JobStop* current_job_stop();
+
+// [any-thread] true when the calling thread runs a tracked job that was told to stop.
+bool current_job_stop_requested();
 
 }  // namespace hm

@@ -99,13 +99,15 @@ class LoadJobTable {
       std::lock_guard lock(mutex_);
       start = start_;
     }
-    if (start) return start([body] { body(nullptr); });
+    // The seam's body may run inside a tracked job; it then stops as that job is told to.
+    if (start) return start([body] { body(current_job_stop()); });
     return start_job(thread_name_, [body = std::move(body)](const JobStop& stop) { body(&stop); });
   }
 
   // [any-thread, not audio] ends the job of `key`. A finished object goes into every receiver
-  // still wanting the key; on a failure each receiver is offered to `withdraw`.
-  void finish(std::uint64_t key, Outcome outcome) {
+  // still wanting the key; on a failure each receiver is offered to `withdraw`. A job that gave
+  // up because it was told to stop (`stop`) keeps no failure: the next ask loads afresh.
+  void finish(std::uint64_t key, Outcome outcome, const JobStop* stop = nullptr) {
     std::vector<std::shared_ptr<Slot>> reached;  // collected outside the lock
     Job old;
     {
@@ -130,7 +132,7 @@ class LoadJobTable {
           auto slot = weak.lock();
           if (slot && policy_.withdraw(*slot, key)) reached.push_back(std::move(slot));
         }
-        jobs_.insert_or_assign(key, Failed{std::get<std::string>(outcome)});
+        if (!(stop && stop->stop_requested())) jobs_.insert_or_assign(key, Failed{std::get<std::string>(outcome)});
       }
       finished_.notify_all();
     }

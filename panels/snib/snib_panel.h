@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -79,8 +80,9 @@ std::string snib_slice_hover(const Slice& slice, std::size_t index);
 // [any-thread] the waveform of a decoded recording in `columns` columns (at least 1).
 RecordingPeaks peaks_of(const CachedSample& sample, std::size_t columns);
 // [any-thread, never the audio thread] the waveform of the recording at `path`, through the
-// recording cache; none when it cannot be loaded.
-std::optional<RecordingPeaks> recording_peaks(const std::string& path, std::size_t columns);
+// recording cache; none when it cannot be loaded or `stopped` ended the decode.
+std::optional<RecordingPeaks> recording_peaks(const std::string& path, std::size_t columns,
+                                              const std::function<bool()>& stopped = {});
 
 // [gui-thread] the Snib mark: a wavy line with three cut marks, centred on `centre`.
 void draw_snib_glyph(ImDrawList* dl, ImVec2 centre, Rgba color);

@@ -79,8 +79,9 @@ RecordingPeaks peaks_of(const CachedSample& sample, std::size_t columns) {
   return out;
 }
 
-std::optional<RecordingPeaks> recording_peaks(const std::string& path, std::size_t columns) {
-  auto loaded = load_cached_sample(path);
+std::optional<RecordingPeaks> recording_peaks(const std::string& path, std::size_t columns,
+                                              const std::function<bool()>& stopped) {
+  auto loaded = load_cached_sample(path, stopped);
   const SampleRef* sample = std::get_if<SampleRef>(&loaded);
   if (!sample || !*sample) return std::nullopt;
   return peaks_of(**sample, columns);
@@ -108,8 +109,8 @@ void update_snib_peaks(PanelCtx& ctx, SnibPanelMemory& memory, const SnibState& 
   auto load = std::make_shared<PeaksLoad>();
   load->source = source;
   memory.peaks_load = load;
-  if (auto error = ctx.editor.jobs.start("snib-peaks", [load](const JobStop&) {
-        load->peaks = recording_peaks(load->source, kSnibPeakColumns);
+  if (auto error = ctx.editor.jobs.start("snib-peaks", [load](const JobStop& stop) {
+        load->peaks = recording_peaks(load->source, kSnibPeakColumns, [&stop] { return stop.stop_requested(); });
         load->done.store(true, std::memory_order_release);
       })) {
     memory.peaks_load.reset();

@@ -141,7 +141,7 @@ void run_instrument_load(const InstrumentRequest& request, const std::shared_ptr
   } catch (...) {
     outcome = std::string("the instrument could not be loaded");
   }
-  table().finish(key, std::move(outcome));
+  table().finish(key, std::move(outcome), stop);
 }
 
 void set_instrument_loader_start(InstrumentLoaderStart start) { table().set_start(std::move(start)); }

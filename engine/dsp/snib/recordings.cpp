@@ -9,6 +9,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/tap/tap.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/presets/settings.h"
 #include "engine/util/random.h"
 #include "engine/util/unicode_text.h"
@@ -108,14 +109,15 @@ SavedRecording save_recording(std::span<const std::vector<float>> channels, doub
   return {path, {}};
 }
 
-std::variant<SampleRef, std::string> load_cached_sample(const std::string& path) {
+std::variant<SampleRef, std::string> load_cached_sample(const std::string& path,
+                                                        const std::function<bool()>& stopped) {
   RecordingCache& c = cache();
   {
     std::lock_guard hold(c.lock);
     if (SampleRef hit = scan(c, path)) return hit;
   }
   // The decoder opens regular files only: a FIFO or a device named by a saved state would block.
-  auto decoded = decode_audio_file(path);
+  auto decoded = decode_audio_file(path, stopped);
   if (auto* err = std::get_if<std::string>(&decoded)) return *err;
   auto& audio = std::get<DecodedAudio>(decoded);
   auto entry = std::make_shared<CachedSample>();
@@ -137,8 +139,8 @@ SampleRef find_cached_sample(const std::string& path) {
 }
 
 void background_recording_load(const std::string& path, const std::shared_ptr<SampleSlot>& slot,
-                               const std::shared_ptr<TapSet>& taps) {
-  auto loaded = load_cached_sample(path);
+                               const std::shared_ptr<TapSet>& taps, const JobStop* stop) {
+  auto loaded = load_cached_sample(path, [stop] { return stop && stop->stop_requested(); });
   if (auto* sample = std::get_if<SampleRef>(&loaded)) slot->put(std::move(*sample));
   taps->set_value(7, 0.0f);
 }

@@ -3,6 +3,7 @@
 // recordings that every Snib device, command and view reads from.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace hm {
 
+class JobStop;
 class TapSet;
 
 // One decoded recording; never changed once built.
@@ -70,15 +72,18 @@ SavedRecording save_recording(std::span<const std::vector<float>> channels, doub
                               std::string_view name);
 
 // [any-thread, never the audio thread] the decoded recording at `path`, from the cache or
-// decoded now; only regular files are opened.
-std::variant<SampleRef, std::string> load_cached_sample(const std::string& path);
+// decoded now; only regular files are opened. A decode that `stopped` ends early answers
+// kDecodeStopped and caches nothing, so the next load decodes the whole file again.
+std::variant<SampleRef, std::string> load_cached_sample(const std::string& path,
+                                                        const std::function<bool()>& stopped = {});
 
 // [any-thread, never the audio thread] the cached recording at `path` without loading; null on a miss.
 SampleRef find_cached_sample(const std::string& path);
 
 // [loader thread] loads `path` and puts it into `slot`; sets the loading readout (value 7) to 0.
+// A load that `stop` ends early leaves the slot as it was.
 void background_recording_load(const std::string& path, const std::shared_ptr<SampleSlot>& slot,
-                               const std::shared_ptr<TapSet>& taps);
+                               const std::shared_ptr<TapSet>& taps, const JobStop* stop = nullptr);
 
 // [any-thread] entries the cache holds now.
 std::size_t recording_cache_size();

@@ -209,8 +209,8 @@ void SnibDevice::load_state(std::optional<std::string_view> text) {
         }
       } else {
         taps_->set_value(7, 1.0f);
-        auto started = start_job("snib-load", [path = *source_, slot = slot_, taps = taps_](const JobStop&) {
-          background_recording_load(path, slot, taps);
+        auto started = start_job("snib-load", [path = *source_, slot = slot_, taps = taps_](const JobStop& stop) {
+          background_recording_load(path, slot, taps, &stop);
         });
         if (started) taps_->set_value(7, 0.0f);  // no thread: the recording stays absent
       }

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/snib/rows.h"
 #include "engine/dsp/snib/snib_state.h"
+#include "engine/jobs/background_jobs.h"
 #include "support/scoped_env.h"
+#include "support/stopped_job.h"
 
 namespace hm {
 namespace {
@@ -139,6 +142,21 @@ TEST_F(SnibCommands, CutsANewFileIntoASavedRecordingAndReCutsIt) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "saved")) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+TEST_F(SnibCommands, ACutInAJobToldToStopGivesUpAndSavesNothing) {
+  const std::string take = wav("take.wav", {tone(48000)});
+  CommandContext c = ctx();
+  const CommandContext before = c;
+  std::optional<CommandResult> result;
+  testing::run_in_stopped_job([&] { result = run_snib_command("snib", {{"source", take}}, c); });
+  ASSERT_TRUE(result && result->is_error());
+  EXPECT_EQ(result->error_text(), kDecodeStopped);
+  EXPECT_EQ(c, before);
+  EXPECT_FALSE(fs::exists(dir_ / "saved"));
+  // Outside a job the same cut runs to its end.
+  EXPECT_EQ(current_job_stop(), nullptr);
+  ok("snib", {{"source", take}}, c);
 }
 
 TEST_F(SnibCommands, SliceLimitsFollowTheSlicesArgument) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -91,6 +95,44 @@ TEST(BackgroundJobs, DrainWaitsForAStoppedJobToReachItsNextCheck) {
   }));
   EXPECT_TRUE(drain_jobs(50ms));  // longer than the wait it was given: the library may not go before
   EXPECT_TRUE(done.load());
+}
+
+TEST(BackgroundJobs, TheProcessExitStopsAndJoinsJobsStillRunning) {
+  // The child's job writes its mark only once told to stop, which nothing but the exit does.
+  const std::string mark = (std::filesystem::temp_directory_path() / ("hm_jobs_exit_" + std::to_string(getpid()))).string();
+  std::filesystem::remove(mark);
+  EXPECT_EXIT(
+      {
+        if (start_job("hm-test", [mark](const JobStop& stop) {
+              while (!stop.sleep_for(5ms)) {
+              }
+              std::ofstream(mark) << "stopped";
+            }))
+          std::_Exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::exists(mark)) << "the job was not stopped and waited for at exit";
+  std::filesystem::remove(mark);
+}
+
+TEST(BackgroundJobs, AJobsOwnStopIsReachableFromItsThreadOnly) {
+  EXPECT_EQ(current_job_stop(), nullptr);
+  EXPECT_FALSE(current_job_stop_requested());
+  std::atomic<bool> same{false}, seen_before{true}, seen_after{false};
+  JobGroup group;
+  ASSERT_FALSE(group.start("hm-test", [&](const JobStop& stop) {
+    same = current_job_stop() == &stop;
+    seen_before = current_job_stop_requested();
+    while (!stop.sleep_for(5ms)) {
+    }
+    seen_after = current_job_stop_requested();
+  }));
+  EXPECT_FALSE(group.release(20ms));
+  EXPECT_TRUE(drain_jobs(5s));
+  EXPECT_TRUE(same.load());
+  EXPECT_FALSE(seen_before.load());
+  EXPECT_TRUE(seen_after.load());
 }
 
 TEST(BackgroundJobs, ThreadIsNamedAndAThrowingJobEndsQuietly) {

@@ -125,7 +125,7 @@ void run_kit_load(const KitLoadRequest& request, const std::shared_ptr<std::atom
   } catch (...) {
     result = std::string("the kit could not be loaded");
   }
-  kit_jobs().finish(key, std::move(result));
+  kit_jobs().finish(key, std::move(result), stop);
 }
 
 void start_kit_slot_load(const std::shared_ptr<KitSlot>& slot, std::optional<KitLoadRequest> request, double rate,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/audio_file.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/unicode_text.h"
 
@@ -84,8 +85,11 @@ std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manife
   std::mutex lock;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> abnormal{false};
+  // The helpers run outside the job, so they look at its stop through this.
+  const JobStop* stop = current_job_stop();
   const auto work = [&] {
     for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+      if (stop && stop->stop_requested()) return;
       JobOutcome o;
       try {
         o = convert_sample_job(i, jobs[i], into);
@@ -101,6 +105,7 @@ std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manife
   if (run_helpers(helper_count(4, 2), work, [&](const std::string&) { next.store(jobs.size()); }))
     return std::string("failed to spawn thread");
   if (abnormal) return std::string("a sample conversion ended abnormally");
+  if (stop && stop->stop_requested()) return std::string(kImportStopped);
 
   std::optional<std::string> error;
   for_each_sample(manifest, [&](sampled::Sample& s) {

@@ -37,9 +37,13 @@ std::string converted_file_name(std::size_t job, const std::string& source);
 // "samples/" folder
 JobOutcome convert_sample_job(std::size_t job, const SampleJob& sample, const std::filesystem::path& into);
 
+// What a conversion answers when the job running it was told to stop between samples.
+inline constexpr char kImportStopped[] = "the import was stopped";
+
 // [any-thread] converts every job on up to four workers into the folder `into` (the caller swaps
 // it in as the instrument's "samples" folder) and rewrites the manifest's samples; the number of
-// jobs, or the first failing sample's error
+// jobs, or the first failing sample's error. Run inside a job told to stop, it starts no more
+// samples and answers kImportStopped.
 std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manifest,
                                                        const std::filesystem::path& into);
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "support/stopped_job.h"
 
 namespace hm::sampled {
 namespace {
@@ -174,6 +175,24 @@ TEST_F(Jobs, AFailedJobSticksAndEmptiesTheSlotsStillAskingForIt) {
   EXPECT_EQ(again.text, failed.text);
   EXPECT_TRUE(pending_.empty());
   EXPECT_EQ(instrument_job_status(12345).state, State::Unknown);
+}
+
+TEST_F(Jobs, ALoadStoppedByItsJobLeavesNoFailureBehind) {
+  const InstrumentRequest r{make("stopped", 2), 48000};
+  auto slot = slot_for(r);
+  start_instrument_load(r, slot);
+  ASSERT_EQ(pending_.size(), 1u);
+  auto body = std::move(pending_.front());
+  pending_.pop_front();
+  hm::testing::run_in_stopped_job(body);
+  EXPECT_EQ(slot->instrument.get(), nullptr);
+  EXPECT_EQ(instrument_job_status(instrument_load_key(r)).state, State::Unknown);
+  // Asked again (the library initialised anew in the same process): a fresh job loads it.
+  auto again = slot_for(r);
+  EXPECT_EQ(start_instrument_load(r, again).state, State::Loading);
+  ASSERT_EQ(pending_.size(), 1u);
+  finish_all();
+  EXPECT_NE(again->instrument.get(), nullptr);
 }
 
 TEST_F(Jobs, ALoaderThatCannotStartOrThrowsFails) {

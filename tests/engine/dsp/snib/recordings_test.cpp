@@ -133,6 +133,25 @@ TEST_F(Recordings, CacheSharesEntriesAndEvictsOnlyUnheldOnes) {
   EXPECT_TRUE(std::holds_alternative<SampleRef>(back));
 }
 
+TEST_F(Recordings, AStoppedLoadGivesUpBetweenPacketsAndCachesNothing) {
+  fs::create_directories(dir_);
+  const std::size_t frames = 10 * 48000;
+  const std::string p = write_tone("long.wav", 0.5f, frames);
+  int asked = 0;
+  auto stopped = load_cached_sample(p, [&] { return ++asked == 3; });
+  ASSERT_TRUE(std::holds_alternative<std::string>(stopped));
+  EXPECT_EQ(std::get<std::string>(stopped), kDecodeStopped);
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(find_cached_sample(p));
+
+  // The next load decodes the whole file, asked many more times on the way.
+  asked = 0;
+  auto whole = load_cached_sample(p, [&] { return ++asked < 0; });
+  ASSERT_TRUE(std::holds_alternative<SampleRef>(whole)) << std::get<std::string>(whole);
+  EXPECT_EQ(std::get<SampleRef>(whole)->data.frames(), frames);
+  EXPECT_GT(asked, 10);
+}
+
 TEST_F(Recordings, OpensOnlyRegularFiles) {
   fs::create_directories(dir_);
   const std::string fifo = (dir_ / "pipe.wav").string();

@@ -14,6 +14,7 @@
 #include "engine/dsp/snib/rows.h"
 #include "engine/dsp/snib/snib_state.h"
 #include "engine/dsp/tap/tap.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/dsp/device_harness.h"
 #include "support/alloc_count.h"
 #include "support/play_check.h"
@@ -177,6 +178,30 @@ TEST_F(SnibDeviceTest, StateLoadsSlicesAndTheirRecording) {
   none->set_offline(true);
   EXPECT_FALSE(none->has_recording());
   EXPECT_EQ(testing::run_block(*none, 256, {note_on(0, 36)}).peak(), 0.0f);
+}
+
+TEST_F(SnibDeviceTest, AStopDuringALongLoadEndsSoonAndEachDeviceKeepsWhatItHad) {
+  auto playing = make(state(*dc_, cuts(1)), plain());
+  ASSERT_TRUE(playing->has_recording());
+  // Two minutes: far longer to decode than the moment before the stop below.
+  const std::size_t frames = 120 * 48000;
+  const std::string long_take = write("long.wav", 0.25f, frames, 48000);
+  auto loading = make(state(long_take, cuts(1)), plain());
+  EXPECT_EQ(loading->meters()->value(7), 1.0f);
+
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_TRUE(drain_jobs(std::chrono::milliseconds(0)));  // as the entry's deinit stops it
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  EXPECT_FALSE(find_cached_sample(long_take)) << "the load ran to its end instead of stopping";
+  EXPECT_EQ(loading->meters()->value(7), 0.0f);
+  EXPECT_EQ(testing::run_block(*loading, 512, {note_on(0, 36)}).peak(), 0.0f);
+  EXPECT_FALSE(loading->has_recording());
+  EXPECT_GT(testing::run_block(*playing, 512, {note_on(0, 36)}).peak(), 0.1f);
+
+  // Nothing half-decoded was kept: the next load gets the whole recording.
+  auto whole = load_cached_sample(long_take);
+  ASSERT_TRUE(std::holds_alternative<SampleRef>(whole));
+  EXPECT_EQ(std::get<SampleRef>(whole)->data.frames(), frames);
 }
 
 TEST_F(SnibDeviceTest, KeymapsPickSlicesAndPitches) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "support/stopped_job.h"
 
 namespace hm {
 namespace {
@@ -70,6 +71,26 @@ TEST_F(HeldLoaders, TwoSlotsOnOneRequestShareOneJobAndOneKit) {
   start_kit_slot_load(c, request_for(dir), 48000, false);
   EXPECT_TRUE(pending_.empty());
   EXPECT_EQ(c->kit(), a->kit());
+}
+
+TEST_F(HeldLoaders, ALoadStoppedByItsJobLeavesNoFailureBehind) {
+  const auto dir = make_kit("stopped");
+  auto slot = std::make_shared<KitSlot>();
+  start_kit_slot_load(slot, request_for(dir), 48000, false);
+  ASSERT_EQ(pending_.size(), 1u);
+  const std::uint64_t key = slot->key.load();
+  // The load runs inside a job already told to stop, as one the entry's deinit stopped.
+  auto body = std::move(pending_.front());
+  pending_.pop_front();
+  testing::run_in_stopped_job(body);
+  EXPECT_EQ(slot->kit(), nullptr);
+  EXPECT_EQ(kit_job_status(key).state, State::Missing);
+  // Asked again (the library initialised anew in the same process): a fresh job loads it.
+  auto again = std::make_shared<KitSlot>();
+  start_kit_slot_load(again, request_for(dir), 48000, false);
+  ASSERT_EQ(pending_.size(), 1u);
+  finish_all();
+  EXPECT_NE(again->kit(), nullptr);
 }
 
 TEST_F(HeldLoaders, KeysFollowRateMutesAndTheKitFile) {

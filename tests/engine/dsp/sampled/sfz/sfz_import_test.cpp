@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/sfz/sfz_convert.h"
@@ -13,6 +14,7 @@
 #include "engine/util/user_files.h"
 #include "engine/dsp/sampled/sfz/sfz_test_folder.h"
 #include "support/fifo_reader.h"
+#include "support/stopped_job.h"
 
 namespace hm::sfz {
 namespace {
@@ -119,6 +121,14 @@ TEST(SfzConvert, OneFilePerPieceLoopsScaledAndNames) {
   ASSERT_TRUE(std::holds_alternative<std::string>(failed));
   EXPECT_EQ(std::get<std::string>(failed).rfind((f.root() / "gone.wav").string() + ": ", 0), 0u)
       << std::get<std::string>(failed);
+
+  // Inside a job told to stop (an import whose editor went) no sample is started.
+  std::optional<std::variant<std::size_t, std::string>> stopped;
+  const fs::path elsewhere = f.root() / "inst/stopped";
+  testing::run_in_stopped_job([&] { stopped = convert_samples(gone, elsewhere); });
+  ASSERT_TRUE(stopped && std::holds_alternative<std::string>(*stopped));
+  EXPECT_EQ(std::get<std::string>(*stopped), kImportStopped);
+  EXPECT_FALSE(fs::exists(elsewhere / "0000-piano-c4.flac"));
 }
 
 class SfzImport : public ::testing::Test {
