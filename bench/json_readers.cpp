@@ -1,8 +1,8 @@
-// The JSON readers on generated documents of 1, 4 and 16 MB: a Snib state with many slices, an
-// instrument manifest with many zones, a deep document (every value at the depth limit's edge)
-// and a long flat one. Reading must stay linear, so the seconds per MB (`s_per_MB`) of one
-// document kind stay flat across sizes. Pellum's state, a short text read at every load, is timed
-// on its own.
+// The JSON readers on generated documents of 1, 4 and 16 MB: a Snib state with many slices, a
+// deep document (every value at the depth limit's edge) and a long flat one. Reading must stay
+// linear, so the seconds per MB (`s_per_MB`) of one document kind stay flat across sizes. Each
+// runs three times and the median is the figure: one 16 MB read is a single iteration, which a
+// busy machine can slow by half.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -45,6 +45,7 @@ std::string snib_state_text(std::size_t bytes) {
   }
 }
 
+// An instrument manifest of many zones, each of two velocity layers.
 std::string manifest_text(std::size_t bytes) {
   hm::sampled::Manifest m;
   m.id = "grand";
@@ -124,6 +125,7 @@ void manifest(benchmark::State& state) {
   report(state, text.size());
 }
 
+// Pellum's state, a short text read at every load.
 void pellum_state(benchmark::State& state) {
   const std::string text = R"({"instrument":"/home/me/Music/Instruments/Grand","id":"grand","articulation":"sustain"})";
   for (auto _ : state) {
@@ -153,11 +155,16 @@ void long_json(benchmark::State& state) {
   strict_document(state, long_text(static_cast<std::size_t>(state.range(0)) * kMB));
 }
 
-BENCHMARK(snib_state)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(manifest)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(pellum_state)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(deep_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(long_json)->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(4)->Arg(16)->ArgName("MB")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  b->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(snib_state)->Apply(sizes);
+BENCHMARK(manifest)->Apply(sizes);
+BENCHMARK(pellum_state)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(deep_json)->Apply(sizes);
+BENCHMARK(long_json)->Apply(sizes);
 
 }  // namespace
 BENCHMARK_MAIN();
