@@ -233,7 +233,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 enum Phase : std::size_t { kBefore = 0, kReading = 1, kAfter = 2 };
 std::size_t rank_of(std::size_t at, Phase phase) { return 3 * at + phase; }
 
-// Deeper nesting in a skipped value is refused rather than risking the stack.
+// A skipped value may nest this many levels below itself; deeper is refused.
 constexpr std::size_t kSkipDepth = 128;
 // The tree reader's own limit lies past any the records reach (their own levels and a skipped
 // value's), so that their fault is the one met first.
