@@ -232,15 +232,19 @@ const std::vector<Json>* JsonSourceMap::replaced(std::uint32_t object, std::stri
 }
 
 std::span<const std::uint32_t> JsonSourceMap::children(std::uint32_t id) const {
-  std::call_once(listed_, [this] {
-    // Counting sort by parent keeps each parent's children in id order, which is text order.
-    first_child_.assign(values_.size() + 1, 0);
-    for (std::uint32_t i = 1; i < values_.size(); ++i) ++first_child_[values_[i].parent + 1];
-    for (std::size_t i = 1; i < first_child_.size(); ++i) first_child_[i] += first_child_[i - 1];
-    children_.resize(values_.size() > 0 ? values_.size() - 1 : 0);
-    std::vector<std::uint32_t> next(first_child_.begin(), first_child_.end() - 1);
-    for (std::uint32_t i = 1; i < values_.size(); ++i) children_[next[values_[i].parent]++] = i;
-  });
+  if (!listed_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(listing_);
+    if (!listed_.load(std::memory_order_relaxed)) {
+      // Counting sort by parent keeps each parent's children in id order, which is text order.
+      first_child_.assign(values_.size() + 1, 0);
+      for (std::uint32_t i = 1; i < values_.size(); ++i) ++first_child_[values_[i].parent + 1];
+      for (std::size_t i = 1; i < first_child_.size(); ++i) first_child_[i] += first_child_[i - 1];
+      children_.resize(values_.size() - 1);
+      std::vector<std::uint32_t> next(first_child_.begin(), first_child_.end() - 1);
+      for (std::uint32_t i = 1; i < values_.size(); ++i) children_[next[values_[i].parent]++] = i;
+      listed_.store(true, std::memory_order_release);
+    }
+  }
   return std::span<const std::uint32_t>(children_).subspan(first_child_[id], first_child_[id + 1] - first_child_[id]);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Strict JSON reading for texts from outside (saved state, presets, command arguments):
 // refuses a key given twice in one object and nesting deeper than a limit.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,9 @@ class JsonSourceMap {
   std::unordered_map<std::string, Repeat> repeated_;  // by place(object, key as a pointer token)
   mutable std::once_flag indexed_;
   mutable std::unordered_map<std::string, std::uint32_t> ids_;  // place(parent, token) -> id
-  mutable std::once_flag listed_;
+  // Built on first use; a lock, not a once flag, whose slow path makes a system call every time.
+  mutable std::atomic<bool> listed_{false};
+  mutable std::mutex listing_;
   mutable std::vector<std::uint32_t> first_child_;  // by id: where its children start in children_
   mutable std::vector<std::uint32_t> children_;     // every id but 0, grouped by parent in text order
 };
