@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 
+#include "engine/dsp/sampled/library/manifest.h"
+#include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/snib/snib_state.h"
 #include "engine/util/json_strict.h"
 
@@ -38,6 +41,35 @@ std::string snib_state_text(std::size_t bytes) {
       st.slices.push_back(std::move(s));
     }
     text = hm::write_snib_state(st);
+    if (text.size() >= bytes) return text;
+  }
+}
+
+// An instrument manifest of many zones, each of two velocity layers.
+std::string manifest_text(std::size_t bytes) {
+  hm::sampled::Manifest m;
+  m.id = "grand";
+  m.name = "Grand";
+  m.play = {{"release_ms", 250.0}};
+  hm::sampled::Articulation a;
+  a.id = "sustain";
+  a.kind = "sustain";
+  // A zone writes about 330 bytes; grow the manifest until the text reaches the size.
+  for (std::size_t n = bytes / 330;; n += n / 8 + 1) {
+    a.zones.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      hm::sampled::Sample s;
+      s.files = {{"main", "samples/note " + std::to_string(i) + ".wav"}};
+      s.gain_db = -1.5f;
+      s.loop_frames = std::pair<std::uint64_t, std::uint64_t>(1000, 48000 + i);
+      hm::sampled::Zone z;
+      z.root = static_cast<std::uint8_t>(i % 128);
+      z.keys = std::pair<std::uint8_t, std::uint8_t>(z.root, z.root);
+      z.layers = {hm::sampled::Layer{{1, 64}, {s}}, hm::sampled::Layer{{65, 127}, {s}}};
+      a.zones.push_back(std::move(z));
+    }
+    m.articulations = {a};
+    std::string text = hm::sampled::write_manifest(m);
     if (text.size() >= bytes) return text;
   }
 }
@@ -83,6 +115,26 @@ void snib_state(benchmark::State& state) {
   report(state, text.size());
 }
 
+void manifest(benchmark::State& state) {
+  const std::string text = manifest_text(static_cast<std::size_t>(state.range(0)) * kMB);
+  for (auto _ : state) {
+    auto read = hm::sampled::Manifest::from_json(text);
+    if (!std::holds_alternative<hm::sampled::Manifest>(read)) state.SkipWithError("the manifest did not read");
+    benchmark::DoNotOptimize(read);
+  }
+  report(state, text.size());
+}
+
+// Pellum's state, a short text read at every load.
+void pellum_state(benchmark::State& state) {
+  const std::string text = R"({"instrument":"/home/me/Music/Instruments/Grand","id":"grand","articulation":"sustain"})";
+  for (auto _ : state) {
+    auto read = hm::sampled::PellumState::from_json(text);
+    if (!std::holds_alternative<hm::sampled::PellumState>(read)) state.SkipWithError("the state did not read");
+    benchmark::DoNotOptimize(read);
+  }
+}
+
 void strict_document(benchmark::State& state, const std::string& text) {
   hm::JsonReadOptions options;
   options.max_depth = kMaxDepth;
@@ -109,6 +161,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(snib_state)->Apply(sizes);
+BENCHMARK(manifest)->Apply(sizes);
+BENCHMARK(pellum_state)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(deep_json)->Apply(sizes);
 BENCHMARK(long_json)->Apply(sizes);
 

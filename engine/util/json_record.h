@@ -6,12 +6,14 @@
 // "missing field `note`", "duplicate field `name`", "invalid length 0, expected struct PadDef
 // with 6 elements", "invalid type: floating point `36.0`, expected u8".
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/util/json_strict.h"
@@ -141,5 +143,88 @@ std::string shape_error_text(const RecordError& e, const JsonSourceMap& source);
 // [any-thread] the text of a fault: its message with the line and column of its node in
 // `document`, the bare message when the node is unknown
 std::string record_error_text(const RecordError& e, const Json& document, const JsonSourceMap& source);
+
+// ---- Records read in the order of the text ----
+// The instrument manifest and Pellum's state are read the way a reader going once through the
+// text reads them: the first fault in the text ends the reading, worded and placed as such a
+// reader words it ("EOF while parsing a list at line 3 column 2", "invalid type: sequence,
+// expected a string at line 1 column 10"), records also given as arrays of their field values,
+// more values than fields "trailing characters", no byte-order mark.
+
+// A fault met while reading: its words, the byte offset where reading stopped, and its rank, the
+// order in which a reader going once through the text meets faults (the lower comes first).
+struct TextFault {
+  std::string words;
+  std::size_t at = 0;
+  std::size_t rank = 0;
+};
+
+// [any-thread] the first fault of a text's JSON itself, in the words and at the place of a reader
+// going once through it ("EOF while parsing an object", "trailing comma", "expected `,` or `]`",
+// "key must be a string", "invalid number", "trailing characters", ...); none when well-formed
+// (`from`: where the JSON starts, past a byte-order mark its reader skipped)
+std::optional<TextFault> json_syntax_fault(std::string_view text, std::size_t from = 0);
+
+// [any-thread] a failed read_json_strict of `text` in those words: "recursion limit exceeded"
+// and "number out of range" as they are, any other fault with " at line L column C"
+std::string json_fault_text(std::string_view text, const JsonReadResult& failed);
+
+// One value of a read text and its id in the text's source map.
+struct JsonNode {
+  const Json* value = nullptr;
+  std::uint32_t id = 0;
+};
+
+// Reads one text as records, field by field in the order written. The readers below throw the
+// fault they meet; `read` turns the first fault of the text, of its records or of its JSON, into
+// the error text.
+class RecordReader {
+ public:
+  // [any-thread] `text` must outlive the reader
+  explicit RecordReader(std::string_view text);
+
+  // [any-thread] runs `root` on the text's root value: the error text (ending " at line L column
+  // C") of the first fault in the text, or none
+  std::optional<std::string> read(const std::function<void(const JsonNode&)>& root);
+
+  // An object of the given keys, or an array of the field values in declaration order; `field`
+  // reads field i. `required` lists the required fields' places.
+  void record(const JsonNode& n, std::string_view name, std::initializer_list<std::string_view> keys,
+              std::initializer_list<std::size_t> required,
+              const std::function<void(std::size_t, const JsonNode&)>& field);
+  void list(const JsonNode& n, const std::function<void(const JsonNode&)>& element);
+  // an object's entries in text order; a repeated key is read at its later value
+  void map(const JsonNode& n, const std::function<void(std::string_view, const JsonNode&)>& entry);
+  std::string text(const JsonNode& n);
+  std::uint64_t unsigned_int(const JsonNode& n, std::uint64_t max, std::string_view expected);
+  float f32(const JsonNode& n);  // the nearest float to the number as written
+  double f64(const JsonNode& n);
+  bool null(const JsonNode& n) const { return n.value->is_null(); }
+  std::vector<std::string> text_list(const JsonNode& n);
+  // an array of exactly two unsigned values up to `max`
+  std::pair<std::uint64_t, std::uint64_t> pair(const JsonNode& n, std::uint64_t max, std::string_view expected);
+
+ private:
+  [[noreturn]] void fail(std::string words, std::size_t at, std::size_t rank) const;
+  [[noreturn]] void invalid_type(const JsonNode& n, std::string_view expected);
+  bool unread(std::uint32_t id) const;
+  bool unfinished(std::uint32_t id) const;
+  std::size_t stop(const JsonNode& n) const;
+  std::string_view number_text(const JsonNode& n) const;
+  void check_number(const JsonNode& n) const;
+  JsonNode element(const JsonNode& array, std::size_t index) const;
+  // the first byte of the value after the one that stopped at `from`, past one comma
+  std::size_t next_value(std::size_t from) const;
+  // "trailing characters" where an unfinished array with all its places taken goes on
+  void refuse_more(const JsonNode& array, std::span<const std::uint32_t> kids, std::size_t places) const;
+  void check_skipped(const JsonNode& n) const;
+  // The value of one member of an object as the text gave it: a key given more than once has
+  // its earlier values kept apart from the tree. `seen` counts each such key's members so far.
+  JsonNode member_value(const JsonNode& object, std::uint32_t member,
+                        std::unordered_map<std::string_view, std::size_t>& seen) const;
+
+  std::string_view text_;
+  JsonReadResult read_;
+};
 
 }  // namespace hm

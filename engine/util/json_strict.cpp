@@ -110,7 +110,7 @@ class StrictBuilder {
         fault_at = read();
         return false;
       }
-      source_->add_repeat(f.id, slot->first);
+      source_->add_repeat(f.id, slot->first, read(), std::move(slot->second));
     }
     f.slot = &slot->second;
     return true;
@@ -171,6 +171,7 @@ class StrictBuilder {
     Frame f;
     f.node = place(Json(kind));
     f.id = last_id_;
+    if (source_) source_->set_open(f.id, read());
     frames_.push_back(std::move(f));
     return true;
   }
@@ -211,8 +212,46 @@ std::uint32_t JsonSourceMap::add_element(std::uint32_t parent) {
   return id;
 }
 
-void JsonSourceMap::add_repeat(std::uint32_t object, std::string_view key) {
-  repeated_.insert(place(object, pointer_token(key)));
+void JsonSourceMap::add_repeat(std::uint32_t object, std::string_view key, std::size_t at, Json replaced) {
+  auto [it, added] = repeated_.try_emplace(place(object, pointer_token(key)));
+  if (added) it->second.at = at;
+  it->second.replaced.push_back(std::move(replaced));
+}
+
+std::optional<std::size_t> JsonSourceMap::repeat_at(std::uint32_t object, std::string_view key) const {
+  if (repeated_.empty()) return std::nullopt;
+  const auto it = repeated_.find(place(object, pointer_token(key)));
+  if (it == repeated_.end()) return std::nullopt;
+  return it->second.at;
+}
+
+const std::vector<Json>* JsonSourceMap::replaced(std::uint32_t object, std::string_view key) const {
+  if (repeated_.empty()) return nullptr;
+  const auto it = repeated_.find(place(object, pointer_token(key)));
+  return it == repeated_.end() ? nullptr : &it->second.replaced;
+}
+
+std::span<const std::uint32_t> JsonSourceMap::children(std::uint32_t id) const {
+  if (!listed_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(listing_);
+    if (!listed_.load(std::memory_order_relaxed)) {
+      // Counting sort by parent keeps each parent's children in id order, which is text order.
+      first_child_.assign(values_.size() + 1, 0);
+      for (std::uint32_t i = 1; i < values_.size(); ++i) ++first_child_[values_[i].parent + 1];
+      for (std::size_t i = 1; i < first_child_.size(); ++i) first_child_[i] += first_child_[i - 1];
+      children_.resize(values_.size() - 1);
+      std::vector<std::uint32_t> next(first_child_.begin(), first_child_.end() - 1);
+      for (std::uint32_t i = 1; i < values_.size(); ++i) children_[next[values_[i].parent]++] = i;
+      listed_.store(true, std::memory_order_release);
+    }
+  }
+  return std::span<const std::uint32_t>(children_).subspan(first_child_[id], first_child_[id + 1] - first_child_[id]);
+}
+
+std::string_view JsonSourceMap::key(std::uint32_t id) const {
+  const Value& v = values_[id];
+  if (v.key_size == kElement) return {};
+  return std::string_view(keys_).substr(v.key_at, v.key_size);
 }
 
 std::optional<std::uint32_t> JsonSourceMap::find(std::string_view pointer) const {
@@ -289,6 +328,10 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
     out.error = builder.fault.empty() ? builder.parse_error_text : builder.fault;
     out.fault = builder.fault.empty() ? builder.parse_fault : builder.fault;
     out.error_at = builder.fault_at;
+    if (options.keep_partial) {
+      out.value = std::move(builder.root);
+      out.source = std::move(source);
+    }
     return out;
   }
   out.value = std::move(builder.root);

@@ -1,12 +1,14 @@
 #pragma once
 // Strict JSON reading for texts from outside (saved state, presets, command arguments):
 // refuses a key given twice in one object and nesting deeper than a limit.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,12 +34,30 @@ class JsonSourceMap {
   std::string position(std::string_view pointer) const;
   bool repeats(std::string_view object_pointer, std::string_view key) const;
 
+  // By id, for readers that follow the text's order (ids count values in the order written, 0 is
+  // the whole text): the id of the value at `pointer`, the ids of a container's members or
+  // elements in text order, a member's key, where a value ended (0: not finished, the text
+  // stopped inside it or before it), where a container opened (just past its bracket; 0 for
+  // any other value) and where a key of `object` was first repeated (just past the key).
+  std::optional<std::uint32_t> find(std::string_view pointer) const;
+  std::size_t size() const { return values_.size(); }
+  std::uint32_t parent(std::uint32_t id) const { return values_[id].parent; }
+  std::span<const std::uint32_t> children(std::uint32_t id) const;
+  std::string_view key(std::uint32_t id) const;
+  std::size_t end(std::uint32_t id) const { return values_[id].end; }
+  std::size_t open(std::uint32_t id) const { return values_[id].open; }
+  std::optional<std::size_t> repeat_at(std::uint32_t object, std::string_view key) const;
+  // The earlier values of a key of `object` given more than once, in text order (the tree holds
+  // the last); none when the key was given once.
+  const std::vector<Json>* replaced(std::uint32_t object, std::string_view key) const;
+
   // For the reader: the next value, a member `key` of object `parent` or the next element of
   // array `parent`, gets the next id; 0 is the whole text.
   std::uint32_t add_member(std::uint32_t parent, std::string_view key);
   std::uint32_t add_element(std::uint32_t parent);
   void set_end(std::uint32_t id, std::size_t end) { values_[id].end = end; }
-  void add_repeat(std::uint32_t object, std::string_view key);
+  void set_open(std::uint32_t id, std::size_t at) { values_[id].open = static_cast<std::uint32_t>(at); }
+  void add_repeat(std::uint32_t object, std::string_view key, std::size_t at = 0, Json replaced = {});
 
  private:
   static constexpr std::uint32_t kElement = UINT32_MAX;
@@ -45,17 +65,25 @@ class JsonSourceMap {
     std::uint32_t parent = 0;
     std::uint32_t key_at = 0;         // the key's place in keys_
     std::uint32_t key_size = kElement;  // kElement: an array element
+    std::uint32_t open = 0;           // a container: byte offset just past its bracket
     std::size_t end = 0;              // byte offset where reading stopped
   };
   static std::string place(std::uint32_t parent, std::string_view token);
-  // The id of the value at `pointer`, if the text had it.
-  std::optional<std::uint32_t> find(std::string_view pointer) const;
 
   std::vector<Value> values_ = {Value{}};
   std::string keys_;
-  std::unordered_set<std::string> repeated_;  // place(object, key as a pointer token)
+  struct Repeat {
+    std::size_t at = 0;          // where the key was first given again
+    std::vector<Json> replaced;  // its earlier values
+  };
+  std::unordered_map<std::string, Repeat> repeated_;  // by place(object, key as a pointer token)
   mutable std::once_flag indexed_;
   mutable std::unordered_map<std::string, std::uint32_t> ids_;  // place(parent, token) -> id
+  // Built on first use; a lock, not a once flag, whose slow path makes a system call every time.
+  mutable std::atomic<bool> listed_{false};
+  mutable std::mutex listing_;
+  mutable std::vector<std::uint32_t> first_child_;  // by id: where its children start in children_
+  mutable std::vector<std::uint32_t> children_;     // every id but 0, grouped by parent in text order
 };
 
 struct JsonReadResult {
@@ -80,6 +108,9 @@ struct JsonReadOptions {
   bool map_source = false;
   // Formats that say "UTF-8 JSON text" refuse a leading byte-order mark instead of skipping it.
   bool skip_byte_order_mark = true;
+  // On failure the result still holds the values read before the fault (and, with map_source,
+  // their source map), for a reader that reports a fault of the document earlier in the text.
+  bool keep_partial = false;
 };
 
 // [any-thread] " at line L column C" of the byte before `end` (the place after the text's end

@@ -1,7 +1,8 @@
 #include "engine/dsp/sampled/pellum_state.h"
 
 #include "engine/dsp/sampled/library/library.h"
-#include "engine/dsp/sampled/library/strict_json.h"
+#include "engine/util/json_record.h"
+#include "engine/util/json_write.h"
 #include "engine/util/siphash.h"
 #include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
@@ -28,18 +29,16 @@ std::optional<std::string> PellumState::to_json() const {
 }
 
 std::variant<PellumState, std::string> PellumState::from_json(std::string_view text) {
-  StrictJson r(text);
+  RecordReader r(text);
   PellumState s;
-  try {
-    r.record("struct PellumState", {"instrument", "id", "articulation"}, {}, [&](std::size_t i) {
+  const auto error = r.read([&](const JsonNode& root) {
+    r.record(root, "struct PellumState", {"instrument", "id", "articulation"}, {}, [&](std::size_t i, const JsonNode& v) {
       std::optional<std::string> value;
-      if (!r.null()) value = r.text();
+      if (!r.null(v)) value = r.text(v);
       (i == 0 ? s.instrument : i == 1 ? s.id : s.articulation) = std::move(value);
     });
-    r.finish();
-  } catch (const StrictJsonError& e) {
-    return std::string(e.what());
-  }
+  });
+  if (error) return *error;
   return s;
 }
 

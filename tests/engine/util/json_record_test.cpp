@@ -81,5 +81,65 @@ TEST(JsonRecord, AFaultIsPlacedByPointerAndByNodeAlike) {
   EXPECT_EQ(record_error_text(RecordError("number out of range"), r.value, *r.source), "number out of range");
 }
 
+// {a: u8 required, b: text or null, m: map of f32, p: two u8}, read in the order of the text.
+std::string read_in_order(std::string_view text) {
+  RecordReader r(text);
+  const auto error = r.read([&](const JsonNode& root) {
+    r.record(root, "struct Pair", {"a", "b", "m", "p"}, {0}, [&](std::size_t i, const JsonNode& v) {
+      switch (i) {
+        case 0: r.unsigned_int(v, 255, "u8"); break;
+        case 1:
+          if (!r.null(v)) r.text(v);
+          break;
+        case 2: r.map(v, [&](std::string_view, const JsonNode& e) { r.f32(e); }); break;
+        case 3: r.pair(v, 255, "u8"); break;
+      }
+    });
+  });
+  return error.value_or("ok");
+}
+
+TEST(RecordReader, TheFirstFaultInTheTextWins) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string deep = R"({"a": 1, "x": )";
+  const Case cases[] = {
+      // a record's fault before the text's own, wherever the text goes wrong later
+      {R"({"b": 1, "a": 300})", "invalid type: integer `1`, expected a string at line 1 column 7"},
+      {R"({"a": 1, "b": [)", "invalid type: sequence, expected a string at line 1 column 15"},
+      {R"({"a": 1.5, "b": x)", "invalid type: floating point `1.5`, expected u8 at line 1 column 9"},
+      {R"({"a": 1, "a" x)", "duplicate field `a` at line 1 column 12"},
+      {R"({"a": 1, "p": [1, 2, )", "trailing characters at line 1 column 21"},
+      {R"({"a": 1, "b": "x")", "EOF while parsing an object at line 1 column 17"},
+      {R"({"a": 01})", "invalid number at line 1 column 8"},
+      {R"({"a": 1, "b": "x"} x)", "trailing characters at line 1 column 20"},
+      {std::string("{\"a\": 1}\0", 9), "trailing characters at line 1 column 9"},
+      // repeated keys: a field refused at its second key, a map entry read at each of its values
+      {R"({"a": 1, "b": "x", "a": 2})", "duplicate field `a` at line 1 column 22"},
+      {R"({"a": 1, "m": {"k": "bad", "k": 1}})", "invalid type: string \"bad\", expected f32 at line 1 column 25"},
+      // more values than places, too few, and required fields
+      {R"([1, "x", {}, [1, 2], 5])", "trailing characters at line 1 column 22"},
+      {R"({"a": 1, "p": [1, 2, 3]})", "trailing characters at line 1 column 22"},
+      {R"({"a": 1, "p": [1]})", "invalid length 1, expected an array of length 2 at line 1 column 16"},
+      {R"({"b": "x"})", "missing field `a` at line 1 column 10"},
+      {R"({"a": -0})", "ok"},
+      // a skipped value may nest 128 levels below itself
+      {deep + std::string(129, '[') + std::string(129, ']') + "}", "ok"},
+      {deep + std::string(130, '[') + std::string(130, ']') + "}", "recursion limit exceeded at line 1 column 143"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_in_order(c.text), c.error) << c.text;
+}
+
+TEST(RecordReader, FloatsReadFromTheDigits) {
+  // Halfway between two floats as a double, just above it as written: the upper float.
+  const std::string text = "[1.0000000596046447753906250001]";
+  RecordReader r(text);
+  float f = 0;
+  EXPECT_FALSE(r.read([&](const JsonNode& root) { r.list(root, [&](const JsonNode& v) { f = r.f32(v); }); }));
+  EXPECT_EQ(f, 1.0f + 0x1p-23f);
+}
+
 }  // namespace
 }  // namespace hm

@@ -44,6 +44,31 @@ TEST(JsonStrict, SourceMapFollowsEscapedKeysAndTheLaterOfRepeatedOnes) {
   EXPECT_FALSE(r.source->repeats("/a~1b/1", "~"));
 }
 
+TEST(JsonStrict, SourceMapListsValuesInTextOrderAndKeepsWhatARepeatReplaced) {
+  JsonReadOptions options;
+  options.map_source = true;
+  options.later_key_wins = true;
+  options.keep_partial = true;
+  const std::string text = R"({"z": [1, {"y": 2}], "a": "x", "z": 3, "b": [)";
+  JsonReadResult r = read_json_strict(text, options);
+  ASSERT_FALSE(r.ok());
+  const JsonSourceMap& map = *r.source;
+  std::string keys;
+  for (std::uint32_t id : map.children(0)) keys += std::string(map.key(id)) + ",";
+  EXPECT_EQ(keys, "z,a,z,b,");  // as written, not sorted, the last one read before the fault
+  const std::uint32_t first_z = map.children(0)[0];
+  EXPECT_EQ(map.open(first_z), 7u);  // just past its bracket
+  EXPECT_EQ(map.children(first_z).size(), 2u);
+  EXPECT_EQ(map.repeat_at(0, "z"), 34u);  // just past the second "z"
+  EXPECT_FALSE(map.repeat_at(0, "a"));
+  ASSERT_NE(map.replaced(0, "z"), nullptr);
+  ASSERT_EQ(map.replaced(0, "z")->size(), 1u);
+  EXPECT_EQ(map.replaced(0, "z")->front(), Json::parse(R"([1, {"y": 2}])"));  // the earlier value, kept
+  EXPECT_EQ(r.value["z"], 3);
+  EXPECT_EQ(map.end(map.children(0)[3]), 0u);  // the text stopped inside it
+  EXPECT_EQ(map.open(map.children(0)[3]), text.size());
+}
+
 TEST(JsonStrict, ByteOrderMarkSkippedUnlessRefused) {
   EXPECT_TRUE(read_json_strict("\xEF\xBB\xBF{}").ok());
   JsonReadOptions options;

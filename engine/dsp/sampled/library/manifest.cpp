@@ -5,8 +5,9 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/dsp/sampled/library/strict_json.h"
 #include "engine/util/atomic_file.h"
+#include "engine/util/json_record.h"
+#include "engine/util/json_write.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
@@ -15,145 +16,149 @@ namespace hm::sampled {
 
 namespace {
 
-std::uint8_t read_u8(StrictJson& r) { return static_cast<std::uint8_t>(r.unsigned_int(255, "u8")); }
+using Node = JsonNode;
 
-std::optional<std::uint8_t> read_opt_u8(StrictJson& r) {
-  if (r.null()) return std::nullopt;
-  return read_u8(r);
+std::uint8_t read_u8(RecordReader& r, const Node& n) { return static_cast<std::uint8_t>(r.unsigned_int(n, 255, "u8")); }
+
+std::pair<std::uint8_t, std::uint8_t> read_u8_pair(RecordReader& r, const Node& n) {
+  const auto [low, high] = r.pair(n, 255, "u8");
+  return {static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high)};
 }
 
-std::optional<std::string> read_opt_text(StrictJson& r) {
-  if (r.null()) return std::nullopt;
-  return r.text();
+std::optional<std::uint8_t> read_opt_u8(RecordReader& r, const Node& n) {
+  if (r.null(n)) return std::nullopt;
+  return read_u8(r, n);
 }
 
-std::optional<std::uint64_t> read_opt_u64(StrictJson& r) {
-  if (r.null()) return std::nullopt;
-  return r.unsigned_int(UINT64_MAX, "u64");
+std::optional<std::string> read_opt_text(RecordReader& r, const Node& n) {
+  if (r.null(n)) return std::nullopt;
+  return r.text(n);
 }
 
-std::map<std::string, std::string> read_text_map(StrictJson& r) {
+std::optional<std::uint64_t> read_opt_u64(RecordReader& r, const Node& n) {
+  if (r.null(n)) return std::nullopt;
+  return r.unsigned_int(n, UINT64_MAX, "u64");
+}
+
+std::map<std::string, std::string> read_text_map(RecordReader& r, const Node& n) {
   std::map<std::string, std::string> out;
-  r.map([&](std::string key) { out[std::move(key)] = r.text(); });
+  r.map(n, [&](std::string_view key, const Node& v) { out[std::string(key)] = r.text(v); });
   return out;
 }
 
-Sample read_sample(StrictJson& r) {
+Sample read_sample(RecordReader& r, const Node& n) {
   Sample s;
-  r.record("struct Sample",
-           {"files", "gain_db", "tune_cents", "loop_frames", "peak_db", "heard_vel", "root",
-            "offset", "end"},
-           {0}, [&](std::size_t i) {
+  r.record(n, "struct Sample",
+           {"files", "gain_db", "tune_cents", "loop_frames", "peak_db", "heard_vel", "root", "offset", "end"}, {0},
+           [&](std::size_t i, const Node& v) {
              switch (i) {
-               case 0: s.files = read_text_map(r); break;
-               case 1: s.gain_db = r.f32(); break;
-               case 2: s.tune_cents = r.f32(); break;
+               case 0: s.files = read_text_map(r, v); break;
+               case 1: s.gain_db = r.f32(v); break;
+               case 2: s.tune_cents = r.f32(v); break;
                case 3:
-                 if (r.null()) s.loop_frames.reset();
-                 else s.loop_frames = r.u64_pair();
+                 if (r.null(v)) s.loop_frames.reset();
+                 else s.loop_frames = r.pair(v, UINT64_MAX, "u64");
                  break;
                case 4:
-                 if (r.null()) s.peak_db.reset();
-                 else s.peak_db = r.f32();
+                 if (r.null(v)) s.peak_db.reset();
+                 else s.peak_db = r.f32(v);
                  break;
-               case 5: s.heard_vel = read_opt_u8(r); break;
-               case 6: s.root = read_opt_u8(r); break;
-               case 7: s.offset = read_opt_u64(r); break;
-               case 8: s.end = read_opt_u64(r); break;
+               case 5: s.heard_vel = read_opt_u8(r, v); break;
+               case 6: s.root = read_opt_u8(r, v); break;
+               case 7: s.offset = read_opt_u64(r, v); break;
+               case 8: s.end = read_opt_u64(r, v); break;
              }
            });
   return s;
 }
 
-Layer read_layer(StrictJson& r) {
+Layer read_layer(RecordReader& r, const Node& n) {
   Layer l;
-  r.record("struct Layer", {"vel", "rr"}, {0, 1}, [&](std::size_t i) {
-    if (i == 0) l.vel = r.u8_pair();
-    else r.list([&] { l.rr.push_back(read_sample(r)); });
+  r.record(n, "struct Layer", {"vel", "rr"}, {0, 1}, [&](std::size_t i, const Node& v) {
+    if (i == 0) l.vel = read_u8_pair(r, v);
+    else r.list(v, [&](const Node& e) { l.rr.push_back(read_sample(r, e)); });
   });
   return l;
 }
 
-Position read_position(StrictJson& r) {
+Position read_position(RecordReader& r, const Node& n) {
   Position p;
-  r.record("struct Position", {"string", "fret"}, {0, 1}, [&](std::size_t i) {
-    (i == 0 ? p.string : p.fret) = read_u8(r);
-  });
+  r.record(n, "struct Position", {"string", "fret"}, {0, 1},
+           [&](std::size_t i, const Node& v) { (i == 0 ? p.string : p.fret) = read_u8(r, v); });
   return p;
 }
 
-Zone read_zone(StrictJson& r) {
+Zone read_zone(RecordReader& r, const Node& n) {
   Zone z;
-  r.record("struct Zone", {"root", "keys", "position", "pedal", "from", "layers"}, {0, 5},
-           [&](std::size_t i) {
+  r.record(n, "struct Zone", {"root", "keys", "position", "pedal", "from", "layers"}, {0, 5},
+           [&](std::size_t i, const Node& v) {
              switch (i) {
-               case 0: z.root = read_u8(r); break;
+               case 0: z.root = read_u8(r, v); break;
                case 1:
-                 if (r.null()) z.keys.reset();
-                 else z.keys = r.u8_pair();
+                 if (r.null(v)) z.keys.reset();
+                 else z.keys = read_u8_pair(r, v);
                  break;
                case 2:
-                 if (r.null()) z.position.reset();
-                 else z.position = read_position(r);
+                 if (r.null(v)) z.position.reset();
+                 else z.position = read_position(r, v);
                  break;
-               case 3: z.pedal = read_opt_text(r); break;
-               case 4: z.from = read_opt_u8(r); break;
-               case 5: r.list([&] { z.layers.push_back(read_layer(r)); }); break;
+               case 3: z.pedal = read_opt_text(r, v); break;
+               case 4: z.from = read_opt_u8(r, v); break;
+               case 5: r.list(v, [&](const Node& e) { z.layers.push_back(read_layer(r, e)); }); break;
              }
            });
   return z;
 }
 
-Articulation read_articulation(StrictJson& r) {
+Articulation read_articulation(RecordReader& r, const Node& n) {
   Articulation a;
-  r.record("struct Articulation",
-           {"id", "name", "kind", "mode", "keyswitch", "for", "on", "via", "zones"}, {0, 2},
-           [&](std::size_t i) {
+  r.record(n, "struct Articulation", {"id", "name", "kind", "mode", "keyswitch", "for", "on", "via", "zones"}, {0, 2},
+           [&](std::size_t i, const Node& v) {
              switch (i) {
-               case 0: a.id = r.text(); break;
-               case 1: a.name = r.text(); break;
-               case 2: a.kind = r.text(); break;
-               case 3: a.mode = r.text(); break;
-               case 4: a.keyswitch = read_opt_u8(r); break;
-               case 5: a.for_ = read_opt_text(r); break;
-               case 6: a.on = read_opt_text(r); break;
-               case 7: a.via = read_opt_text(r); break;
-               case 8: r.list([&] { a.zones.push_back(read_zone(r)); }); break;
+               case 0: a.id = r.text(v); break;
+               case 1: a.name = r.text(v); break;
+               case 2: a.kind = r.text(v); break;
+               case 3: a.mode = r.text(v); break;
+               case 4: a.keyswitch = read_opt_u8(r, v); break;
+               case 5: a.for_ = read_opt_text(r, v); break;
+               case 6: a.on = read_opt_text(r, v); break;
+               case 7: a.via = read_opt_text(r, v); break;
+               case 8: r.list(v, [&](const Node& e) { a.zones.push_back(read_zone(r, e)); }); break;
              }
            });
   return a;
 }
 
-StringDef read_string_def(StrictJson& r) {
+StringDef read_string_def(RecordReader& r, const Node& n) {
   StringDef s;
-  r.record("struct StringDef", {"name", "open"}, {0, 1}, [&](std::size_t i) {
-    if (i == 0) s.name = r.text();
-    else s.open = read_u8(r);
+  r.record(n, "struct StringDef", {"name", "open"}, {0, 1}, [&](std::size_t i, const Node& v) {
+    if (i == 0) s.name = r.text(v);
+    else s.open = read_u8(r, v);
   });
   return s;
 }
 
-Fretted read_fretted(StrictJson& r) {
+Fretted read_fretted(RecordReader& r, const Node& n) {
   Fretted f;
-  r.record("struct Fretted", {"strings", "frets"}, {0}, [&](std::size_t i) {
-    if (i == 0) r.list([&] { f.strings.push_back(read_string_def(r)); });
-    else f.frets = read_u8(r);
+  r.record(n, "struct Fretted", {"strings", "frets"}, {0}, [&](std::size_t i, const Node& v) {
+    if (i == 0) r.list(v, [&](const Node& e) { f.strings.push_back(read_string_def(r, e)); });
+    else f.frets = read_u8(r, v);
   });
   return f;
 }
 
-Art read_art(StrictJson& r) {
+Art read_art(RecordReader& r, const Node& n) {
   Art a;
-  r.record("struct Art", {"hero", "thumb", "backdrop", "accent", "palette", "credit", "about"}, {},
-           [&](std::size_t i) {
+  r.record(n, "struct Art", {"hero", "thumb", "backdrop", "accent", "palette", "credit", "about"}, {},
+           [&](std::size_t i, const Node& v) {
              switch (i) {
-               case 0: a.hero = r.text(); break;
-               case 1: a.thumb = r.text(); break;
-               case 2: a.backdrop = r.text(); break;
-               case 3: a.accent = r.text(); break;
-               case 4: a.palette = r.text_list(); break;
-               case 5: a.credit = r.text(); break;
-               case 6: a.about = r.text(); break;
+               case 0: a.hero = r.text(v); break;
+               case 1: a.thumb = r.text(v); break;
+               case 2: a.backdrop = r.text(v); break;
+               case 3: a.accent = r.text(v); break;
+               case 4: a.palette = r.text_list(v); break;
+               case 5: a.credit = r.text(v); break;
+               case 6: a.about = r.text(v); break;
              }
            });
   return a;
@@ -427,45 +432,42 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 std::variant<Manifest, std::string> Manifest::from_json(std::string_view bytes) {
-  StrictJson r(bytes);
+  RecordReader r(bytes);
   Manifest m;
-  try {
-    r.record("struct Manifest",
-             {"format", "id", "name", "profile", "family", "tags", "about", "license", "credit",
-              "source", "outputs", "range", "level_db", "fretted", "articulations", "play", "made",
-              "art"},
-             {}, [&](std::size_t i) {
+  const auto error = r.read([&](const Node& root) {
+    r.record(root, "struct Manifest",
+             {"format", "id", "name", "profile", "family", "tags", "about", "license", "credit", "source", "outputs",
+              "range", "level_db", "fretted", "articulations", "play", "made", "art"},
+             {}, [&](std::size_t i, const Node& v) {
                switch (i) {
-                 case 0: m.format = static_cast<std::uint32_t>(r.unsigned_int(UINT32_MAX, "u32")); break;
-                 case 1: m.id = r.text(); break;
-                 case 2: m.name = r.text(); break;
-                 case 3: m.profile = r.text(); break;
-                 case 4: m.family = r.text(); break;
-                 case 5: m.tags = r.text_list(); break;
-                 case 6: m.about = r.text(); break;
-                 case 7: m.license = r.text(); break;
-                 case 8: m.credit = r.text(); break;
-                 case 9: m.source = r.text(); break;
-                 case 10: m.outputs = r.text_list(); break;
-                 case 11: m.range = r.u8_pair(); break;
-                 case 12: m.level_db = r.f32(); break;
+                 case 0: m.format = static_cast<std::uint32_t>(r.unsigned_int(v, UINT32_MAX, "u32")); break;
+                 case 1: m.id = r.text(v); break;
+                 case 2: m.name = r.text(v); break;
+                 case 3: m.profile = r.text(v); break;
+                 case 4: m.family = r.text(v); break;
+                 case 5: m.tags = r.text_list(v); break;
+                 case 6: m.about = r.text(v); break;
+                 case 7: m.license = r.text(v); break;
+                 case 8: m.credit = r.text(v); break;
+                 case 9: m.source = r.text(v); break;
+                 case 10: m.outputs = r.text_list(v); break;
+                 case 11: m.range = read_u8_pair(r, v); break;
+                 case 12: m.level_db = r.f32(v); break;
                  case 13:
-                   if (r.null()) m.fretted.reset();
-                   else m.fretted = read_fretted(r);
+                   if (r.null(v)) m.fretted.reset();
+                   else m.fretted = read_fretted(r, v);
                    break;
-                 case 14: r.list([&] { m.articulations.push_back(read_articulation(r)); }); break;
-                 case 15: r.map([&](std::string key) { m.play[std::move(key)] = r.f64(); }); break;
-                 case 16: m.made = read_text_map(r); break;
+                 case 14: r.list(v, [&](const Node& e) { m.articulations.push_back(read_articulation(r, e)); }); break;
+                 case 15: r.map(v, [&](std::string_view key, const Node& e) { m.play[std::string(key)] = r.f64(e); }); break;
+                 case 16: m.made = read_text_map(r, v); break;
                  case 17:
-                   if (r.null()) m.art.reset();
-                   else m.art = read_art(r);
+                   if (r.null(v)) m.art.reset();
+                   else m.art = read_art(r, v);
                    break;
                }
              });
-    r.finish();
-  } catch (const StrictJsonError& e) {
-    return std::string(e.what());
-  }
+  });
+  if (error) return *error;
   return m;
 }
 

@@ -8,24 +8,6 @@ constexpr std::string_view kNames[] = {"format",  "name",   "instrument", "voici
                                        "target",  "target_rms", "learned", "nam"};
 constexpr std::size_t kRequired[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 
-// The strict reader's own wording, said as the rig reader says it.
-std::string rig_message(const std::string& strict) {
-  if (strict.starts_with("nesting deeper than")) return "recursion limit exceeded";
-  if (strict.find("number overflow") != std::string::npos) return "number out of range";
-  if (strict.find("expected end of input") != std::string::npos) {
-    // Keep where reading stopped: "... at line L, column C: ..." becomes "at line L column C".
-    const auto at = strict.find("at line ");
-    const auto colon = strict.find(':', at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && colon != std::string::npos) {
-      std::string where = strict.substr(at, colon - at);
-      if (auto comma = where.find(','); comma != std::string::npos) where.erase(comma, 1);
-      return "trailing characters " + where;
-    }
-    return "trailing characters";
-  }
-  return strict;
-}
-
 }  // namespace
 
 Rig Rig::deserialize(const Json& v, const RecordAt& at) {
@@ -57,7 +39,7 @@ Rig Rig::deserialize(const Json& v, const RecordAt& at) {
 
 std::variant<Rig, std::string> Rig::from_json(std::string_view text) {
   auto parsed = read_record_json(text, kRigJsonDepth);
-  if (!parsed.ok()) return rig_message(parsed.error);
+  if (!parsed.ok()) return json_fault_text(text, parsed);
   try {
     return deserialize(parsed.value, {parsed.source.get(), ""});
   } catch (const RecordReadError& e) {

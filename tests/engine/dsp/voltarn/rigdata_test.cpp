@@ -294,6 +294,13 @@ TEST(VoltarnRig, RefusalsAsTheReaderWordsThem) {
   EXPECT_TRUE(rig_error("{" + wide + "}").starts_with("number out of range at line 1 column "));
 }
 
+TEST(VoltarnRig, MalformedTextIsWordedAsTheRecordReadersWordIt) {
+  EXPECT_EQ(rig_error(R"({"format":1,"name":"a")"), "EOF while parsing an object at line 1 column 22");
+  EXPECT_EQ(rig_error(R"({"format":1,})"), "trailing comma at line 1 column 13");
+  EXPECT_EQ(rig_error("{\n} \"x\""), "trailing characters at line 2 column 3");
+  EXPECT_EQ(rig_error("\xEF\xBB\xBF{\"format\" 1}"), "expected `:` at line 1 column 14");
+}
+
 TEST(VoltarnRig, NestingStopsPast128Levels) {
   auto nested = [&](int levels) {  // the rig's own object is the first level
     return "{" + rig_required() + R"(,"deep":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
