@@ -54,8 +54,9 @@ std::string manifest_text(std::size_t bytes) {
   hm::sampled::Articulation a;
   a.id = "sustain";
   a.kind = "sustain";
-  // A zone writes about 330 bytes; grow the manifest until the text reaches the size.
-  for (std::size_t n = bytes / 330;; n += n / 8 + 1) {
+  // A zone writes about 1 KB as the manifest's writer lays it out; grow the manifest from below
+  // that until the text reaches the size.
+  for (std::size_t n = bytes / 1500 + 1;; n += n / 8 + 1) {
     a.zones.clear();
     for (std::size_t i = 0; i < n; ++i) {
       hm::sampled::Sample s;
