@@ -13,16 +13,6 @@ namespace hm {
 
 namespace {
 
-std::string pointer_token(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 // Finds the JSON pointer of the value at `target` inside `node`.
 bool pointer_to(const Json& node, const Json* target, Json::json_pointer& path) {
   if (&node == target) return true;
@@ -497,9 +487,7 @@ std::size_t RecordReader::stop(const JsonNode& n) const {
 
 std::string_view RecordReader::number_text(const JsonNode& n) const {
   const std::size_t end = stop(n);
-  std::size_t start = end;
-  const auto in_number = [](char c) { return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
-  while (start > 0 && in_number(text_[start - 1])) --start;
+  const std::size_t start = json_number_start(text_, end);
   return text_.substr(start, end - start);
 }
 

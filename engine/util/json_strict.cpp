@@ -9,6 +9,22 @@
 
 namespace hm {
 
+std::string pointer_token(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+std::size_t json_number_start(std::string_view text, std::size_t end) {
+  end = std::min(end, text.size());
+  while (end > 0 && in_number(text[end - 1])) --end;
+  return end;
+}
+
 namespace {
 
 // Hands the parser one byte at a time and notes how far it has read, for the source map.
@@ -40,16 +56,6 @@ class CountingIterator {
   const char** reached_ = nullptr;
 };
 
-std::string pointer_token(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 // The parser's failure in the system's own words.
 std::string fault_of(const nlohmann::detail::exception& e) {
   if (e.id == 406) return "number out of range";
@@ -66,11 +72,9 @@ std::string fault_of(const nlohmann::detail::exception& e) {
 // The place of a number the parser refused: its first byte, counted from 1. The parser has read
 // the byte after it to see the number end.
 std::size_t number_start(std::string_view text, std::size_t read) {
-  const auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
   std::size_t i = std::min(read, text.size());
   if (i > 0 && !in_number(text[i - 1])) --i;
-  while (i > 0 && in_number(text[i - 1])) --i;
-  return i + 1;
+  return json_number_start(text, i) + 1;
 }
 
 // Builds the tree as the parser's own DOM reader does, checking depth and repeated keys on the

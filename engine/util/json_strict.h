@@ -122,6 +122,16 @@ std::string text_position(std::string_view text, std::size_t end);
 JsonReadResult read_json_strict(std::string_view text, std::size_t max_depth = 64);
 JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& options);
 
+// [any-thread] a key as a JSON pointer token: "~" as "~0", "/" as "~1"
+std::string pointer_token(std::string_view key);
+
+// [any-thread] whether a byte can be part of a JSON number's text
+constexpr bool in_number(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+// [any-thread] where the number text that ends at byte `end` begins
+std::size_t json_number_start(std::string_view text, std::size_t end);
+
 // Writes a JSON number through the shared number formatter.
 std::string json_number(double v);
 
