@@ -242,12 +242,12 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   if (!packet || !frame) return std::string("file decoded to zero samples");
 
-  // The reader's end of stream and its other errors both end decoding, keeping what came.
-  const auto halted = [&stopped] { return stopped && stopped(); };
-  if (halted()) return std::string(kDecodeStopped);
+  // The reader's end of stream and its other errors both end decoding, keeping what came; a stop
+  // asked before a packet keeps nothing.
   Step step = Step::Go;
-  while (step == Step::Go && av_read_frame(format.get(), packet.get()) >= 0) {
-    if (halted()) return std::string(kDecodeStopped);
+  while (step == Step::Go) {
+    if (stopped && stopped()) return std::string(kDecodeStopped);
+    if (av_read_frame(format.get(), packet.get()) < 0) break;
     if (packet->stream_index == index) {
       int r = avcodec_send_packet(dec.get(), packet.get());
       if (r == AVERROR(EAGAIN)) {

@@ -45,10 +45,7 @@ void HarluneDevice::prepare(float sample_rate, std::size_t) {
 void HarluneDevice::apply_params(const ParamMap& params) { install(ChordMap::from_params(params, state_)); }
 
 void HarluneDevice::load_state(std::optional<std::string_view> state) {
-  state_fault_.reset();
-  if (state)
-    if (auto read = HarluneState::from_json(*state); auto* error = std::get_if<std::string>(&read)) state_fault_ = *error;
-  state_ = HarluneState::parse_or_default(state);
+  state_ = HarluneState::parse_or_default(state, &state_fault_);
 }
 
 std::vector<std::string> HarluneDevice::load_warnings() const {

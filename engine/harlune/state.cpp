@@ -77,11 +77,13 @@ std::string HarluneState::default_json() {
   return to_json(s);
 }
 
-HarluneState HarluneState::parse_or_default(std::optional<std::string_view> text) {
+HarluneState HarluneState::parse_or_default(std::optional<std::string_view> text, std::optional<std::string>* fault) {
   HarluneState s;
+  if (fault) fault->reset();
   if (text) {
     auto parsed = from_json(*text);
     if (parsed.index() == 0) s = std::move(std::get<0>(parsed));
+    else if (fault) *fault = std::move(std::get<1>(parsed));
   }
   if (!s.set) s.set = std::string(kDefaultSet);
   return s;

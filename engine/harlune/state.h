@@ -22,7 +22,9 @@ struct HarluneState {
   // [any-thread] {"set":"deep-house","tonic":"A"}
   static std::string default_json();
   // [any-thread] never fails: no text or a broken one gives the set "deep-house" and nothing else
-  static HarluneState parse_or_default(std::optional<std::string_view> text);
+  // (and, with `fault`, the reader's reason there; an absent or readable text empties it)
+  static HarluneState parse_or_default(std::optional<std::string_view> text,
+                                       std::optional<std::string>* fault = nullptr);
   bool operator==(const HarluneState&) const = default;
 };
 

@@ -209,6 +209,6 @@ std::size_t running_jobs() { return JobKeeper::get().running(std::nullopt); }
 
 const JobStop* current_job_stop() { return t_job_stop; }
 
-bool current_job_stop_requested() { return t_job_stop && t_job_stop->stop_requested(); }
+bool current_job_stop_requested() { return stop_requested(t_job_stop); }
 
 }  // namespace hm

@@ -43,6 +43,9 @@ class JobStop {
   std::shared_ptr<JobFlag> flag_;
 };
 
+// [any-thread] true when there is a stop and it was requested; work handed no JobStop runs on.
+inline bool stop_requested(const JobStop* stop) { return stop && stop->stop_requested(); }
+
 using JobBody = std::function<void(const JobStop&)>;
 
 // How long the host's main thread may wait for an owner's jobs before it tells them to stop.

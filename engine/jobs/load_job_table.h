@@ -132,7 +132,7 @@ class LoadJobTable {
           auto slot = weak.lock();
           if (slot && policy_.withdraw(*slot, key)) reached.push_back(std::move(slot));
         }
-        if (!(stop && stop->stop_requested())) jobs_.insert_or_assign(key, Failed{std::get<std::string>(outcome)});
+        if (!stop_requested(stop)) jobs_.insert_or_assign(key, Failed{std::get<std::string>(outcome)});
       }
       finished_.notify_all();
     }

@@ -247,17 +247,13 @@ struct SyntaxScan {
 
   bool string_body() {  // at the opening quote
     const std::size_t token = pos++;
-    std::string out;
     auto eof = [&] { return fail("EOF while parsing a string", t.size(), token); };
     for (;;) {
       if (pos >= t.size()) return eof();
       const auto c = static_cast<unsigned char>(t[pos++]);
       if (c == '"') break;
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", pos, token);
-      if (c != '\\') {
-        out += static_cast<char>(c);
-        continue;
-      }
+      if (c != '\\') continue;
       if (pos >= t.size()) return eof();
       const char e = t[pos++];
       if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') continue;
@@ -287,9 +283,10 @@ struct SyntaxScan {
         if (!hex4(low)) return false;
         if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape", pos, token);
       }
-      out += 'e';  // any escape stands for whole characters
     }
-    if (!is_valid_utf8(out)) return fail("invalid unicode code point", pos, token);
+    // Escapes are ASCII and stand for whole characters, so the raw bytes are valid UTF-8 exactly
+    // when the string they write is.
+    if (!is_valid_utf8(t.substr(token + 1, pos - token - 2))) return fail("invalid unicode code point", pos, token);
     return true;
   }
 
@@ -574,20 +571,14 @@ void RecordReader::record(const JsonNode& n, std::string_view name, std::initial
   const JsonSourceMap& map = *read_.source;
   const std::span<const std::uint32_t> kids = map.children(n.id);
   if (n.value->is_object()) {
-    bool seen_inline[32] = {};
-    std::vector<bool> seen_more(keys.size() > 32 ? keys.size() : 0);
-    auto seen = [&](std::size_t i) -> bool { return keys.size() > 32 ? seen_more[i] : seen_inline[i]; };
-    auto mark = [&](std::size_t i) {
-      if (keys.size() > 32) seen_more[i] = true;
-      else seen_inline[i] = true;
-    };
+    std::vector<bool> seen(keys.size());
     std::unordered_map<std::string_view, std::size_t> repeats;
     for (std::uint32_t member : kids) {
       const std::string_view key = map.key(member);
       const auto found = std::find(keys.begin(), keys.end(), key);
       const std::size_t index = static_cast<std::size_t>(found - keys.begin());
       // A field given again is refused at its key, before the text goes on.
-      if (found != keys.end() && seen(index)) {
+      if (found != keys.end() && seen[index]) {
         const std::size_t at = *map.repeat_at(n.id, key);
         fail(duplicate_field_text(key), at, rank_of(at - 1, kAfter));
       }
@@ -596,19 +587,16 @@ void RecordReader::record(const JsonNode& n, std::string_view name, std::initial
         check_skipped(member_value(n, member, repeats));
         continue;
       }
-      mark(index);
+      seen[index] = true;
       field(index, member_value(n, member, repeats));
     }
     if (unfinished(n.id)) return;
-    std::size_t index = 0;
-    for (std::string_view k : keys) {
-      for (std::size_t r : required)
-        if (r == index && !seen(index)) {
-          const std::size_t at = map.end(n.id);
-          fail(missing_field_text(k), at, rank_of(at - 1, kAfter));
-        }
-      ++index;
-    }
+    // The first missing field in declaration order is the one named.
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (!seen[i] && std::find(required.begin(), required.end(), i) != required.end()) {
+        const std::size_t at = map.end(n.id);
+        fail(missing_field_text(keys.begin()[i]), at, rank_of(at - 1, kAfter));
+      }
     return;
   }
   if (n.value->is_array()) {

@@ -156,7 +156,7 @@ std::pair<int, int> art_size(int w, int h, int max_width) {
 }
 
 std::variant<DecodedArt, std::string> decode_art(const ArtSource& source, int max_width, const JobStop* stop) try {
-  const auto stopped = [stop] { return stop && stop->stop_requested(); };
+  const auto stopped = [stop] { return stop_requested(stop); };
   std::vector<unsigned char> file;
   std::span<const unsigned char> bytes = source.bytes;
   if (bytes.empty()) {

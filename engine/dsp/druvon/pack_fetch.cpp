@@ -43,7 +43,7 @@ struct Transfer {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (t->stop && t->stop->stop_requested()) {
+  if (stop_requested(t->stop)) {
     t->fault = kFetchStopped;
     return 0;
   }
@@ -85,7 +85,7 @@ std::string fetch_file(std::string_view url, const FetchSink& sink, const FetchP
   std::vector<char> buf(64 * 1024);
   std::uint64_t done = 0;
   while (done < size) {
-    if (stop && stop->stop_requested()) return kFetchStopped;
+    if (stop_requested(stop)) return kFetchStopped;
     in.read(buf.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(buf.size(), size - done)));
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got == 0) return "cannot read " + path + ": " + std::strerror(errno ? errno : EIO);

@@ -120,7 +120,7 @@ std::string unpack(const fs::path& archive, const fs::path& into, const JobStop*
   std::ifstream in(archive, std::ios::binary);
   if (!in) return "cannot read " + archive.string() + ": " + std::strerror(errno);
   for (const ZipEntry& e : listing.entries) {
-    if (stop && stop->stop_requested()) return kInstallStopped;
+    if (stop_requested(stop)) return kInstallStopped;
     if (!e.name.starts_with(*prefix)) continue;
     const std::string rest = e.name.substr(prefix->size());
     const std::size_t slash = rest.rfind('/');
@@ -373,7 +373,7 @@ void wait_pack_install(const std::string& id, const JobStop* stop) {
   ProgressTable& t = table();
   std::unique_lock<std::mutex> hold(t.lock);
   // Woken each second to see a stop: the install itself ends within its own limits.
-  while (t.running.count(id) && !(stop && stop->stop_requested()))
+  while (t.running.count(id) && !stop_requested(stop))
     t.install_over.wait_for(hold, std::chrono::seconds(1));
 }
 

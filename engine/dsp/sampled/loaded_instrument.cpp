@@ -68,7 +68,7 @@ std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, 
   const double total = static_cast<double>(std::max<std::size_t>(files.size(), 1));
   auto work = [&] {
     for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-      if (stop && stop->stop_requested()) {
+      if (stop_requested(stop)) {
         next.store(files.size());
         return;
       }
@@ -93,7 +93,7 @@ std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, 
   run_helpers(helper_count(4, 4), work);
   work();  // what no helper took, when fewer could start
   if (failure) std::rethrow_exception(failure);
-  if (stop && stop->stop_requested()) throw std::runtime_error("the instrument load was stopped");
+  if (stop_requested(stop)) throw std::runtime_error("the instrument load was stopped");
   return results;
 }
 

@@ -140,7 +140,7 @@ SampleRef find_cached_sample(const std::string& path) {
 
 void background_recording_load(const std::string& path, const std::shared_ptr<SampleSlot>& slot,
                                const std::shared_ptr<TapSet>& taps, const JobStop* stop) {
-  auto loaded = load_cached_sample(path, [stop] { return stop && stop->stop_requested(); });
+  auto loaded = load_cached_sample(path, [stop] { return stop_requested(stop); });
   if (auto* sample = std::get_if<SampleRef>(&loaded)) slot->put(std::move(*sample));
   taps->set_value(7, 0.0f);
 }

@@ -25,8 +25,6 @@ bool same_curve(const std::vector<float>& a, const std::vector<float>& b) {
   return true;
 }
 
-}  // namespace
-
 std::variant<Rig, std::string> read_rig_state(std::string_view text) {
   auto r = Rig::from_json(text);
   if (auto* rig = std::get_if<Rig>(&r); rig && rig->cab_db.size() != kCabPoints)
@@ -34,17 +32,21 @@ std::variant<Rig, std::string> read_rig_state(std::string_view text) {
   return r;
 }
 
-Rig rig_of_state(std::optional<std::string_view> text) {
-  if (text)
-    if (auto r = read_rig_state(*text); auto* rig = std::get_if<Rig>(&r)) return std::move(*rig);
+}  // namespace
+
+Rig rig_of_state(std::optional<std::string_view> text, std::optional<std::string>* fault) {
+  if (fault) fault->reset();
+  if (text) {
+    auto r = read_rig_state(*text);
+    if (auto* rig = std::get_if<Rig>(&r)) return std::move(*rig);
+    if (fault) *fault = std::move(std::get<std::string>(r));
+  }
   return Rig::from_voicing(RigInstrument::guitar, "crunch");
 }
 
 std::vector<std::string> VoltarnDevice::load_warnings() const {
   std::vector<std::string> out;
-  if (state_text_)
-    if (const auto read = read_rig_state(*state_text_); const auto* error = std::get_if<std::string>(&read))
-      out.push_back(unread_state_warning("a Voltarn rig", *error, "playing the crunch guitar rig"));
+  if (state_fault_) out.push_back(unread_state_warning("a Voltarn rig", *state_fault_, "playing the crunch guitar rig"));
   // A rig not yet handed over counts as the one playing.
   const Rig& rig = pending_ ? pending_->rig : rig_;
   const bool modelled = pending_ ? pending_->model != nullptr : model_ != nullptr;
@@ -142,7 +144,7 @@ void VoltarnDevice::load_state(std::optional<std::string_view> state) {
     return;
   }
   state_text_ = state ? std::optional<std::string>(std::string(*state)) : std::nullopt;
-  Rig next = rig_of_state(state);
+  Rig next = rig_of_state(state, &state_fault_);
   const bool light = !pending_ && same_curve(next.cab_db, rig_.cab_db) && next.voicing == rig_.voicing &&
                      next.instrument == rig_.instrument && next.learned == rig_.learned && next.nam == rig_.nam;
   if (light) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "engine/device/device.h"
 #include "engine/dsp/tap/tap.h"
@@ -27,13 +26,10 @@ struct PreparedRig {
 // [main-thread] the rig's cabinet, target and model runtime at the rate.
 std::unique_ptr<PreparedRig> prepare_rig(Rig rig, float rate);
 
-// [any-thread] the rig a state text holds, or why it plays none: the text does not read or the
-// rig's cabinet has other than 60 points.
-std::variant<Rig, std::string> read_rig_state(std::string_view text);
-
 // [any-thread] the rig a state text holds, or the crunch guitar rig when the text is absent or
-// holds none (read_rig_state).
-Rig rig_of_state(std::optional<std::string_view> text);
+// holds none: it does not read or the rig's cabinet has other than 60 points (with `fault`, the
+// reason there; an absent text or one that holds a rig empties it).
+Rig rig_of_state(std::optional<std::string_view> text, std::optional<std::string>* fault = nullptr);
 
 inline constexpr std::size_t kVoltarnParams = 10;
 
@@ -79,6 +75,7 @@ class VoltarnDevice : public Device {
   std::unique_ptr<PreparedRig> retired_;
   TapWriter taps_;
   std::optional<std::string> state_text_;
+  std::optional<std::string> state_fault_;  // why state_text_ holds no rig
   const Voicing* voicing_;
   std::unique_ptr<ModelRuntime> model_;
   std::array<float, kVoltarnParams> live_{};

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Draws the instrument marks into small PNGs (24 x 24, RGBA). Run again to remake them."""
-import math, os, sys
+import math
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "."))
-from rgba_png import write_png as png  # noqa: E402
+from rgba_png import write_png as png
 
 N = 24
 

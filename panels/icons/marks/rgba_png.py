@@ -1,10 +1,10 @@
-"""The one PNG writer of the mark scripts: a square of RGBA rows, as they draw them."""
+"""The one PNG writer of the mark scripts: a square of rows of (r, g, b, a) pixels, as they draw them."""
 import struct, zlib
 
 
 def write_png(path, pixels):
     n = len(pixels)
-    raw = b"".join(b"\x00" + bytes(sum((list(p) for p in row), [])) for row in pixels)
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
     def chunk(kind, data):
         c = struct.pack(">I", len(data)) + kind + data
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)

@@ -1,19 +1,14 @@
 #!/usr/bin/env python3
 """Draws Voltarn's mark into a 256 x 256 RGBA PNG: a guitar pick outline with a plucked string's
 wave inside it, within a circle, in thin teal lines on a transparent ground. Run again to remake it."""
-import math, struct, zlib
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../icons/marks"))
+from rgba_png import write_png as png  # noqa: E402
 
 N = 256
 TEAL = (0x9C, 0xE6, 0xEE)
 
-def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 # The pick: three arcs through the corners of a triangle pointing down (a rounded Reuleaux shape).
 CORNERS = [(-0.44, -0.3), (0.44, -0.3), (0.0, 0.46)]

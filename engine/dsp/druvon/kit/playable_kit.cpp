@@ -40,7 +40,7 @@ struct DecodeWork {
     const double total = static_cast<double>(std::max<std::size_t>(files->size(), 1));
     try {
       for (std::size_t i = next.fetch_add(1); i < files->size() && !stop.load(); i = next.fetch_add(1)) {
-        if (job && job->stop_requested()) {
+        if (stop_requested(job)) {
           fail("the kit load was stopped");
           return;
         }

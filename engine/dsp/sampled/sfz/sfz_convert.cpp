@@ -89,7 +89,7 @@ std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manife
   const JobStop* stop = current_job_stop();
   const auto work = [&] {
     for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
-      if (stop && stop->stop_requested()) return;
+      if (stop_requested(stop)) return;
       JobOutcome o;
       try {
         o = convert_sample_job(i, jobs[i], into);
@@ -105,7 +105,7 @@ std::variant<std::size_t, std::string> convert_samples(sampled::Manifest& manife
   if (run_helpers(helper_count(4, 2), work, [&](const std::string&) { next.store(jobs.size()); }))
     return std::string("failed to spawn thread");
   if (abnormal) return std::string("a sample conversion ended abnormally");
-  if (stop && stop->stop_requested()) return std::string(kImportStopped);
+  if (stop_requested(stop)) return std::string(kImportStopped);
 
   std::optional<std::string> error;
   for_each_sample(manifest, [&](sampled::Sample& s) {

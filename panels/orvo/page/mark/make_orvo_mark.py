@@ -2,21 +2,14 @@
 """Draws Orvo's logo mark into orvo-mark.png (512 x 512, RGBA): a dark disc with a thin ring,
 a crescent moon and three waves, the picture the editor also draws in vectors when it has to.
 Run again to remake it."""
-import math, struct, zlib
+import math, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../icons/marks"))
+from rgba_png import write_png as png  # noqa: E402
 
 N = 512
 C = N / 2
 R = N / 2 - 1.5
-
-
-def png(path, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def hexc(v):
@@ -85,7 +78,7 @@ for j in range(N):
             if abs(x - C) < CLIP and abs(y - C) < CLIP:
                 for k, (_, width, colour, alpha) in enumerate(WAVES):
                     over(px, colour, cover(wave_distance(x, y, k) - width / 2) * alpha)
-        row += [round(px[0] * 255), round(px[1] * 255), round(px[2] * 255), round(px[3] * 255)]
+        row.append(tuple(round(v * 255) for v in px))
     rows.append(row)
 
 png("orvo-mark.png", rows)
