@@ -1,6 +1,6 @@
 // Snib's cut of a generated sung line (notes with attacks, vibrato, harmonics and a little
 // breath) in notes mode, the default: 4 s at 48, 192 and 768 kHz and the longest range it cuts,
-// 120 s at 48 kHz. ms_per_s is the time per second of audio cut.
+// 120 s at 48 kHz. per_audio_s is the time per second of audio cut.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,8 +49,8 @@ void BM_SnibCut(benchmark::State& state) {
     benchmark::DoNotOptimize(cut.data());
   }
   state.counters["slices"] = static_cast<double>(slices);
-  state.counters["ms_per_s"] = benchmark::Counter(1e3 * static_cast<double>(state.iterations()) / seconds,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_audio_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * seconds,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SnibCut)
     ->ArgNames({"rate", "seconds"})

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
 
 #include "engine/analysis/analysis.h"
+#include "engine/dsp/fft/fft.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -11,23 +14,96 @@ namespace {
 constexpr std::size_t kPitchHop = 256;
 constexpr std::size_t kMaxWindow = 2048;
 constexpr float kThreshold = 0.15f;
+// Above this frame energy the transform's products could overflow where the plain sums do not.
+constexpr float kLargestTransformedEnergy = 1e30f;
+
+// The difference function d(tau) = sum over k < n of (x[k] - x[k + tau])^2 of one frame of W
+// samples, for tau = 1 .. tau_max. Expanded as sum x[k]^2 + sum x[k + tau]^2 - 2 sum x[k] x[k + tau],
+// the energies come from running sums and the cross term from one correlation through the FFT,
+// so a frame costs W log W instead of W times tau_max.
+class DifferenceFunction {
+ public:
+  DifferenceFunction(std::size_t w, std::size_t tau_max)
+      : n_(w / 2),
+        tau_max_(tau_max),
+        size_(std::bit_ceil(w)),
+        forward_(RealFftPlan::make(size_, FftDirection::forward)),
+        inverse_(RealFftPlan::make(size_, FftDirection::inverse)),
+        head_(size_, 0.0f),
+        frame_(size_, 0.0f),
+        correlation_(size_),
+        head_bins_(forward_->bins()),
+        frame_bins_(forward_->bins()),
+        squares_(w + 1) {}
+
+  // d[tau] for tau = 1 .. tau_max (d[0] is left alone) of the frame x; all samples finite.
+  void compute(std::span<const float> x, std::vector<float>& d) {
+    std::copy_n(x.begin(), n_, head_.begin());
+    std::copy(x.begin(), x.end(), frame_.begin());
+    forward_->forward(head_, head_bins_);
+    forward_->forward(frame_, frame_bins_);
+    for (std::size_t j = 0; j < frame_bins_.size(); ++j) frame_bins_[j] *= std::conj(head_bins_[j]);
+    inverse_->inverse(frame_bins_, correlation_);
+
+    squares_[0] = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) squares_[i + 1] = squares_[i] + static_cast<double>(x[i]) * x[i];
+    const double head_energy = squares_[n_];
+    const double scale = 2.0 / static_cast<double>(size_);
+    for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
+      const double v = head_energy + (squares_[tau + n_] - squares_[tau]) - scale * correlation_[tau];
+      d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
+    }
+  }
+
+ private:
+  std::size_t n_;
+  std::size_t tau_max_;
+  std::size_t size_;
+  std::shared_ptr<const RealFftPlan> forward_;
+  std::shared_ptr<const RealFftPlan> inverse_;
+  FftBuffer<float> head_;  // the first n samples, zero-padded
+  FftBuffer<float> frame_;
+  FftBuffer<float> correlation_;
+  FftBuffer<Complex> head_bins_;
+  FftBuffer<Complex> frame_bins_;
+  std::vector<double> squares_;  // running sum of x^2
+};
+
+// The plain sums, for a frame the transform would not carry: one holding samples that are not
+// finite or so large that the transform's products overflow.
+void direct_difference(std::span<const float> x, std::size_t n, std::size_t tau_max, std::vector<float>& d) {
+  // A sample beyond number in the first half makes every d(tau) infinite or not a number.
+  if (std::any_of(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), [](float v) { return !std::isfinite(v); })) {
+    std::fill(d.begin() + 1, d.end(), NAN);
+    return;
+  }
+  for (std::size_t tau = 1; tau <= tau_max; ++tau) {
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+      const float diff = x[k] - x[k + tau];
+      sum += diff * diff;
+    }
+    d[tau] = sum;
+  }
+}
 
 // The pitch of one frame of W samples, or 0.
 float frame_pitch(std::span<const float> x, std::size_t n, std::size_t tau_min, std::size_t tau_max,
-                  float sample_rate, std::vector<float>& dn) {
+                  float sample_rate, DifferenceFunction& difference, std::vector<float>& dn) {
   float energy = 0.0f;
   for (float v : x) energy += v * v;
   if (energy / static_cast<float>(x.size()) < 1e-6f) return 0.0f;
 
-  // Cumulative-mean normalised difference function.
   dn.assign(tau_max + 1, 1.0f);
+  if (energy <= kLargestTransformedEnergy)
+    difference.compute(x, dn);
+  else
+    direct_difference(x, n, tau_max, dn);
+
+  // Cumulative-mean normalisation, in place.
   float running = 0.0f;
   for (std::size_t tau = 1; tau <= tau_max; ++tau) {
-    float d = 0.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-      const float diff = x[k] - x[k + tau];
-      d += diff * diff;
-    }
+    const float d = dn[tau];
     running += d;
     dn[tau] = running > 0.0f ? d * static_cast<float>(tau) / running : 1.0f;
   }
@@ -57,9 +133,14 @@ PitchTrack estimate_pitch(std::span<const float> samples, float sample_rate) {
       std::min<std::size_t>(saturating_cast<std::size_t>(std::floor(sample_rate / 65.0f)), n - 1);
 
   std::vector<float> raw;
-  std::vector<float> dn;
-  for (std::size_t start = 0; start + w <= samples.size(); start += kPitchHop)
-    raw.push_back(frame_pitch(samples.subspan(start, w), n, tau_min, tau_max, sample_rate, dn));
+  if (samples.size() >= w) raw.assign((samples.size() - w) / kPitchHop + 1, 0.0f);
+  // With no lag to search every frame is unvoiced.
+  if (tau_min < tau_max && !raw.empty()) {
+    DifferenceFunction difference(w, tau_max);
+    std::vector<float> dn;
+    for (std::size_t k = 0; k < raw.size(); ++k)
+      raw[k] = frame_pitch(samples.subspan(k * kPitchHop, w), n, tau_min, tau_max, sample_rate, difference, dn);
+  }
 
   // Three-point median over voiced values removes single-frame octave slips.
   track.pitches = raw;
