@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/analysis/analysis.h"
 #include "engine/dsp/fft/fft.h"
@@ -15,58 +18,130 @@ constexpr std::size_t kPitchHop = 256;
 constexpr std::size_t kMaxWindow = 2048;
 constexpr float kThreshold = 0.15f;
 // Above this frame energy the transform's products could overflow where the plain sums do not.
-constexpr float kLargestTransformedEnergy = 1e30f;
+constexpr double kLargestTransformedEnergy = 1e30;
+
+// Running sums of squares over the frame under analysis, carried from each frame to the next
+// (only the samples the hop brings in are added): at(i) is the energy of the frame's first i
+// samples. Samples that are not finite count 0 here and mark the frames that hold them.
+class FrameSquares {
+ public:
+  explicit FrameSquares(std::size_t w) : w_(w), sums_(w + 1, 0.0) {}
+
+  // The next frame: the first one, or the one a hop after the last.
+  void next(std::span<const float> frame, bool first) {
+    std::size_t from = 0;
+    if (!first) {
+      const double base = sums_[kPitchHop];
+      for (std::size_t i = 0; i + kPitchHop <= w_; ++i) sums_[i] = sums_[i + kPitchHop] - base;
+      from = w_ - kPitchHop;
+      bad_end_ = bad_end_ > kPitchHop ? bad_end_ - kPitchHop : 0;
+    }
+    for (std::size_t i = from; i < w_; ++i) {
+      const float v = frame[i];
+      const bool finite = std::isfinite(v);
+      sums_[i + 1] = sums_[i] + (finite ? static_cast<double>(v) * v : 0.0);
+      if (!finite) bad_end_ = i + 1;
+    }
+  }
+
+  const double* sums() const { return sums_.data(); }
+  double total() const { return sums_[w_]; }
+  bool finite() const { return bad_end_ == 0; }
+
+ private:
+  std::size_t w_;
+  std::vector<double> sums_;
+  std::size_t bad_end_ = 0;  // one past the frame's last sample that is not finite; 0 for none
+};
 
 // The difference function d(tau) = sum over k < n of (x[k] - x[k + tau])^2 of one frame of W
 // samples, for tau = 1 .. tau_max. Expanded as sum x[k]^2 + sum x[k + tau]^2 - 2 sum x[k] x[k + tau],
-// the energies come from running sums and the cross term from one correlation through the FFT,
-// so a frame costs W log W instead of W times tau_max.
+// the energies come from the running sums and the cross term from one correlation through the
+// FFT, so a frame costs W log W instead of W times tau_max. In a run of full frames a frame's
+// second half is the first half of the frame n / hop later, so each half is transformed once and
+// the frame's own spectrum is put together from its two halves.
 class DifferenceFunction {
  public:
   DifferenceFunction(std::size_t w, std::size_t tau_max)
       : n_(w / 2),
         tau_max_(tau_max),
         size_(std::bit_ceil(w)),
+        halves_recur_(size_ == w && w == 2 * n_ && n_ % kPitchHop == 0),
         forward_(RealFftPlan::make(size_, FftDirection::forward)),
         inverse_(RealFftPlan::make(size_, FftDirection::inverse)),
-        head_(size_, 0.0f),
-        frame_(size_, 0.0f),
+        padded_(size_, 0.0f),
         correlation_(size_),
-        head_bins_(forward_->bins()),
         frame_bins_(forward_->bins()),
-        squares_(w + 1) {}
+        product_(forward_->bins()),
+        halves_(halves_recur_ ? n_ / kPitchHop + 1 : 1) {
+    for (auto& h : halves_) h.bins.resize(forward_->bins());
+  }
 
-  // d[tau] for tau = 1 .. tau_max (d[0] is left alone) of the frame x; all samples finite.
-  void compute(std::span<const float> x, std::vector<float>& d) {
-    std::copy_n(x.begin(), n_, head_.begin());
-    std::copy(x.begin(), x.end(), frame_.begin());
-    forward_->forward(head_, head_bins_);
-    forward_->forward(frame_, frame_bins_);
-    for (std::size_t j = 0; j < frame_bins_.size(); ++j) frame_bins_[j] *= std::conj(head_bins_[j]);
-    inverse_->inverse(frame_bins_, correlation_);
+  // d[tau] for tau = 1 .. tau_max (d[0] is left alone) of frame k, x, all of whose samples are
+  // finite, with its running sums of squares.
+  void compute(std::size_t k, std::span<const float> x, const FrameSquares& squares, std::vector<float>& d) {
+    const std::size_t bins = product_.size();
+    if (halves_recur_) {
+      // Shifting by n = W / 2 turns bin j by (-1)^j.
+      const Complex* head = half_spectrum(k, x.first(n_)).data();
+      const Complex* tail = half_spectrum(k + n_ / kPitchHop, x.subspan(n_, n_)).data();
+      for (std::size_t j = 0; j < bins; ++j) {
+        const Complex t = j % 2 == 0 ? tail[j] : -tail[j];
+        product_[j] = cross(head[j], head[j] + t);
+      }
+    } else {
+      const Complex* head = half_spectrum(k, x.first(n_)).data();
+      std::fill(padded_.begin(), padded_.end(), 0.0f);
+      std::copy(x.begin(), x.end(), padded_.begin());
+      forward_->forward(padded_, frame_bins_);
+      for (std::size_t j = 0; j < bins; ++j) product_[j] = cross(head[j], frame_bins_[j]);
+    }
+    inverse_->inverse(product_, correlation_);
 
-    squares_[0] = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) squares_[i + 1] = squares_[i] + static_cast<double>(x[i]) * x[i];
-    const double head_energy = squares_[n_];
+    const double* sums = squares.sums();
+    const float* c = correlation_.data();
+    const double head_energy = sums[n_];
     const double scale = 2.0 / static_cast<double>(size_);
     for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
-      const double v = head_energy + (squares_[tau + n_] - squares_[tau]) - scale * correlation_[tau];
+      const double v = head_energy + (sums[tau + n_] - sums[tau]) - scale * static_cast<double>(c[tau]);
       d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
     }
   }
 
  private:
+  struct Half {
+    std::size_t block = SIZE_MAX;  // the frame whose first half this is
+    FftBuffer<Complex> bins;
+  };
+
+  // conj(a) b, written out: the library's complex product checks for infinities on every call.
+  static Complex cross(Complex a, Complex b) {
+    return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
+  }
+
+  // The spectrum of n samples, zero-padded, that are the first half of frame `block`.
+  const FftBuffer<Complex>& half_spectrum(std::size_t block, std::span<const float> part) {
+    Half& h = halves_[block % halves_.size()];
+    if (h.block != block) {
+      std::fill(padded_.begin(), padded_.end(), 0.0f);
+      std::copy(part.begin(), part.end(), padded_.begin());
+      forward_->forward(padded_, h.bins);
+      h.block = block;
+    }
+    return h.bins;
+  }
+
   std::size_t n_;
   std::size_t tau_max_;
   std::size_t size_;
+  bool halves_recur_;
   std::shared_ptr<const RealFftPlan> forward_;
   std::shared_ptr<const RealFftPlan> inverse_;
-  FftBuffer<float> head_;  // the first n samples, zero-padded
-  FftBuffer<float> frame_;
+  FftBuffer<float> padded_;
   FftBuffer<float> correlation_;
-  FftBuffer<Complex> head_bins_;
   FftBuffer<Complex> frame_bins_;
-  std::vector<double> squares_;  // running sum of x^2
+  FftBuffer<Complex> product_;
+  std::vector<Half> halves_;  // a ring over the frames from this one to the one n / hop later
 };
 
 // The plain sums, for a frame the transform would not carry: one holding samples that are not
@@ -87,16 +162,17 @@ void direct_difference(std::span<const float> x, std::size_t n, std::size_t tau_
   }
 }
 
-// The pitch of one frame of W samples, or 0.
-float frame_pitch(std::span<const float> x, std::size_t n, std::size_t tau_min, std::size_t tau_max,
-                  float sample_rate, DifferenceFunction& difference, std::vector<float>& dn) {
-  float energy = 0.0f;
-  for (float v : x) energy += v * v;
-  if (energy / static_cast<float>(x.size()) < 1e-6f) return 0.0f;
+// The pitch of frame k, x, of W samples, or 0.
+float frame_pitch(std::size_t k, std::span<const float> x, std::size_t n, std::size_t tau_min, std::size_t tau_max,
+                  float sample_rate, const FrameSquares& squares, DifferenceFunction& difference,
+                  std::vector<float>& dn) {
+  // A frame holding a sample that is not finite has no energy to call silent.
+  const double energy = squares.total();
+  if (squares.finite() && energy / static_cast<double>(x.size()) < 1e-6) return 0.0f;
 
   dn.assign(tau_max + 1, 1.0f);
-  if (energy <= kLargestTransformedEnergy)
-    difference.compute(x, dn);
+  if (squares.finite() && energy <= kLargestTransformedEnergy)
+    difference.compute(k, x, squares, dn);
   else
     direct_difference(x, n, tau_max, dn);
 
@@ -136,10 +212,14 @@ PitchTrack estimate_pitch(std::span<const float> samples, float sample_rate) {
   if (samples.size() >= w) raw.assign((samples.size() - w) / kPitchHop + 1, 0.0f);
   // With no lag to search every frame is unvoiced.
   if (tau_min < tau_max && !raw.empty()) {
+    FrameSquares squares(w);
     DifferenceFunction difference(w, tau_max);
     std::vector<float> dn;
-    for (std::size_t k = 0; k < raw.size(); ++k)
-      raw[k] = frame_pitch(samples.subspan(k * kPitchHop, w), n, tau_min, tau_max, sample_rate, difference, dn);
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+      const auto frame = samples.subspan(k * kPitchHop, w);
+      squares.next(frame, k == 0);
+      raw[k] = frame_pitch(k, frame, n, tau_min, tau_max, sample_rate, squares, difference, dn);
+    }
   }
 
   // Three-point median over voiced values removes single-frame octave slips.
