@@ -110,15 +110,19 @@ std::optional<float> slice_pitch(const PitchTrack& track, std::size_t start, std
   return voiced[voiced.size() / 2];
 }
 
-std::vector<Slice> cut_recording(std::span<const float> x, float rate, const CutOptions& options, std::size_t limit) {
+namespace {
+
+// The cut once the pitch track is known: notes mode falling back to transients mode reuses it.
+std::vector<Slice> cut_with_track(std::span<const float> x, float rate, const PitchTrack& track,
+                                  const CutOptions& options, std::size_t limit) {
   limit = std::clamp<std::size_t>(limit, 1, kMaxCuts);
-  const PitchTrack track = estimate_pitch(x, rate);
   const float peak = peak_of(x);
 
   std::vector<Region> regions;
   if (options.how == CutHow::notes) {
     const std::vector<NoteSegment> notes = find_sung_notes(track, rate);
-    if (notes.size() < 3) return cut_recording(x, rate, CutOptions{CutHow::transients, options.grid, options.bpm}, limit);
+    if (notes.size() < 3)
+      return cut_with_track(x, rate, track, CutOptions{CutHow::transients, options.grid, options.bpm}, limit);
     const std::vector<std::uint64_t> onsets = detect_onsets(x, rate, 1.0f);
     const std::size_t ahead = samples_of(rate, 0.02f);
     const std::size_t pre_roll = samples_of(rate, 0.03f);
@@ -177,6 +181,12 @@ std::vector<Slice> cut_recording(std::span<const float> x, float rate, const Cut
     out.push_back(std::move(slice));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Slice> cut_recording(std::span<const float> x, float rate, const CutOptions& options, std::size_t limit) {
+  return cut_with_track(x, rate, estimate_pitch(x, rate), options, limit);
 }
 
 }  // namespace hm

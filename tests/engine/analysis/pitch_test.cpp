@@ -83,7 +83,8 @@ std::vector<float> sung(double seconds, double rate, double base_hz, std::uint32
     const int note = static_cast<int>(t / 0.3);
     const double in = t - 0.3 * note;
     const double env = in > 0.25 ? 0.0 : std::min(1.0, in / 0.02);
-    const double hz = base_hz * std::pow(2.0, ((note * 5) % 12) / 12.0) * (1.0 + 0.01 * std::sin(2 * std::numbers::pi * 5.5 * t));
+    const double vibrato = 1.0 + 0.01 * std::sin(2 * std::numbers::pi * 5.5 * t);
+    const double hz = base_hz * std::pow(2.0, ((note * 5) % 12) / 12.0) * vibrato;
     phase += 2 * std::numbers::pi * hz / rate;
     double v = 0.0;
     for (int h = 1; h <= 6; ++h) v += std::sin(h * phase) / (h * h);
