@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "engine/analysis/analysis.h"
 #include "engine/dsp/fft/fft.h"
@@ -35,6 +37,34 @@ std::uint64_t place_onset(std::span<const float> x, std::size_t l) {
   return best_at;
 }
 
+// Hann-windowed, unnormalised magnitudes of bins 0 .. size / 2 of one frame at a time.
+class FrameMagnitudes {
+ public:
+  explicit FrameMagnitudes(std::size_t size)
+      : window_(size), plan_(FftPlan::complex(size, FftDirection::forward)), input_(size), bins_(size) {
+    constexpr float kTwoPi = 6.2831855f;
+    for (std::size_t i = 0; i < size; ++i)
+      window_[i] = 0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(i) / static_cast<float>(size));
+  }
+
+  void compute(std::span<const float> frame, std::span<float> mags) {
+    for (std::size_t i = 0; i < window_.size(); ++i) input_[i] = Complex(frame[i] * window_[i], 0.0f);
+    plan_->execute(input_, bins_);
+    for (std::size_t j = 0; j < mags.size(); ++j)
+      mags[j] = std::sqrt(bins_[j].real() * bins_[j].real() + bins_[j].imag() * bins_[j].imag());
+  }
+
+ private:
+  std::vector<float> window_;
+  std::shared_ptr<const FftPlan> plan_;
+  FftBuffer<Complex> input_;
+  FftBuffer<Complex> bins_;
+};
+
+std::size_t frame_count(std::size_t samples, std::size_t frame_size, std::size_t hop) {
+  return samples < frame_size ? 0 : (samples - frame_size) / hop + 1;
+}
+
 }  // namespace
 
 MagnitudeFrames magnitude_frames(std::span<const float> samples, std::size_t frame_size, std::size_t hop) {
@@ -43,37 +73,33 @@ MagnitudeFrames magnitude_frames(std::span<const float> samples, std::size_t fra
   out.hop = hop;
   if (frame_size == 0 || hop == 0 || samples.size() < frame_size) return out;
 
-  constexpr float kTwoPi = 6.2831855f;
-  std::vector<float> window(frame_size);
-  for (std::size_t i = 0; i < frame_size; ++i)
-    window[i] = 0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(i) / static_cast<float>(frame_size));
-
-  const auto plan = FftPlan::complex(frame_size, FftDirection::forward);
-  FftBuffer<Complex> buffer(frame_size);
-  for (std::size_t start = 0; start + frame_size <= samples.size(); start += hop) {
-    for (std::size_t i = 0; i < frame_size; ++i) buffer[i] = Complex(samples[start + i] * window[i], 0.0f);
-    plan->execute(buffer);
-    std::vector<float> mags(frame_size / 2 + 1);
-    for (std::size_t j = 0; j < mags.size(); ++j)
-      mags[j] = std::sqrt(buffer[j].real() * buffer[j].real() + buffer[j].imag() * buffer[j].imag());
-    out.frames.push_back(std::move(mags));
+  FrameMagnitudes magnitudes(frame_size);
+  out.frames.resize(frame_count(samples.size(), frame_size, hop));
+  for (std::size_t k = 0; k < out.frames.size(); ++k) {
+    out.frames[k].resize(frame_size / 2 + 1);
+    magnitudes.compute(samples.subspan(k * hop, frame_size), out.frames[k]);
   }
   return out;
 }
 
 std::vector<std::uint64_t> detect_onsets(std::span<const float> samples, float sample_rate, float sensitivity) {
-  const auto spectra = magnitude_frames(samples, kOnsetFrame, kOnsetHop);
-  const auto& frames = spectra.frames;
-  const std::size_t count = frames.size();
+  const std::size_t count = frame_count(samples.size(), kOnsetFrame, kOnsetHop);
   if (count < 4) return {};
 
-  // Log-compressed positive spectral flux, bin 0 left out.
+  // Log-compressed positive spectral flux, bin 0 left out; a frame at a time, each compressed once.
+  FrameMagnitudes magnitudes(kOnsetFrame);
+  std::vector<float> mags(kOnsetFrame / 2 + 1);
+  std::vector<float> level(mags.size()), previous(mags.size());
   std::vector<float> flux(count, 0.0f);
-  for (std::size_t i = 1; i < count; ++i) {
-    float f = 0.0f;
-    for (std::size_t j = 1; j <= kOnsetFrame / 2; ++j)
-      f += std::max(0.0f, std::log(1.0f + 100.0f * frames[i][j]) - std::log(1.0f + 100.0f * frames[i - 1][j]));
-    flux[i] = f;
+  for (std::size_t i = 0; i < count; ++i) {
+    magnitudes.compute(samples.subspan(i * kOnsetHop, kOnsetFrame), mags);
+    for (std::size_t j = 1; j < mags.size(); ++j) level[j] = std::log(1.0f + 100.0f * mags[j]);
+    if (i > 0) {
+      float f = 0.0f;
+      for (std::size_t j = 1; j < mags.size(); ++j) f += std::max(0.0f, level[j] - previous[j]);
+      flux[i] = f;
+    }
+    std::swap(level, previous);
   }
   const float top = std::max(*std::max_element(flux.begin(), flux.end()), 1e-6f);
   for (auto& f : flux) f /= top;
