@@ -21,7 +21,7 @@ constexpr float kThreshold = 0.15f;
 constexpr double kLargestTransformedEnergy = 1e30;
 
 // Running sums of squares over the frame under analysis, carried from each frame to the next
-// (only the samples the hop brings in are added): at(i) is the energy of the frame's first i
+// (only the samples the hop brings in are added): sums()[i] is the energy of the frame's first i
 // samples. Samples that are not finite count 0 here and mark the frames that hold them.
 class FrameSquares {
  public:
@@ -147,7 +147,7 @@ class DifferenceFunction {
 // The plain sums, for a frame the transform would not carry: one holding samples that are not
 // finite or so large that the transform's products overflow.
 void direct_difference(std::span<const float> x, std::size_t n, std::size_t tau_max, std::vector<float>& d) {
-  // A sample beyond number in the first half makes every d(tau) infinite or not a number.
+  // A sample that is not finite in the first half makes every d(tau) infinite or not a number.
   if (std::any_of(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), [](float v) { return !std::isfinite(v); })) {
     std::fill(d.begin() + 1, d.end(), NAN);
     return;
