@@ -4,6 +4,7 @@
 // sound is limited, so a hand-made or damaged file can never make a device play NaN or an
 // unbounded level.
 #include <cmath>
+#include <span>
 
 namespace hm {
 
@@ -43,6 +44,25 @@ inline constexpr float kPlayableInput = 1024.0f;
 inline float playable_input(float v) {
   if (!std::isfinite(v)) return 0.0f;
   return v < -kPlayableInput ? -kPlayableInput : (v > kPlayableInput ? kPlayableInput : v);
+}
+
+// The deepest gain reduction in dB that input held to kPlayableInput can ask of a level follower:
+// +60 dBFS over the lowest threshold a device offers (-80 dBFS), with 60 dB of drive to spare. A
+// reduction beyond it was left by absurd input driven in directly and would take minutes to
+// release, so the device clears it.
+inline constexpr float kDeepestReductionDb = 200.0f;
+
+// Past this a device's output is no signal any more but what absurd input driven straight into it
+// left behind (through the shell no input exceeds kPlayableInput, so no device gain gets near).
+inline constexpr float kRunawayLevel = 1e12f;
+
+// [audio-thread, no alloc] true when either channel's last sample of a block is not finite or
+// beyond kRunawayLevel. A recursive state that absurd input broke (NaN, or a level that would
+// take minutes to decay) shows there block after block, so a device that checks once a block
+// and then clears its state comes back at once, at no cost per sample.
+inline bool runaway_output(std::span<const float> left, std::span<const float> right) {
+  const auto runaway = [](std::span<const float> c) { return !c.empty() && !(std::fabs(c.back()) <= kRunawayLevel); };
+  return runaway(left) || runaway(right);
 }
 
 }  // namespace hm

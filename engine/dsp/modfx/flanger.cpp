@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -112,6 +113,7 @@ void Flanger::process(std::span<float> left, std::span<float> right, const Proce
   TapSet& set = taps_.set();
   write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kDelayMs, n ? delay_left / (sample_rate_ * 0.001f) - kDryDelayMs * through : 0.0f);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 }  // namespace hm

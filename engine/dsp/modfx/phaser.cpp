@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -152,6 +153,7 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
   TapSet& set = taps_.set();
   write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kCornerHz, corner_left);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 }  // namespace hm

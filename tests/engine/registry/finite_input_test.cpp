@@ -82,9 +82,9 @@ struct Played {
 };
 
 // The device as the shell builds it at its defaults, then `frames` of input in 256-frame blocks:
-// an effect's input (and a carrier's) goes through the shell's input handling, an instrument's
-// buffers start silent.
-Played play(std::string_view id, bool burst, std::size_t frames) {
+// an effect's input (and a carrier's) goes through the shell's input handling (or, `direct`,
+// reaches the device as it is), an instrument's buffers start silent.
+Played play(std::string_view id, bool burst, bool direct, std::size_t frames) {
   Played out;
   std::optional<testing::PlayedDevice> played = testing::build_played_device(id);
   if (!played) return out;
@@ -109,12 +109,13 @@ Played play(std::string_view id, bool burst, std::size_t frames) {
   ProcessContext ctx;
   ctx.sample_rate = kRate;
   ctx.playing = true;
+  const auto input = [direct](float v) { return direct ? v : playable_input(v); };
   for (std::size_t s = 0; s < frames; s += kBlock) {
     for (std::size_t i = 0; i < kBlock; ++i) {
-      l[i] = effect ? playable_input(main_l.at(s + i)) : 0.0f;
-      r[i] = effect ? playable_input(main_r.at(s + i)) : 0.0f;
-      sl[i] = playable_input(side_l.at(s + i));
-      sr[i] = playable_input(side_r.at(s + i));
+      l[i] = effect ? input(main_l.at(s + i)) : 0.0f;
+      r[i] = effect ? input(main_r.at(s + i)) : 0.0f;
+      sl[i] = input(side_l.at(s + i));
+      sr[i] = input(side_r.at(s + i));
     }
     notes_of_block(s, notes);
     ctx.position = s;
@@ -145,15 +146,14 @@ double level_db(const Played& p, std::size_t from, std::size_t to) {
   return 10.0 * std::log10(std::max(sum / double(2 * (to - from)), 1e-12));
 }
 
-class FiniteInput : public ::testing::TestWithParam<std::string_view> {};
-
-TEST_P(FiniteInput, RecoversFromTheLargestSamples) {
-  const std::string_view id = GetParam();
+// Through the shell every output sample is finite. Driven directly with the huge samples, a
+// device may play some that are not while they pass, but clears what they left in its state.
+void check_recovery(std::string_view id, bool direct) {
   const double tail = tail_of(id);
   const std::size_t frames =
       (kBurstAt + 200 + kBurstFrames + static_cast<std::size_t>((tail + 1.0) * kSecond) + kBlock - 1) / kBlock * kBlock;
-  const Played reference = play(id, false, frames);
-  const Played hit = play(id, true, frames);
+  const Played reference = play(id, false, direct, frames);
+  const Played hit = play(id, true, direct, frames);
   ASSERT_EQ(reference.left.size(), frames) << id;
   ASSERT_EQ(reference.non_finite, 0u) << id << " plays non-finite samples without the burst";
   const double want = level_db(reference, frames - kSecond, frames);
@@ -170,12 +170,20 @@ TEST_P(FiniteInput, RecoversFromTheLargestSamples) {
       break;
     }
   }
-  EXPECT_EQ(hit.non_finite, 0u) << id << ": non-finite samples after the burst";
+  if (!direct) {
+    EXPECT_EQ(hit.non_finite, 0u) << id << ": non-finite samples after the burst";
+  }
   EXPECT_NEAR(got, want, 3.0) << id << ": the last second plays at " << got << " dB against " << want
                               << " dB without the burst; back within 3 dB " << recovered;
-  std::printf("[finite] %s non_finite=%zu last=%.1f ref=%.1f recovered=%s\n", std::string(id).c_str(),
-              hit.non_finite, got, want, recovered.c_str());
+  std::printf("[finite] %s %s non_finite=%zu last=%.1f ref=%.1f recovered=%s\n", direct ? "direct" : "shell",
+              std::string(id).c_str(), hit.non_finite, got, want, recovered.c_str());
 }
+
+class FiniteInput : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(FiniteInput, RecoversFromTheLargestSamples) { check_recovery(GetParam(), false); }
+
+TEST_P(FiniteInput, RecoversFromTheLargestSamplesDrivenDirectly) { check_recovery(GetParam(), true); }
 
 std::vector<std::string_view> device_ids() {
   std::vector<std::string_view> ids;
