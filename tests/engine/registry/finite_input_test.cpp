@@ -1,10 +1,9 @@
 // Every device of the registry, driven as the shell drives it, through a stretch of the largest
 // finite samples: its output stays finite and, once the input is ordinary again, comes back to
-// what it plays without the stretch.
+// what it plays without the stretch. Driven directly with the same samples, it comes back too.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -159,14 +158,14 @@ void check_recovery(std::string_view id, bool direct) {
   const double want = level_db(reference, frames - kSecond, frames);
   const double got = level_db(hit, frames - kSecond, frames);
   // Where the device came back: the first half second after the stretch from which every half
-  // second stays within 3 dB of the reference (for the failure message).
+  // second stays within 3 dB of the reference (for the failure message), counted from the lone 1e20.
   std::string recovered = "never";
   for (std::size_t from = kBurstAt + 200 + kBurstFrames; from + kSecond / 2 <= frames; from += kSecond / 2) {
     bool stays = true;
     for (std::size_t w = from; w + kSecond / 2 <= frames && stays; w += kSecond / 2)
       stays = std::fabs(level_db(hit, w, w + kSecond / 2) - level_db(reference, w, w + kSecond / 2)) <= 3.0;
     if (stays) {
-      recovered = std::to_string(double(from - kBurstAt) / kSecond) + " s after the burst";
+      recovered = std::to_string(double(from - kBurstAt) / kSecond) + " s after the first huge sample";
       break;
     }
   }
@@ -175,8 +174,6 @@ void check_recovery(std::string_view id, bool direct) {
   }
   EXPECT_NEAR(got, want, 3.0) << id << ": the last second plays at " << got << " dB against " << want
                               << " dB without the burst; back within 3 dB " << recovered;
-  std::printf("[finite] %s %s non_finite=%zu last=%.1f ref=%.1f recovered=%s\n", direct ? "direct" : "shell",
-              std::string(id).c_str(), hit.non_finite, got, want, recovered.c_str());
 }
 
 class FiniteInput : public ::testing::TestWithParam<std::string_view> {};
