@@ -80,10 +80,16 @@ struct Played {
   std::size_t non_finite = 0;
 };
 
+// How a render reaches the device.
+struct Drive {
+  bool direct = false;  // the input as it is, not through the shell's input handling
+  bool keyed = false;   // a sidechain device's key switched on (a carrier is always given)
+};
+
 // The device as the shell builds it at its defaults, then `frames` of input in 256-frame blocks:
-// an effect's input (and a carrier's) goes through the shell's input handling (or, `direct`,
-// reaches the device as it is), an instrument's buffers start silent.
-Played play(std::string_view id, bool burst, bool direct, std::size_t frames) {
+// an effect's input (and its second input) goes through the shell's input handling, an
+// instrument's buffers start silent.
+Played play(std::string_view id, bool burst, Drive drive, std::size_t frames) {
   Played out;
   std::optional<testing::PlayedDevice> played = testing::build_played_device(id);
   if (!played) return out;
@@ -100,7 +106,8 @@ Played play(std::string_view id, bool burst, bool direct, std::size_t frames) {
   device.reset();
 
   const bool effect = record.plugin.kind == DeviceKind::AudioEffect;
-  const bool carrier = record.second_input == SecondInput::carrier;
+  const bool second = record.second_input == SecondInput::carrier ||
+                      (drive.keyed && record.second_input == SecondInput::sidechain);
   const Input main_l(burst, 220.0f), main_r(burst, 330.0f), side_l(burst, 110.0f), side_r(burst, 165.0f);
   std::vector<float> l(kBlock), r(kBlock), sl(kBlock), sr(kBlock);
   std::vector<NoteEvent> notes;
@@ -108,7 +115,7 @@ Played play(std::string_view id, bool burst, bool direct, std::size_t frames) {
   ProcessContext ctx;
   ctx.sample_rate = kRate;
   ctx.playing = true;
-  const auto input = [direct](float v) { return direct ? v : playable_input(v); };
+  const auto input = [&drive](float v) { return drive.direct ? v : playable_input(v); };
   for (std::size_t s = 0; s < frames; s += kBlock) {
     for (std::size_t i = 0; i < kBlock; ++i) {
       l[i] = effect ? input(main_l.at(s + i)) : 0.0f;
@@ -119,7 +126,7 @@ Played play(std::string_view id, bool burst, bool direct, std::size_t frames) {
     notes_of_block(s, notes);
     ctx.position = s;
     ctx.events = (effect && !record.takes_notes) ? std::span<const NoteEvent>{} : std::span<const NoteEvent>(notes);
-    ctx.sidechain = carrier ? std::optional<Sidechain>(Sidechain{sl, sr}) : std::nullopt;
+    ctx.sidechain = second ? std::optional<Sidechain>(Sidechain{sl, sr}) : std::nullopt;
     if (record.plugin.kind == DeviceKind::NoteEffect) {
       events_out.clear();
       ProcessContext bare = ctx;
@@ -147,12 +154,12 @@ double level_db(const Played& p, std::size_t from, std::size_t to) {
 
 // Through the shell every output sample is finite. Driven directly with the huge samples, a
 // device may play some that are not while they pass, but clears what they left in its state.
-void check_recovery(std::string_view id, bool direct) {
+void check_recovery(std::string_view id, Drive drive) {
   const double tail = tail_of(id);
   const std::size_t frames =
       (kBurstAt + 200 + kBurstFrames + static_cast<std::size_t>((tail + 1.0) * kSecond) + kBlock - 1) / kBlock * kBlock;
-  const Played reference = play(id, false, direct, frames);
-  const Played hit = play(id, true, direct, frames);
+  const Played reference = play(id, false, drive, frames);
+  const Played hit = play(id, true, drive, frames);
   ASSERT_EQ(reference.left.size(), frames) << id;
   ASSERT_EQ(reference.non_finite, 0u) << id << " plays non-finite samples without the burst";
   const double want = level_db(reference, frames - kSecond, frames);
@@ -169,7 +176,7 @@ void check_recovery(std::string_view id, bool direct) {
       break;
     }
   }
-  if (!direct) {
+  if (!drive.direct) {
     EXPECT_EQ(hit.non_finite, 0u) << id << ": non-finite samples after the burst";
   }
   EXPECT_NEAR(got, want, 3.0) << id << ": the last second plays at " << got << " dB against " << want
@@ -178,9 +185,19 @@ void check_recovery(std::string_view id, bool direct) {
 
 class FiniteInput : public ::testing::TestWithParam<std::string_view> {};
 
-TEST_P(FiniteInput, RecoversFromTheLargestSamples) { check_recovery(GetParam(), false); }
+TEST_P(FiniteInput, RecoversFromTheLargestSamples) { check_recovery(GetParam(), {}); }
 
-TEST_P(FiniteInput, RecoversFromTheLargestSamplesDrivenDirectly) { check_recovery(GetParam(), true); }
+TEST_P(FiniteInput, RecoversFromTheLargestSamplesDrivenDirectly) { check_recovery(GetParam(), {.direct = true}); }
+
+// The huge samples in a sidechain key as well as the input.
+TEST(FiniteKey, KeyedDevicesRecoverFromTheLargestSamples) {
+  for (const DeviceInfo* e : catalog_entries())
+    if (find_device_record(e->id)->second_input == SecondInput::sidechain)
+      for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "driven directly" : "through the shell");
+        check_recovery(e->id, {.direct = direct, .keyed = true});
+      }
+}
 
 std::vector<std::string_view> device_ids() {
   std::vector<std::string_view> ids;
