@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -19,16 +20,14 @@ const float* input_channel(const clap_process& p, std::uint32_t port, std::uint3
   return b.data32[std::min(c, b.channel_count - 1)];
 }
 
-// Host samples into a work buffer; a non-finite sample becomes 0 before any device sees it.
+// Host samples into a work buffer, as a device may take them (NaN and infinities silent, the
+// rest held to a level no filter or envelope overflows on) before any device sees them.
 void read_input(const float* src, std::uint32_t s, std::span<float> dst) {
   if (!src) {
     std::fill(dst.begin(), dst.end(), 0.0f);
     return;
   }
-  for (std::size_t i = 0; i < dst.size(); ++i) {
-    const float v = src[s + i];
-    dst[i] = std::isfinite(v) ? v : 0.0f;
-  }
+  for (std::size_t i = 0; i < dst.size(); ++i) dst[i] = playable_input(src[s + i]);
 }
 
 float denormal_to_zero(float v) { return std::fabs(v) < kSmallestNormal ? 0.0f : v; }

@@ -14,6 +14,7 @@
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
 #include "engine/util/json_write.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/unicode_text.h"
 #include "tools/hushmere-render/render_job.h"
 
@@ -47,8 +48,6 @@ void block_notes(const RenderJob& job, std::uint64_t start, std::size_t n, doubl
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
 }
-
-float finite_or_silent(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // Pack installs (those a command starts, and the one a Druvon state naming a missing kit asks
 // for) run on threads of their own; the run waits for them, so that the process never ends with
@@ -186,8 +185,8 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
       std::fill_n(left.begin(), n, 0.0f);
       std::fill_n(right.begin(), n, 0.0f);
     } else {
-      std::transform(left.begin(), left.begin() + n, left.begin(), finite_or_silent);
-      std::transform(right.begin(), right.begin() + n, right.begin(), finite_or_silent);
+      std::transform(left.begin(), left.begin() + n, left.begin(), playable_input);
+      std::transform(right.begin(), right.begin() + n, right.begin(), playable_input);
     }
     bool refused = false;
     for (const auto& a : job.automation) {
@@ -213,8 +212,8 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
       const std::size_t got = io.side->read(side_l.data(), side_r.data(), n);
       std::fill(side_l.begin() + static_cast<std::ptrdiff_t>(got), side_l.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
       std::fill(side_r.begin() + static_cast<std::ptrdiff_t>(got), side_r.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
-      std::transform(side_l.begin(), side_l.begin() + static_cast<std::ptrdiff_t>(n), side_l.begin(), finite_or_silent);
-      std::transform(side_r.begin(), side_r.begin() + static_cast<std::ptrdiff_t>(n), side_r.begin(), finite_or_silent);
+      std::transform(side_l.begin(), side_l.begin() + static_cast<std::ptrdiff_t>(n), side_l.begin(), playable_input);
+      std::transform(side_r.begin(), side_r.begin() + static_cast<std::ptrdiff_t>(n), side_r.begin(), playable_input);
       ctx.sidechain = Sidechain{std::span(side_l).first(n), std::span(side_r).first(n)};
     }
     if (note_effect) {

@@ -7,6 +7,7 @@
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/dsp/classic/stepped.h"
 #include "engine/util/decibels.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -100,6 +101,7 @@ void BusCompressor::process(std::span<float> left, std::span<float> right, const
   set.set_value(0, auto_release_ ? nan_max(main_db_, slow_db_) : main_db_);
   set.set_value(1, sc ? 1.0f : 0.0f);
   set.set_value(2, auto_release_ ? slow_db_ : 0.0f);
+  if (!(main_db_ <= kDeepestReductionDb && slow_db_ <= kDeepestReductionDb)) reset();
 }
 
 void BusCompressor::reset() {

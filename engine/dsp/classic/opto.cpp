@@ -6,6 +6,7 @@
 #include "engine/dsp/builtin/compressor.h"
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/util/decibels.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/tanh_loop.h"
 
 namespace hm {
@@ -121,6 +122,7 @@ void OptoCompressor::process(std::span<float> left, std::span<float> right, cons
   set.set_value(1, memory_);
   set.set_value(2, slow_release_s(memory_));
   set.set_value(3, 0.5f * slow_db_);
+  if (!(fast_db_ <= kDeepestReductionDb && slow_db_ <= kDeepestReductionDb)) reset();
 }
 
 void OptoCompressor::reset() {

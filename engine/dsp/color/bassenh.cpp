@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -88,6 +89,7 @@ void BassEnhancer::process(std::span<float> left, std::span<float> right, const 
   set.set_value(0, envelope_);
   set.set_value(1, harm_peak);
   set.set_value(2, out_peak);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 void BassEnhancer::reset() {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -148,6 +149,7 @@ void Saturator::process(std::span<float> left, std::span<float> right, const Pro
   set.set_value(kOutputPeak, peaks[1]);
   set.set_value(kCurvePeak, peaks[2]);
   set.set_value(kAutoGainDb, 20.0f * std::log10(nan_max(controls_[kCompensation].value, 1e-6f)));
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 void Saturator::process_chunk(float* left, float* right, std::size_t frames, float peaks[3]) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -123,6 +124,7 @@ void TubeEq::process(std::span<float> left, std::span<float> right, const Proces
   }
   set.set_value(0, tube_peak);
   set.set_value(1, out_peak);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 void TubeEq::reset() {

@@ -7,6 +7,7 @@
 #include "engine/dsp/echo/delay.h"
 #include "engine/dsp/echo/delay_common.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/tanh_loop.h"
 
 namespace hm {
@@ -176,6 +177,7 @@ void Delay::process(std::span<float> left, std::span<float> right, const Process
   set.set_value(kDuckDb, duck_.reduction_db);
   set.set_value(kWowPhase, wow_phase_);
   set.set_value(kFeelFraction, controls_[kFeel].value);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 }  // namespace hm

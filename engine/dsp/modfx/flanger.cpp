@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -38,10 +39,14 @@ void Flanger::apply_params(const ParamMap& params) {
   controls_[kMix].set_target(param_f32(params, "mix", 0.5));
 }
 
-void Flanger::reset() {
+void Flanger::clear_lines() {
   for (auto& line : lines_) std::fill(line.begin(), line.end(), 0.0f);
-  write_ = 0;
   feedback_sample_ = {};
+}
+
+void Flanger::reset() {
+  clear_lines();
+  write_ = 0;
   lfo_.clear();
   snap_all(controls_);
 }
@@ -112,6 +117,7 @@ void Flanger::process(std::span<float> left, std::span<float> right, const Proce
   TapSet& set = taps_.set();
   write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kDelayMs, n ? delay_left / (sample_rate_ * 0.001f) - kDryDelayMs * through : 0.0f);
+  if (runaway_output(left, right)) clear_lines();  // what absurd input left there
 }
 
 }  // namespace hm

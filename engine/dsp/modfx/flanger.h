@@ -60,6 +60,8 @@ class Flanger final : public Device {
   // [audio-thread, no alloc] the line read between slots at `pos`; the slot this frame writes
   // reads as `current`, never as the sample it held a line ago.
   float read(std::size_t ch, float pos, float current) const;
+  // [audio-thread, no alloc] silence in the lines and the feedback; the sweep goes on.
+  void clear_lines();
 
   std::array<std::vector<float>, 2> lines_;
   TapWriter taps_;

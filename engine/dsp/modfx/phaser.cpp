@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -35,11 +36,15 @@ void Phaser::apply_params(const ParamMap& params) {
   controls_[kMix].set_target(param_f32(params, "mix", 0.5));
 }
 
+void Phaser::clear_chains() {
+  chains_ = {};
+  feedback_sample_ = {};
+}
+
 void Phaser::reset() {
   stage_fade_ = 0.0f;
   lfo_.clear();
-  chains_ = {};
-  feedback_sample_ = {};
+  clear_chains();
   snap_all(controls_);
 }
 
@@ -152,6 +157,7 @@ void Phaser::process(std::span<float> left, std::span<float> right, const Proces
   TapSet& set = taps_.set();
   write_lfo_readouts(set, lfo_, lfo);
   set.set_value(kCornerHz, corner_left);
+  if (runaway_output(left, right)) clear_chains();  // what absurd input left there
 }
 
 }  // namespace hm

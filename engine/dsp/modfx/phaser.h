@@ -57,6 +57,8 @@ class Phaser final : public Device {
   // The channels share nothing, so their stages run side by side.
   void run_chains(std::span<float> left, std::span<float> right, std::span<const Pair> a,
                   std::span<const float> feedback, std::span<const float> fade, std::span<Pair> wet);
+  // [audio-thread, no alloc] silence in the stages and the feedback; the sweep goes on.
+  void clear_chains();
 
   TapWriter taps_;
   std::array<ParamSmoother, kControls> controls_{};

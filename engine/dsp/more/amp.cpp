@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 #include "engine/util/tanh_loop.h"
 
 namespace hm {
@@ -150,6 +151,7 @@ void Amp::process(std::span<float> left, std::span<float> right, const ProcessCo
   set.set_value(kInputPeak, peak_in_);
   set.set_value(kDrivePeak, peak_drive_);
   set.set_value(kOutputPeak, peak_out_);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 void Amp::reset() {

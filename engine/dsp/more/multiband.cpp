@@ -6,6 +6,7 @@
 
 #include "engine/dsp/builtin/dynamics.h"
 #include "engine/util/decibels.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -161,6 +162,7 @@ void MultibandCompressor::process(std::span<float> left, std::span<float> right,
     set.set_value(b, envelope_db_[b]);
     set.set_value(3 + b, level_db(most[b]));  // -180 dB for an empty block
   }
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 void MultibandCompressor::reset() {

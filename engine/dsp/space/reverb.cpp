@@ -7,6 +7,7 @@
 #include "engine/dsp/space/damping.h"
 #include "engine/dsp/space/reverb_algos.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 
@@ -178,6 +179,7 @@ void Reverb::process(std::span<float> left, std::span<float> right, const Proces
   for (Biquad* f : {&low_cut_[0], &low_cut_[1], &high_cut_[0], &high_cut_[1]})
     if (std::fabs(f->z1) < 1e-20f && std::fabs(f->z2) < 1e-20f) f->clear();
   write_readouts();
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 float Reverb::classic_decay_estimate() const {

@@ -5,6 +5,7 @@
 
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/runtime.h"
+#include "engine/util/sound_limits.h"
 #include "tools/hushmere-render/event_lists.h"
 #include "clap-plugins/runtime/fake_devices.h"
 
@@ -188,10 +189,16 @@ TEST_F(RuntimeFixture, HostSamplesAreCleanedOnTheWayInAndOut) {
   in_l[3] = std::numeric_limits<float>::quiet_NaN();
   in_r[4] = std::numeric_limits<float>::infinity();
   in_l[5] = 1e-40f;  // denormal passes the device, not the output
+  in_l[6] = 1e20f;    // finite but absurd: held to the largest level a device is handed
+  in_r[6] = -std::numeric_limits<float>::max();
+  in_l[7] = -1000.0f;  // loud but playable: as it came
   run(16);
   EXPECT_EQ(out_l[3], 0.0f);
   EXPECT_EQ(out_r[4], 0.0f);
   EXPECT_EQ(out_l[5], 0.0f);
+  EXPECT_EQ(out_l[6], kPlayableInput);
+  EXPECT_EQ(out_r[6], -kPlayableInput);
+  EXPECT_EQ(out_l[7], -1000.0f);
   EXPECT_EQ(outputs[0].constant_mask, 0u);
   // Mono output port: the average; a third channel: zeros.
   outputs[0].channel_count = 1;

@@ -78,6 +78,26 @@ TEST_F(RetroRender, LatencyPerRateAndTheExactDelayWithEveryModuleOff) {
   }
 }
 
+// The device path reads its input as the shell does: a finite sample past +-1024 arrives held
+// there, a NaN as silence, and everything else as it is.
+TEST_F(RetroRender, AbsurdInputSamplesReachTheDeviceHeld) {
+  Wav w = read_wav(input(48000));
+  w.left[100] = 1e20f;
+  w.right[100] = -3e38f;
+  w.left[101] = std::nanf("");
+  w.right[101] = -1000.0f;
+  const std::string in = path("absurd.wav");
+  ASSERT_TRUE(write_wav(in, w));
+  const Wav out = render(in, {});
+  const std::size_t lag = 288;
+  ASSERT_EQ(out.left.size(), w.left.size());
+  EXPECT_EQ(out.left[100 + lag], 1024.0f);
+  EXPECT_EQ(out.right[100 + lag], -1024.0f);
+  EXPECT_EQ(out.left[101 + lag], 0.0f);
+  EXPECT_EQ(out.right[101 + lag], -1000.0f);
+  EXPECT_EQ(out.left[102 + lag], w.left[102]);
+}
+
 TEST_F(RetroRender, NoiseIsTheSameWhateverTheBlocksAndTempoAndStopsWithTheTransport) {
   const std::string in = input(48000, true);
   for (const char* type : {"noise_type=0", "noise_type=1"}) {

@@ -84,7 +84,8 @@ HM_VECTOR_CLONES void settled_drive_curve(float* __restrict u, float dry, float 
 HM_VECTOR_CLONES void tape_curve(float* __restrict x, const float* __restrict k, const float* __restrict makeup,
                                  const float* __restrict wet, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) {
-    const float v = k[j] * x[j], v2 = v * v;
+    // A square past the float range would make the even term inf / inf; from 1e30 on it is 1.
+    const float v = k[j] * x[j], v2 = std::min(v * v, 1e30f);
     // The small even term tilts the curve for a touch of second harmonic.
     x[j] = x[j] + wet[j] * (makeup[j] * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
   }
@@ -92,7 +93,7 @@ HM_VECTOR_CLONES void tape_curve(float* __restrict x, const float* __restrict k,
 
 HM_VECTOR_CLONES void settled_tape_curve(float* __restrict x, float k, float makeup, float wet, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) {
-    const float v = k * x[j], v2 = v * v;
+    const float v = k * x[j], v2 = std::min(v * v, 1e30f);
     x[j] = x[j] + wet * (makeup * tanh_loop(v + 0.05f * v2 / (v2 + 1.0f)) - x[j]) + 1e-20f;
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/dsp/color/retro/retro_span.h"
 #include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -66,6 +67,7 @@ void Retro::process(std::span<float> left, std::span<float> right, const Process
   set.set_value(kNoisePeak, noise_peak);
   set.set_value(kInputPeak, in_peak);
   set.set_value(kOutputPeak, out_peak);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters and lines
 }
 
 // The three stages below run frame by frame inside control_pass; inline, since a call in its loop

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
@@ -62,6 +63,7 @@ void FxUnitDevice::process(std::span<float> left, std::span<float> right, const 
   for (std::size_t i = 0; i < readouts.size(); ++i) set.set_value(i, readouts[i]);
   set.sample_rate.store(sample_rate_, std::memory_order_relaxed);
   set.points_per_second.store(0.0f, std::memory_order_relaxed);
+  if (runaway_output(left, right)) reset();  // what absurd input left in the filters
 }
 
 }  // namespace hm

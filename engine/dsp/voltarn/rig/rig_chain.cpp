@@ -171,6 +171,9 @@ void RigChain::copy_state_from(const RigChain& o) {
 
 void RigChain::flush_small_states() {
   for (Biquad* b : {&tight_, &push_, &clean_, &bass_, &mid_, &treble_, &presence_}) flush(*b);
+  // Absurd input driven in directly can leave the filters ahead of the model at NaN, which the
+  // model's guard would then play as silence for good.
+  if (!std::isfinite(tight_.z1 + push_.z1 + env_ + dc_out_)) reset();
 }
 
 }  // namespace hm::voltarn

@@ -178,6 +178,30 @@ TEST_F(RetroTest, ResetEndsADropoutAndClearsTheLines) {
   EXPECT_LT(after.peak(), 1e-15f);  // only the room's anti-denormal offset is left
 }
 
+// One finite sample of 1e20 in a tone: its square is past the float range, which once left the
+// tape curve and the filters after it at NaN for good. Now the tone plays on as it would without.
+TEST_F(RetroTest, ASpikeOf1e20PassesAndTheToneComesBack) {
+  for (const ParamMap& params : {default_param_map(device_info("retro")->params), quiet_retro({{"magnetic", 1.0}})}) {
+    const auto play = [&](bool spike) {
+      build(params);
+      Stereo in{sine(4 * 48000, 220.0f, 48000.0f, 0.5f), sine(4 * 48000, 220.0f, 48000.0f, 0.5f)};
+      if (spike) in.left[4800] = in.right[4800] = 1e20f;
+      return run(in);
+    };
+    const Stereo reference = play(false), spiked = play(true);
+    std::size_t non_finite = 0;
+    for (std::size_t i = 0; i < spiked.left.size(); ++i)
+      non_finite += !std::isfinite(spiked.left[i]) + !std::isfinite(spiked.right[i]);
+    EXPECT_EQ(non_finite, 0u);
+    const auto last_second_db = [](const Stereo& s) {
+      double sum = 0.0;
+      for (std::size_t i = s.left.size() - 48000; i < s.left.size(); ++i) sum += double(s.left[i]) * s.left[i];
+      return 10.0 * std::log10(sum / 48000.0);
+    };
+    EXPECT_NEAR(last_second_db(spiked), last_second_db(reference), 0.5);
+  }
+}
+
 TEST(RetroDevice, TheRegistryBuildsItAndItsAudioThreadWorkDoesNotAllocate) {
   DeviceBox d = create_device("retro");
   ASSERT_NE(dynamic_cast<Retro*>(d.get()), nullptr);
