@@ -2,7 +2,7 @@
 // manifest read, the user's samples laid over it, every file decoded and the kit laid out. One
 // pad of 2,000 round robins naming one 30 s sample, 100,000 round robins of one 0.5 s sample,
 // a state of 100,000 user samples on one pad, and many short distinct files. A load costs the
-// audio it decodes plus a little per round robin, so `us_per_rr` stays small and flat.
+// audio it decodes plus a little per round robin, so `s_per_rr` stays small and flat.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -149,7 +149,7 @@ void load(benchmark::State& state, const KitCase& c) {
     benchmark::DoNotOptimize(kit.bytes);
   }
   if (played != c.round_robins) state.SkipWithError("the kit lost round robins");
-  state.counters["us_per_rr"] = benchmark::Counter(static_cast<double>(c.round_robins) * 1e-6,
+  state.counters["s_per_rr"] = benchmark::Counter(static_cast<double>(c.round_robins),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }

@@ -1,7 +1,7 @@
 // Whole SFZ imports (read, mapped, zones built, instrument.json and the report written) of
 // generated files of 5,000, 20,000 and 80,000 regions in two shapes: every region stacked on
 // every key and velocity as round robins, and regions mapped one key and one of eight velocity
-// layers apiece with round robins. The import is linear in the regions: `us_per_region` stays
+// layers apiece with round robins. The import is linear in the regions: `s_per_region` stays
 // flat within a factor of two from 5,000 to 80,000, and 20,000 regions import in under 1 s.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -100,7 +100,7 @@ void sfz_import_regions(benchmark::State& state, Shape shape) {
     }
     benchmark::DoNotOptimize(imported);
   }
-  state.counters["us_per_region"] = benchmark::Counter(static_cast<double>(regions) * 1e-6,
+  state.counters["s_per_region"] = benchmark::Counter(static_cast<double>(regions),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
