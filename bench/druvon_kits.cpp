@@ -4,7 +4,6 @@
 // a state of 100,000 user samples on one pad, and many short distinct files. A load costs the
 // audio it decodes plus a little per round robin, so `s_per_rr` stays small and flat.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit/playable_kit.h"
@@ -25,22 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kRate = 48000.0;
-
-class Folder {
- public:
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "hm-bench-kit-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~Folder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A decaying stereo tone of `seconds`, as 16-bit PCM the way sample packs ship.
 bool write_tone(const fs::path& file, double seconds) {
@@ -65,7 +49,7 @@ std::string one_pad_kit(const std::vector<std::string>& files) {
 }
 
 struct KitCase {
-  Folder folder;
+  hm::BenchFolder folder{"hm-bench-kit"};
   fs::path dir;                     // the kit folder
   std::vector<hm::Assign> samples;  // the user's samples
   std::size_t round_robins = 0;

@@ -34,6 +34,12 @@ void mark(Marks& marks, int first, int last) {
   if (first >= 0 && first <= 127) marks[static_cast<std::size_t>(first)] = true;
   if (last + 1 >= 0 && last + 1 <= 127) marks[static_cast<std::size_t>(last + 1)] = true;
 }
+// The first mark after `at`, 128 past the last.
+int next_mark(const Marks& marks, int at) {
+  int next = at + 1;
+  while (next <= 127 && !marks[static_cast<std::size_t>(next)]) ++next;
+  return next;
+}
 
 // The note a region is taken to be a recording of, heard at key `lo`; NaN counts as 0.
 std::uint8_t sample_root(const MappedRegion& r, int lo, double& cents_left) {
@@ -52,8 +58,7 @@ std::optional<KeyEntry> key_entry(const std::vector<const MappedRegion*>& region
   for (std::size_t i : covering) mark(starts, regions[i]->lovel, regions[i]->hivel);
   std::vector<KeyLayer> layers;
   for (int v = 1; v <= 127;) {
-    int next = v + 1;
-    while (next <= 127 && !starts[static_cast<std::size_t>(next)]) ++next;
+    const int next = next_mark(starts, v);
     Cell cell;
     for (std::size_t i : covering) {
       if (regions[i]->lovel <= v && v <= regions[i]->hivel) cell.push_back(i);
@@ -112,8 +117,7 @@ KeyEntries key_entries(const std::vector<const MappedRegion*>& regions) {
   KeyEntries out;
   out.of_key.fill(-1);
   for (int k = 0; k <= 127;) {
-    int next = k + 1;
-    while (next <= 127 && !starts[static_cast<std::size_t>(next)]) ++next;
+    const int next = next_mark(starts, k);
     Cell covering;
     for (std::size_t i : order) {
       if (regions[i]->lokey <= k && k <= regions[i]->hikey) covering.push_back(i);
