@@ -124,7 +124,8 @@ KeyEntries key_entries(const std::vector<const MappedRegion*>& regions) {
     }
     if (!covering.empty()) {
       if (std::optional<KeyEntry> entry = key_entry(regions, covering)) {
-        for (int key = k; key < next; ++key) out.of_key[static_cast<std::size_t>(key)] = static_cast<int>(out.entries.size());
+        const int index = static_cast<int>(out.entries.size());
+        for (int key = k; key < next; ++key) out.of_key[static_cast<std::size_t>(key)] = index;
         out.entries.push_back(std::move(*entry));
       }
     }

@@ -139,9 +139,10 @@ TEST(KitLoader, RoundRobinsSharingBuffersShareTheirOverviewOnlyWhenAllBuffersAgr
   testing::KitFolder kit;
   kit.wav("close.wav", 48000, 0.2);
   kit.wav("room.wav", 48000, 0.3, 1, 0.25f);
-  kit.text("kit.json", R"({"mics":["Close","Room"],"pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[)" +
-                           rr(R"("Close":"close.wav")") + "," + rr(R"("Close":"close.wav","Room":"room.wav")") + "," +
-                           rr(R"("Room":"close.wav")") + "," + rr(R"("Close":"close.wav")", -6) + R"(]}]}]})");
+  const std::string rrs_text = rr(R"("Close":"close.wav")") + "," + rr(R"("Close":"close.wav","Room":"room.wav")") +
+                               "," + rr(R"("Room":"close.wav")") + "," + rr(R"("Close":"close.wav")", -6);
+  kit.text("kit.json", R"({"mics":["Close","Room"],"pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[)" + rrs_text +
+                           R"(]}]}]})");
   const Built b = build(kit.root());
   ASSERT_TRUE(b.kit) << b.error;
   const auto& rrs = b.kit->pads[0].layers[0].round_robins;
