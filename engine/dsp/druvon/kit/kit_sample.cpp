@@ -1,5 +1,6 @@
 #include "engine/dsp/druvon/kit/kit_sample.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -32,6 +33,10 @@ using CacheKey = std::pair<std::filesystem::path, std::uint64_t>;
 struct SampleCache {
   std::mutex mutex;
   std::map<CacheKey, CacheEntry> entries;
+  // Entries of released buffers are swept out once the table has doubled since the last sweep:
+  // a sweep on every insert would make a load of many files quadratic in them.
+  std::size_t sweep_at = kFirstSweep;
+  static constexpr std::size_t kFirstSweep = 64;
 };
 
 // Never destroyed: a loader thread may still be finishing while the process exits.
@@ -123,7 +128,10 @@ KitSample load_kit_sample(const std::filesystem::path& path, double rate) {
       PcmBuffer::from_channels(audio.channels, static_cast<float>(buffer_rate)));
 
   std::lock_guard lock(cache.mutex);
-  std::erase_if(cache.entries, [](const auto& e) { return e.second.buffer.expired(); });
+  if (cache.entries.size() >= cache.sweep_at) {
+    std::erase_if(cache.entries, [](const auto& e) { return e.second.buffer.expired(); });
+    cache.sweep_at = std::max(SampleCache::kFirstSweep, 2 * cache.entries.size());
+  }
   cache.entries.insert_or_assign(key, CacheEntry{buffer, stamp});
   return buffer;
 }

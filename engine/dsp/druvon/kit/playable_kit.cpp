@@ -81,6 +81,32 @@ std::map<std::filesystem::path, KitSample> decode_all(const std::vector<std::fil
   return std::move(work.results);
 }
 
+// Round robins that play the same buffers draw the same overview: each distinct set of buffers
+// is summed once, however many round robins name it.
+struct Overview {
+  std::vector<std::pair<float, float>> columns;
+  float peak = 0.0f;
+};
+
+class OverviewCache {
+ public:
+  const Overview& of(std::span<const std::shared_ptr<const PcmBuffer>> buffers, double duration_s) {
+    std::vector<const PcmBuffer*> key;
+    key.reserve(buffers.size());
+    for (const auto& b : buffers) key.push_back(b.get());
+    auto [it, added] = made_.try_emplace(std::move(key));
+    if (added) {
+      it->second.columns = round_robin_overview(buffers, duration_s);
+      for (const auto& [lo, hi] : it->second.columns) it->second.peak = std::max({it->second.peak, hi, -lo});
+    }
+    return it->second;
+  }
+
+ private:
+  // Keyed by the buffers in mic order; the duration follows from them.
+  std::map<std::vector<const PcmBuffer*>, Overview> made_;
+};
+
 float db_gain(float db) { return static_cast<float>(std::pow(10.0, static_cast<double>(db) / 20.0)); }
 
 }  // namespace
@@ -143,6 +169,7 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
   const float level = std::isnan(manifest.level_db) ? -48.0f : std::clamp(manifest.level_db, -48.0f, 48.0f);
   kit.note_map.fill(kNoKitPad);
   std::set<const PcmBuffer*> counted;
+  OverviewCache overviews;
   for (const PadDef& pad_def : manifest.pads) {
     KitPad pad{pad_def.choke, pad_def.name, pad_def.group, {}, pad_def.note};
     for (const LayerDef& layer_def : pad_def.layers) {
@@ -180,8 +207,9 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
                                              [&](const auto& f) { return is_muted(muted_mics, f.first); });
           if (!all_muted) continue;
         }
-        rr.overview = round_robin_overview(rr.mics, rr.duration_s);
-        for (const auto& [lo, hi] : rr.overview) rr.peak = std::max({rr.peak, hi, -lo});
+        const Overview& overview = overviews.of(rr.mics, rr.duration_s);
+        rr.overview = overview.columns;
+        rr.peak = overview.peak;
         rr.gain = db_gain(static_cast<float>(playable_db(static_cast<double>(level) + rr_def.gain_db)));
         kit.bytes += 8 * rr.overview.size();
         layer.round_robins.push_back(std::move(rr));

@@ -1,6 +1,7 @@
 #include "engine/dsp/sampled/sfz/sfz_zones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -20,10 +21,25 @@ struct KeyLayer {
   bool operator==(const KeyLayer&) const = default;
 };
 
+// The layers of a run of keys that the same regions cover.
 struct KeyEntry {
   std::vector<KeyLayer> layers;
-  int tag = -1;  // the key itself when a region does not track pitch at 100 cents per key
+  bool untracked = false;  // a region does not track pitch at 100 cents per key
 };
+
+// Where a range of keys or velocities starts and where it has ended, inside 0..127: between two
+// marks the same regions sound.
+using Marks = std::array<bool, 129>;
+void mark(Marks& marks, int first, int last) {
+  if (first >= 0 && first <= 127) marks[static_cast<std::size_t>(first)] = true;
+  if (last + 1 >= 0 && last + 1 <= 127) marks[static_cast<std::size_t>(last + 1)] = true;
+}
+// The first mark after `at`, 128 past the last.
+int next_mark(const Marks& marks, int at) {
+  int next = at + 1;
+  while (next <= 127 && !marks[static_cast<std::size_t>(next)]) ++next;
+  return next;
+}
 
 // The note a region is taken to be a recording of, heard at key `lo`; NaN counts as 0.
 std::uint8_t sample_root(const MappedRegion& r, int lo, double& cents_left) {
@@ -34,29 +50,25 @@ std::uint8_t sample_root(const MappedRegion& r, int lo, double& cents_left) {
   return static_cast<std::uint8_t>(root);
 }
 
-std::optional<KeyEntry> key_entry(const std::vector<const MappedRegion*>& regions, int k) {
-  std::vector<std::size_t> covering;
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    if (regions[i]->lokey <= k && k <= regions[i]->hikey) covering.push_back(i);
-  }
-  if (covering.empty()) return std::nullopt;
-
+// `covering`: the regions of one key, in round-robin order. A velocity cell is that list
+// filtered, so it keeps the order; cells are only formed where the sounding regions change.
+std::optional<KeyEntry> key_entry(const std::vector<const MappedRegion*>& regions, const Cell& covering) {
+  Marks starts{};
+  starts[1] = true;
+  for (std::size_t i : covering) mark(starts, regions[i]->lovel, regions[i]->hivel);
   std::vector<KeyLayer> layers;
-  for (int v = 1; v <= 127; ++v) {
+  for (int v = 1; v <= 127;) {
+    const int next = next_mark(starts, v);
     Cell cell;
     for (std::size_t i : covering) {
       if (regions[i]->lovel <= v && v <= regions[i]->hivel) cell.push_back(i);
     }
-    std::sort(cell.begin(), cell.end(), [&](std::size_t a, std::size_t b) {
-      const MappedRegion& x = *regions[a];
-      const MappedRegion& y = *regions[b];
-      return std::tie(x.seq_position, x.lorand_milli, a) < std::tie(y.seq_position, y.lorand_milli, b);
-    });
     if (!layers.empty() && layers.back().cell == cell) {
-      layers.back().hi = v;
+      layers.back().hi = next - 1;
     } else {
-      layers.push_back({v, v, std::move(cell)});
+      layers.push_back({v, next - 1, std::move(cell)});
     }
+    v = next;
   }
   // Velocities no region answers are absorbed: the lowest by the layer above, the rest by the
   // layer below, so the layers cover 1..127 without gaps.
@@ -73,35 +85,80 @@ std::optional<KeyEntry> key_entry(const std::vector<const MappedRegion*>& region
       kept.push_back(std::move(layer));
     }
   }
-  KeyEntry entry{std::move(kept), -1};
+  KeyEntry entry{std::move(kept), false};
   for (const KeyLayer& layer : entry.layers) {
     for (std::size_t i : layer.cell) {
-      if (std::fabs(regions[i]->pitch_keytrack - 100.0) > 1e-6) entry.tag = k;
+      if (std::fabs(regions[i]->pitch_keytrack - 100.0) > 1e-6) entry.untracked = true;
     }
   }
   return entry;
+}
+
+// The entry of every key, as an index into `entries` (-1: no entry). Keys between two marks
+// share one entry, so each distinct set of covering regions is looked at once.
+struct KeyEntries {
+  std::vector<KeyEntry> entries;
+  std::array<int, 128> of_key{};
+};
+
+KeyEntries key_entries(const std::vector<const MappedRegion*>& regions) {
+  // Round-robin order, sorted once: (seq_position, lorand_milli, index).
+  Cell order(regions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const MappedRegion& x = *regions[a];
+    const MappedRegion& y = *regions[b];
+    return std::tie(x.seq_position, x.lorand_milli, a) < std::tie(y.seq_position, y.lorand_milli, b);
+  });
+  Marks starts{};
+  starts[0] = true;
+  for (const MappedRegion* r : regions) mark(starts, r->lokey, r->hikey);
+
+  KeyEntries out;
+  out.of_key.fill(-1);
+  for (int k = 0; k <= 127;) {
+    const int next = next_mark(starts, k);
+    Cell covering;
+    for (std::size_t i : order) {
+      if (regions[i]->lokey <= k && k <= regions[i]->hikey) covering.push_back(i);
+    }
+    if (!covering.empty()) {
+      if (std::optional<KeyEntry> entry = key_entry(regions, covering)) {
+        const int index = static_cast<int>(out.entries.size());
+        for (int key = k; key < next; ++key) out.of_key[static_cast<std::size_t>(key)] = index;
+        out.entries.push_back(std::move(*entry));
+      }
+    }
+    k = next;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::vector<sampled::Zone> build_zones(const std::vector<const MappedRegion*>& regions,
                                        SfzCounts& counts) {
-  std::vector<std::optional<KeyEntry>> entries(128);
-  for (int k = 0; k < 128; ++k) entries[k] = key_entry(regions, k);
+  const KeyEntries keys = key_entries(regions);
+  // A key whose regions do not track pitch at 100 cents per key is a zone of its own.
+  auto joins = [&](int key, int first) {
+    const int e = keys.of_key[static_cast<std::size_t>(key)];
+    if (e < 0) return false;
+    const KeyEntry& a = keys.entries[static_cast<std::size_t>(e)];
+    const KeyEntry& b = keys.entries[static_cast<std::size_t>(first)];
+    return !a.untracked && !b.untracked && (e == first || a.layers == b.layers);
+  };
 
   std::vector<sampled::Zone> zones;
   int lo = 0;
   while (lo < 128) {
-    if (!entries[lo]) {
+    const int entry = keys.of_key[static_cast<std::size_t>(lo)];
+    if (entry < 0) {
       ++lo;
       continue;
     }
-    const KeyEntry& first = *entries[lo];
+    const KeyEntry& first = keys.entries[static_cast<std::size_t>(entry)];
     int hi = lo;
-    while (hi + 1 <= 127 && entries[hi + 1] && entries[hi + 1]->layers == first.layers &&
-           entries[hi + 1]->tag == first.tag) {
-      ++hi;
-    }
+    while (hi + 1 <= 127 && joins(hi + 1, entry)) ++hi;
 
     std::map<int, int> root_votes;
     for (const KeyLayer& layer : first.layers) {

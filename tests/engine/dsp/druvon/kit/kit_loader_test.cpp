@@ -135,6 +135,31 @@ TEST(KitLoader, OverviewOfACentredSoundIsTheSameMonoOrStereo) {
   EXPECT_EQ(none, (std::vector<std::pair<float, float>>(16, {0.0f, 0.0f})));
 }
 
+TEST(KitLoader, RoundRobinsSharingBuffersShareTheirOverviewOnlyWhenAllBuffersAgree) {
+  testing::KitFolder kit;
+  kit.wav("close.wav", 48000, 0.2);
+  kit.wav("room.wav", 48000, 0.3, 1, 0.25f);
+  const std::string rrs_text = rr(R"("Close":"close.wav")") + "," + rr(R"("Close":"close.wav","Room":"room.wav")") +
+                               "," + rr(R"("Room":"close.wav")") + "," + rr(R"("Close":"close.wav")", -6);
+  kit.text("kit.json", R"({"mics":["Close","Room"],"pads":[{"note":36,"layers":[{"vel":[1,127],"rr":[)" + rrs_text +
+                           R"(]}]}]})");
+  const Built b = build(kit.root());
+  ASSERT_TRUE(b.kit) << b.error;
+  const auto& rrs = b.kit->pads[0].layers[0].round_robins;
+  ASSERT_EQ(rrs.size(), 4u);
+  for (const KitRoundRobin& r : rrs) {
+    EXPECT_EQ(r.overview, round_robin_overview(r.mics, r.duration_s));
+    float peak = 0.0f;
+    for (const auto& [lo, hi] : r.overview) peak = std::max({peak, hi, -lo});
+    EXPECT_EQ(r.peak, peak);
+  }
+  EXPECT_EQ(rrs[0].overview.size(), 200u);
+  EXPECT_EQ(rrs[1].overview.size(), 300u);
+  EXPECT_EQ(rrs[0].overview, rrs[3].overview);
+  EXPECT_EQ(rrs[0].overview, rrs[2].overview);  // the same sum under another mic
+  EXPECT_EQ(b.kit->bytes, rrs[0].mics[0]->bytes() + rrs[1].mics[1]->bytes() + 8 * (200 + 300 + 200 + 200));
+}
+
 TEST(KitLoader, AMutedMicsPadStaysAndItsFilesAreNotDecoded) {
   testing::KitFolder kit;
   kit.wav("close.wav", 48000, 0.05);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <tuple>
 
 namespace hm::sfz {
 namespace {
@@ -130,6 +134,112 @@ TEST(SfzZones, RunsRootsAndTuning) {
 
   EXPECT_TRUE(zones_of({}, counts).empty());
   EXPECT_TRUE(counts.empty());
+}
+
+// The zones' key ranges and layers as a plain sweep finds them: every key, every velocity, each
+// cell sorted on its own, then merged, absorbed and run together as the builder must.
+struct PlainLayer {
+  int lo, hi;
+  std::vector<std::string> files;
+  bool operator==(const PlainLayer&) const = default;
+};
+struct PlainZone {
+  int lo, hi;
+  std::vector<PlainLayer> layers;
+  bool operator==(const PlainZone&) const = default;
+};
+
+std::vector<PlainZone> plain_sweep(const std::vector<MappedRegion>& regions) {
+  std::vector<std::vector<PlainLayer>> keys(128);
+  std::vector<bool> untracked(128, false);
+  for (int k = 0; k < 128; ++k) {
+    std::vector<PlainLayer> layers;
+    for (int v = 1; v <= 127; ++v) {
+      std::vector<std::size_t> cell;
+      for (std::size_t i = 0; i < regions.size(); ++i) {
+        const MappedRegion& r = regions[i];
+        if (r.lokey <= k && k <= r.hikey && r.lovel <= v && v <= r.hivel) cell.push_back(i);
+      }
+      std::sort(cell.begin(), cell.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(regions[a].seq_position, regions[a].lorand_milli, a) <
+               std::tie(regions[b].seq_position, regions[b].lorand_milli, b);
+      });
+      std::vector<std::string> files;
+      for (std::size_t i : cell) files.push_back(regions[i].sample.string());
+      if (!layers.empty() && layers.back().files == files) {
+        layers.back().hi = v;
+      } else {
+        layers.push_back({v, v, files});
+      }
+    }
+    while (!layers.empty() && layers.front().files.empty()) {
+      if (layers.size() > 1) layers[1].lo = layers.front().lo;
+      layers.erase(layers.begin());
+    }
+    for (std::size_t l = 1; l < layers.size();) {
+      if (layers[l].files.empty()) {
+        layers[l - 1].hi = layers[l].hi;
+        layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(l));
+      } else {
+        ++l;
+      }
+    }
+    for (const PlainLayer& layer : layers)
+      for (const std::string& file : layer.files)
+        for (const MappedRegion& r : regions)
+          if (r.sample == file && r.pitch_keytrack != 100) untracked[k] = true;
+    keys[k] = std::move(layers);
+  }
+  std::vector<PlainZone> zones;
+  for (int lo = 0; lo < 128;) {
+    if (keys[lo].empty()) {
+      ++lo;
+      continue;
+    }
+    int hi = lo;
+    while (hi < 127 && !untracked[lo] && !untracked[hi + 1] && keys[hi + 1] == keys[lo]) ++hi;
+    zones.push_back({lo, hi, keys[lo]});
+    lo = hi + 1;
+  }
+  return zones;
+}
+
+TEST(SfzZones, OverlappingRegionsGiveThePlainSweepsLayers) {
+  std::mt19937 random(108);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<MappedRegion> regions;
+    const int count = between(0, 40);
+    for (int i = 0; i < count; ++i) {
+      // Wide and narrow ranges over a few keys and velocities, so that they overlap, share
+      // edges and leave gaps; now and then one that answers no velocity.
+      const int lokey = between(0, 4) == 0 ? 0 : between(50, 70);
+      const int hikey = between(0, 4) == 0 ? 127 : std::min(127, lokey + between(0, 6));
+      int lovel = between(0, 3) == 0 ? 1 : between(1, 127);
+      int hivel = between(0, 3) == 0 ? 127 : between(lovel, 127);
+      if (between(0, 30) == 0) {
+        lovel = between(2, 127);
+        hivel = between(1, lovel - 1);
+      }
+      MappedRegion r = region(lokey, hikey, lovel, hivel, ("r" + std::to_string(i) + ".wav").c_str());
+      r.seq_position = between(1, 3);
+      r.lorand_milli = between(0, 1) * 500;
+      if (between(0, 12) == 0) r.pitch_keytrack = 0;
+      regions.push_back(std::move(r));
+    }
+    SfzCounts counts;
+    std::vector<PlainZone> built;
+    for (const sampled::Zone& z : zones_of(regions, counts)) {
+      PlainZone zone{z.keys->first, z.keys->second, {}};
+      for (const sampled::Layer& l : z.layers) {
+        PlainLayer layer{l.vel.first, l.vel.second, {}};
+        for (const sampled::Sample& s : l.rr) layer.files.push_back(s.files.at("main"));
+        zone.layers.push_back(std::move(layer));
+      }
+      built.push_back(std::move(zone));
+    }
+    ASSERT_EQ(built, plain_sweep(regions)) << "trial " << trial;
+  }
 }
 
 }  // namespace
