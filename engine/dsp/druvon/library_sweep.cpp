@@ -64,7 +64,11 @@ std::string work_folder_name(std::string_view kind, std::string_view id) {
 
 WorkFolderClaim::WorkFolderClaim(const fs::path& folder)
     : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
-  if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+  if (fd_ < 0) return;
+  int held;
+  do held = ::flock(fd_, LOCK_EX);
+  while (held != 0 && errno == EINTR);  // a signal meanwhile is no reason to go unclaimed
+  if (held != 0) {
     ::close(fd_);
     fd_ = -1;
   }

@@ -75,8 +75,8 @@ void finish(const std::string& id, const std::variant<fs::path, std::string>& ou
 
 std::atomic<std::uint64_t> g_generation{0};
 
-// Two requests may name one pack ("Boom Room", "boom-room"): its work folder and its kit folder
-// are then taken in turn.
+// Two requests may name one pack ("Boom Room", "boom-room"): this process then downloads and
+// installs it once at a time.
 std::shared_ptr<std::mutex> pack_lock(const std::string& pack_id) {
   static std::mutex* guard = new std::mutex;
   static auto* locks = new std::map<std::string, std::shared_ptr<std::mutex>>;

@@ -1,6 +1,8 @@
 #include "engine/dsp/druvon/pack_install.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -262,6 +264,28 @@ TEST_F(Packs, AnInstalledPackIsUpdatedInPlace) {
   EXPECT_EQ(text_of(kits / "kit/samples/s.wav"), "snare");
   EXPECT_EQ(text_of(kits / "kit/.pack-install"), "kit\n");
   EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "kit"}));
+}
+
+// Two hosts installing one pack at once: each in a work folder of its own, the last move wins whole.
+TEST_F(Packs, InstallsOfOnePackInSeveralProcessesAtOnce) {
+  publish("kit", "Kit", make_zip({{"kit.json", kKitJson}, {"samples/k.wav", std::string(200000, 'w')}}));
+  for (int round = 0; round < 3; ++round) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(std::holds_alternative<fs::path>(install(i % 2 ? "kit" : "Kit")) ? 0 : 1);
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "kit"}));
+    EXPECT_EQ(fs::file_size(kits / "kit/samples/k.wav"), 200000u);
+    EXPECT_EQ(text_of(kits / "kit/.pack-install"), "kit\n");
+  }
 }
 
 TEST_F(Packs, AKeptIndexThatDisagreesIsAskedAgainOnline) {
