@@ -62,8 +62,8 @@ std::string work_folder_name(std::string_view kind, std::string_view id) {
   return std::string(kind) + std::string(id) + "." + own_serial();
 }
 
-WorkFolderClaim::WorkFolderClaim(const fs::path& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+WorkFolderClaim::WorkFolderClaim(const fs::path& folder, bool through_link)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW))) {
   if (fd_ < 0) return;
   int held;
   do held = ::flock(fd_, LOCK_EX);

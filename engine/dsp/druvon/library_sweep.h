@@ -20,8 +20,9 @@ std::string work_folder_name(std::string_view kind, std::string_view id);
 // library root, it makes a kit's move into that root one step for every save and install.
 class WorkFolderClaim {
  public:
-  // [any-thread] claims `folder`, which must exist; a folder that cannot be opened goes unclaimed
-  explicit WorkFolderClaim(const std::filesystem::path& folder);
+  // [any-thread] claims `folder`, which must exist; a folder that cannot be opened goes unclaimed.
+  // A link named as a work folder is never claimed; a library root may be reached through one.
+  explicit WorkFolderClaim(const std::filesystem::path& folder, bool through_link = false);
   ~WorkFolderClaim();
   WorkFolderClaim(const WorkFolderClaim&) = delete;
   WorkFolderClaim& operator=(const WorkFolderClaim&) = delete;

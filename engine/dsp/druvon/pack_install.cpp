@@ -469,16 +469,16 @@ std::string cannot_write_error(const fs::path& path, const std::error_code& erro
 
 std::string judge_kit_target(const fs::path& target, const KitReplaceCheck& may_replace) {
   // Between moves: a kit half moved aside would look like no kit.
-  const WorkFolderClaim no_move_meanwhile(target.parent_path());
+  const WorkFolderClaim no_move_meanwhile(target.parent_path(), /*through_link=*/true);
   std::error_code ec;
-  return fs::exists(fs::symlink_status(target, ec)) ? may_replace(target) : std::string();
+  return may_replace && fs::exists(fs::symlink_status(target, ec)) ? may_replace(target) : std::string();
 }
 
 std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside,
                                 const KitReplaceCheck& may_replace) {
   // Saves and installs into one root, in this process or another, move one at a time, so what
   // `may_replace` judged is what goes aside.
-  const WorkFolderClaim one_move_at_a_time(target.parent_path());
+  const WorkFolderClaim one_move_at_a_time(target.parent_path(), /*through_link=*/true);
   std::error_code ec;
   fs::remove_all(aside, ec);
   const bool had_old = fs::exists(fs::symlink_status(target, ec));

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -16,6 +18,7 @@
 #include "engine/dsp/druvon/kit/kit_save.h"
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "support/fifo_reader.h"
 #include "support/scoped_env.h"
@@ -451,6 +454,26 @@ TEST(KitMove, TheOldKitComesBackWhenTheNewOneCannotMoveIn) {
   EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside", [](const fs::path&) { return ""; }), "");
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
   EXPECT_FALSE(fs::exists(root / ".aside"));
+}
+
+// Moves into one root take turns, whichever path (a link to the root too) they reach it by.
+TEST(KitMove, AMoveWaitsForTheRootsHolder) {
+  testing::TempFolder root;
+  fs::create_directory_symlink(root.path(), root / "link");
+  write_file(root / "new/kit.json", "new");
+  std::atomic<bool> moved{false};
+  std::thread mover;
+  {
+    const WorkFolderClaim holder(root.path());
+    mover = std::thread([&] {
+      EXPECT_EQ(move_kit_into_place(root / "link/new", root / "link/kit", root / "link/.aside"), "");
+      moved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(moved) << "moved while the root was held";
+  }
+  mover.join();
+  EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
 }
 
 TEST(KitSaveParts, TrimAndNames) {
