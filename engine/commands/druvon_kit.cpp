@@ -63,16 +63,16 @@ CommandResult druvon_kit_save_command(const Json& args, CommandContext& ctx) {
   auto saved = save_kit(kits, state, name.value, category);
   if (auto* e = std::get_if<std::string>(&saved)) return CommandResult::error(*e);
   const std::filesystem::path& folder = std::get<SavedKit>(saved).folder;
-  ManifestRead read = read_kit_manifest(folder);
-  if (!read.manifest) return CommandResult::error(read.error);
+  // Not read back from the folder: a save of the same name elsewhere may be replacing it.
+  const KitManifest& kit = std::get<SavedKit>(saved).manifest;
   state.kit = folder_text(folder);
-  state.kit_id = read.manifest->id;
+  state.kit_id = kit.id;
   state.samples.clear();
   ctx.state = state.to_json();
-  Json answer{{"id", read.manifest->id},
-              {"pads", static_cast<std::uint64_t>(read.manifest->pads.size())},
+  Json answer{{"id", kit.id},
+              {"pads", static_cast<std::uint64_t>(kit.pads.size())},
               {"path", folder_text(folder)},
-              {"saved", read.manifest->name}};
+              {"saved", kit.name}};
   if (const auto& warnings = std::get<SavedKit>(saved).warnings; !warnings.empty()) answer["warnings"] = warnings;
   return CommandResult::value(std::move(answer));
 }

@@ -45,12 +45,16 @@ int write_all(const std::filesystem::path& file, std::string_view bytes) {
 
 std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
                                                     std::string_view bytes) {
-  // A name of its own per write (process id and a counter): two writers of one file at once each
-  // rename a whole file of their own instead of interleaving into one shared temporary file.
-  static std::atomic<std::uint64_t> serial{0};
+  // A name of its own per write: two writers of one file at once each rename a whole file of
+  // their own instead of interleaving into one shared temporary file.
   std::filesystem::path temp = target;
-  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1) + 1) + ".tmp";
+  temp += "." + own_serial() + ".tmp";
   return write_file_atomically(target, bytes, temp);
+}
+
+std::string own_serial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1) + 1);
 }
 
 std::optional<FileWriteError> write_file_atomically(const std::filesystem::path& target,
@@ -72,14 +76,17 @@ std::optional<long> atomic_temp_writer(std::string_view file_name, std::string_v
   if (!file_name.starts_with(target_name) || !file_name.ends_with(".tmp")) return std::nullopt;
   std::string_view rest = file_name.substr(target_name.size());
   if (rest.size() < 8 || rest[0] != '.') return std::nullopt;
-  rest = rest.substr(1, rest.size() - 5);  // "<pid>-<n>"
-  const std::size_t dash = rest.find('-');
+  return writer_pid(rest.substr(1, rest.size() - 5));
+}
+
+std::optional<long> writer_pid(std::string_view pid_and_serial) {
+  const std::size_t dash = pid_and_serial.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   const auto digits = [](std::string_view d) {
     return !d.empty() && d.size() <= 18 && d.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return std::nullopt;
-  const long pid = std::stol(std::string(rest.substr(0, dash)));
+  if (!digits(pid_and_serial.substr(0, dash)) || !digits(pid_and_serial.substr(dash + 1))) return std::nullopt;
+  const long pid = std::stol(std::string(pid_and_serial.substr(0, dash)));
   if (pid <= 0) return std::nullopt;
   return pid;
 }

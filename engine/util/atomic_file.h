@@ -25,6 +25,12 @@ std::optional<FileWriteError> write_file_atomically(const std::filesystem::path&
 // [any-thread] the process id in the name of a temporary file the default write of a file named
 // `target_name` makes ("<target_name>.<pid>-<n>.tmp"); none for any other name
 std::optional<long> atomic_temp_writer(std::string_view file_name, std::string_view target_name);
+// [any-thread] "<pid>-<n>": this process's id and a process-wide counter, a text no other call
+// in any process gives (temporary files, work folders)
+std::string own_serial();
+// [any-thread] the process id of a "<pid>-<n>" text that names one write or work folder of a
+// process (decimal digits only, pid above 0); none for any other text
+std::optional<long> writer_pid(std::string_view pid_and_serial);
 
 // [any-thread] renames a file the system cannot read to a free name beside it ("<name>.corrupt",
 // then "<name>.corrupt-2", ...) instead of writing over it; the new path, or none on failure.

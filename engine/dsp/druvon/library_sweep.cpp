@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kInstalling = ".installing-";
-constexpr std::string_view kSaving = ".saving-";
 constexpr std::string_view kReplaced = ".replaced-";
 constexpr std::string_view kPackIndex = ".packs-index.json";
 
@@ -28,6 +27,15 @@ bool older_than(const fs::path& path, fs::file_time_type start) {
   std::error_code ec;
   const auto when = fs::last_write_time(path, ec);
   return !ec && when < start;
+}
+
+// A writer may not have claimed its work folder yet in the instant after making it: while the
+// named writer lives, only an hour's age (far past that instant; its claim guards the rest of
+// its work) makes the folder a leftover, so a reused process id cannot keep one for ever.
+bool writer_may_still_claim(std::string_view name, const fs::path& folder, fs::file_time_type scan_start) {
+  const std::size_t dot = name.rfind('.');
+  const auto pid = dot == std::string_view::npos ? std::nullopt : writer_pid(name.substr(dot + 1));
+  return pid && process_alive(*pid) && !older_than(folder, scan_start - std::chrono::hours(1));
 }
 
 bool is_plain_folder(const fs::path& path) {
@@ -50,9 +58,17 @@ bool remove_unclaimed(const fs::path& folder) {
 
 }  // namespace
 
-WorkFolderClaim::WorkFolderClaim(const fs::path& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
-  if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+std::string work_folder_name(std::string_view kind, std::string_view id) {
+  return std::string(kind) + std::string(id) + "." + own_serial();
+}
+
+WorkFolderClaim::WorkFolderClaim(const fs::path& folder, bool through_link)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW))) {
+  if (fd_ < 0) return;
+  int held;
+  do held = ::flock(fd_, LOCK_EX);
+  while (held != 0 && errno == EINTR);  // a signal meanwhile is no reason to go unclaimed
+  if (held != 0) {
     ::close(fd_);
     fd_ = -1;
   }
@@ -64,9 +80,10 @@ WorkFolderClaim::~WorkFolderClaim() {
 
 bool sweep_leftover(const fs::path& entry, fs::file_time_type scan_start, bool user_root) {
   const std::string name = entry.filename().string();
-  const std::string_view work = user_root ? kSaving : kInstalling;
+  const std::string_view work = user_root ? kSavingFolder : kInstallingFolder;
   if (name.size() > work.size() && name.starts_with(work)) {
-    return is_plain_folder(entry) && older_than(entry, scan_start) && remove_unclaimed(entry);
+    return is_plain_folder(entry) && older_than(entry, scan_start) &&
+           !writer_may_still_claim(name, entry, scan_start) && remove_unclaimed(entry);
   }
   if (name.size() > kReplaced.size() && name.starts_with(kReplaced)) {
     // The kit it stood aside for must be in place: otherwise it may be the only copy of a kit.

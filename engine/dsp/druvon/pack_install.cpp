@@ -17,6 +17,7 @@
 #include "engine/dsp/druvon/pack_fetch.h"
 #include "engine/dsp/druvon/pack_index.h"
 #include "engine/dsp/druvon/unzip.h"
+#include "engine/util/atomic_file.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm {
@@ -74,8 +75,8 @@ void finish(const std::string& id, const std::variant<fs::path, std::string>& ou
 
 std::atomic<std::uint64_t> g_generation{0};
 
-// Two requests may name one pack ("Boom Room", "boom-room"): its work folder and its kit folder
-// are then taken in turn.
+// Two requests may name one pack ("Boom Room", "boom-room"): this process then downloads and
+// installs it once at a time.
 std::shared_ptr<std::mutex> pack_lock(const std::string& pack_id) {
   static std::mutex* guard = new std::mutex;
   static auto* locks = new std::map<std::string, std::shared_ptr<std::mutex>>;
@@ -155,6 +156,24 @@ std::string check_sample_paths(const KitManifest& kit) {
   return "";
 }
 
+// Whether the folder at a pack's place is that pack's, so an install may replace it: it carries
+// the pack's mark, or, unmarked, installed before installs left a mark, holds a kit and nothing
+// the unpacked pack does not bring back.
+bool installed_by_pack(const fs::path& there, const fs::path& unpacked, const std::string& id) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(there, ec))) return false;
+  if (fs::exists(fs::symlink_status(there / kPackMark, ec))) return read_file_text(there / kPackMark) == id + "\n";
+  if (!fs::is_regular_file(fs::symlink_status(there / "kit.json", ec))) return false;
+  fs::recursive_directory_iterator it(there, ec), end;
+  if (ec) return false;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return false;
+    if (fs::is_directory(it->symlink_status(ec))) continue;
+    if (!fs::exists(fs::symlink_status(unpacked / it->path().lexically_relative(there), ec))) return false;
+  }
+  return true;
+}
+
 Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, const std::string& requested,
                      const PackInfo& pack, const JobStop* stop) {
   const std::string url = base_url + pack.id + ".zip";
@@ -163,17 +182,18 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
     return {std::string("the pack has no checksum, so it installs only over https"), false};
 
   const std::lock_guard<std::mutex> one_at_a_time(*pack_lock(pack.id));
-  const fs::path work = kits_folder / (".installing-" + pack.id);
-  std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work, ec);
-  if (ec) return {ec.message(), false};
-  const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the install alone
+  // A folder of this install's own: another install of the pack, here or in another process,
+  // never removes or moves it.
+  const fs::path work = kits_folder / work_folder_name(kInstallingFolder, pack.id);
   auto fail = [&](std::string text, bool mismatch = false) {
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return Attempt{std::move(text), mismatch};
   };
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  if (ec) return fail(ec.message());
+  const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the install alone
 
   const fs::path archive = work / "pack.zip";
   std::ofstream out(archive, std::ios::binary | std::ios::trunc);
@@ -225,9 +245,15 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
   ManifestRead manifest = read_kit_manifest(kit);
   if (!manifest.manifest) return fail(manifest.error);
   if (std::string f = check_sample_paths(*manifest.manifest); !f.empty()) return fail(f);
+  const fs::path mark = kit / kPackMark;
+  if (auto e = write_file_atomically(mark, pack.id + "\n")) return fail("cannot write " + e->path.string() + ": " + e->reason);
 
   const fs::path target = kits_folder / pack.id;
-  if (std::string f = move_kit_into_place(kit, target, kits_folder / (".replaced-" + pack.id)); !f.empty())
+  const auto only_this_packs = [&](const fs::path& there) {
+    return installed_by_pack(there, kit, pack.id) ? std::string()
+                                                  : "a kit of your own is at " + there.string() + "; move it to install the pack";
+  };
+  if (std::string f = move_kit_into_place(kit, target, kits_folder / (".replaced-" + pack.id), only_this_packs); !f.empty())
     return fail(f);
   fs::remove_all(work, ec);
   return {target, false};
@@ -441,10 +467,23 @@ std::string cannot_write_error(const fs::path& path, const std::error_code& erro
   return "cannot write " + path.string() + ": " + error.message();
 }
 
-std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside) {
+std::string judge_kit_target(const fs::path& target, const KitReplaceCheck& may_replace) {
+  // Between moves: a kit half moved aside would look like no kit.
+  const WorkFolderClaim no_move_meanwhile(target.parent_path(), /*through_link=*/true);
+  std::error_code ec;
+  return may_replace && fs::exists(fs::symlink_status(target, ec)) ? may_replace(target) : std::string();
+}
+
+std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside,
+                                const KitReplaceCheck& may_replace) {
+  // Saves and installs into one root, in this process or another, move one at a time, so what
+  // `may_replace` judged is what goes aside.
+  const WorkFolderClaim one_move_at_a_time(target.parent_path(), /*through_link=*/true);
   std::error_code ec;
   fs::remove_all(aside, ec);
   const bool had_old = fs::exists(fs::symlink_status(target, ec));
+  if (had_old && may_replace)
+    if (std::string refusal = may_replace(target); !refusal.empty()) return refusal;
   if (had_old) {
     fs::rename(target, aside, ec);
     if (ec) return kit_move_error(ec);

@@ -3,6 +3,7 @@
 // a process-wide table any thread can read.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ std::variant<std::filesystem::path, std::string> install_pack(const std::filesys
                                                               const std::string& requested,
                                                               const JobStop* stop = nullptr);
 inline constexpr char kInstallStopped[] = "the install was stopped";
+// The file an install leaves in the kit folder it makes, holding the pack id and a newline: the
+// mark by which a later install of that pack knows the folder is its own to replace.
+inline constexpr char kPackMark[] = ".pack-install";
 
 // [any-thread] whether an install asked for as `id` is under way in this process
 bool pack_install_running(const std::string& id);
@@ -74,10 +78,18 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view text);
 std::string title_from_id(std::string_view id);
 // [any-thread] "cannot write {}: {}"
 std::string cannot_write_error(const std::filesystem::path& path, const std::error_code& error);
-// [any-thread] moves the folder `kit` to `target`: an old kit there goes to `aside` first, is put
-// back when the move fails and removed after it succeeds; "" or `kit_move_error`'s text
+// Judges what is at a kit's target folder before a move replaces it: "" lets the move go on,
+// any other text refuses it.
+using KitReplaceCheck = std::function<std::string(const std::filesystem::path& target)>;
+// [any-thread] `may_replace` of what is at `target`, judged while no kit moves into its parent
+// folder; "" when nothing is there
+std::string judge_kit_target(const std::filesystem::path& target, const KitReplaceCheck& may_replace);
+// [any-thread] moves the folder `kit` to `target`, one move at a time into target's parent folder
+// (across processes too): what is at `target` must pass `may_replace` (when given) and then goes
+// to `aside`, is put back when the move fails and removed after it succeeds; "" or the refusal or
+// `kit_move_error`'s text
 std::string move_kit_into_place(const std::filesystem::path& kit, const std::filesystem::path& target,
-                                const std::filesystem::path& aside);
+                                const std::filesystem::path& aside, const KitReplaceCheck& may_replace = {});
 // [any-thread] "cannot move the kit into place: {}"
 std::string kit_move_error(const std::error_code& error);
 

@@ -196,7 +196,8 @@ TEST_F(UnloadDuringWork, PackInstall) {
   });
   for (int i = 0; i < 500 && !server.client_left(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(server.client_left()) << "the download went on after the library was let go";
-  EXPECT_FALSE(fs::exists(root / "kits" / ".installing-slow-kit"));
+  for (const auto& e : fs::directory_iterator(root / "kits"))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".installing-slow-kit")) << e.path();
 }
 
 TEST_F(UnloadDuringWork, InstrumentLoad) {

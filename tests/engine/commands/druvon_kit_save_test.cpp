@@ -1,10 +1,15 @@
 // druvon_kit_save on kits written by the test: refusals, sample conversion and copies, names,
 // the new kit.json, the state afterwards and what a failed save leaves.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "engine/assets/audio_file.h"
 #include "engine/commands/druvon.h"
@@ -13,6 +18,7 @@
 #include "engine/dsp/druvon/kit/kit_save.h"
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "engine/dsp/druvon/kit_manifest.h"
+#include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "support/fifo_reader.h"
 #include "support/scoped_env.h"
@@ -297,10 +303,17 @@ TEST_F(DruvonKitSave, AFifoSampleFailsTheSaveAtOnce) {
   fs::remove(kit / "s2.wav");
   ASSERT_TRUE(testing::make_fifo(kit / "s2.wav"));
   const std::string e = testing::read_beside_fifo(kit / "s2.wav", [&] { return error("druvon_kit_save", R"({"name":"Piped"})"); });
-  EXPECT_EQ(e, "cannot open " + (kit / "s2.wav").string() + ": not a regular file");
+  EXPECT_EQ(e, "s2.wav: cannot open " + (kit / "s2.wav").string() + ": not a regular file");
 }
 
-TEST_F(DruvonKitSave, AFailedSaveLeavesItsWorkFolderAndTheOldKit) {
+// The entries of the user folder: saved kits and any work folder left behind.
+std::set<std::string> user_folder(const fs::path& lib) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(lib / "user")) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(DruvonKitSave, AFailedSaveNamesItsFileAndLeavesNoWorkFolder) {
   ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
   const std::string old_json = bytes_of(lib / "user/keep/kit.json");
   write_file(kit / "s2.wav", "not audio at all");
@@ -308,16 +321,121 @@ TEST_F(DruvonKitSave, AFailedSaveLeavesItsWorkFolderAndTheOldKit) {
   const std::string e = error("druvon_kit_save", R"({"name":"Keep"})");
   auto decoded = decode_audio_file(kit / "s2.wav");
   ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
-  EXPECT_EQ(e, std::get<std::string>(decoded)) << "the decoder's own text";
-  EXPECT_TRUE(fs::exists(lib / "user/.saving-keep/samples/36-kick-v1-a-close.flac"));
+  EXPECT_EQ(e, "s2.wav: " + std::get<std::string>(decoded)) << "the file as the kit names it, the decoder's own text";
+  EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"keep"}) << "no work folder stays";
   EXPECT_EQ(bytes_of(lib / "user/keep/kit.json"), old_json) << "the earlier kit is untouched";
 
-  // The next save starts clean: nothing of the failed one's work folder reaches the kit.
+  // A work folder an older build left under the bare name never reaches the kit.
   write_file(lib / "user/.saving-keep/stale.txt", "left over");
   ASSERT_FALSE(write_wav_file(kit / "s2.wav", hit(0, 500, 48000), 48000, 16));
   ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
-  EXPECT_FALSE(fs::exists(lib / "user/.saving-keep"));
   EXPECT_FALSE(fs::exists(lib / "user/keep/stale.txt"));
+  EXPECT_EQ(user_folder(lib.path()), (std::set<std::string>{".saving-keep", "keep"}));
+}
+
+TEST_F(DruvonKitSave, ANameThatGivesAnotherKitsFolderIsRefused) {
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"My Kit"})").is_value());
+  const std::string first = bytes_of(lib / "user/my-kit/kit.json");
+  const std::string from_source = ctx.state.value_or("");
+  write_file(lib / "user/notes/readme.txt", "my own notes");
+  write_file(lib / "user/broken/kit.json", "{");
+  struct Case {
+    const char* name;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"my kit!", "'my kit!' would replace the kit 'My Kit' (same folder name); choose another name"},
+      {"Notes", "'Notes' would replace the folder " + (lib / "user/notes").string() + " (same folder name); choose another name"},
+      {" Broken ", "'Broken' would replace the folder " + (lib / "user/broken").string() + " (same folder name); choose another name"},
+  };
+  for (const Case& c : cases) {
+    ctx.state = R"({"kit":")" + kit.string() + R"(","kit_id":"boom-room"})";
+    EXPECT_EQ(error("druvon_kit_save", R"({"name":")" + std::string(c.name) + R"("})"), c.refusal);
+  }
+  EXPECT_EQ(bytes_of(lib / "user/my-kit/kit.json"), first) << "the first kit is intact";
+  EXPECT_EQ(bytes_of(lib / "user/notes/readme.txt"), "my own notes");
+  EXPECT_EQ(bytes_of(lib / "user/broken/kit.json"), "{");
+  EXPECT_EQ(user_folder(lib.path()), (std::set<std::string>{"broken", "my-kit", "notes"})) << "nothing was written";
+
+  // The kit's own name, in any letter case, saves over it; so does the kit saved from itself.
+  ctx.state = R"({"kit":")" + kit.string() + R"(","kit_id":"boom-room"})";
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"MY KIT"})").is_value());
+  EXPECT_EQ(saved("my-kit").name, "MY KIT");
+  ctx.state = from_source;
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"My Kit"})").is_value());
+  EXPECT_EQ(saved("my-kit").name, "My Kit");
+}
+
+// Whether a saved kit is whole: its kit.json reads, every sample it names is there and decodes,
+// and no other file is in it but the licence its source brought.
+void expect_whole(const fs::path& folder) {
+  ManifestRead read = read_kit_manifest(folder);
+  ASSERT_TRUE(read.manifest) << read.error;
+  std::set<std::string> named{"kit.json"};
+  if (read.manifest->about.starts_with("Made from Boom Room")) named.insert("LICENSE.txt");
+  for (const PadDef& pad : read.manifest->pads)
+    for (const LayerDef& layer : pad.layers)
+      for (const RrDef& rr : layer.rr)
+        for (const auto& [mic, file] : rr.files) {
+          named.insert(file);
+          EXPECT_TRUE(std::holds_alternative<DecodedAudio>(decode_audio_file(folder / file))) << file;
+        }
+  std::set<std::string> there;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (!e.is_directory()) there.insert(e.path().lexically_relative(folder).string());
+  EXPECT_EQ(there, named);
+}
+
+// Two hosts (child processes) or two instances in one host (threads) saving one name at once:
+// every save succeeds and the kit in place is one save's whole, from either of two sources.
+TEST_F(DruvonKitSave, SavesOfOneNameAtOnceEachMoveInWhole) {
+  const fs::path other = testing::write_kit(lib.path(), "other", R"({"name":"Other","mics":["main"],"pads":[
+    {"note":42,"name":"Hat","layers":[{"vel":[1,127],"rr":[{"files":{"main":"h1.wav"}},{"files":{"main":"h2.wav"}}]}]}]})");
+  ASSERT_FALSE(write_wav_file(other / "h1.wav", hit(300, 900, 44100), 44100, 16));
+  ASSERT_FALSE(write_wav_file(other / "h2.wav", hit(100, 700, 44100), 44100, 16));
+  const DruvonState sources[2] = {state(), DruvonState::parse_or_default(R"({"kit":")" + other.string() + R"("})")};
+  const auto one_save = [&](int i) {
+    auto r = save_kit(lib.path(), sources[i % 2], "same", std::nullopt);
+    return std::holds_alternative<SavedKit>(r) ? std::string("saved") : std::get<std::string>(r);
+  };
+  constexpr int kSaves = 4;
+  for (const bool processes : {true, false}) {
+    for (int round = 0; round < 5; ++round) {
+      std::vector<std::string> outcomes(kSaves);
+      if (processes) {
+        std::vector<std::pair<pid_t, int>> children;
+        for (int i = 0; i < kSaves; ++i) {
+          int ends[2];
+          ASSERT_EQ(pipe(ends), 0);
+          const pid_t child = fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            close(ends[0]);
+            const std::string text = one_save(i + round);
+            const ssize_t n = write(ends[1], text.data(), text.size());
+            _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
+          }
+          close(ends[1]);
+          children.emplace_back(child, ends[0]);
+        }
+        for (int i = 0; i < kSaves; ++i) {
+          char buffer[4096];
+          for (ssize_t n; (n = read(children[i].second, buffer, sizeof buffer)) > 0;) outcomes[i].append(buffer, n);
+          close(children[i].second);
+          int status = 0;
+          waitpid(children[i].first, &status, 0);
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+      } else {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kSaves; ++i) threads.emplace_back([&, i] { outcomes[i] = one_save(i + round); });
+        for (std::thread& t : threads) t.join();
+      }
+      for (const std::string& o : outcomes) EXPECT_EQ(o, "saved") << (processes ? "processes" : "threads") << " round " << round;
+      expect_whole(lib / "user/same");
+      EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"same"}) << "no work folder or file of a save stays";
+    }
+  }
 }
 
 TEST(KitMove, TheOldKitComesBackWhenTheNewOneCannotMoveIn) {
@@ -326,10 +444,36 @@ TEST(KitMove, TheOldKitComesBackWhenTheNewOneCannotMoveIn) {
   EXPECT_EQ(move_kit_into_place(root / "missing", root / "kit", root / ".aside").rfind("cannot move the kit into place: ", 0), 0u);
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "old");
   EXPECT_FALSE(fs::exists(root / ".aside"));
+  // A refusal of what is at the target, judged as the move runs, leaves both folders.
   write_file(root / "new/kit.json", "new");
-  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside"), "");
+  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside",
+                                [&](const fs::path& there) { return there == root / "kit" ? "taken" : ""; }),
+            "taken");
+  EXPECT_EQ(bytes_of(root / "kit/kit.json"), "old");
+  EXPECT_EQ(bytes_of(root / "new/kit.json"), "new");
+  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside", [](const fs::path&) { return ""; }), "");
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
   EXPECT_FALSE(fs::exists(root / ".aside"));
+}
+
+// Moves into one root take turns, whichever path (a link to the root too) they reach it by.
+TEST(KitMove, AMoveWaitsForTheRootsHolder) {
+  testing::TempFolder root;
+  fs::create_directory_symlink(root.path(), root / "link");
+  write_file(root / "new/kit.json", "new");
+  std::atomic<bool> moved{false};
+  std::thread mover;
+  {
+    const WorkFolderClaim holder(root.path());
+    mover = std::thread([&] {
+      EXPECT_EQ(move_kit_into_place(root / "link/new", root / "link/kit", root / "link/.aside"), "");
+      moved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(moved) << "moved while the root was held";
+  }
+  mover.join();
+  EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
 }
 
 TEST(KitSaveParts, TrimAndNames) {

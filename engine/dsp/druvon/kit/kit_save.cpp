@@ -52,6 +52,25 @@ ParamValues saved_pad_settings(const ParamValues& source, const ParamValues* sta
   return out;
 }
 
+// A save replaces only a kit saved under its own name (in any letter case): another name that
+// gives the same folder, or a folder holding no kit, stays as it is.
+std::string replace_refusal(const fs::path& there, const std::string& name) {
+  const ManifestRead read = read_kit_manifest(there);
+  if (read.manifest && to_lower_unicode(trim_unicode(read.manifest->name)) == to_lower_unicode(name)) return "";
+  const std::string what = read.manifest ? "the kit '" + echoed_text(read.manifest->name) + "'" : "the folder " + there.string();
+  return "'" + echoed_text(name) + "' would replace " + what + " (same folder name); choose another name";
+}
+
+// Removes the save's work folder when the save ends, whatever the outcome: a kit moved into place
+// has left it already.
+struct WorkFolderCleanup {
+  const fs::path& folder;
+  ~WorkFolderCleanup() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
 }  // namespace
 
 AudioChannels trim_leading_silence(AudioChannels channels) {
@@ -88,13 +107,17 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
 
   const fs::path user = kits_folder / "user";
   const fs::path target = user / id;
-  const fs::path work = user / (".saving-" + id);
+  const std::string kit_name(trim_unicode(name));
+  const KitReplaceCheck may_replace = [&](const fs::path& there) { return replace_refusal(there, kit_name); };
+  if (std::string refusal = judge_kit_target(target, may_replace); !refusal.empty()) return refusal;
+  // A folder of this save's own: other saves of the name, here or in another process, never
+  // remove or move it, nor leave a file of theirs in it.
+  const fs::path work = user / work_folder_name(kSavingFolder, id);
   std::error_code ec;
-  fs::remove_all(work, ec);
-  ec.clear();
   fs::create_directories(work / "samples", ec);
-  if (ec) return "cannot create " + echoed_text(work.string()) + ": " + ec.message();
   const WorkFolderClaim claim(work);  // a library scan meanwhile leaves the save alone
+  const WorkFolderCleanup cleanup{work};
+  if (ec) return "cannot create " + echoed_text(work.string()) + ": " + ec.message();
 
   std::map<fs::path, std::string> saved;  // source file to its saved name, for this save only
   std::set<std::string> used;
@@ -116,16 +139,18 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
             continue;
           }
           const std::string saved_name = unused_name(saved_sample_name(pad.note, pad.name, l + 1, r, mic), used);
+          // A failure names the sample as the kit does.
+          const auto failed = [&entry = file](const std::string& reason) { return entry + ": " + reason; };
           auto decoded = decode_audio_file(from);
-          if (auto* e = std::get_if<std::string>(&decoded)) return std::move(*e);
+          if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
           DecodedAudio& audio = std::get<DecodedAudio>(decoded);
           const fs::path to = work / saved_name;
           if (is_flac_name(from) && std::fabs(audio.sample_rate - kSavedRate) <= 0.5) {
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            if (ec) return "cannot copy " + echoed_text(from.string()) + ": " + ec.message();
+            if (ec) return failed("cannot copy " + echoed_text(from.string()) + ": " + ec.message());
           } else {
             AudioChannels channels = resample_channels(std::move(audio.channels), audio.sample_rate, kSavedRate);
-            if (auto e = write_flac(to, trim_leading_silence(std::move(channels)), kSavedRate)) return std::move(*e);
+            if (auto e = write_flac(to, trim_leading_silence(std::move(channels)), kSavedRate)) return failed(*e);
           }
           used.insert(saved_name);
           saved.emplace(from, saved_name);
@@ -151,11 +176,15 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
     if (fs::is_regular_file(fs::symlink_status(*source_dir / licence, lec)))
       fs::copy_file(*source_dir / licence, work / licence, fs::copy_options::overwrite_existing, lec);
   }
-  if (auto e = write_file_atomically(work / "kit.json", write_kit_manifest(kit))) return e->reason;
+  if (auto e = write_file_atomically(work / "kit.json", write_kit_manifest(kit))) return "kit.json: " + e->reason;
 
-  if (std::string fault = move_kit_into_place(work, target, user / (".replaced-" + id)); !fault.empty())
+  // Judged again as it moves: a save of another name may have taken the folder meanwhile.
+  if (std::string fault = move_kit_into_place(work, target, user / (".replaced-" + id), may_replace); !fault.empty())
     return fault;
   result.folder = target;
+  // The kit as it reads back, kept here: the folder may already hold a later save of the name.
+  kit.normalize();
+  result.manifest = std::move(kit);
   return result;
 }
 

@@ -11,18 +11,22 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/druvon/druvon_state.h"
+#include "engine/dsp/druvon/kit_manifest.h"
 
 namespace hm {
 
 struct SavedKit {
   std::filesystem::path folder;
+  KitManifest manifest;  // the saved kit.json as it reads back
   // One "{file}: {reason}" per sample path the loader refuses; such a path is written as it was
   // and nothing is copied from it, so the saved kit refuses it too.
   std::vector<std::string> warnings;
 };
 
 // [any-thread] never the audio thread; decodes and encodes every sample on the calling thread.
-// The saved kit, or the first failure's text.
+// The saved kit, or the first failure's text (a sample's as "{file}: {reason}"). It replaces a
+// user kit only when that was saved under this name; saves at once each build in a work folder
+// of their own, which goes when the save ends, and the last to move into place wins whole.
 std::variant<SavedKit, std::string> save_kit(const std::filesystem::path& kits_folder, const DruvonState& state,
                                              std::string_view name, const std::optional<std::string>& category);
 

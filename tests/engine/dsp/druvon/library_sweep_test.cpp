@@ -97,6 +97,47 @@ TEST(LibrarySweep, RemovesOnlyStaleLeftoversOfOurOwnNames) {
   EXPECT_FALSE(fs::exists(root / ".installing-live"));
 }
 
+// Work folders named with their writer's process id: a live writer's young folder may be one it
+// has made and not claimed yet; an ended writer's, or one over an hour old, is a leftover.
+TEST(LibrarySweep, AWorkFolderOfALiveWriterStaysUntilAnHourOld) {
+  testing::TempFolder kits;
+  const fs::path& root = kits.path();
+  const std::string gone = std::to_string(ended_pid()), live = std::to_string(getpid());
+  struct Case {
+    std::string path;
+    std::chrono::minutes age;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"user/.saving-mine." + gone + "-1", std::chrono::minutes(2), true},
+      {"user/.saving-mine." + live + "-2", std::chrono::minutes(2), false},
+      {"user/.saving-mine." + live + "-3", std::chrono::minutes(61), true},
+      {".installing-p.q." + gone + "-4", std::chrono::minutes(2), true},
+      {".installing-p." + live + "-5", std::chrono::minutes(2), false},
+      {".installing-p." + live + "-6", std::chrono::minutes(61), true},
+  };
+  for (const Case& c : cases) {
+    write_file(root / c.path / "kit.json", kKit);
+    age(root / c.path, c.age);
+  }
+  const fs::path claimed = root / ("user/.saving-mine." + gone + "-7");
+  write_file(claimed / "kit.json", kKit);
+  age(claimed, std::chrono::hours(2));
+  {
+    const WorkFolderClaim held(claimed);
+    EXPECT_TRUE(kit_roots(root).empty());
+  }
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(root / c.path), !c.removed) << c.path;
+  EXPECT_TRUE(fs::exists(claimed)) << "a claim keeps any work folder";
+}
+
+TEST(LibrarySweep, WorkFolderNamesAreNeverShared) {
+  const std::string a = work_folder_name(kSavingFolder, "same"), b = work_folder_name(kSavingFolder, "same");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.starts_with(".saving-same." + std::to_string(getpid()) + "-")) << a;
+  EXPECT_TRUE(work_folder_name(kInstallingFolder, "p").starts_with(".installing-p."));
+}
+
 TEST(LibrarySweep, ALinkNamedAsAWorkFolderIsNotFollowed) {
   testing::TempFolder kits, elsewhere;
   write_file(elsewhere / "keep.txt", "mine");

@@ -1,8 +1,12 @@
 #include "engine/dsp/druvon/pack_install.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/dsp/druvon/kit_fixture.h"
@@ -183,7 +187,7 @@ TEST_F(Packs, UnpacksOneTopFolderAndSkipsTheRest) {
   for (const auto& e : fs::recursive_directory_iterator(kits / "top"))
     if (e.is_regular_file()) files.push_back(fs::relative(e.path(), kits / "top").string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"kit.json", "samples/k.wav"}));
+  EXPECT_EQ(files, (std::vector<std::string>{".pack-install", "kit.json", "samples/k.wav"})) << "the install's mark, then the kit";
 
   publish("deep", "", make_zip({{"a/b/kit.json", kKitJson}}));
   EXPECT_EQ(install_error("deep"), "the pack has no kit.json");
@@ -193,6 +197,95 @@ TEST_F(Packs, UnpacksOneTopFolderAndSkipsTheRest) {
   EXPECT_EQ(install_error("evil2"), "unsafe path in pack: ../../secret");
   EXPECT_FALSE(fs::exists(kits.path().parent_path() / "evil.wav"));
   EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "top"}));
+}
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder at a pack's place is replaced only when an install of that pack made it: it carries
+// the pack's mark, or, unmarked (installed before marks), holds nothing the pack does not bring.
+TEST_F(Packs, ReplacesOnlyAFolderThePackInstalled) {
+  testing::TempFolder elsewhere;
+  testing::write_kit(elsewhere.path(), "linked", kKitJson);
+  struct Case {
+    const char* id;
+    std::function<void(const fs::path&)> lay_out;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"own", [](const fs::path& at) {
+         testing::write_kit(at.parent_path(), at.filename(), kKitJson);
+         testing::write_file(at / "samples/k.wav", "my own take");
+         testing::write_file(at / "notes.txt", "mine");
+       }, false},
+      {"other-mark", [](const fs::path& at) {
+         testing::write_kit(at.parent_path(), at.filename(), kKitJson);
+         testing::write_file(at / ".pack-install", "other\n");
+       }, false},
+      {"link", [&](const fs::path& at) { fs::create_directory_symlink(elsewhere / "linked", at); }, false},
+      {"file", [](const fs::path& at) { testing::write_file(at, "a file"); }, false},
+      {"unmarked", [](const fs::path& at) {
+         testing::write_kit(at.parent_path(), at.filename(), kKitJson);
+         testing::write_file(at / "samples/k.wav", "an older take");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    publish(c.id, "", one_kit_zip());
+    const fs::path at = kits / c.id;
+    c.lay_out(at);
+    const auto before = fs::symlink_status(at).type();
+    const std::string kit_json = text_of(at / "kit.json");
+    if (c.replaced) {
+      EXPECT_EQ(install_error(c.id), "(installed)") << c.id;
+      EXPECT_EQ(text_of(at / ".pack-install"), std::string(c.id) + "\n") << c.id;
+      EXPECT_EQ(text_of(at / "samples/k.wav"), std::string(5000, 'w')) << c.id;
+    } else {
+      EXPECT_EQ(install_error(c.id), "a kit of your own is at " + at.string() + "; move it to install the pack");
+      EXPECT_EQ(fs::symlink_status(at).type(), before) << c.id;
+      EXPECT_EQ(text_of(at / "kit.json"), kit_json) << c.id;
+    }
+  }
+  EXPECT_EQ(text_of(kits / "own/notes.txt"), "mine");
+  EXPECT_EQ(text_of(kits / "own/samples/k.wav"), "my own take");
+  EXPECT_EQ(text_of(elsewhere / "linked/kit.json"), kKitJson);
+  EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "file", "link", "other-mark", "own", "unmarked"}))
+      << "no work folder stays";
+}
+
+TEST_F(Packs, AnInstalledPackIsUpdatedInPlace) {
+  publish("kit", "", one_kit_zip());
+  ASSERT_EQ(install_error("kit"), "(installed)");
+  index = Json::array();
+  publish("kit", "", make_zip({{"kit.json", kKitJson}, {"samples/k.wav", "newer"}, {"samples/s.wav", "snare"}}));
+  ASSERT_EQ(install_error("kit"), "(installed)");
+  EXPECT_EQ(text_of(kits / "kit/samples/k.wav"), "newer");
+  EXPECT_EQ(text_of(kits / "kit/samples/s.wav"), "snare");
+  EXPECT_EQ(text_of(kits / "kit/.pack-install"), "kit\n");
+  EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "kit"}));
+}
+
+// Two hosts installing one pack at once: each in a work folder of its own, the last move wins whole.
+TEST_F(Packs, InstallsOfOnePackInSeveralProcessesAtOnce) {
+  publish("kit", "Kit", make_zip({{"kit.json", kKitJson}, {"samples/k.wav", std::string(200000, 'w')}}));
+  for (int round = 0; round < 3; ++round) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(std::holds_alternative<fs::path>(install(i % 2 ? "kit" : "Kit")) ? 0 : 1);
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "kit"}));
+    EXPECT_EQ(fs::file_size(kits / "kit/samples/k.wav"), 200000u);
+    EXPECT_EQ(text_of(kits / "kit/.pack-install"), "kit\n");
+  }
 }
 
 TEST_F(Packs, AKeptIndexThatDisagreesIsAskedAgainOnline) {
