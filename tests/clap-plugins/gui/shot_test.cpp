@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/dsp/druvon/device/demo_kit.h"
 
 namespace {
@@ -96,7 +98,9 @@ TEST(HushmereShot, VoltarnPanelWithItsListRead) {
 // A folder holding a library of one demo kit, a state naming it and the settings, and the
 // environment that points Druvon's editor at them; removed with the value.
 struct DruvonKitDir {
-  explicit DruvonKitDir(const std::string& name) : dir(std::filesystem::temp_directory_path() / name) {
+  // The process id keeps two test runs on one machine out of each other's folder.
+  explicit DruvonKitDir(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dir);
     EXPECT_FALSE(hm::write_demo_kit(dir / "demo-two-mic"));
     std::ofstream(dir / "state.json") << R"({"kit":")" << (dir / "demo-two-mic").string()
