@@ -168,7 +168,8 @@ void rebuild_learned(benchmark::State& state) {
 }
 BENCHMARK(rebuild_learned)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A `.nam` load's level match: the built-in DI (about 15 s at 48 kHz) through the capture rig.
+// A `.nam` load's level match: the built-in DI (about 15 s at 48 kHz) through the capture rig with
+// the cabinet and without, side by side on two helper threads (so the CPU column shows little).
 void level_match(benchmark::State& state) {
   const std::string& nam = capture_of(static_cast<int>(state.range(0)));
   const auto c = std::get<Capture>(read_nam_capture(nam, "heaviest.nam"));
