@@ -1,7 +1,8 @@
 // Voltarn's model limits (rigdata/model_limits.h) put to the test on one core: the hostile
 // captures they refuse and how quickly, and the heaviest WaveNet, LSTM and learned networks they
 // accept, found by search from growing layouts: what importing (`read_nam_capture`), rebuilding the
-// device (`load_state`) and the level match of a `.nam` load (`Rig::from_capture`) cost, and the
+// device (`load_state`), the level match of a `.nam` load (`Rig::from_capture`) and switching the
+// cabinet after it (`voltarn_load` with "cab" alone, run at once by the panel) cost, and the
 // real-time factor of the model's step at 48 and at 96 kHz (`realtime_96k` must stay above 2).
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "bench/voltarn_models.h"
+#include "engine/commands/voltarn.h"
+#include "engine/device/params.h"
 #include "engine/dsp/voltarn/capture/capture_rig.h"
 #include "engine/dsp/voltarn/nam/nam_file.h"
+#include "engine/dsp/voltarn/rows.h"
 #include "engine/dsp/voltarn/voltarn_device.h"
 
 namespace {
@@ -164,13 +168,34 @@ void rebuild_learned(benchmark::State& state) {
 }
 BENCHMARK(rebuild_learned)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A `.nam` load's level match: the built-in DI (about 15 s at 48 kHz) through the capture rig.
+// A `.nam` load's level match: the built-in DI (about 15 s at 48 kHz) through the capture rig with
+// the cabinet and without, side by side on two helper threads (so the CPU column shows little).
 void level_match(benchmark::State& state) {
   const std::string& nam = capture_of(static_cast<int>(state.range(0)));
   const auto c = std::get<Capture>(read_nam_capture(nam, "heaviest.nam"));
   for (auto _ : state) benchmark::DoNotOptimize(Rig::from_capture(c, RigInstrument::guitar, CabChoice::automatic));
 }
 BENCHMARK(level_match)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The panel's cabinet cell after a `.nam` load: `voltarn_load` with "cab" alone, on and off in
+// turn, on the editor thread. It must answer within a frame or two (50 ms).
+void cab_switch(benchmark::State& state) {
+  const std::string& nam = capture_of(static_cast<int>(state.range(0)));
+  hm::CommandContext ctx;
+  ctx.device = "voltarn";
+  ctx.params = hm::default_param_map(hm::voltarn_info.params);
+  ctx.state = Rig::from_capture(std::get<Capture>(read_nam_capture(nam, "heaviest.nam")), RigInstrument::guitar,
+                                CabChoice::on)
+                  .to_json();
+  bool on = true;
+  for (auto _ : state) {
+    on = !on;
+    const auto r = hm::run_voltarn_command("voltarn_load", hm::Json{{"cab", on}}, ctx);
+    if (!r.is_value()) state.SkipWithError(r.error_text().c_str());
+  }
+  state.SetLabel(nam_model_summary(std::get<Capture>(read_nam_capture(nam, "heaviest.nam"))));
+}
+BENCHMARK(cab_switch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void rates(benchmark::State& state) {
   state.counters["realtime_48k"] = bench::realtime(state, 48000);

@@ -157,11 +157,12 @@ CommandResult load_file(const Json& args, CommandContext& ctx, const std::string
 }
 
 CommandResult load_cab_alone(bool on, CommandContext& ctx) {
-  const Rig running = running_rig(ctx);
+  Rig running = running_rig(ctx);
   if (!running.nam)
     return CommandResult::error(
         "cab alone switches the cabinet after a NAM capture; this Voltarn plays no NAM capture");
-  Rig rig = Rig::from_capture(*running.nam, running.instrument, on ? CabChoice::on : CabChoice::off);
+  // The levels the capture's load matched for both choices: nothing is played here.
+  Rig rig = voltarn::capture_rig_with_cabinet(std::move(*running.nam), running.instrument, on, running.cab_levels);
   rig.name = running.name;
   return finish_load(ctx, rig, ctx.params);
 }

@@ -89,7 +89,8 @@ void nam_capture_column(PanelCtx& ctx, ImDrawList* dl, const Rect& col, std::str
   static constexpr std::array<std::string_view, 2> kCells{"Add Voltarn's", "None (in the capture)"};
   const TabClick cab = tab_strip(dl, {{X, y}, {X + std::min(W, 260.0f), y + 24}}, "vtn_nam_cab", kCells,
                                  view.has_cabinet ? 0 : 1, true);
-  // The switch lands in this frame; the model limits keep a capture's level match under a second.
+  // The switch lands in this frame: a capture rig carries the levels its load matched with and
+  // without the cabinet, so the command plays nothing (a match takes seconds, model_limits.h).
   if (cab.clicked) ctx.run_command_sync("voltarn_load", Json{{"track", track}, {"cab", cab.index == 0}});
   y += 30;
   y += wrapped_text(dl, {X, y}, W, "Amp-only and preamp captures want a cabinet; full-rig captures already have one.",

@@ -22,7 +22,10 @@ std::vector<std::string> fuzz_seeds() {
   values.assign(learned_value_count(net.arch) + 2, -0.02f);
   net.weights = pack_weights(values);
   gru.learned = net;
-  return {Rig::from_voicing(RigInstrument::guitar, "crunch").to_json(), learned.to_json(), gru.to_json()};
+  Rig levelled = Rig::from_voicing(RigInstrument::guitar, "linear");
+  levelled.cab_levels = CabLevels{-3.5, 1.25};
+  return {Rig::from_voicing(RigInstrument::guitar, "crunch").to_json(), learned.to_json(), gru.to_json(),
+          levelled.to_json()};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -168,6 +168,35 @@ TEST_F(VoltarnCommands, LoadsCapturesFromFiles) {
             "not a NAM capture: no \"architecture\"");
 }
 
+// A cabinet switch plays nothing, yet leaves the rig (its level, so its sound) a fresh load with
+// that cabinet gives; a rig saved without the matched levels is matched once and keeps them.
+TEST_F(VoltarnCommands, CabinetSwitchGivesTheRigOfAFreshLoad) {
+  const std::string path = nam_file("Plexi.nam", 0.5);
+  auto loaded = [&](bool cab) {
+    auto c = ctx();
+    EXPECT_TRUE(run("voltarn_load", Json{{"file", path}, {"instrument", "bass"}, {"cab", cab}}, c).is_value());
+    return *c.state;
+  };
+  const std::string with = loaded(true), without = loaded(false);
+  EXPECT_NE(std::get<Rig>(Rig::from_json(with)).level_db, std::get<Rig>(Rig::from_json(without)).level_db);
+  auto c = ctx();
+  c.state = without;
+  ASSERT_TRUE(run("voltarn_load", Json{{"cab", true}}, c).is_value());
+  EXPECT_EQ(*c.state, with);
+  ASSERT_TRUE(run("voltarn_load", Json{{"cab", false}}, c).is_value());
+  EXPECT_EQ(*c.state, without);
+  Rig older = std::get<Rig>(Rig::from_json(without));
+  older.cab_levels.reset();
+  c.state = older.to_json();
+  ASSERT_TRUE(run("voltarn_load", Json{{"cab", true}}, c).is_value());
+  EXPECT_EQ(*c.state, with);
+  // The levels the rig carries are the ones picked: no match runs.
+  older.cab_levels = voltarn::CabLevels{3.0, -5.0};
+  c.state = older.to_json();
+  ASSERT_TRUE(run("voltarn_load", Json{{"cab", true}}, c).is_value());
+  EXPECT_EQ(std::get<Rig>(Rig::from_json(*c.state)).level_db, 3.0);
+}
+
 TEST_F(VoltarnCommands, FilesAtTheSizeLimit) {
   auto c = ctx();
   const auto at_limit = dir / "big.nam";

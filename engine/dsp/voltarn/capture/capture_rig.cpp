@@ -1,11 +1,14 @@
 #include "engine/dsp/voltarn/capture/capture_rig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iterator>
 
 #include "engine/dsp/voltarn/cab/cab.h"
 #include "engine/dsp/voltarn/excite/di_performance.h"
 #include "engine/dsp/voltarn/rig/model_runtime.h"
+#include "engine/jobs/helper_threads.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::voltarn {
@@ -48,9 +51,42 @@ std::vector<float> render_rig_offline(const Rig& rig, const LiveControls& contro
   return out;
 }
 
-Rig Rig::from_capture(Capture capture, RigInstrument instrument, CabChoice choice) {
-  const bool cabinet =
-      choice == CabChoice::on || (choice == CabChoice::automatic && !capture_has_cabinet(capture));
+namespace {
+
+std::vector<float> cab_curve(RigInstrument instrument, bool cabinet) {
+  return cabinet ? stock_cab_curve(instrument) : std::vector<float>(kCabPoints, 0.0f);
+}
+
+double matched_level(const Rig& rig, std::span<const float> di) {
+  const float level = gated_level_db(render_rig_offline(rig, LiveControls{}, di, 48000.0f));
+  return std::isfinite(level) ? std::clamp(kMatchOutputDb - level, -kMatchLimitDb, kMatchLimitDb) : 0.0;
+}
+
+// The rig (its level still 0) and its twin with the other cabinet choice, rendered side by side:
+// each render builds its own model, so the two share only the DI.
+CabLevels match_cab_levels(const Rig& rig, bool cabinet) {
+  Rig twin = rig;
+  twin.cab_db = cab_curve(rig.instrument, !cabinet);
+  auto di = synth_di_performance(rig.instrument, 48000.0f, {}).samples;
+  const float gain = std::pow(10.0f, (kMatchInputDb - gated_level_db(di)) / 20.0f);
+  for (float& s : di) s *= gain;
+  CabLevels levels;
+  double& own = cabinet ? levels.with_cab_db : levels.without_cab_db;
+  double& other = cabinet ? levels.without_cab_db : levels.with_cab_db;
+  const std::pair<const Rig*, double*> jobs[] = {{&rig, &own}, {&twin, &other}};
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < std::size(jobs);) *jobs[i].second = matched_level(*jobs[i].first, di);
+  };
+  run_helpers(helper_count(2, 2), work);
+  work();  // whatever no helper could be started for
+  return levels;
+}
+
+}  // namespace
+
+Rig capture_rig_with_cabinet(Capture capture, RigInstrument instrument, bool cabinet,
+                             const std::optional<CabLevels>& known) {
   Rig r = Rig::from_voicing(instrument, "clean");
   r.name = capture.name;
   r.voicing = "linear";
@@ -60,15 +96,19 @@ Rig Rig::from_capture(Capture capture, RigInstrument instrument, CabChoice choic
   r.sag = 0.0;
   r.low_clean = 0.0;
   r.level_db = 0.0;
-  r.cab_db = cabinet ? stock_cab_curve(instrument) : std::vector<float>(kCabPoints, 0.0f);
+  r.cab_db = cab_curve(instrument, cabinet);
   r.nam = std::move(capture);
-  auto di = synth_di_performance(instrument, 48000.0f, {}).samples;
-  const float gain = std::pow(10.0f, (kMatchInputDb - gated_level_db(di)) / 20.0f);
-  for (float& s : di) s *= gain;
-  const auto out = render_rig_offline(r, LiveControls{}, di, 48000.0f);
-  const float level = gated_level_db(out);
-  r.level_db = std::isfinite(level) ? std::clamp(kMatchOutputDb - level, -kMatchLimitDb, kMatchLimitDb) : 0.0;
+  const CabLevels levels = known ? *known : match_cab_levels(r, cabinet);
+  r.level_db = std::clamp(cabinet ? levels.with_cab_db : levels.without_cab_db, -double{kMatchLimitDb},
+                          double{kMatchLimitDb});
+  r.cab_levels = levels;
   return r;
+}
+
+Rig Rig::from_capture(Capture capture, RigInstrument instrument, CabChoice choice) {
+  const bool cabinet =
+      choice == CabChoice::on || (choice == CabChoice::automatic && !capture_has_cabinet(capture));
+  return capture_rig_with_cabinet(std::move(capture), instrument, cabinet, std::nullopt);
 }
 
 }  // namespace hm::voltarn

@@ -1,7 +1,9 @@
 #pragma once
 // Capture rigs: a loaded NAM capture wrapped into a playable rig with or without a cabinet, its
-// output level matched by playing the built-in DI through it offline.
+// output level matched by playing the built-in DI through it offline. The match finds the level
+// for both cabinet choices at once (two renders side by side) and the rig keeps both.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +17,12 @@ enum class CabChoice : std::uint8_t { off = 0, on = 1, automatic = 2 };
 // [any-thread] whether the capture already holds a cabinet: its gear type, lower-cased, contains
 // "cab" or is "studio" or "full_rig".
 bool capture_has_cabinet(const Capture& capture);
+
+// [any-thread] the capture rig with the stock cabinet or without one, as `Rig::from_capture` makes
+// it for that choice; with `known` (the levels of an earlier match of this capture and instrument)
+// it plays nothing, so a cabinet switch costs no level match.
+Rig capture_rig_with_cabinet(Capture capture, RigInstrument instrument, bool cabinet,
+                             const std::optional<CabLevels>& known);
 
 // [any-thread] the rig chain over a mono buffer, offline, with these live offsets; as many samples
 // out as in.

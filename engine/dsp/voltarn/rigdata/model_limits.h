@@ -8,7 +8,9 @@
 // code the plug-in ships), fitted to the steps of fifteen layouts of every kind and rounded up;
 // bench/voltarn_limits.cpp finds the heaviest models they accept and loads and plays them beside
 // the standard capture. The level match of a `.nam` load plays 15 s of DI through the model on
-// top: it costs what playing those 15 s costs, at most 4 s for a 48 kHz model at the step bound.
+// top, once with the cabinet and once without, side by side: it costs what playing those 15 s
+// costs, at most 4 s for a 48 kHz model at the step bound and 8 s for one at 96 kHz. It runs on
+// the load's worker; a cabinet switch afterwards picks one of the two levels and plays nothing.
 #include <cstdint>
 #include <string_view>
 
@@ -34,8 +36,9 @@ inline constexpr double kChainedMacsPerSum = 4.0;
 // capture's own higher rate less.
 inline constexpr double kMinPlayRate = 96000.0;
 inline constexpr double kMaxStepNs = 0.5e9 / kMinPlayRate;
-// Reading and warming up one model. A `.nam` load builds the model twice (the import's check and
-// the level match) and the rebuild that plays it once more: together under a second.
+// Reading and warming up one model. A `.nam` load builds the model three times (the import's
+// check and the two level matches, those side by side) and the rebuild that plays it once more:
+// together under a second.
 inline constexpr double kMaxBuildNs = 0.25e9;
 
 inline constexpr std::string_view kTooSlowText = "the capture is too heavy to play in real time";

@@ -5,10 +5,24 @@ namespace {
 
 constexpr std::string_view kNames[] = {"format",  "name",   "instrument", "voicing",    "gain_db", "tight_hz",
                                        "push_db", "sag",    "low_clean",  "cab_db",     "level_db", "report",
-                                       "target",  "target_rms", "learned", "nam"};
+                                       "target",  "target_rms", "learned", "nam",
+                                       "cab_levels"};
+constexpr std::string_view kLevelNames[] = {"with_cab_db", "without_cab_db"};
 constexpr std::size_t kRequired[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 
 }  // namespace
+
+CabLevels CabLevels::deserialize(const Json& v, const RecordAt& at) {
+  RecordFields f(v, "struct CabLevels", kLevelNames, at);
+  CabLevels l;
+  l.with_cab_db = read_f64(f.need(0));
+  l.without_cab_db = read_f64(f.need(1));
+  return l;
+}
+
+void CabLevels::serialize(JsonText& o) const {
+  o.begin_object().key("with_cab_db").f64(with_cab_db).key("without_cab_db").f64(without_cab_db).end_object();
+}
 
 Rig Rig::deserialize(const Json& v, const RecordAt& at) {
   RecordFields f(v, "struct Rig", kNames, at);
@@ -33,6 +47,7 @@ Rig Rig::deserialize(const Json& v, const RecordAt& at) {
   if (auto* x = f.find(13)) r.target_rms = read_f64(*x);
   if (auto* x = f.find(14); x && !x->is_null()) r.learned = Learned::deserialize(*x, f.at(14));
   if (auto* x = f.find(15); x && !x->is_null()) r.nam = Capture::deserialize(*x, f.at(15));
+  if (auto* x = f.find(16); x && !x->is_null()) r.cab_levels = CabLevels::deserialize(*x, f.at(16));
   f.check_required(kRequired);
   return r;
 }
@@ -67,6 +82,10 @@ void Rig::serialize(JsonText& o) const {
   if (nam) {
     o.key("nam");
     nam->serialize(o);
+  }
+  if (cab_levels) {
+    o.key("cab_levels");
+    cab_levels->serialize(o);
   }
   o.end_object();
 }

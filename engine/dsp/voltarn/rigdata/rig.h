@@ -19,6 +19,20 @@ enum class CabChoice : std::uint8_t;
 // The cabinet grid: point i of a curve lies at 25 x 2^(i/6) Hz.
 inline constexpr std::size_t kCabPoints = 60;
 
+// The output levels the level match gave a capture rig with the stock cabinet and without one,
+// kept with the rig so that switching its cabinet picks one instead of playing the DI through
+// the model again.
+struct CabLevels {
+  double with_cab_db = 0.0;
+  double without_cab_db = 0.0;
+
+  // [any-thread] throws RecordReadError.
+  static CabLevels deserialize(const Json& v, const RecordAt& at = {});
+  void serialize(JsonText& out) const;
+
+  bool operator==(const CabLevels&) const = default;
+};
+
 struct Rig {
   std::uint32_t format = 1;
   std::string name;
@@ -36,6 +50,7 @@ struct Rig {
   double target_rms = 0.0;
   std::optional<Learned> learned;
   std::optional<Capture> nam;
+  std::optional<CabLevels> cab_levels;
 
   // [any-thread] the rig, or the reader's message.
   static std::variant<Rig, std::string> from_json(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/dsp/voltarn/cab/cab.h"
@@ -79,6 +80,38 @@ TEST(VoltarnCaptureRig, LevelMatchAndItsClamps) {
   EXPECT_EQ(Rig::from_capture(linear_capture(1e3f), RigInstrument::bass, CabChoice::off).level_db, -36.0);
   // A capture made at 44.1 kHz is matched through the converter, its level as at 48 kHz.
   EXPECT_NEAR(Rig::from_capture(linear_capture(1, 44100), RigInstrument::guitar, CabChoice::off).level_db, 4.0, 0.1);
+}
+
+// One load matches the level for both cabinet choices, each as a render of that rig alone gives
+// it; a switch with those levels then plays nothing and makes the rig a fresh load would make.
+TEST(VoltarnCaptureRig, MatchesBothCabinetChoicesAndSwitchesWithoutPlaying) {
+  for (const RigInstrument inst : {RigInstrument::guitar, RigInstrument::bass}) {
+    SCOPED_TRACE(static_cast<int>(inst));
+    auto di = synth_di_performance(inst, 48000, {}).samples;
+    const float gain = std::pow(10.0f, (kMatchInputDb - gated_level_db(di)) / 20.0f);
+    for (float& s : di) s *= gain;
+    const Rig on = Rig::from_capture(linear_capture(0.5f, 44100), inst, CabChoice::on);
+    const Rig off = Rig::from_capture(linear_capture(0.5f, 44100), inst, CabChoice::off);
+    for (const Rig* rig : {&on, &off}) {
+      Rig unmatched = *rig;
+      unmatched.level_db = 0.0;
+      const float level = gated_level_db(render_rig_offline(unmatched, {}, di, 48000));
+      EXPECT_EQ(rig->level_db, std::clamp(kMatchOutputDb - level, -kMatchLimitDb, kMatchLimitDb));
+      ASSERT_TRUE(rig->cab_levels.has_value());
+    }
+    EXPECT_EQ(on.cab_levels, (CabLevels{on.level_db, off.level_db}));
+    EXPECT_EQ(off.cab_levels, on.cab_levels);
+    EXPECT_NE(on.level_db, off.level_db);
+    EXPECT_EQ(capture_rig_with_cabinet(*off.nam, inst, true, off.cab_levels), on);
+    EXPECT_EQ(capture_rig_with_cabinet(*on.nam, inst, false, on.cab_levels), off);
+    EXPECT_EQ(capture_rig_with_cabinet(*on.nam, inst, false, std::nullopt), off);
+  }
+  // Levels handed in are taken as they stand, held to the match's range; nothing is rendered, so
+  // a capture that would match elsewhere keeps them.
+  const Capture c = linear_capture(1e3f);
+  EXPECT_EQ(capture_rig_with_cabinet(c, RigInstrument::guitar, true, CabLevels{3.0, -5.0}).level_db, 3.0);
+  EXPECT_EQ(capture_rig_with_cabinet(c, RigInstrument::guitar, false, CabLevels{3.0, -5.0}).level_db, -5.0);
+  EXPECT_EQ(capture_rig_with_cabinet(c, RigInstrument::guitar, true, CabLevels{90.0, 0.0}).level_db, 36.0);
 }
 
 TEST(VoltarnCaptureRig, OfflineRenderKeepsTheInputLength) {

@@ -319,11 +319,25 @@ TEST(VoltarnRig, FullRigWritesAndReadsBackEqual) {
   r.learned = gru_record();
   r.nam = read<Capture>(R"({"name":"Plexi","architecture":"Linear","config":{"receptive_field":2},)"
                         R"("weights":"AACAPw","sample_rate":48000.0,"modeled_by":"me"})");
+  r.cab_levels = CabLevels{-2.5, 3.25};
   const std::string text = r.to_json();
   EXPECT_NE(text.find(R"("level_db":-4.0,"report":{"score":71.5)"), std::string::npos);
   EXPECT_NE(text.find(R"("target":"section-3","target_rms":0.125,"learned":{"arch")"), std::string::npos);
+  EXPECT_TRUE(text.ends_with(R"("modeled_by":"me"},"cab_levels":{"with_cab_db":-2.5,"without_cab_db":3.25}})"))
+      << text;
   EXPECT_EQ(text.find("version"), std::string::npos);
   EXPECT_EQ(rig_of(text), r);
+}
+
+TEST(VoltarnRig, CabinetLevelsReadAsTheOtherRecords) {
+  const Rig plain = rig_of("{" + rig_required() + "}");
+  EXPECT_EQ(rig_of("{" + rig_required() + R"(,"cab_levels":null})"), plain);
+  EXPECT_EQ(rig_of("{" + rig_required() + R"(,"cab_levels":[1.5,-2.0]})").cab_levels, (CabLevels{1.5, -2.0}));
+  const std::string half = "{" + rig_required() + R"(,"cab_levels":{"with_cab_db":1.5}})";
+  EXPECT_TRUE(rig_error(half).starts_with("missing field `without_cab_db` at line 1 column ")) << rig_error(half);
+  EXPECT_TRUE(rig_error("{" + rig_required() + R"(,"cab_levels":{"with_cab_db":"1","without_cab_db":1}})")
+                  .starts_with("invalid type: string \"1\", expected f64"))
+      << rig_error("{" + rig_required() + R"(,"cab_levels":{"with_cab_db":"1","without_cab_db":1}})");
 }
 
 // A key the record does not know may repeat (it is skipped); a field of the record may not, at
@@ -333,6 +347,7 @@ TEST(VoltarnRig, RepeatedUnknownKeysSkippedRepeatedFieldsRefusedAtEveryLevel) {
   r.report = read<Report>("{" + kReportRequired + "}");
   r.learned = gru_record();
   r.nam = read<Capture>(R"({"name":"Plexi","architecture":"Linear","config":{},"weights":"AACAPw","sample_rate":48000.0})");
+  r.cab_levels = CabLevels{1.0, 2.0};
   const std::string text = r.to_json();
   struct Case {
     const char* record;
@@ -346,6 +361,7 @@ TEST(VoltarnRig, RepeatedUnknownKeysSkippedRepeatedFieldsRefusedAtEveryLevel) {
       {"Learned", R"("learned":{)", R"("weights":"",)", "weights"},
       {"Arch", R"("arch":{)", R"("width":4,)", "width"},
       {"Capture", R"("nam":{)", R"("file":"x.nam",)", "file"},
+      {"CabLevels", R"("cab_levels":{)", R"("without_cab_db":0.0,)", "without_cab_db"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
