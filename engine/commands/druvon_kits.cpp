@@ -41,13 +41,15 @@ Json megabytes_json(std::uint64_t bytes) {
 }
 
 Json describe_kit(const InstalledKit& kit) {
-  return Json{{"about", kit.about},   {"category", kit.category},
-              {"credit", kit.credit}, {"disk_mb", megabytes_json(kit.disk_bytes)},
-              {"id", kit.id},         {"license", kit.license},
-              {"mics", kit.mics},     {"name", kit.name},
-              {"pads", static_cast<std::uint64_t>(kit.pads)}, {"path", folder_text(kit.path)},
-              {"source", kit.source}, {"tags", kit.tags},
-              {"user", kit.user}};
+  Json d{{"about", kit.about},   {"category", kit.category},
+         {"credit", kit.credit}, {"disk_mb", megabytes_json(kit.disk_bytes)},
+         {"id", kit.id},         {"license", kit.license},
+         {"mics", kit.mics},     {"name", kit.name},
+         {"pads", static_cast<std::uint64_t>(kit.pads)}, {"path", folder_text(kit.path)},
+         {"source", kit.source}, {"tags", kit.tags},
+         {"user", kit.user}};
+  if (!kit.error.empty()) d["error"] = kit.error;
+  return d;
 }
 
 Json describe_pack(const PackInfo& pack) {

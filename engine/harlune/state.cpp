@@ -1,5 +1,6 @@
 #include "engine/harlune/state.h"
 
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 
@@ -35,7 +36,7 @@ constexpr std::string_view kDefaultSet = "deep-house";
 
 Parsed<HarluneState> HarluneState::from_json(std::string_view text) {
   const JsonReadResult r = read_json_strict(text);
-  if (!r.ok()) return r.error;
+  if (!r.ok()) return json_fault_text(text, r);
   HarluneState s;
   if (r.value.is_object()) {
     for (const auto& [key, value] : r.value.items()) {

@@ -428,9 +428,13 @@ std::optional<TextFault> json_syntax_fault(std::string_view text, std::size_t fr
 std::string json_fault_text(std::string_view text, const JsonReadResult& failed) {
   if (failed.fault.starts_with("nesting deeper than")) return "recursion limit exceeded";
   if (failed.fault == "number out of range") return failed.fault;
-  const std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // A reader that skipped a byte-order mark read the JSON after it; one that refused it stopped at
+  // its first byte.
+  const std::size_t from = text.starts_with("\xEF\xBB\xBF") && !failed.refused_mark ? 3 : 0;
   if (const auto fault = json_syntax_fault(text, from))
     return fault->words + text_position(text, std::min(fault->at, text.size()));
+  // Well-formed JSON refused for what it holds, a key given twice: the strict reader's own words.
+  if (!failed.fault.empty()) return failed.fault + text_position(text, std::min(failed.error_at, text.size()));
   return failed.error;
 }
 
