@@ -3,6 +3,7 @@
 #include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 
@@ -44,7 +45,7 @@ Parsed<HarluneState> HarluneState::from_json(std::string_view text) {
       if (key == "set") good = read_optional_text(value, s.set);
       else if (key == "tonic") good = read_optional_text(value, s.tonic);
       else if (key == "custom") good = read_custom(value, s.custom);
-      if (!good) return "\"" + key + "\" has the wrong type";
+      if (!good) return "\"" + echoed_text(key) + "\" has the wrong type";
     }
     return s;
   }
