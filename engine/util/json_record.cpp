@@ -61,7 +61,8 @@ std::string json_value_words(const Json& v, FloatWords words) {
       const double d = v.get<double>();
       return "floating point `" + (words == FloatWords::shortest ? format_number(d) : json_float_text(d)) + "`";
     }
-    case Json::value_t::string: return "string " + write_json(v);
+    // A user's text, so cut like every text an error repeats.
+    case Json::value_t::string: return "string " + write_json(Json(echoed_text(v.get_ref<const std::string&>())));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";
@@ -510,7 +511,7 @@ void RecordReader::invalid_type(const JsonNode& n, std::string_view expected) {
   }
   if (v.is_string()) {
     found = "string ";
-    append_json_string(found, v.get_ref<const std::string&>());
+    append_json_string(found, echoed_text(v.get_ref<const std::string&>()));
   } else if (v.is_number()) {
     check_number(n);
     found = v.is_number_float() ? "floating point `" + json_float_text(v.get<double>()) + "`"

@@ -174,5 +174,14 @@ TEST(JsonFaultText, WordsEveryFaultOfTheStrictReader) {
   }
 }
 
+// A record's fault repeats a string value as any error repeats a user's text: cut after 80
+// characters, whichever reader met it.
+TEST(JsonFaultText, AStringValueIsRepeatedCut) {
+  const std::string text = "{\"a\": \"" + std::string(5000, 'x') + "\"}";
+  const std::string found = "invalid type: string \"" + std::string(80, 'x') + "\u2026\", expected u8";
+  EXPECT_EQ(read_pair(text, FloatWords::keep_point), found);
+  EXPECT_EQ(read_in_order(text), found + " at line 1 column 5008");
+}
+
 }  // namespace
 }  // namespace hm
