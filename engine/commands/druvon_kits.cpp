@@ -115,9 +115,10 @@ CommandResult druvon_kits_command(const Json& args) {
 
   Json downloadable = Json::array();
   for (const PackInfo& pack : index.packs) {
+    // A kit whose kit.json does not read leaves its pack to download again over it.
     bool have = false;
     for (const InstalledKit& kit : listed)
-      have = have || kit.id == pack.id || kit.path.filename().string() == pack.id;
+      have = have || (kit.error.empty() && (kit.id == pack.id || kit.path.filename().string() == pack.id));
     if (!have && filter.matches(pack)) downloadable.push_back(describe_pack(pack));
   }
 
