@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>

@@ -172,7 +172,6 @@ OrderedJson pad_json(const PadDef& p) {
 
 fs::path kit_file(const fs::path& folder) { return folder / "kit.json"; }
 
-
 struct CacheEntry {
   bool time_known = false;
   fs::file_time_type time{};
