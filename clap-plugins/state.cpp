@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 
@@ -39,7 +40,7 @@ std::string write_saved_json(const Saved& saved) {
 
 std::variant<Saved, std::string> parse_saved(std::string_view bytes) {
   JsonReadResult read = read_json_strict(bytes, 64);
-  if (!read.ok()) return not_a_state(read.error);
+  if (!read.ok()) return not_a_state(json_fault_text(bytes, read));
   const Json& doc = read.value;
   if (!doc.is_object()) return not_a_state("expected an object");
 

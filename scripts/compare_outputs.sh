@@ -43,7 +43,7 @@ for side in ${SIDES-old new}; do
     run $side "render-$id" "$render" --device "$id" --seconds 1.2 --block 384 "${notes[@]}" --tempo 128 --play \
       --out "$work/$side/render-$id.wav"
     run $side "shot-$id" "$shot" "$id" --out "$work/$side/shot-$id.png"
-    run $side "shot-$id-audio" "$shot" "$id" --audio noise --seconds 0.5 --size 913x577 --out "$work/$side/shot-$id-audio.png"
+    run $side "shot-$id-audio" "$shot" "$id" --audio noise --seconds 0.5 --size 1263x771 --out "$work/$side/shot-$id-audio.png"
   done
 done
 compare plugin.wav

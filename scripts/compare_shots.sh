@@ -33,7 +33,7 @@ for id in amp compressor gate limiter deesser multiband resonance rider halftime
 done
 cases+=("resonance-sine|resonance --audio sine --seconds 1 --frames 5")
 cases+=("halftime-play|halftime --audio noise --seconds 1 --play 1 --tempo 97")
-for spec in "amp 700x420" "resonance 1280x800" "compressor 640x360" "ott 520x700" "clipper 900x500" \
+for spec in "amp 731x491" "resonance 1280x800" "compressor 720x480" "ott 721x700" "clipper 900x500" \
             "multiband 1500x640" "rider 800x600" "halftime 720x480"; do
   set -- $spec
   cases+=("$1-$2|$1 --size $2")

@@ -41,13 +41,15 @@ Json megabytes_json(std::uint64_t bytes) {
 }
 
 Json describe_kit(const InstalledKit& kit) {
-  return Json{{"about", kit.about},   {"category", kit.category},
-              {"credit", kit.credit}, {"disk_mb", megabytes_json(kit.disk_bytes)},
-              {"id", kit.id},         {"license", kit.license},
-              {"mics", kit.mics},     {"name", kit.name},
-              {"pads", static_cast<std::uint64_t>(kit.pads)}, {"path", folder_text(kit.path)},
-              {"source", kit.source}, {"tags", kit.tags},
-              {"user", kit.user}};
+  Json d{{"about", kit.about},   {"category", kit.category},
+         {"credit", kit.credit}, {"disk_mb", megabytes_json(kit.disk_bytes)},
+         {"id", kit.id},         {"license", kit.license},
+         {"mics", kit.mics},     {"name", kit.name},
+         {"pads", static_cast<std::uint64_t>(kit.pads)}, {"path", folder_text(kit.path)},
+         {"source", kit.source}, {"tags", kit.tags},
+         {"user", kit.user}};
+  if (!kit.error.empty()) d["error"] = kit.error;
+  return d;
 }
 
 Json describe_pack(const PackInfo& pack) {
@@ -113,9 +115,10 @@ CommandResult druvon_kits_command(const Json& args) {
 
   Json downloadable = Json::array();
   for (const PackInfo& pack : index.packs) {
+    // A kit whose kit.json does not read leaves its pack to download again over it.
     bool have = false;
     for (const InstalledKit& kit : listed)
-      have = have || kit.id == pack.id || kit.path.filename().string() == pack.id;
+      have = have || (kit.error.empty() && (kit.id == pack.id || kit.path.filename().string() == pack.id));
     if (!have && filter.matches(pack)) downloadable.push_back(describe_pack(pack));
   }
 

@@ -186,7 +186,7 @@ std::variant<std::vector<std::size_t>, std::string> chosen_slices(const Json& v,
     if (!n) return kWrongForm;
   }
   if (*n >= count) {
-    return "no cut " + given + ": this Snib has " + std::to_string(count) + " (0 to " +
+    return "no cut " + echoed_text(given) + ": this Snib has " + std::to_string(count) + " (0 to " +
            std::to_string(count == 0 ? 0 : count - 1) + ")";
   }
   return std::vector<std::size_t>{static_cast<std::size_t>(*n)};

@@ -1,7 +1,9 @@
 #include "engine/harlune/state.h"
 
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
+#include "engine/util/unicode_text.h"
 
 namespace hm {
 
@@ -35,7 +37,7 @@ constexpr std::string_view kDefaultSet = "deep-house";
 
 Parsed<HarluneState> HarluneState::from_json(std::string_view text) {
   const JsonReadResult r = read_json_strict(text);
-  if (!r.ok()) return r.error;
+  if (!r.ok()) return json_fault_text(text, r);
   HarluneState s;
   if (r.value.is_object()) {
     for (const auto& [key, value] : r.value.items()) {
@@ -43,7 +45,7 @@ Parsed<HarluneState> HarluneState::from_json(std::string_view text) {
       if (key == "set") good = read_optional_text(value, s.set);
       else if (key == "tonic") good = read_optional_text(value, s.tonic);
       else if (key == "custom") good = read_custom(value, s.custom);
-      if (!good) return "\"" + key + "\" has the wrong type";
+      if (!good) return "\"" + echoed_text(key) + "\" has the wrong type";
     }
     return s;
   }

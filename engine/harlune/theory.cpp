@@ -152,7 +152,7 @@ Parsed<Key> parse_key(std::string_view text) {
   if (!scale) {
     std::string names;
     for (const ScaleDef& s : SCALES) names += (names.empty() ? "" : ", ") + std::string(s.name);
-    return "unknown scale '" + std::string(rest) + "'. Scales: " + names;
+    return "unknown scale '" + echoed_text(rest) + "'. Scales: " + names;
   }
   key.scale = *scale;
   return key;

@@ -6,6 +6,7 @@
 #include "engine/presets/preset_files.h"
 #include "engine/presets/settings.h"
 #include "engine/util/atomic_file.h"
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 #include "engine/util/unicode_text.h"
@@ -149,7 +150,7 @@ std::optional<UserPreset> read_user_preset(const fs::path& path) {
 
 PresetReadResult parse_user_preset(std::string_view text) {
   auto r = read_json_strict(text);
-  if (!r.ok()) return {std::nullopt, r.error};
+  if (!r.ok()) return {std::nullopt, json_fault_text(text, r)};
   const Json& j = r.value;
   if (!j.is_object()) return {std::nullopt, "a preset is a JSON object"};
   UserPreset p;

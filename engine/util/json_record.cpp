@@ -61,7 +61,8 @@ std::string json_value_words(const Json& v, FloatWords words) {
       const double d = v.get<double>();
       return "floating point `" + (words == FloatWords::shortest ? format_number(d) : json_float_text(d)) + "`";
     }
-    case Json::value_t::string: return "string " + write_json(v);
+    // A user's text, so cut like every text an error repeats.
+    case Json::value_t::string: return "string " + write_json(Json(echoed_text(v.get_ref<const std::string&>())));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";
@@ -428,9 +429,13 @@ std::optional<TextFault> json_syntax_fault(std::string_view text, std::size_t fr
 std::string json_fault_text(std::string_view text, const JsonReadResult& failed) {
   if (failed.fault.starts_with("nesting deeper than")) return "recursion limit exceeded";
   if (failed.fault == "number out of range") return failed.fault;
-  const std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // A reader that skipped a byte-order mark read the JSON after it; one that refused it stopped at
+  // its first byte.
+  const std::size_t from = text.starts_with("\xEF\xBB\xBF") && !failed.refused_mark ? 3 : 0;
   if (const auto fault = json_syntax_fault(text, from))
     return fault->words + text_position(text, std::min(fault->at, text.size()));
+  // Well-formed JSON refused for what it holds, a key given twice: the strict reader's own words.
+  if (!failed.fault.empty()) return failed.fault + text_position(text, std::min(failed.error_at, text.size()));
   return failed.error;
 }
 
@@ -506,7 +511,7 @@ void RecordReader::invalid_type(const JsonNode& n, std::string_view expected) {
   }
   if (v.is_string()) {
     found = "string ";
-    append_json_string(found, v.get_ref<const std::string&>());
+    append_json_string(found, echoed_text(v.get_ref<const std::string&>()));
   } else if (v.is_number()) {
     check_number(n);
     found = v.is_number_float() ? "floating point `" + json_float_text(v.get<double>()) + "`"

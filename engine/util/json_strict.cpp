@@ -318,6 +318,9 @@ JsonReadResult read_json_strict(std::string_view text, const JsonReadOptions& op
   JsonReadResult out;
   if (!options.skip_byte_order_mark && text.substr(0, 3) == "\xEF\xBB\xBF") {
     out.error = "syntax error: expected value, not a byte-order mark, at line 1, column 1";
+    out.fault = "expected value";
+    out.error_at = 1;
+    out.refused_mark = true;
     return out;
   }
   auto source = options.map_source || options.later_key_wins ? std::make_shared<JsonSourceMap>()

@@ -95,6 +95,7 @@ struct JsonReadResult {
   // wrong in the system's own short words ("number out of range", "bad string", ...).
   std::size_t error_at = 0;
   std::string fault = {};
+  bool refused_mark = false;  // the text began with a byte-order mark the options refuse
   bool ok() const { return error.empty(); }
 };
 

@@ -193,9 +193,13 @@ void draw_details(PanelCtx& ctx, ImDrawList* dl, DruvonPanelState& st, const std
   const auto install = kit_install(st.kit_list, id);
   const bool running = install && install->running;
   const bool failed = st.download_tab && install && install->error && !running;
+  // So does a kit whose kit.json does not read.
+  const std::string_view unreadable = st.download_tab ? std::string_view() : text_of(row, "error");
   elided_text(dl, {{L + 158.0f, F + 38.0f}, {text_right, F + 56.0f}},
-              failed ? "Download failed: " + *install->error : kit_credits_line(row), 10.5f,
-              failed ? kFailed : druvon_color::grey);
+              failed                ? "Download failed: " + *install->error
+              : !unreadable.empty() ? std::string(unreadable)
+                                    : kit_credits_line(row),
+              10.5f, failed || !unreadable.empty() ? kFailed : druvon_color::grey);
 
   std::string_view label;
   if (st.download_tab)

@@ -9,7 +9,9 @@ PluginLibrary::~PluginLibrary() { close(); }
 // [main-thread]
 bool PluginLibrary::open(const std::string& path) {
   close();
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // dlopen looks a name without "/" up on the library path; a user naming a file means that file.
+  const std::string file = path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();
     error_ = why ? why : "cannot load " + path;
@@ -21,7 +23,7 @@ bool PluginLibrary::open(const std::string& path) {
     close();
     return false;
   }
-  if (!entry_->init(path.c_str())) {
+  if (!entry_->init(file.c_str())) {
     error_ = path + ": clap_entry init refused";
     close();
     return false;

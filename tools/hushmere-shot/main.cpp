@@ -21,16 +21,21 @@
 // and again after the clicks.
 #include <stb_image_write.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -54,9 +59,30 @@ bool parse_double(const std::string& text, double& out) {
   return true;
 }
 
+// An option's value as an error repeats it: quoted, and cut when long.
+int bad(const std::string& what, const std::string& value, const std::string& why = {}) {
+  return fail("bad " + what + " '" + hm::echoed_text(value) + "'" + (why.empty() ? "" : ": " + why));
+}
+
+// "WxH" in whole points, each within the device's editor limits.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_size(std::string_view text, const hm::EditorSize& limits) {
+  const auto whole = [](std::string_view part, std::uint32_t lo, std::uint32_t hi) -> std::optional<std::uint32_t> {
+    std::uint32_t v = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+    if (part.empty() || ec != std::errc() || end != part.data() + part.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+  };
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto w = whole(text.substr(0, x), limits.min_width, hm::kEditorMaxWidth);
+  const auto h = whole(text.substr(x + 1), limits.min_height, hm::kEditorMaxHeight);
+  if (!w || !h) return std::nullopt;
+  return std::pair(*w, *h);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: hushmere-shot <device-id> [--size WxH] [--scale S] [--frames N] "
@@ -83,25 +109,28 @@ int main(int argc, char** argv) {
   std::optional<std::pair<float, float>> drag;  // where files are held over the editor
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) return fail("missing value after " + arg);
+    if (i + 1 >= argc) return fail("missing value after " + hm::echoed_text(arg));
     const std::string value = argv[++i];
     if (arg == "--size") {
-      unsigned a = 0, b = 0;
-      if (std::sscanf(value.c_str(), "%ux%u", &a, &b) != 2 || a == 0 || b == 0) return fail("bad size '" + value + "'");
-      w = a;
-      h = b;
+      // The host may size the editor only within these limits; a larger picture is no editor's.
+      const auto size = parse_size(value, def);
+      if (!size)
+        return bad("size", value,
+                   "give WxH from " + std::to_string(def.min_width) + "x" + std::to_string(def.min_height) + " to " +
+                       std::to_string(hm::kEditorMaxWidth) + "x" + std::to_string(hm::kEditorMaxHeight));
+      std::tie(w, h) = *size;
     } else if (arg == "--scale") {
-      if (!parse_double(value, scale) || !(scale > 0.0) || scale > 4.0) return fail("bad scale '" + value + "'");
+      if (!parse_double(value, scale) || !(scale > 0.0) || scale > 4.0) return bad("scale", value);
     } else if (arg == "--frames") {
-      if (!parse_double(value, frames) || frames < 1 || frames > 1000) return fail("bad frame count '" + value + "'");
+      if (!parse_double(value, frames) || frames < 1 || frames > 1000) return bad("frame count", value);
     } else if (arg == "--seconds") {
-      if (!parse_double(value, seconds) || !(seconds > 0.0) || seconds > 600.0) return fail("bad length '" + value + "'");
+      if (!parse_double(value, seconds) || !(seconds > 0.0) || seconds > 600.0) return bad("length", value);
     } else if (arg == "--wait") {
-      if (!parse_double(value, wait) || !(wait > 0.0) || wait > 600.0) return fail("bad wait '" + value + "'");
+      if (!parse_double(value, wait) || !(wait > 0.0) || wait > 600.0) return bad("wait", value);
     } else if (arg == "--tempo") {
-      if (!parse_double(value, tempo) || !(tempo > 0.0) || tempo > 999.0) return fail("bad tempo '" + value + "'");
+      if (!parse_double(value, tempo) || !(tempo > 0.0) || tempo > 999.0) return bad("tempo", value);
     } else if (arg == "--play") {
-      if (!parse_double(value, playing)) return fail("bad transport '" + value + "'");
+      if (!parse_double(value, playing)) return bad("transport", value);
     } else if (arg == "--audio") {
       audio = value;
     } else if (arg == "--notes") {
@@ -110,7 +139,7 @@ int main(int argc, char** argv) {
         const std::size_t comma = std::min(value.find(',', from), value.size());
         double k = -1;
         if (!parse_double(value.substr(from, comma - from), k) || k < 0 || k > 127 || k != std::floor(k))
-          return fail("bad notes '" + value + "'");
+          return bad("notes", value);
         keys.push_back(static_cast<std::uint8_t>(k));
         from = comma + 1;
       }
@@ -118,32 +147,32 @@ int main(int argc, char** argv) {
       out = value;
     } else if (arg == "--click" || arg == "--right-click") {
       float x = 0, y = 0;
-      if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return fail("bad point '" + value + "'");
+      if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2) return bad("point", value);
       clicks.push_back({x, y, arg == "--click" ? hm::PointerButton::primary : hm::PointerButton::secondary, 0.0f, {}});
     } else if (arg == "--drag") {
       float x = 0, y = 0;
       if (std::sscanf(value.c_str(), "%f,%f", &x, &y) != 2 || !std::isfinite(x) || !std::isfinite(y))
-        return fail("bad point '" + value + "'");
+        return bad("point", value);
       drag.emplace(x, y);
     } else if (arg == "--scroll") {
       float x = 0, y = 0, lines = 0;
       if (std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &lines) != 3 || !(lines != 0.0f) || !std::isfinite(lines))
-        return fail("bad scroll '" + value + "'");
+        return bad("scroll", value);
       clicks.push_back({x, y, hm::PointerButton::primary, lines, {}});
     } else if (arg == "--type") {
       if (value.empty()) return fail("nothing to type");
       clicks.push_back({0, 0, hm::PointerButton::primary, 0.0f, value});
     } else if (arg == "--state") {
       std::ifstream in(value, std::ios::binary);
-      if (!in) return fail("cannot read " + value);
+      if (!in) return fail("cannot read " + hm::echoed_text(value));
       state = std::string(std::istreambuf_iterator<char>(in), {});
     } else if (arg == "--param") {
       const auto eq = value.find('=');
       double v = 0;
-      if (eq == std::string::npos || !parse_double(value.substr(eq + 1), v)) return fail("bad parameter '" + value + "'");
+      if (eq == std::string::npos || !parse_double(value.substr(eq + 1), v)) return bad("parameter", value);
       params.emplace_back(value.substr(0, eq), v);
     } else {
-      return fail("unknown option " + arg);
+      return fail("unknown option " + hm::echoed_text(arg));
     }
   }
 
@@ -153,7 +182,7 @@ int main(int argc, char** argv) {
   if (wait > 0.0) shot->link->set_offline(true);
   if (state) shot->link->replace_state_text(state);
   for (auto& [name, v] : params)
-    if (!shot->link->set_param(name, v)) return fail("'" + id + "' has no parameter '" + name + "'");
+    if (!shot->link->set_param(name, v)) return fail("'" + hm::echoed_text(id) + "' has no parameter '" + hm::echoed_text(name) + "'");
 
   if (!audio.empty() || !keys.empty() || wait > 0.0) {
     std::vector<float> left, right;
@@ -228,4 +257,15 @@ int main(int argc, char** argv) {
     return fail("could not write " + out);
   std::printf("%s %dx%d\n", out.c_str(), pw, ph);
   return 0;
+}
+
+// Whatever escapes the drawing ends as one line and a failed exit, never as an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
 }

@@ -83,7 +83,7 @@ std::string lower_ascii(std::string_view text) {
 std::string close_text(const std::string& asked, const std::vector<const CalmyrPreset*>& found) {
   std::string names;
   for (std::size_t k = 0; k < found.size() && k < 8; ++k) names += (k ? ", " : "") + found[k]->name;
-  return "no Calmyr preset '" + asked + "'. Close: " + names;
+  return "no Calmyr preset '" + echoed_text(asked) + "'. Close: " + names;
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ DruvonState DruvonState::parse_or_default(const std::optional<std::string>& text
 namespace hm {
 
 std::string DruvonState::initial_json() {
-  const std::vector<InstalledKit> kits = kit_roots(kits_dir());
+  std::vector<InstalledKit> kits = kit_roots(kits_dir());
+  // A new Druvon starts on a kit that loads.
+  std::erase_if(kits, [](const InstalledKit& k) { return !k.error.empty(); });
   const InstalledKit* pick = nullptr;
   for (const auto& k : kits)
     if (!k.user && k.category == "acoustic") {

@@ -86,11 +86,19 @@ std::uint64_t folder_size(const fs::path& folder) {
   return total;
 }
 
-std::optional<InstalledKit> kit_from_folder(const fs::path& folder, bool user) {
+InstalledKit kit_from_folder(const fs::path& folder, bool user) {
   ManifestRead read = read_kit_manifest(folder);
-  if (!read.manifest) return std::nullopt;
-  KitManifest& m = *read.manifest;
   InstalledKit kit;
+  kit.path = folder;
+  kit.user = user;
+  if (!read.manifest) {
+    kit.id = kit_folder_id(folder);
+    kit.name = kit.id;
+    kit.category = user ? "user" : "electronic";
+    kit.error = std::move(read.error);
+    return kit;
+  }
+  KitManifest& m = *read.manifest;
   kit.id = m.id;
   kit.name = m.name;
   kit.category = to_lower_unicode(m.category);
@@ -101,10 +109,8 @@ std::optional<InstalledKit> kit_from_folder(const fs::path& folder, bool user) {
   kit.credit = m.credit;
   kit.source = m.source;
   kit.mics = m.mics;
-  kit.path = folder;
   kit.pads = m.pads.size();
   kit.disk_bytes = folder_size(folder / "samples");
-  kit.user = user;
   return kit;
 }
 
@@ -124,7 +130,7 @@ void scan_kit_root(std::vector<InstalledKit>& list, const fs::path& root, bool u
     const std::string name = folder.filename().string();
     // Work folders of the installer and the kit save (".installing-", ".saving-") never list.
     if (name.empty() || name[0] == '.') continue;
-    if (auto kit = kit_from_folder(folder, user)) found.push_back(std::move(*kit));
+    found.push_back(kit_from_folder(folder, user));
   }
   std::stable_sort(found.begin(), found.end(), [](const InstalledKit& a, const InstalledKit& b) {
     return less_ignore_case(a.name, b.name);

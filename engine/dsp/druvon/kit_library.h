@@ -34,6 +34,9 @@ struct InstalledKit {
   std::size_t pads = 0;
   std::uint64_t disk_bytes = 0;  // every file below the kit's samples folder
   bool user = false;             // found in the kits folder's "user" folder
+  // Why its kit.json does not read, in read_kit_manifest's words; empty for a kit that loads. A
+  // kit that does not load lists by its folder's name, so the user sees it and why.
+  std::string error;
 };
 
 // [any-thread] the installed kits, then the saved ones in "user", each group sorted by name
@@ -41,8 +44,9 @@ std::vector<InstalledKit> kit_roots(const std::filesystem::path& kits_folder);
 // [any-thread] one root's kits appended to `list`; leftovers of ended installs, saves and index
 // writes found on the way are removed (library_sweep.h)
 void scan_kit_root(std::vector<InstalledKit>& list, const std::filesystem::path& root, bool user);
-// [any-thread] the kit of one folder; none when its kit.json does not read
-std::optional<InstalledKit> kit_from_folder(const std::filesystem::path& folder, bool user);
+// [any-thread] the kit of one folder; when its kit.json does not read, a kit named by the folder
+// that carries the manifest's error
+InstalledKit kit_from_folder(const std::filesystem::path& folder, bool user);
 // [any-thread] bytes of every file below a folder; links to folders are not followed, so a link
 // up its own tree cannot make the walk endless
 std::uint64_t folder_size(const std::filesystem::path& folder);

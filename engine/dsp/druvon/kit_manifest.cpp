@@ -172,19 +172,6 @@ OrderedJson pad_json(const PadDef& p) {
 
 fs::path kit_file(const fs::path& folder) { return folder / "kit.json"; }
 
-// The folder's last component as text ("" for a root); a trailing separator is ignored.
-std::string folder_name(const fs::path& folder) {
-  fs::path name = folder.filename();
-  if (name.empty() && folder.has_parent_path() && folder.parent_path() != folder)
-    name = folder.parent_path().filename();
-  if (name == "." || name == "..") return "";
-  const std::string text = name.string();
-  if (is_valid_utf8(text)) return text;
-  return map_characters(text, [](long code, std::string_view bytes) {
-    return code < 0 ? std::string("\xEF\xBF\xBD") : std::string(bytes);
-  });
-}
-
 struct CacheEntry {
   bool time_known = false;
   fs::file_time_type time{};
@@ -234,7 +221,7 @@ ManifestParse parse_kit_manifest(std::string_view text) {
   options.map_source = true;
   options.skip_byte_order_mark = false;
   JsonReadResult doc = read_json_strict(text, options);
-  if (!doc.ok()) return {std::nullopt, doc.error};
+  if (!doc.ok()) return {std::nullopt, json_fault_text(text, doc)};
   try {
     Reader reader{*doc.source};
     return {reader.manifest(JsonAt{&doc.value, ""}), ""};
@@ -276,6 +263,18 @@ std::string write_kit_manifest(const KitManifest& m) {
   return write_json_pretty(out);
 }
 
+std::string kit_folder_id(const fs::path& folder) {
+  fs::path name = folder.filename();
+  if (name.empty() && folder.has_parent_path() && folder.parent_path() != folder)
+    name = folder.parent_path().filename();
+  if (name == "." || name == "..") return "";
+  const std::string text = name.string();
+  if (is_valid_utf8(text)) return text;
+  return map_characters(text, [](long code, std::string_view bytes) {
+    return code < 0 ? std::string("\xEF\xBF\xBD") : std::string(bytes);
+  });
+}
+
 ManifestRead read_kit_manifest(const fs::path& folder) {
   const fs::path file = kit_file(folder);
   const std::string shown = file.string();
@@ -287,7 +286,7 @@ ManifestRead read_kit_manifest(const fs::path& folder) {
   ManifestParse parsed = parse_kit_manifest(text);
   if (!parsed.manifest) return {std::nullopt, shown + " is not a valid kit: " + parsed.error};
   KitManifest m = std::move(*parsed.manifest);
-  if (m.id.empty()) m.id = folder_name(folder);
+  if (m.id.empty()) m.id = kit_folder_id(folder);
   if (m.name.empty()) m.name = m.id;
   if (m.mics.empty()) m.mics = default_main_list();
   if (m.mics.size() > kMaxKitMics) m.mics.resize(kMaxKitMics);

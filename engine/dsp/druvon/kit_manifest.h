@@ -90,6 +90,9 @@ struct ManifestRead {
 };
 // [any-thread] the folder's kit.json read, completed (id, name, mics) and normalised
 ManifestRead read_kit_manifest(const std::filesystem::path& folder);
+// [any-thread] the id a kit takes from its folder: the last component as text, invalid UTF-8
+// replaced ("" for a root); a trailing separator is ignored
+std::string kit_folder_id(const std::filesystem::path& folder);
 
 struct SharedManifestRead {
   std::shared_ptr<const KitManifest> manifest;

@@ -98,7 +98,7 @@ std::optional<std::pair<std::string, std::vector<PackInfo>>> read_cache_file(con
 
 PackIndexRead parse_pack_index(std::string_view text) {
   JsonReadResult doc = read_json_strict(text, document_options());
-  if (!doc.ok()) return {{}, doc.error};
+  if (!doc.ok()) return {{}, json_fault_text(text, doc)};
   try {
     return {read_packs(JsonAt{&doc.value, ""}, *doc.source), ""};
   } catch (const JsonShapeError& e) {

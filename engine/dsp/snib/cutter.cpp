@@ -74,8 +74,12 @@ std::vector<Region> grid_regions(std::size_t n, float rate, const CutOptions& o)
 
 std::size_t grid_step_samples(float rate, double grid, double bpm) {
   const double cell = std::fmax(grid, 0.0625) * 60.0 / std::fmax(bpm, 20.0);
-  const auto length = saturating_cast<std::size_t>(static_cast<double>(rate) * cell);
-  return std::max({length, samples_of(rate, 0.03f), std::size_t{1}});
+  const std::size_t length = std::max(saturating_cast<std::size_t>(static_cast<double>(rate) * cell), std::size_t{1});
+  // Cells no longer than the shortest slice would all be dropped: such a grid cuts at every few of
+  // its lines instead, so that every cut still falls on the grid.
+  const std::size_t shortest = samples_of(rate, 0.06f);
+  if (length > shortest) return length;
+  return (shortest / length + 1) * length;
 }
 
 std::vector<NoteSegment> find_sung_notes(const PitchTrack& track, float rate) { return detect_notes(track, rate); }

@@ -39,7 +39,8 @@ std::size_t snap_to_zero_crossing(std::span<const float> samples, std::size_t po
 // than 3 frames, or under 30 % of them, are voiced.
 std::optional<float> slice_pitch(const PitchTrack& track, std::size_t start, std::size_t end);
 
-// [any-thread] the grid step in samples for a grid in beats at a tempo (at least 30 ms).
+// [any-thread] the grid step in samples for a grid in beats at a tempo: one cell of the grid, or
+// the fewest whole cells that are longer than the shortest slice kept (60 ms).
 std::size_t grid_step_samples(float rate, double grid, double bpm);
 
 }  // namespace hm

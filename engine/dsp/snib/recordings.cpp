@@ -1,11 +1,14 @@
 #include "engine/dsp/snib/recordings.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <list>
 #include <mutex>
 #include <random>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/tap/tap.h"
@@ -30,6 +33,16 @@ struct RecordingCache {
 RecordingCache& cache() {
   static auto* c = new RecordingCache;
   return *c;
+}
+
+// Whether the folder takes a file of this name: the writer would refuse a longer one with only
+// the system's words.
+bool name_fits(const std::filesystem::path& dir, const std::filesystem::path& file) {
+  const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const long path_max = ::pathconf(dir.c_str(), _PC_PATH_MAX);
+  const auto name_bytes = static_cast<long>(file.filename().native().size());
+  const auto path_bytes = static_cast<long>(file.native().size());
+  return name_bytes <= (name_max > 0 ? name_max : NAME_MAX) && path_bytes < (path_max > 0 ? path_max : PATH_MAX);
 }
 
 SampleRef scan(RecordingCache& c, const std::string& path) {
@@ -88,6 +101,7 @@ SavedRecording save_recording(std::span<const std::vector<float>> channels, doub
   std::filesystem::create_directories(dir, ec);
   if (ec) return {{}, "cannot make " + dir.string() + ": " + ec.message()};
   const std::filesystem::path file = dir / (clean_recording_name(name) + "_" + make_recording_id() + ".wav");
+  if (!name_fits(dir, file)) return {{}, "cannot keep a copy of the recording in " + dir.string() + ": the name is too long"};
 
   float peak = 0.0f;
   for (const auto& ch : channels)

@@ -69,7 +69,7 @@ std::variant<SnibState, std::string> read_snib_state(std::string_view text) {
   options.max_depth = kMaxDepth;
   options.skip_byte_order_mark = false;
   const JsonReadResult doc = read_json_strict(text, options);
-  if (!doc.ok()) return doc.error;
+  if (!doc.ok()) return json_fault_text(text, doc);
   try {
     return read_state(doc.value);
   } catch (const RecordError& e) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/dsp/druvon/device/demo_kit.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -69,6 +70,50 @@ TEST(HushmereShot, RefusesWhatItCannotDraw) {
   EXPECT_NE(run("resonance --wait nan"), 0);
   EXPECT_NE(run("resonance --scroll 10,10"), 0);
   EXPECT_NE(run("resonance --scroll 10,10,0"), 0);
+}
+
+// A size the host could not give the editor is refused naming the editor's limits, before
+// anything is drawn; the limits themselves draw.
+TEST(HushmereShot, SizesStayWithinTheEditorsLimits) {
+  const auto out = std::filesystem::temp_directory_path() / "hm_shot_limits.png";
+  for (const char* size : {"-1x-1", "65536x65536", "20000x20000", "0x10", "799x480", "800x479", "2401x1500",
+                           "800x1501", "4294967297x600", "", "x", "900", "900x", "+900x500", "9e2x500", "900x500 "}) {
+    const auto shot = hm::testing::run_guarded({HUSHMERE_SHOT, "resonance", "--size", size, "--out", out.string()});
+    EXPECT_EQ(shot.status, 1) << size;
+    EXPECT_EQ(shot.err, "hushmere-shot: bad size '" + std::string(size) + "': give WxH from 800x480 to 2400x1500\n")
+        << size;
+  }
+  const auto orvo = hm::testing::run_guarded({HUSHMERE_SHOT, "orvo", "--size", "900x700", "--out", out.string()});
+  EXPECT_EQ(orvo.err, "hushmere-shot: bad size '900x700': give WxH from 1180x760 to 2400x1500\n");
+  for (const char* size : {"800x480", "2400x1500"}) {
+    if (run(std::string("resonance --frames 1 --size ") + size + " --out " + out.string()) != 0) GTEST_SKIP();
+    Png png;
+    png.data = stbi_load(out.c_str(), &png.w, &png.h, nullptr, 4);
+    ASSERT_NE(png.data, nullptr);
+    EXPECT_EQ(std::to_string(png.w) + "x" + std::to_string(png.h), size);
+  }
+  std::filesystem::remove(out);
+}
+
+// Every option given a negative, huge, empty or non-numeric value draws or fails with one line,
+// never ending by a signal or an exception that escapes.
+TEST(HushmereShot, NoValueOfAnyOptionEndsTheProcessBySignal) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hm_shot_values_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string values[] = {"-1", "-1e308", "1e308", "99999999999999999999", "", "abc", "nan", "1e30,1e30,1e30"};
+  for (const char* option : {"--size", "--scale", "--frames", "--audio", "--seconds", "--tempo", "--play", "--notes",
+                             "--param", "--click", "--right-click", "--scroll", "--type", "--drag", "--state",
+                             "--wait", "--out"}) {
+    for (const std::string& value : values) {
+      const std::string given = std::string(option) == "--out" ? (dir / ("x" + value)).string() : value;
+      const auto shot = hm::testing::run_guarded(
+          {HUSHMERE_SHOT, "resonance", "--frames", "1", "--out", (dir / "o.png").string(), option, given});
+      EXPECT_GE(shot.status, 0) << option << " '" << value << "': " << shot.err;
+      EXPECT_LE(shot.status, 1) << option << " '" << value << "': " << shot.err;
+      EXPECT_EQ(shot.err.find("terminate called"), std::string::npos) << option << " '" << value << "': " << shot.err;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Voltarn's editor is drawn by its own panel: its background, the divider before the rig list and
@@ -145,7 +190,7 @@ TEST(HushmereShot, DruvonWaitsForItsKit) {
 
 // Files held over the editor (--drag): Druvon's pad under them is outlined in the accent with
 // "DROP TO REPLACE" while its neighbour keeps its own outline; Snib's empty card is outlined
-// in its accent. Odd sizes draw too.
+// in its accent. Odd sizes within the editors' limits draw too.
 TEST(HushmereShot, FilesHeldOverTheEditor) {
   const DruvonKitDir kit("hm_shot_drag");
   const auto out = kit.dir / "drag.png";
@@ -174,7 +219,7 @@ TEST(HushmereShot, FilesHeldOverTheEditor) {
     EXPECT_EQ(png.at(19, 250), 0xFF7A3Du);
     EXPECT_EQ(png.at(640, 47), 0xFF7A3Du);
   }
-  for (const char* size : {"1x1", "37x23", "779x431"}) {
+  for (const char* size : {"1241x761", "2399x1499"}) {
     EXPECT_EQ(run(kit.args(out) + " --size " + size + " --drag 20,30", kit.env()), 0) << size;
     EXPECT_EQ(run(std::string("snib --scale 1.5 --size ") + size + " --drag 20,30 --out " + out.string()), 0) << size;
   }

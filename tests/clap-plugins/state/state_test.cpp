@@ -85,7 +85,8 @@ TEST(SavedState, RefusesBadDocumentsWithTheirTexts) {
       {R"({"format":"quorvane-plugin","version":1,"plugin":"com.quorvane.resonance","engine":"1.0.0","params":{},"state":3})",
        "not an Quorvane plugin state: "},
       {R"({"format":"quorvane-plugin","version":1,)" + good_tail + " x", "not an Quorvane plugin state: "},
-      {deep, "not an Quorvane plugin state: nesting deeper than 64 levels"},
+      {deep, "not an Quorvane plugin state: recursion limit exceeded"},
+      {"hello", "not an Quorvane plugin state: expected value at line 1 column 1"},
   };
   for (const auto& c : cases) {
     auto e = error_of(c.text);

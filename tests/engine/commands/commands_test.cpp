@@ -207,14 +207,17 @@ TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
       {"calmyr", "calmyr_patch", {{"category", long_text}}},
       {"calmyr", "calmyr_patch", {{"preset", long_text}}},
       {"calmyr", "calmyr_patch", {{"category", "bass"}, {"preset", long_text}}},
+      {"calmyr", "calmyr_patch", {{"preset", "bass " + long_text}}},
       {"calmyr", "calmyr_patch", {{"params", {{long_text, 1}}}}},
       {"eq", "eq_band_add", {{"type", long_text}, {"freq", 100}}},
       {"eq", "eq_band_add", {{"place", long_text}, {"freq", 100}}},
       {"harlune", "harlune_set", {{"set", long_text}}},
       {"harlune", "harlune_set", {{"key", long_text}}},
+      {"harlune", "harlune_set", {{"key", "C" + long_text}}},
       {"harlune", "harlune_set", {{"scale", long_text}}},
       {"orvo", "synth_patch", {{"preset", long_text}}},
       {"orvo", "synth_patch", {{"params", {{long_text, 1}}}}},
+      {"orvo", "synth_patch", {{"fx_order", {long_text}}}},
       {"snib", "snib", {{"how", long_text}}},
       {"snib", "snib", {{"source", "/" + long_text}}},
       {"voltarn", "voltarn_load", {{"rig", long_text}}},
@@ -240,6 +243,8 @@ TEST_F(Commands, ErrorsCutTheUsersTextTheyRepeat) {
   EXPECT_EQ(run_command("snib_slice", Json{{"slice", 18446744073709551615u}}, snib).error_text(),
             "no cut 18446744073709551615: this Snib has 0 (0 to 0)");
   EXPECT_EQ(run_command("snib_slice", Json{{"slice", "+7"}}, snib).error_text(), "no cut +7: this Snib has 0 (0 to 0)");
+  EXPECT_EQ(run_command("snib_slice", Json{{"slice", "+" + std::string(5000, '0') + "7"}}, snib).error_text(),
+            "no cut +" + std::string(79, '0') + "\u2026: this Snib has 0 (0 to 0)");
 }
 
 TEST(SetDeviceParams, ClampsSnapsAndNamesUnknownParameters) {

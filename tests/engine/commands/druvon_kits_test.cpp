@@ -93,6 +93,16 @@ TEST_F(DruvonKits, NoArgumentsListsEverythingAndTheCachedPacks) {
   EXPECT_FALSE(kits(R"({"online":"true"})").contains("note"));
 }
 
+// A kit whose kit.json does not read lists with its fault, and its pack can be downloaded over it.
+TEST_F(DruvonKits, AKitThatDoesNotReadListsWithItsFaultAndLeavesItsPack) {
+  write_kit(lib.path(), "jazz", "{\"name\": 5}");
+  const Json online = kits(R"({"online":true})");
+  EXPECT_EQ(ids(online["installed"]), (std::vector<std::string>{"dry-kicks", "jazz", "neon-pack", "mine", "plain"}));
+  EXPECT_EQ(online["installed"][1]["error"],
+            (lib / "jazz/kit.json").string() + " is not a valid kit: invalid type: integer `5`, expected a string at line 1 column 11");
+  EXPECT_EQ(ids(online["downloadable"]), (std::vector<std::string>{"jazz", "odd"}));
+}
+
 TEST_F(DruvonKits, QueryAndCategory) {
   kits(R"({"online":true})");
   struct Case {

@@ -329,5 +329,41 @@ TEST_F(DruvonCommands, KitLoadResetsOrKeepsTheShaping) {
   EXPECT_EQ(error("druvon_kit_load", R"({"kit":"Nowhere Kit"})"), "no kit 'Nowhere Kit'");
 }
 
+// A kit whose kit.json does not read is found, and its load names the file and the fault; the
+// state stays as it was.
+TEST_F(DruvonCommands, KitLoadOfAKitThatDoesNotReadSaysWhy) {
+  struct Case {
+    const char* folder;
+    std::string json;
+    const char* fault;
+  } cases[] = {
+      {"comma", R"({"name": "K" "pads": []})", "expected `,` or `}` at line 1 column 14"},
+      {"mark", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"twice", R"({"id": "a", "id": "b"})", "duplicate field `id` at line 1 column 22"},
+      {"typed", R"({"pads": [{"note": "36"}]})", "invalid type: string \"36\", expected u8 at line 1 column 23"},
+      {"range", R"({"pads": [{"note": 300}]})", "invalid value: integer `300`, expected u8 at line 1 column 23"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = testing::write_kit(lib.path(), c.folder, c.json);
+    const std::optional<std::string> before = ctx.state;
+    EXPECT_EQ(error("druvon_kit_load", (R"({"kit":")" + std::string(c.folder) + R"("})").c_str()),
+              (folder / "kit.json").string() + " is not a valid kit: " + c.fault);
+    EXPECT_EQ(ctx.state, before);
+  }
+  // The listing shows it among the kits, as one that does not load.
+  const CommandResult listed = run("druvon_kits", "{}");
+  ASSERT_TRUE(listed.is_value());
+  bool shown = false;
+  for (const Json& k : listed.json()["installed"])
+    if (k["id"] == "comma") {
+      shown = true;
+      EXPECT_EQ(k["error"], (lib / "comma/kit.json").string() + " is not a valid kit: expected `,` or `}` at line 1 column 14");
+      EXPECT_EQ(k["pads"], 0);
+    } else if (k["id"] == "boom-room") {
+      EXPECT_FALSE(k.contains("error"));
+    }
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace hm

@@ -104,6 +104,11 @@ TEST_F(SnibCommands, EveryFailureTextLeavesTheContextAsItWas) {
   std::ofstream(dir_ / "blocker") << "x";
   env_.set("QUORVANE_SNIBS_DIR", (dir_ / "blocker" / "saved").string());
   EXPECT_TRUE(error("snib", {{"source", five}, {"how", "grid"}}, c).starts_with("cannot make "));
+  // A file name the recordings folder cannot take once the copy adds "_snib_xxxxxx".
+  env_.set("QUORVANE_SNIBS_DIR", (dir_ / "saved").string());
+  const std::string long_name = wav(std::string(250, 'a') + ".wav", {tone(48000)});
+  EXPECT_EQ(error("snib", {{"source", long_name}, {"how", "grid"}}, c),
+            "cannot keep a copy of the recording in " + (dir_ / "saved").string() + ": the name is too long");
 
   CommandContext three = with_slices({{0, 1}, {1, 2}, {2, 3}});
   EXPECT_EQ(error("snib_slice", {{"gain_db", 1}}, three), "missing 'slice'");
@@ -142,6 +147,20 @@ TEST_F(SnibCommands, CutsANewFileIntoASavedRecordingAndReCutsIt) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "saved")) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// A grid finer than the shortest slice still cuts a loud recording.
+TEST_F(SnibCommands, FineGridsCutALoudRecording) {
+  const std::string take = wav("take.wav", {tone(48000)});
+  for (const Json& args : {Json{{"grid", 0.1}}, Json{{"grid", 0.0625}}, Json{{"grid", 0.01}},
+                           Json{{"grid", 0.5}, {"bpm", 1000}}}) {
+    CommandContext c = ctx();
+    Json full = args;
+    full["source"] = take;
+    full["how"] = "grid";
+    const Json answer = ok("snib", full, c);
+    EXPECT_GT(answer.value("cuts", 0), 0) << args.dump();
+  }
 }
 
 TEST_F(SnibCommands, ACutInAJobToldToStopGivesUpAndSavesNothing) {

@@ -143,3 +143,45 @@ TEST(RecordReader, FloatsReadFromTheDigits) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// A failed strict read in the system's words, however the reader was set up to read.
+TEST(JsonFaultText, WordsEveryFaultOfTheStrictReader) {
+  JsonReadOptions refusing;
+  refusing.skip_byte_order_mark = false;
+  struct Case {
+    std::string text;
+    JsonReadOptions options;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"garbage", {}, "expected value at line 1 column 1"},
+      {R"({"a": 1 "b": 2})", {}, "expected `,` or `}` at line 1 column 9"},
+      {"{} {}", {}, "trailing characters at line 1 column 4"},
+      {R"({"a": 1, "a": 2})", {}, "duplicate key 'a' at line 1 column 12"},
+      {"{\"a\": \"\xFF\"}", {}, "invalid unicode code point at line 1 column 9"},
+      {"\xEF\xBB\xBF{}", refusing, "expected value at line 1 column 1"},
+      {"\xEF\xBB\xBF{", {}, "EOF while parsing an object at line 1 column 4"},
+      {std::string(100, '['), {}, "recursion limit exceeded"},
+      {"[1e999]", {}, "number out of range"},
+  };
+  for (const Case& c : cases) {
+    const JsonReadResult r = read_json_strict(c.text, c.options);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(json_fault_text(c.text, r), c.words) << c.text;
+  }
+}
+
+// A record's fault repeats a string value as any error repeats a user's text: cut after 80
+// characters, whichever reader met it.
+TEST(JsonFaultText, AStringValueIsRepeatedCut) {
+  const std::string text = "{\"a\": \"" + std::string(5000, 'x') + "\"}";
+  const std::string found = "invalid type: string \"" + std::string(80, 'x') + "\u2026\", expected u8";
+  EXPECT_EQ(read_pair(text, FloatWords::keep_point), found);
+  EXPECT_EQ(read_in_order(text), found + " at line 1 column 5008");
+}
+
+}  // namespace
+}  // namespace hm

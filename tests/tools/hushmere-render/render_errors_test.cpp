@@ -310,6 +310,55 @@ TEST(RenderArguments, NoExceptionEscapesMain) {
   EXPECT_EQ(run.err, "hushmere-render: out of memory\n");
 }
 
+// Every option given a negative, huge, empty or non-numeric value ends in a render or in a failed
+// exit with one line, never by a signal or an exception that escapes.
+TEST(RenderArguments, NoValueOfAnyOptionEndsTheProcessBySignal) {
+  testing::ScratchDir dir("render-any-value");
+  const std::string values[] = {"-1", "-1e308", "1e308", "99999999999999999999", "", "abc", "nan", "-"};
+  const std::vector<std::vector<std::string>> options = {
+      {"--plugin"}, {"--device"}, {"--in"},     {"--sidechain"}, {"--out"},  {"--state"},  {"--save-state"},
+      {"--rate"},   {"--block"},  {"--seconds"}, {"--set"},      {"--auto"}, {"--note"},   {"--midi"},
+      {"--tempo"},  {"--locate"}, {"--describe"}, {"--device", "snib", "--command", "snib"},
+      {"--device", "snib", "--command"}, {"--set", "depth_db="}, {"--auto", "depth_db@"}, {"--note", "0,60,100,"}};
+  for (const auto& option : options) {
+    for (const std::string& value : values) {
+      std::vector<std::string> args = option;
+      // A file the tool writes goes to the scratch folder.
+      const bool written = option.back() == "--out" || option.back() == "--save-state";
+      const bool joined = option.back().back() == '=' || option.back().back() == '@' || option.back().back() == ',';
+      if (joined) args.back() += value;
+      else args.push_back(written ? dir.file("x" + value) : value);
+      if (option.back() == "snib") args.push_back("{}");
+      if (option.back() == "--command") args.push_back(value);
+      if (option.front() != "--seconds" && option.front() != "--describe") args.insert(args.end(), {"--seconds", "0.05"});
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const auto run = render(args);
+      EXPECT_GE(run.status, 0) << run.err;
+      EXPECT_LE(run.status, 2) << run.err;
+      EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+    }
+  }
+}
+
+// A bare file name given to --plugin or --describe is the file of that name in the working
+// folder, as a user means it, not a name the library path is searched for.
+TEST(RenderArguments, ABareLibraryNameIsTheFileInTheWorkingFolder) {
+  testing::ScratchDir dir("render-bare-name");
+  std::filesystem::copy_file(HUSHMERE_CLAP_PATH, dir.file("h.clap"));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.file(""));
+  const auto described = render({"--describe", "h.clap"});
+  const auto rendered = render({"--plugin", "h.clap", "--seconds", "0.05"});
+  const auto missing = render({"--plugin", "nothing.clap", "--seconds", "0.05"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(described.status, 0) << described.err;
+  EXPECT_NE(described.out.find("plug-ins: 1"), std::string::npos) << described.out;
+  EXPECT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_TRUE(read_json_strict(rendered.out).ok()) << rendered.out;
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("./nothing.clap: cannot open shared object file"), std::string::npos) << missing.err;
+}
+
 // --device drives a device as the shell does: a NaN or infinite value counts as its row's
 // default, a NaN or infinite input or sidechain sample as silence. Each of these devices
 // otherwise turns one bad number into NaN for the rest of the render.

@@ -144,6 +144,9 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
   ASSERT_FALSE(gone_file.empty());
   fs::remove(gone_file);
 
+  std::filesystem::create_directories(dir_.file("kits/broken"));
+  write("kits/broken/kit.json", R"({"name": "B" "pads": []})");
+
   voltarn::Rig short_cabinet = voltarn::Rig::from_voicing(voltarn::RigInstrument::guitar, "crunch");
   short_cabinet.cab_db.resize(3);
 
@@ -157,6 +160,11 @@ TEST_F(RenderReport, WhatDidNotLoadIsWarned) {
       {"druvon", R"({"kit_id": "nope"})", "no kit 'nope' in " + dir_.file("kits") + "; playing nothing",
        "the pack 'nope' did not install: no pack 'nope' in the index"},
       {"druvon", "{not json", "the state text is not a Druvon state"},
+      // A kit whose kit.json does not read is found, and says why.
+      {"druvon", R"({"kit_id": "broken"})",
+       dir_.file("kits/broken/kit.json") + " is not a valid kit: expected `,` or `}` at line 1 column 14"},
+      {"snib", "garbage", "the state text is not a Snib state (expected value at line 1 column 1); playing no recording"},
+      {"harlune", "{\"set\": 1 2}", "the state text is not a Harlune state (expected `,` or `}` at line 1 column 11)"},
       {"druvon", R"({"kit": ")" + kit.string() + R"("})", gone_sample.filename().string()},
       {"sampled", R"({"id": "nope"})", "no instrument 'nope' in " + dir_.file("instruments") + "; playing nothing"},
       {"sampled", R"({"instrument": 5})", "the state text is not a Pellum state ("},

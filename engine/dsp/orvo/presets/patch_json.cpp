@@ -117,7 +117,7 @@ std::optional<std::string> apply_fx_order(ParamMap& map, const Json& order) {
     name = lowered;
     while (name.starts_with("fx_")) name.remove_prefix(3);
     const auto unit = unit_index(name);
-    if (!unit) return "unknown effects unit '" + given + "'. Units: " + std::string(kUnitList);
+    if (!unit) return "unknown effects unit '" + echoed_text(given) + "'. Units: " + std::string(kUnitList);
     if (std::find(wanted.begin(), wanted.end(), *unit) == wanted.end()) wanted.push_back(*unit);
   }
   for (std::uint64_t unit : orvo_map_rack_order(map))

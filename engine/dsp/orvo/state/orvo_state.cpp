@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/util/json_record.h"
 #include "engine/util/json_strict.h"
 #include "engine/util/json_write.h"
 
@@ -52,7 +53,7 @@ std::variant<OrvoState, std::string> OrvoState::from_json(std::string_view text)
   // The strict reader refuses repeated keys, deep nesting and anything but white space after
   // the value.
   const JsonReadResult read = read_json_strict(text, kMaxDepth);
-  if (!read.ok()) return read.error;
+  if (!read.ok()) return json_fault_text(text, read);
   const Json& root = read.value;
   if (!root.is_object()) return std::string("the state is not an object");
   OrvoState state;

@@ -165,7 +165,8 @@ std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs
   const fs::path folder = library / id;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return "cannot make " + sampled::path_text(folder) + ": " + ec.message();
+  // The id may be the user's own text, so it is echoed as such.
+  if (ec) return "cannot make " + sampled::path_text(library) + "/" + echoed_text(id) + ": " + ec.message();
 
   // Copy mode converts into a folder of its own and swaps it in only once the new manifest is
   // saved, so that a failed re-import leaves the old instrument playable.

@@ -5,6 +5,7 @@
 
 #include "engine/dsp/voltarn/neural/nam_model.h"
 #include "engine/dsp/voltarn/rigdata/learned.h"
+#include "engine/util/json_record.h"
 #include "engine/util/unicode_text.h"
 
 namespace hm::voltarn {
@@ -45,7 +46,7 @@ std::string unsigned_text(const Json* v) {
 
 std::variant<Capture, std::string> read_nam_capture(std::string_view bytes, std::string_view path) {
   const auto parsed = read_json_strict(bytes, kNamJsonDepth);
-  if (!parsed.ok()) return "not a NAM capture (the file is not valid JSON: " + parsed.error + ")";
+  if (!parsed.ok()) return "not a NAM capture (the file is not valid JSON: " + json_fault_text(bytes, parsed) + ")";
   const Json& root = parsed.value;
   const Json* arch = member(root, "architecture");
   if (!arch || !arch->is_string()) return std::string("not a NAM capture: no \"architecture\"");

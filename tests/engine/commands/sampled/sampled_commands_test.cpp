@@ -199,6 +199,14 @@ class ImportCommand : public ::testing::Test {
   hm::testing::ScopedEnv env_;
 };
 
+// An id the file system cannot take is echoed cut, like any text of the user's.
+TEST_F(ImportCommand, AnIdTooLongForAFolderIsEchoedCut) {
+  const CommandResult r = run({{"path", sfz("lib/A.sfz").string()}, {"id", std::string(300, 'a')}});
+  ASSERT_TRUE(r.is_error());
+  EXPECT_EQ(r.error_text(), "cannot make " + (folder_.root() / "library").string() + "/" + std::string(80, 'a') +
+                                "\u2026: File name too long");
+}
+
 TEST_F(ImportCommand, FindsFilesThreeLevelsDownInPathOrder) {
   sfz("lib/B.sfz");
   sfz("lib/a.sfz");

@@ -69,15 +69,37 @@ TEST(KitRoots, ListsKitFoldersOfBothRootsSortedByName) {
   std::filesystem::create_directory_symlink(lib / "alpha", lib / "alpha/samples/deep/up");
 
   const std::vector<InstalledKit> kits = kit_roots(lib.path());
-  EXPECT_EQ(ids(kits), (std::vector<std::string>{"alpha", "beta", "zed", "mine"}));
+  EXPECT_EQ(ids(kits), (std::vector<std::string>{"alpha", "beta", "broken", "zed", "mine"}));
   EXPECT_EQ(kits[0].disk_bytes, 1024u);
   EXPECT_EQ(kits[1].disk_bytes, 0u);
   EXPECT_EQ(kits[0].category, "electronic");
-  EXPECT_EQ(kits[2].category, "acoustic");
-  EXPECT_EQ(kits[3].category, "user");
-  EXPECT_TRUE(kits[3].user);
+  EXPECT_EQ(kits[3].category, "acoustic");
+  EXPECT_EQ(kits[4].category, "user");
+  EXPECT_TRUE(kits[4].user);
   EXPECT_FALSE(kits[0].user);
+  for (const InstalledKit& k : kits)
+    EXPECT_EQ(k.error.empty(), k.id != "broken") << k.id;
   EXPECT_TRUE(kit_roots(lib / "missing").empty());
+}
+
+// A kit whose kit.json does not read lists by its folder's name with the manifest's fault, so
+// that a lookup finds it and its load says why.
+TEST(KitRoots, AKitThatDoesNotReadListsWithItsFault) {
+  TempFolder lib;
+  write_kit(lib.path(), "k", R"({"name": "K" "pads": []})");
+  write_kit(lib / "user", "mine", "\xEF\xBB\xBF{}");
+  const std::vector<InstalledKit> kits = kit_roots(lib.path());
+  ASSERT_EQ(ids(kits), (std::vector<std::string>{"k", "mine"}));
+  EXPECT_EQ(kits[0].name, "k");
+  EXPECT_EQ(kits[0].pads, 0u);
+  EXPECT_EQ(kits[0].path, lib / "k");
+  EXPECT_EQ(kits[0].error, (lib / "k/kit.json").string() + " is not a valid kit: expected `,` or `}` at line 1 column 14");
+  EXPECT_TRUE(kits[1].user);
+  EXPECT_EQ(kits[1].category, "user");
+  EXPECT_EQ(kits[1].error, (lib / "user/mine/kit.json").string() + " is not a valid kit: expected value at line 1 column 1");
+  ASSERT_TRUE(find_kit(lib.path(), "k"));
+  EXPECT_EQ(find_kit(lib.path(), "k")->error, kits[0].error);
+  EXPECT_EQ(find_kit(lib.path(), (lib / "user/mine").string())->error, kits[1].error);
 }
 
 TEST(LessIgnoreCase, LowerCaseBytes) {
@@ -128,7 +150,11 @@ TEST(FindKit, FolderTestSetsTheUserFlag) {
   ASSERT_TRUE(b);
   EXPECT_TRUE(b->user);
   testing::write_file(outside / "kit.json", "{");
-  EXPECT_FALSE(find_kit(lib.path(), outside.string()));  // no search after a folder that fails
+  // A folder whose kit.json fails is that folder's kit, carrying the fault; no search follows.
+  const auto failed = find_kit(lib.path(), outside.string());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->path, outside);
+  EXPECT_NE(failed->error, "");
   testing::ScopedEnv env;
   env.set("HOME", elsewhere.path().string());
   testing::write_file(outside / "kit.json", "{}");

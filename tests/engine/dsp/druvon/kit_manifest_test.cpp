@@ -56,8 +56,10 @@ TEST(KitManifestRead, RefusedDocumentsNameTheirFault) {
       {R"({"about":null})", "invalid type: null, expected a string"},
       {R"({"format":1.5})", "expected u32"},
       {R"({"pads":[{"note":36,"choke":0.5}]})", "expected i64"},
-      {R"({} {})", "parse error at line 1, column 4"},
-      {"\xEF\xBB\xBF{}", "byte-order mark, at line 1, column 1"},
+      {R"({} {})", "trailing characters at line 1 column 4"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {R"({"name": "K" "pads": []})", "expected `,` or `}` at line 1 column 14"},
+      {R"({"pads": [1,]})", "trailing comma at line 1 column 13"},
   };
   TempFolder tmp;
   int i = 0;

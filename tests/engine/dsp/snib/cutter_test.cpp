@@ -22,9 +22,37 @@ CutOptions grid(double beats, double bpm) { return {CutHow::grid, beats, bpm}; }
 
 TEST(SnibCutter, GridStepsFollowBeatsAndTempoWithTheirFloors) {
   EXPECT_EQ(grid_step_samples(kRate, 0.5, 120), 12000u);
-  EXPECT_EQ(grid_step_samples(kRate, 0.01, 300), 1440u);  // 0.0625 beat is 12.5 ms: the 30 ms floor
+  EXPECT_EQ(grid_step_samples(kRate, 0.01, 300), 3000u);  // 0.0625 beat is 12.5 ms: five cells make 62.5 ms
   EXPECT_EQ(grid_step_samples(kRate, 0.5, 10), 72000u);   // a tempo of 10 counts as 20
   EXPECT_EQ(grid_step_samples(kRate, NAN, NAN), 9000u);  // the smallest cell at the slowest tempo
+}
+
+// A grid finer than the shortest slice cuts at every few of its lines: the fewest cells longer than
+// 60 ms, every cut on the grid.
+TEST(SnibCutter, FineGridsCutOnTheirLinesInCellsLongerThanTheShortestSlice) {
+  struct Case {
+    double beats, bpm;
+    std::size_t cell, step;  // samples at 48 kHz
+  } cases[] = {
+      {0.1, 120, 2400, 4800},      // 50 ms cells, two to a slice
+      {0.0625, 120, 1500, 3000},   // 31.25 ms
+      {0.01, 120, 1500, 3000},     // counts as 0.0625
+      {0.25, 1000, 720, 3600},     // 15 ms
+      {0.0625, 1000, 180, 3060},   // 3.75 ms, seventeen to a slice
+      {1, 1000, 2880, 5760},       // exactly 60 ms is not longer
+      {0.13, 120, 3120, 3120},     // longer than 60 ms: the grid as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.beats) + " beat at " + std::to_string(c.bpm));
+    EXPECT_EQ(grid_step_samples(kRate, c.beats, c.bpm), c.step);
+    const auto cuts = cut_recording(tone(48000), kRate, grid(c.beats, c.bpm), 48);
+    ASSERT_EQ(cuts.size(), std::min<std::size_t>(48000 / c.step, 48));
+    for (const Slice& s : cuts) {
+      EXPECT_GT(s.e - s.s, 0.06);
+      const double cells = std::round(s.e * kRate) / static_cast<double>(c.cell);
+      EXPECT_DOUBLE_EQ(cells, std::round(cells)) << "a slice ends off the grid at " << s.e;
+    }
+  }
 }
 
 TEST(SnibCutter, HalfBeatGridAt120CutsQuarterSecondsAndKeepsTheShortLastCell) {
