@@ -17,10 +17,12 @@ inline constexpr double kHighestPlayableRate = 768000.0;
 // An hour at 48 kHz: the longest file decoded and the longest result of a conversion, in frames.
 inline constexpr std::uint64_t kLongestPlayableFrames = 3600ull * 48000;
 
-// The largest decoded sample value, +24 dBFS. A file's finite samples beyond it (a float file
-// peaking at 3.4e38) are clipped to it, so that a player at its loudest settings stays far inside
-// the level a sound check calls absurd.
-inline constexpr float kLoudestPlayableSample = 16.0f;
+// The largest decoded sample value, +12 dBFS: above the overs any float recording holds. A file's
+// finite samples beyond it (a float file peaking at 3.4e38) are clipped to it where a player
+// stores them. A kit's own levels may add some 60 dB on top (+24 from the kit and its round
+// robin, +12 from a pad, +12 from a mic, strikes that overlap), and a sample at this value played
+// so still stays under the 1e4 (+80 dBFS) that the sound check calls absurd.
+inline constexpr float kLoudestPlayableSample = 4.0f;
 
 // [any-thread] "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"; none when the
 // rate is playable. `name` is the file's name as the text shows it.

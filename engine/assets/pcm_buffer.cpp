@@ -12,8 +12,8 @@ namespace hm {
 namespace {
 
 // A channel that stops short of the first counts as silent past its end. A finite sample beyond
-// +-kLoudestPlayableSample (+24 dBFS) is clipped to it: no recording holds louder values, and a
-// float file peaking at 1e30 would otherwise play 120 dB too loud through every gain a kit or an
+// +-kLoudestPlayableSample (+12 dBFS) is clipped to it: no recording holds louder values, a float
+// file peaking at 1e30 would otherwise play some 200 dB too loud through the gains a kit or an
 // instrument adds, and near the float limit the interpolation between two samples would overflow.
 float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) {
   const float x = i < ch.size() ? ch[i] : 0.0f;

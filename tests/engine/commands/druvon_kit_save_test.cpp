@@ -300,6 +300,15 @@ TEST_F(DruvonKitSave, AFifoSampleFailsTheSaveAtOnce) {
   EXPECT_EQ(e, "cannot open " + (kit / "s2.wav").string() + ": not a regular file");
 }
 
+// A sample at a rate that cannot be played fails the save with the reason (at 1 Hz, 2,000 frames
+// would have been written as 96 M frames of FLAC), and no kit is saved.
+TEST_F(DruvonKitSave, ASampleAtARateThatCannotBePlayedFailsTheSave) {
+  ASSERT_FALSE(write_wav_file(kit / "s2.wav", hit(0, 2000, 1), 1, 16));
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":"Slow"})"),
+            "s2.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
+  EXPECT_FALSE(fs::exists(lib / "user/slow"));
+}
+
 TEST_F(DruvonKitSave, AFailedSaveLeavesItsWorkFolderAndTheOldKit) {
   ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
   const std::string old_json = bytes_of(lib / "user/keep/kit.json");

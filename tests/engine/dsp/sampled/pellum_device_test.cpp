@@ -386,5 +386,35 @@ TEST_F(Pellum, ExtremeInstrumentsPlayFiniteSound) {
   EXPECT_GE(std::get<sfz::ImportResult>(imported).manifest.articulations[0].zones[0].layers[0].rr[0].gain_db, 400.0f);
 }
 
+// A 32-bit float file peaking at 1e30 or at the float limit plays within the sound check's bound,
+// also through the loudest gains an instrument may give.
+TEST_F(Pellum, HugeFloatSamplesPlayWithinBound) {
+  for (const float peak : {1e30f, 3.4e38f}) {
+    const std::string id = peak < 1e31f ? "huge" : "huger";  // each its own instrument and file
+    const std::filesystem::path folder = library() / id;
+    std::filesystem::create_directories(folder);
+    folder_->wav("library/" + id + "/a.wav", 48000, 0.5, 2, peak);
+    Manifest m;
+    m.id = id;
+    m.level_db = 1e30f;
+    Sample s;
+    s.files = {{"main", "a.wav"}};
+    s.gain_db = 3e38f;
+    Zone z;
+    z.keys = std::pair<std::uint8_t, std::uint8_t>(0, 127);
+    z.layers = {Layer{{1, 127}, {s}}};
+    Articulation a;
+    a.id = "sustain";
+    a.kind = "sustain";
+    a.zones = {z};
+    m.articulations = {a};
+    ASSERT_FALSE(save_manifest(m, folder));
+    const hm::testing::PlayReport played =
+        hm::testing::play_and_check("sampled", default_param_map(sampled_info.params), state_of(folder));
+    EXPECT_TRUE(played.sound()) << played.text() << " " << peak;
+    EXPECT_GT(played.peak, 0.0f) << peak;
+  }
+}
+
 }  // namespace
 }  // namespace hm::sampled
