@@ -123,10 +123,12 @@ void AudioRuntime::merge_events(const clap_input_events* in, std::uint32_t frame
       case CLAP_EVENT_MIDI: {
         const auto* m = reinterpret_cast<const clap_event_midi*>(h);
         const std::uint8_t status = m->data[0];
-        if (status < 0x80 || status > 0xEF) break;
+        if (!is_channel_message(status)) break;
         const std::uint8_t kind = status & 0xF0;
         const std::uint8_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-        add_note({time, status, m->data[1], m->data[2], length});
+        // A host's byte with its top bit set is no data byte: the device gets 7-bit data.
+        const NoteEvent data = seven_bit_data({0, status, m->data[1], m->data[2], length});
+        add_note({time, status, data.data1, data.data2, length});
         break;
       }
       default:

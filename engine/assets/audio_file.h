@@ -24,7 +24,10 @@ inline constexpr char kDecodeStopped[] = "the decode was stopped";
 
 // The default track of the file as at most two channels (the first two of a multichannel
 // file), or a short text saying why not. The extension is only a hint; only a regular file is
-// opened ("cannot open {path}: not a regular file" for a FIFO, device or socket). `stopped`,
+// opened ("cannot open {path}: not a regular file" for a FIFO, device or socket). A file at a rate
+// outside the playable rates, or longer than the longest playable length, is refused with the
+// reason (engine/assets/audio_limits.h); a rate its header states is refused before any frame
+// is decoded. `stopped`,
 // when given, is asked before each packet; once it says true the decode gives up with
 // kDecodeStopped and keeps nothing.
 // [any-thread] never the audio thread
@@ -32,8 +35,8 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
                                                           const std::function<bool()>& stopped = {});
 
 // The channels converted from one rate to the other, exactly round(n x to / from) frames
-// long and time-aligned with the input; the input itself when the rates are within 0.5 Hz
-// or no converter can be made.
+// long (at most the longest playable length: a longer result ends there) and time-aligned with
+// the input; the input itself when the rates are within 0.5 Hz or no converter can be made.
 // [any-thread] never the audio thread
 AudioChannels resample_channels(AudioChannels channels, double from_rate, double to_rate);
 

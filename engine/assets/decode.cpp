@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/audio_limits.h"
 #include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
 
@@ -93,13 +94,19 @@ std::string format_hint(const std::filesystem::path& path) {
 class Collector {
  public:
   // `expected_frames`: the container's idea of the length, reserved up front (0: unknown).
-  Collector(double declared_rate, std::size_t expected_frames)
-      : expected_frames_(expected_frames), rate_(declared_rate) {}
+  // `name`: the file as the refusals name it.
+  Collector(double declared_rate, std::size_t expected_frames, std::string name)
+      : expected_frames_(expected_frames), rate_(declared_rate), name_(std::move(name)) {}
 
-  // false when the buffer cannot be converted; it is skipped
+  // false when the buffer cannot be converted; it is skipped. A buffer at a rate that cannot be
+  // played, or one that makes the file too long, is refused before it is kept and ends the decode.
   bool add(const AVFrame& frame) {
     const int c = frame.ch_layout.nb_channels;
     if (c <= 0 || frame.nb_samples <= 0) return true;
+    if (frame.sample_rate > 0) fault_ = playable_rate_fault(name_, frame.sample_rate);
+    const std::size_t kept = channels_.empty() ? 0 : channels_[0].size();
+    if (kept + static_cast<std::size_t>(frame.nb_samples) > kLongestPlayableFrames) fault_ = playable_length_fault(name_);
+    if (fault_) return false;
     if (!configure(frame)) return false;
     if (channels_.empty()) channels_.resize(static_cast<std::size_t>(std::min(c, 2)));
     const auto need = static_cast<std::size_t>(frame.nb_samples) * static_cast<std::size_t>(c);
@@ -125,6 +132,8 @@ class Collector {
 
   AudioChannels take() { return std::move(channels_); }
   double rate() const { return rate_; }
+  // Why the file was refused; once set, nothing more is kept.
+  const std::optional<std::string>& fault() const { return fault_; }
 
  private:
   bool configure(const AVFrame& frame) {
@@ -157,6 +166,8 @@ class Collector {
   std::size_t expected_frames_;
   int format_ = -1, in_channels_ = 0, swr_rate_ = 0;
   double rate_;
+  std::string name_;
+  std::optional<std::string> fault_;
 };
 
 // The audio stream the container marks as default, else its first audio stream. Streams
@@ -183,6 +194,7 @@ Step receive_all(AVCodecContext* dec, AVFrame* frame, Collector& out) {
     if (r < 0) return Step::Stop;
     out.add(*frame);
     av_frame_unref(frame);
+    if (out.fault()) return Step::Stop;
   }
 }
 
@@ -221,6 +233,11 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   const int index = default_audio_stream(*format);
   if (index < 0) return std::string("no audio track in file");
   const AVCodecParameters* params = format->streams[index]->codecpar;
+  // A rate the container states is refused before a decoder is made, one the codec's own header
+  // states (FLAC's) before a packet is read; one that only the decoded buffers tell at the first.
+  const std::string name = echoed_text(path.filename().string());
+  const auto refused = [&](int rate) { return rate > 0 ? playable_rate_fault(name, rate) : std::nullopt; };
+  if (auto fault = refused(params->sample_rate)) return std::move(*fault);
 
   const AVCodec* codec = avcodec_find_decoder(params->codec_id);
   if (!codec) return "no decoder: " + av_error_text(AVERROR_DECODER_NOT_FOUND);
@@ -229,6 +246,7 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   if (int r = avcodec_parameters_to_context(dec.get(), params); r < 0)
     return "no decoder: " + av_error_text(r);
   if (int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) return "no decoder: " + av_error_text(r);
+  if (auto fault = refused(dec->sample_rate)) return std::move(*fault);
 
   const AVStream* stream_info = format->streams[index];
   std::size_t expected = 0;
@@ -237,7 +255,7 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
     // Capped so a lying header cannot reserve gigabytes.
     expected = static_cast<std::size_t>(std::clamp(seconds * params->sample_rate + 4096.0, 0.0, 1e8));
   }
-  Collector out(params->sample_rate > 0 ? params->sample_rate : 44100.0, expected);
+  Collector out(params->sample_rate > 0 ? params->sample_rate : 44100.0, expected, name);
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   if (!packet || !frame) return std::string("file decoded to zero samples");
@@ -261,6 +279,7 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   }
   if (step == Step::Go && avcodec_send_packet(dec.get(), nullptr) >= 0)
     receive_all(dec.get(), frame.get(), out);
+  if (out.fault()) return *out.fault();
 
   DecodedAudio audio{out.take(), out.rate()};
   if (audio.channels.empty() || audio.channels[0].empty())

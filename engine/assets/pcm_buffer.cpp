@@ -4,20 +4,20 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/assets/audio_limits.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
 
-// A channel that stops short of the first counts as silent past its end.
-// A finite sample beyond this (120 dB over full scale) is clipped to it: no recording holds such
-// values, and near the float limit the interpolation between two of them would overflow.
-constexpr float kMaxSample = 1048576.0f;
-
+// A channel that stops short of the first counts as silent past its end. A finite sample beyond
+// +-kLoudestPlayableSample (+12 dBFS) is clipped to it: no recording holds louder values, a float
+// file peaking at 1e30 would otherwise play some 200 dB too loud through the gains a kit or an
+// instrument adds, and near the float limit the interpolation between two samples would overflow.
 float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) {
   const float x = i < ch.size() ? ch[i] : 0.0f;
-  return std::isfinite(x) ? std::clamp(x, -kMaxSample, kMaxSample) : x;
+  return std::isfinite(x) ? std::clamp(x, -kLoudestPlayableSample, kLoudestPlayableSample) : x;
 }
 
 // Lanes of SSE vectors, for reading a run: each lane does read_cubic's arithmetic on its value.

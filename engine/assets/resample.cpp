@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/assets/audio_file.h"
-#include "engine/util/numerics.h"
+#include "engine/assets/audio_limits.h"
 
 namespace hm {
 
@@ -35,10 +35,11 @@ AudioChannels resample_channels(AudioChannels channels, double from_rate, double
       from_rate, to_rate, static_cast<unsigned>(channels.size()), &error, &io, &quality, nullptr));
   if (error || !soxr) return channels;
 
-  // The first channel's length holds for all.
+  // The first channel's length holds for all. The result is bounded before anything is made for
+  // it: a conversion ends at the longest playable length, whatever the rates.
   const std::size_t n = channels[0].size();
   for (auto& c : channels) c.resize(n, 0.0f);
-  const std::size_t m = round_to<std::size_t>(static_cast<double>(n) * to_rate / from_rate);
+  const std::size_t m = converted_frames(n, from_rate, to_rate);
   AudioChannels out(channels.size());
   for (auto& c : out) c.resize(m + kChunk);
 

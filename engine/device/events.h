@@ -19,6 +19,19 @@ struct NoteEvent {
 };
 static_assert(sizeof(NoteEvent) == 8);
 
+// [any-thread, no alloc] the event with its data bytes taken as 7-bit MIDI data, as every reader of
+// raw MIDI takes them: a byte with its top bit set is no data byte, so no key, velocity or
+// controller above 127 reaches a voice.
+constexpr NoteEvent seven_bit_data(NoteEvent e) {
+  e.data1 &= 0x7F;
+  e.data2 &= 0x7F;
+  return e;
+}
+
+// [any-thread, no alloc] a channel message (note, controller, program, pressure, bend): the only
+// status bytes a host's MIDI brings in and a note effect sends on.
+constexpr bool is_channel_message(std::uint8_t status) { return status >= 0x80 && status <= 0xEF; }
+
 // A list with a capacity fixed when made; a full list refuses instead of growing, so that the
 // audio thread never allocates through it.
 template <class T>

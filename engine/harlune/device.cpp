@@ -257,9 +257,11 @@ void HarluneDevice::handle_command(const UiCommand& c, const ProcessContext& ctx
   }
 }
 
-void HarluneDevice::handle_event(const NoteEvent& e, std::uint64_t time) {
+void HarluneDevice::handle_event(const NoteEvent& raw, std::uint64_t time) {
+  if (!is_channel_message(raw.status)) return;  // no status byte, or a system message: not passed on
+  const NoteEvent e = seven_bit_data(raw);
   const std::uint8_t type = e.status & 0xF0;
-  const std::uint8_t n = e.data1 & 0x7F;
+  const std::uint8_t n = e.data1;
   if ((type == 0x80 || type == 0x90) && (e.status & 0x0F) == 15) {
     if (last_thru_) emit(time, type, n, e.data2, true);
     else if (is_note_on(e)) sound(n, e.data2, time);

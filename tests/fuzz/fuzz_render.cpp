@@ -1,3 +1,5 @@
+#include <cstring>
+#include <iterator>
 #include <map>
 
 #include "engine/assets/audio_file.h"
@@ -31,6 +33,21 @@ std::filesystem::path next_document_folder(std::string_view kind) {
     check(!write_wav_file(folder / kToneFile, AudioChannels{tone, tone}, 48000.0, 16), "cannot write the tone");
   }
   return folder;
+}
+
+void write_fuzzed_sample(const std::filesystem::path& folder, std::string_view bytes) {
+  // Rates the players convert from and to, the edges of the playable ones and one beyond them.
+  constexpr double kRates[] = {48000.0, 44100.0, 96000.0, 8000.0, 768000.0, 1.0};
+  const double rate = kRates[bytes.size() % std::size(kRates)];
+  // The bytes as floats, repeated through the check's four blocks.
+  std::vector<float> values((bytes.size() + 3) / 4);
+  std::string padded(bytes);
+  padded.resize(values.size() * 4, '\0');
+  std::memcpy(values.data(), padded.data(), padded.size());
+  if (values.empty()) values.push_back(0.0f);
+  AudioChannels channels(1);
+  for (std::size_t i = 0; i < 1024; ++i) channels[0].push_back(values[i % values.size()]);
+  check(!write_wav_file(folder / kFuzzedFile, channels, rate, 32), "cannot write the fuzzed sample");
 }
 
 }  // namespace hm::fuzz

@@ -55,12 +55,24 @@ inline bool all_finite(std::span<const float> v) {
 void check_plays(std::string_view device_id, const ParamMap& params, std::optional<std::string_view> state,
                  std::string_view what);
 
-// The short tone every sample of a played kit or instrument is replaced by.
+// The short tone most samples of a played kit or instrument are replaced by.
 inline constexpr std::string_view kToneFile = "tone.wav";
 
 // One of two folders of that kind in the scratch folder, in turn, each holding kToneFile: a
 // document written there is a new one to a device that kept the other.
 std::filesystem::path next_document_folder(std::string_view kind);
+
+// The sample a few of a played kit's or instrument's samples name in place of the tone: the
+// fuzzed input's own bytes as 32-bit float samples, at a rate its length picks, so that
+// what a file holds (values near the float limit, NaN, infinities, rates that cannot be played)
+// reaches the player too.
+inline constexpr std::string_view kFuzzedFile = "fuzzed.wav";
+
+// Writes kFuzzedFile into `folder` from the input's bytes.
+void write_fuzzed_sample(const std::filesystem::path& folder, std::string_view bytes);
+
+// Which file the n-th sample a played document names plays: every third the fuzzed one.
+inline std::string_view played_file(std::size_t n) { return n % 3 == 1 ? kFuzzedFile : kToneFile; }
 
 }  // namespace hm::fuzz
 

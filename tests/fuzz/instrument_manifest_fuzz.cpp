@@ -1,6 +1,6 @@
 // Instrument manifests (instrument.json of the sampled player's library): what reads writes back
-// to the same record, checking it never faults, and the player plays it (every sample a short
-// tone) with finite output at a sane level.
+// to the same record, checking it never faults, and the player plays it (its samples a short tone
+// or the input's own bytes) with finite output at a sane level.
 #include <variant>
 
 #include "engine/catalog/catalog.h"
@@ -48,14 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Compared as text: a NaN field is never equal to itself.
   hm::fuzz::check(write_manifest(std::get<Manifest>(again)) == written, "the written manifest reads back different");
 
-  // As the player loads it: the manifest as read, every sample it names one short tone.
+  // As the player loads it: the manifest as read, every sample it names one short tone or, for a
+  // few, the input's own bytes as a sample.
   Manifest playable = *manifest;
+  std::size_t named = 0;
   for (Articulation& a : playable.articulations)
     for (Zone& z : a.zones)
       for (Layer& l : z.layers)
         for (Sample& s : l.rr)
-          for (auto& [output, file] : s.files) file = std::string(hm::fuzz::kToneFile);
+          for (auto& [output, file] : s.files) file = std::string(hm::fuzz::played_file(named++));
   const std::filesystem::path folder = hm::fuzz::next_document_folder("instrument");
+  hm::fuzz::write_fuzzed_sample(folder, hm::fuzz::as_text(data, size));
   hm::fuzz::check(!save_manifest(playable, folder), "cannot write the instrument");
   PellumState state;
   state.instrument = folder.string();

@@ -1,7 +1,7 @@
 // Kit documents (kit.json): what reads writes back to the same record; normalising and laying
 // user samples over it keep every pad on its own note with ordered velocities, and the kit plays
-// finite pad and mic values under each of its mixes; Druvon plays it (every sample a short tone)
-// with finite output at a sane level.
+// finite pad and mic values under each of its mixes; Druvon plays it (its samples a short tone or
+// the input's own bytes) with finite output at a sane level.
 #include <cmath>
 
 #include "engine/catalog/catalog.h"
@@ -64,13 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(std::isfinite(mic.level_db) && std::isfinite(mic.pan) && std::isfinite(mic.mute),
                   "a mic plays a non-finite value");
   }
-  // As Druvon plays it: the kit as read, every sample it names one short tone.
+  // As Druvon plays it: the kit as read, every sample it names one short tone or, for a few, the
+  // input's own bytes as a sample.
   KitManifest playable = *read.manifest;
+  std::size_t named = 0;
   for (PadDef& pad : playable.pads)
     for (LayerDef& layer : pad.layers)
       for (RrDef& rr : layer.rr)
-        for (auto& [mic, file] : rr.files) file = std::string(fuzz::kToneFile);
+        for (auto& [mic, file] : rr.files) file = std::string(fuzz::played_file(named++));
   const std::filesystem::path folder = fuzz::next_document_folder("kit");
+  fuzz::write_fuzzed_sample(folder, fuzz::as_text(data, size));
   {
     std::ofstream out(folder / "kit.json", std::ios::binary | std::ios::trunc);
     out << write_kit_manifest(playable);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/audio_limits.h"
 #include "engine/util/json_write.h"
 #include "tools/hushmere-render/audio_stream.h"
 
@@ -37,11 +38,12 @@ struct Midi {
   std::uint8_t status, data1, data2;
 };
 
-// What a render may ask for: the rates hosts run at, a host's block, and an hour at 48 kHz.
-inline constexpr double kMinRate = 8000.0;
-inline constexpr double kMaxRate = 768000.0;
+// What a render may ask for: the rates a file may be played at, a host's block, and the longest
+// file that may be played (an hour at 48 kHz).
+inline constexpr double kMinRate = kLowestPlayableRate;
+inline constexpr double kMaxRate = kHighestPlayableRate;
 inline constexpr std::uint32_t kMaxBlock = 65536;
-inline constexpr std::uint64_t kMaxFrames = 3600ull * 48000;
+inline constexpr std::uint64_t kMaxFrames = kLongestPlayableFrames;
 
 // A time an option gave (the latest of its times), kept until the render's rate is known.
 struct TimeArg {

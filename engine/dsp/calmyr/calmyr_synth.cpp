@@ -221,29 +221,30 @@ void CalmyrSynth::note_released(std::uint8_t note) {
   }
 }
 
-void CalmyrSynth::apply_note_event(const NoteEvent& e, std::uint64_t position, bool playing) {
+void CalmyrSynth::apply_note_event(const NoteEvent& raw, std::uint64_t position, bool playing) {
+  const NoteEvent e = seven_bit_data(raw);
   const bool pattern = clock_.config.arp_on || clock_.config.seq_on;
   switch (e.status & 0xF0) {
     case 0x90:
       if (e.data2 > 0) {
-        const std::uint8_t note = e.data1 & 0x7F;
+        const std::uint8_t note = e.data1;
         if (pattern) {
           ++note_on_count_;
           last_note_ = note;
-          clock_.key_on(note, e.data2 & 0x7F, position, playing);
+          clock_.key_on(note, e.data2, position, playing);
           wake();
         } else {
-          note_on(note, e.data2 & 0x7F);
+          note_on(note, e.data2);
         }
         break;
       }
       [[fallthrough]];  // velocity 0 is a note-off
     case 0x80:
       if (pattern) {
-        const ClockRelease rel = clock_.note_off(e.data1 & 0x7F);
+        const ClockRelease rel = clock_.note_off(e.data1);
         if (rel.kind == kClockNoteOff) note_released(rel.note);
       } else {
-        note_released(e.data1 & 0x7F);
+        note_released(e.data1);
       }
       break;
     case 0xB0:
@@ -251,10 +252,10 @@ void CalmyrSynth::apply_note_event(const NoteEvent& e, std::uint64_t position, b
       if (e.data1 == 120 || e.data1 == 123) all_notes_off();
       break;  // no sustain pedal
     case 0xD0:
-      aftertouch_ = static_cast<float>(e.data1 & 0x7F) / 127.0f;
+      aftertouch_ = static_cast<float>(e.data1) / 127.0f;
       break;
     case 0xE0:
-      bend_ = (static_cast<float>((e.data1 & 0x7F) | (e.data2 & 0x7F) << 7) - 8192.0f) / 8192.0f;
+      bend_ = (static_cast<float>(e.data1 | e.data2 << 7) - 8192.0f) / 8192.0f;
       break;
     default:
       break;

@@ -192,7 +192,8 @@ void DrumKit::render(std::span<float> left, std::span<float> right, std::size_t 
   }
 }
 
-void DrumKit::apply_event(const NoteEvent& e) {
+void DrumKit::apply_event(const NoteEvent& raw) {
+  const NoteEvent e = seven_bit_data(raw);
   const std::uint8_t kind = e.status & 0xF0;
   if (kind == 0x90 && e.data2 > 0) {
     if (const int pad = drum_pad_for_key(e.data1); pad >= 0) strike(static_cast<std::size_t>(pad), e.data2);

@@ -174,7 +174,8 @@ void PellumDevice::take_up_instrument() {
   slot_->instrument.release_before(previous_ ? previous_pub_ : playing_pub_);
 }
 
-void PellumDevice::handle_event(const NoteEvent& e, std::uint64_t clock) {
+void PellumDevice::handle_event(const NoteEvent& raw, std::uint64_t clock) {
+  const NoteEvent e = seven_bit_data(raw);
   VoicePool& pool = *voices_;
   const std::uint8_t kind = e.status & 0xF0;
   if (kind == 0xB0 && e.data1 == 120) {
@@ -200,7 +201,7 @@ void PellumDevice::handle_event(const NoteEvent& e, std::uint64_t clock) {
   if (!playing_) return;
   const bool on = is_note_on(e), off = is_note_off(e);
   if (on || off) {
-    const std::uint16_t ks = playing_->keyswitch_map[e.data1 % 128];
+    const std::uint16_t ks = playing_->keyswitch_map[e.data1];
     if (ks != 0xFFFF) {
       if (on) articulation_ = ks;
       return;

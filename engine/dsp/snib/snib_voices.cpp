@@ -95,12 +95,13 @@ void SnibDevice::process(std::span<float> left, std::span<float> right, const Pr
 }
 
 // [audio-thread, no alloc]
-void SnibDevice::handle_event(const NoteEvent& e) {
+void SnibDevice::handle_event(const NoteEvent& raw) {
+  const NoteEvent e = seven_bit_data(raw);
   const std::uint8_t kind = e.status & 0xF0;
   if (kind == 0x90 && e.data2 > 0) {
-    note_on(e.data1 & 0x7F, e.data2);
+    note_on(e.data1, e.data2);
   } else if (kind == 0x80 || kind == 0x90) {
-    note_off(e.data1 & 0x7F);
+    note_off(e.data1);
   } else if (kind == 0xB0 && (e.data1 == 120 || e.data1 == 123)) {
     for (SnibVoice& v : voices_) {
       if (v.state == VoiceState::free) continue;

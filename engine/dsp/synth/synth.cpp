@@ -133,7 +133,8 @@ void BasicSynth::render(std::span<float> left, std::span<float> right, std::size
     if (v.stage != EnvStage::Idle) render_voice(v, left, right, a, b);
 }
 
-void BasicSynth::apply_event(const NoteEvent& e) {
+void BasicSynth::apply_event(const NoteEvent& raw) {
+  const NoteEvent e = seven_bit_data(raw);
   const std::uint8_t kind = e.status & 0xF0;
   if (kind == 0x90 && e.data2 > 0) {
     note_on(e.data1, e.data2);

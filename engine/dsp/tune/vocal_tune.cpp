@@ -100,9 +100,10 @@ void VocalTune::apply_params(const ParamMap& p) {
 }
 
 void VocalTune::take_notes(std::span<const NoteEvent> events) {
-  for (const NoteEvent& e : events) {
+  for (const NoteEvent& raw : events) {
+    const NoteEvent e = seven_bit_data(raw);
     const std::uint8_t kind = e.status >> 4;
-    const std::uint8_t note = e.data1 & 0x7F;
+    const std::uint8_t note = e.data1;
     if (kind == 0x9 && e.data2 > 0)
       notes_.note_on(note);
     else if (kind == 0x8 || kind == 0x9)

@@ -151,7 +151,8 @@ int CarrierSynth::oldest_voice() const {
   return oldest;
 }
 
-void CarrierSynth::note_event(const NoteEvent& ev) {
+void CarrierSynth::note_event(const NoteEvent& raw) {
+  const NoteEvent ev = seven_bit_data(raw);
   const int kind = ev.status & 0xF0;
   if (kind == 0x90 && ev.data2 > 0) {
     ++stamp_counter_;

@@ -234,6 +234,18 @@ TEST_F(RuntimeFixture, NotesBecomeMidiBytes) {
   EXPECT_EQ(out_l[0], 0.0f);    // an instrument hears no input
 }
 
+// A host's MIDI bytes with the top bit set are no data bytes: the device hears 7-bit data.
+TEST_F(RuntimeFixture, MidiDataBytesReachTheDeviceAsSevenBits) {
+  make("synth");
+  in.events = {test::midi_event(0, 0x91, 200, 255), test::midi_event(1, 0xB0, 129, 128),
+               test::midi_event(2, 0x70, 60, 100)};
+  run(64);
+  ASSERT_EQ(dev->heard.size(), 2u);
+  auto& h = dev->heard;
+  EXPECT_EQ((std::array{h[0].status, h[0].data1, h[0].data2}), (std::array<std::uint8_t, 3>{0x91, 72, 127}));
+  EXPECT_EQ((std::array{h[1].status, h[1].data1, h[1].data2}), (std::array<std::uint8_t, 3>{0xB0, 1, 0}));
+}
+
 TEST_F(RuntimeFixture, EditorEventsReachStoreDeviceAndHost) {
   make("resonance");
   const auto depth = *list->index_of_name("depth_db");

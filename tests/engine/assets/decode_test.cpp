@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/audio_limits.h"
 #include "engine/assets/fixtures.h"
 #include "support/fifo_reader.h"
 
@@ -249,6 +250,54 @@ TEST_F(DecodeTest, DamagedFilesNeverStopTheProcess) {
       }
     }
   }
+}
+
+// 16-bit mono PCM of `frames` frames at `rate`, the header as a careless or hostile writer left it.
+std::vector<unsigned char> pcm_wav(std::uint32_t rate, std::uint32_t frames) {
+  std::vector<unsigned char> b;
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); };
+  auto u16 = [&](std::uint16_t v) { b.push_back(v & 0xFF), b.push_back(v >> 8); };
+  auto id = [&](const char* s) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(s[i])); };
+  const std::uint32_t data = 2 * frames;
+  id("RIFF"), u32(36 + data), id("WAVE"), id("fmt "), u32(16);
+  u16(1), u16(1), u32(rate), u32(2 * rate), u16(2), u16(16);
+  id("data"), u32(data);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(i % 2 ? 0x2000 : 0xE000));
+  return b;
+}
+
+// A rate outside the playable ones is refused with its reason before a single packet is read (the
+// stop is asked before each packet), so nothing is decoded or made for the file; the rates at the
+// edges decode.
+TEST_F(DecodeTest, RatesThatCannotBePlayedAreRefusedBeforeDecoding) {
+  struct Case {
+    std::uint32_t rate;
+    bool plays;
+  };
+  for (const Case c : {Case{1, false}, Case{7999, false}, Case{768001, false}, Case{1000000000, false},
+                       Case{8000, true}, Case{768000, true}}) {
+    const auto file = path("t.wav");
+    write_bytes(file, pcm_wav(c.rate, 2000));
+    int asked = 0;
+    auto r = decode_audio_file(file, [&] { return ++asked, false; });
+    if (c.plays) {
+      ASSERT_TRUE(std::holds_alternative<DecodedAudio>(r)) << c.rate << ": " << std::get<std::string>(r);
+      EXPECT_EQ(std::get<DecodedAudio>(r).sample_rate, c.rate);
+      EXPECT_EQ(std::get<DecodedAudio>(r).channels.at(0).size(), 2000u);
+      EXPECT_GT(asked, 0);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.rate;
+      EXPECT_EQ(std::get<std::string>(r),
+                "t.wav has a sample rate of " + std::to_string(c.rate) + " Hz; 8000 to 768000 Hz can be played");
+      EXPECT_EQ(asked, 0) << c.rate;
+    }
+  }
+  // The same for a rate a compressed file's own header states.
+  const auto flac = make("low.flac", "-f lavfi -i sine=f=100:d=0.5:r=4000 -c:a flac");
+  int asked = 0;
+  EXPECT_EQ(std::get<std::string>(decode_audio_file(flac, [&] { return ++asked, false; })),
+            "low.flac has a sample rate of 4000 Hz; 8000 to 768000 Hz can be played");
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/assets/audio_limits.h"
 #include "support/alloc_count.h"
 
 namespace hm {
@@ -63,8 +64,8 @@ TEST(PcmBuffer, HugeFiniteSamplesReadFinite) {
   for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = i % 2 ? -3.0e38f : 3.0e38f;
   const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 48000.0f);
   for (double at = 0.0; at < 64.0; at += 0.25) ASSERT_TRUE(std::isfinite(pcm.read_cubic(0, at))) << at;
-  EXPECT_EQ(pcm.value(0, 0), 1048576.0f);
-  EXPECT_EQ(pcm.value(0, 1), -1048576.0f);
+  EXPECT_EQ(pcm.value(0, 0), kLoudestPlayableSample);
+  EXPECT_EQ(pcm.value(0, 1), -kLoudestPlayableSample);
 }
 
 TEST(PcmBuffer, BlockCountsAndMemory) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/audio_limits.h"
 
 namespace hm {
 namespace {
@@ -39,6 +40,18 @@ TEST(Resample, LengthIsExactlyTheConvertedLength) {
     EXPECT_EQ(out[0].size(), c.want) << c.n << " " << c.from << " -> " << c.to;
     EXPECT_EQ(out[1].size(), c.want);
   }
+}
+
+// A conversion's length is bounded before it is made: up from the lowest playable rate to the
+// highest a file grows 96-fold, and no pair of rates makes more than the longest playable length.
+TEST(Resample, TheConvertedLengthIsBounded) {
+  EXPECT_EQ(resample_channels({sine(2000, 440, 8000)}, kLowestPlayableRate, kHighestPlayableRate).at(0).size(),
+            192000u);
+  EXPECT_EQ(converted_frames(2000, 1, 768000), kLongestPlayableFrames);
+  EXPECT_EQ(converted_frames(kLongestPlayableFrames, 44100, 48000), kLongestPlayableFrames);
+  EXPECT_EQ(converted_frames(UINT64_MAX, 8000, 768000), kLongestPlayableFrames);
+  EXPECT_EQ(converted_frames(44100, 44100, 48000), 48000u);
+  EXPECT_EQ(converted_frames(1000, 0, 48000), 1000u);
 }
 
 // An impulse half-way through keeps its time: the converter's delay is gone.

@@ -306,6 +306,15 @@ TEST_F(DruvonKitSave, AFifoSampleFailsTheSaveAtOnce) {
   EXPECT_EQ(e, "s2.wav: cannot open " + (kit / "s2.wav").string() + ": not a regular file");
 }
 
+// A sample at a rate that cannot be played fails the save with the reason (at 1 Hz, 2,000 frames
+// would have been written as 96 M frames of FLAC), and no kit is saved.
+TEST_F(DruvonKitSave, ASampleAtARateThatCannotBePlayedFailsTheSave) {
+  ASSERT_FALSE(write_wav_file(kit / "s2.wav", hit(0, 2000, 1), 1, 16));
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":"Slow"})"),
+            "s2.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
+  EXPECT_FALSE(fs::exists(lib / "user/slow"));
+}
+
 // The entries of the user folder: saved kits and any work folder left behind.
 std::set<std::string> user_folder(const fs::path& lib) {
   std::set<std::string> names;

@@ -107,7 +107,8 @@ void DruvonDevice::process(std::span<float> left, std::span<float> right, const 
   release_old_kits();
 }
 
-void DruvonDevice::handle_event(const NoteEvent& e) {
+void DruvonDevice::handle_event(const NoteEvent& raw) {
+  const NoteEvent e = seven_bit_data(raw);
   const std::uint8_t kind = e.status & 0xF0;
   if (kind == 0x90 && e.data2 > 0) {
     if (kit_) note_on(e.data1, e.data2);

@@ -139,8 +139,13 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
             continue;
           }
           const std::string saved_name = unused_name(saved_sample_name(pad.note, pad.name, l + 1, r, mic), used);
-          // A failure names the sample as the kit does.
-          const auto failed = [&entry = file](const std::string& reason) { return entry + ": " + reason; };
+          // A failure names the sample as the kit does, once: the decoder's limits name the file
+          // themselves ("s2.wav has a sample rate of 1 Hz; …").
+          const auto failed = [&entry = file](const std::string& reason) {
+            const std::string own = fs::path(entry).filename().string() + " ";
+            return reason.starts_with(own) && entry == fs::path(entry).filename().string() ? reason
+                                                                                          : entry + ": " + reason;
+          };
           auto decoded = decode_audio_file(from);
           if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
           DecodedAudio& audio = std::get<DecodedAudio>(decoded);

@@ -70,8 +70,9 @@ void OrvoSynthT<Voice>::write_readouts(std::span<const float> left, std::span<co
 template <OrvoVoiceShape Voice>
 void OrvoSynthT<Voice>::handle_event(const NoteEvent& e) {
   const std::uint8_t s = e.status;
-  if (s < 0x80 || s >= 0xF0) return;
-  const std::uint8_t d1 = e.data1 & 0x7F, d2 = e.data2 & 0x7F, c = s & 0x0F;
+  if (!is_channel_message(s)) return;
+  const NoteEvent m = seven_bit_data(e);
+  const std::uint8_t d1 = m.data1, d2 = m.data2, c = s & 0x0F;
   switch (s >> 4) {
     case 0x8:
       note_off(d1);

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -169,4 +170,28 @@ TEST_F(Loaded, GroupsKeyswitchesAndStrings) {
   EXPECT_EQ(find_articulation(inst, " leg"), std::nullopt);
   m.profile = "generic";
   EXPECT_EQ(load(m).string_count, 0u);
+}
+
+// A file whose header states a rate that cannot be played (1 Hz: 2,000 frames would become 1.5 G
+// at 768 kHz) is refused with the reason and loads nothing; the files beside it still load.
+TEST_F(Loaded, FilesAtRatesThatCannotBePlayedAreRefused) {
+  wav("t.wav", 2000, 1);
+  wav("fast.wav", 2000, 1000000);
+  wav("ok.wav", 2000, 8000);
+  const LoadedInstrument inst = load(manifest(R"({"articulations": [
+    {"id": "s", "kind": "sustain", "zones": [
+      {"root": 60, "layers": [{"vel": [1, 127], "rr": [
+        {"files": {"main": "t.wav"}}, {"files": {"main": "fast.wav"}}, {"files": {"main": "ok.wav"}}]}]}]}]})"),
+                                     768000);
+  const auto& rr = inst.articulations.at(0).zones.at(0).layers.at(0).samples;
+  ASSERT_EQ(rr.size(), 1u);
+  EXPECT_EQ(rr[0].buffers[0]->frames(), 192000u);  // 8 kHz to 768 kHz
+  std::vector<std::string> warnings = inst.warnings;
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          (dir_ / "fast.wav").string() +
+                              ": fast.wav has a sample rate of 1000000 Hz; 8000 to 768000 Hz can be played",
+                          (dir_ / "t.wav").string() + ": t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"}));
+  EXPECT_EQ(std::get<std::string>(decode_instrument_file(dir_ / "t.wav", 768000)),
+            "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
 }

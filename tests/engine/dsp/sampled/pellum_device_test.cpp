@@ -340,6 +340,23 @@ TEST_F(Fretted, AFifthHeldNoteDropsTheOldestHistoryEntry) {
   EXPECT_EQ(string(0).history[1].first, 43);
 }
 
+// An instrument of one sustain articulation over every key, of these layers, saved in `folder`
+// under the folder's name.
+void save_sustain_instrument(const std::filesystem::path& folder, float level_db, std::vector<Layer> layers) {
+  Manifest m;
+  m.id = folder.filename().string();
+  m.level_db = level_db;
+  Zone z;
+  z.keys = std::pair<std::uint8_t, std::uint8_t>(0, 127);
+  z.layers = std::move(layers);
+  Articulation a;
+  a.id = "sustain";
+  a.kind = "sustain";
+  a.zones = {z};
+  m.articulations = {a};
+  ASSERT_FALSE(save_manifest(m, folder));
+}
+
 // Whatever an instrument says (a hand-made manifest's gains, an SFZ's volume=400), it plays finite
 // sound at a sane level; the manifest keeps the values as written.
 TEST_F(Pellum, ExtremeInstrumentsPlayFiniteSound) {
@@ -347,24 +364,13 @@ TEST_F(Pellum, ExtremeInstrumentsPlayFiniteSound) {
   std::filesystem::create_directories(hand);
   std::filesystem::create_directories(folder_->root() / "sfz");
   folder_->wav("library/hand-loud/a.wav", 48000, 0.5, 1, 0.9f);
-  Manifest m;
-  m.id = "hand-loud";
-  m.level_db = 1e30f;
   Sample loud;
   loud.files = {{"main", "a.wav"}};
   loud.gain_db = 3e38f;
   loud.tune_cents = 1e30f;
   Sample quiet = loud;
   quiet.gain_db = -3e38f;
-  Zone z;
-  z.keys = std::pair<std::uint8_t, std::uint8_t>(0, 127);
-  z.layers = {Layer{{1, 63}, {quiet}}, Layer{{64, 127}, {loud}}};
-  Articulation a;
-  a.id = "sustain";
-  a.kind = "sustain";
-  a.zones = {z};
-  m.articulations = {a};
-  ASSERT_FALSE(save_manifest(m, hand));
+  save_sustain_instrument(hand, 1e30f, {Layer{{1, 63}, {quiet}}, Layer{{64, 127}, {loud}}});
 
   const std::filesystem::path sfz = folder_->root() / "sfz" / "loud.sfz";
   folder_->wav("sfz/c4.wav", 48000, 0.5, 1, 0.9f);
@@ -384,6 +390,25 @@ TEST_F(Pellum, ExtremeInstrumentsPlayFiniteSound) {
   ASSERT_TRUE(std::holds_alternative<Manifest>(read));
   EXPECT_EQ(std::get<Manifest>(read).articulations[0].zones[0].layers[1].rr[0].gain_db, 3e38f);
   EXPECT_GE(std::get<sfz::ImportResult>(imported).manifest.articulations[0].zones[0].layers[0].rr[0].gain_db, 400.0f);
+}
+
+// A 32-bit float file peaking at 1e30 or at the float limit plays within the sound check's bound,
+// also through the loudest gains an instrument may give.
+TEST_F(Pellum, HugeFloatSamplesPlayWithinBound) {
+  for (const float peak : {1e30f, 3.4e38f}) {
+    const std::string id = peak < 1e31f ? "huge" : "huger";  // each its own instrument and file
+    const std::filesystem::path folder = library() / id;
+    std::filesystem::create_directories(folder);
+    folder_->wav("library/" + id + "/a.wav", 48000, 0.5, 2, peak);
+    Sample s;
+    s.files = {{"main", "a.wav"}};
+    s.gain_db = 3e38f;
+    save_sustain_instrument(folder, 1e30f, {Layer{{1, 127}, {s}}});
+    const hm::testing::PlayReport played =
+        hm::testing::play_and_check("sampled", default_param_map(sampled_info.params), state_of(folder));
+    EXPECT_TRUE(played.sound()) << played.text() << " " << peak;
+    EXPECT_GT(played.peak, 0.0f) << peak;
+  }
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ TEST_F(Recordings, AStoppedLoadGivesUpBetweenPacketsAndCachesNothing) {
   EXPECT_GT(asked, 10);
 }
 
+// A recording at a rate that cannot be played is refused with the reason, before it is decoded.
+TEST_F(Recordings, RatesThatCannotBePlayedAreRefusedAndNothingIsCached) {
+  fs::create_directories(dir_);
+  const fs::path p = dir_ / "t.wav";
+  ASSERT_FALSE(write_wav_file(p, {std::vector<float>(2000, 0.25f)}, 1, 16));
+  int asked = 0;
+  auto r = load_cached_sample(p.string(), [&] { return ++asked, false; });
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_EQ(std::get<std::string>(r), "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(find_cached_sample(p.string()));
+}
+
 TEST_F(Recordings, OpensOnlyRegularFiles) {
   fs::create_directories(dir_);
   const std::string fifo = (dir_ / "pipe.wav").string();

@@ -111,6 +111,21 @@ TEST_F(SynthTest, NoteOffsReleaseEveryVoiceOfTheKeyOnAnyChannel) {
   }
 }
 
+// A data byte with its top bit set is taken as 7-bit data: key 200 plays key 72 (it made a phase
+// step past the float range and +157 dBFS), velocity 255 plays 127.
+TEST_F(SynthTest, DataBytesAboveSevenBitsPlayAsSevenBitData) {
+  auto out = run(*device, 4800, {note_on(0, 200, 100), note_on(0, 60, 255)});
+  EXPECT_EQ(dev->voice(0).note, 72);
+  EXPECT_FLOAT_EQ(dev->voice(0).phase_inc, 440.0f * std::exp2(3.0f / 12.0f) / 48000.0f);
+  EXPECT_EQ(dev->voice(1).velocity, 1.0f);
+  for (float x : out.left) ASSERT_TRUE(std::isfinite(x));
+  EXPECT_GT(out.peak(), 0.0f);
+  EXPECT_LT(out.peak(), 1.0f);
+  // Its note-off finds it the same way.
+  run_block(*device, 16, {note_off(0, 200)});
+  EXPECT_EQ(dev->voice(0).stage, EnvStage::Release);
+}
+
 TEST_F(SynthTest, EventBeyondTheBlockStartsInTheNextBlock) {
   auto first = run_block(*device, 128, {note_on(500, 69)});
   EXPECT_EQ(first.peak(), 0.0f);

@@ -437,6 +437,23 @@ TEST_F(DruvonKit, ExtremeDocumentsPlayFiniteSound) {
   }
 }
 
+// A 32-bit float sample peaking at 1e30 or at the float limit plays within the sound check's bound,
+// also through the loudest levels a kit may give.
+TEST_F(DruvonKit, HugeFloatSamplesPlayWithinBound) {
+  for (const float peak : {1e30f, 3.4e38f}) {
+    const std::string kit = peak < 1e31f ? "huge" : "huger";  // each its own kit and file
+    folder_.text(kit + "/kit.json", R"({"mics":["Close"],"level_db":1e30,"mix":{"Close":{"level_db":1e308}},
+      "pads":[{"note":36,"name":"Kick","settings":{"level_db":1e308},
+               "layers":[{"vel":[1,127],"rr":[{"files":{"Close":"a.wav"},"gain_db":1e30}]}]}]})");
+    folder_.wav(kit + "/a.wav", 48000, 0.5, 2, peak);
+    const std::string state = R"({"kit":")" + folder_.root().string() + "/" + kit + R"("})";
+    const testing::PlayReport played =
+        testing::play_and_check("druvon", default_param_map(druvon_info.params), state);
+    EXPECT_TRUE(played.sound()) << played.text() << " " << peak;
+    EXPECT_GT(played.peak, 0.0f) << peak;
+  }
+}
+
 TEST_F(DruvonKit, ProcessAllocatesNothing) {
   auto d = make({}, {{"glue", 0.5}, {"room", 0.5}, {"parallel", 0.5}, {"bus_drive", 0.5}, {"bus_low_db", 3}});
   std::vector<NoteEvent> events = {on(36, 100), on(38, 90, 10), on(42, 80, 20), on(46, 70, 30)};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/dsp/druvon/kit/kit_fixture.h"
+#include "engine/util/number_text.h"
 
 namespace hm {
 namespace {
@@ -35,6 +36,17 @@ TEST(KitSample, HigherRatesAreConvertedLowerAndNearOnesKept) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->rate(), 48000.0f);
   EXPECT_EQ(c->frames(), 4800u);
+}
+
+// The rates a file may state are the decoder's: outside them the reason is the sample's error.
+TEST(KitSample, RatesThatCannotBePlayedAreRefused) {
+  testing::KitFolder kit;
+  for (const double rate : {1.0, 1000000.0}) {
+    const KitSample s = load_kit_sample(kit.wav("t.wav", rate, 2000 / rate), 768000);
+    ASSERT_TRUE(std::holds_alternative<std::string>(s)) << rate;
+    EXPECT_EQ(std::get<std::string>(s),
+              "t.wav has a sample rate of " + format_plain(rate) + " Hz; 8000 to 768000 Hz can be played");
+  }
 }
 
 TEST(KitSample, SharedWhileHeldAndDecodedAgainWhenTheFileChanges) {

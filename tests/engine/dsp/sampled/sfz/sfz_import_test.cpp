@@ -63,6 +63,18 @@ TEST(SfzLicense, FilesAndTheirLicences) {
   EXPECT_EQ(detect_library_license(f.root() / "lib/x").license, std::nullopt);
 }
 
+// A sample at a rate that cannot be played fails its job with the reason and writes nothing (at
+// 1 Hz, 2,000 frames would have become 96 M frames of FLAC).
+TEST(SfzConvert, SamplesAtRatesThatCannotBePlayedFailWithTheReason) {
+  SfzFolder f;
+  wav(f.root() / "src/t.wav", 1, 2000);
+  fs::create_directories(f.root() / "into");
+  const JobOutcome out = convert_sample_job(0, SampleJob{(f.root() / "src/t.wav").string(), {}, {}}, f.root() / "into");
+  EXPECT_EQ(out.state, JobOutcome::State::Failed);
+  EXPECT_EQ(out.error, "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
+  EXPECT_TRUE(fs::is_empty(f.root() / "into"));
+}
+
 TEST(SfzConvert, OneFilePerPieceLoopsScaledAndNames) {
   SfzFolder f;
   wav(f.root() / "src/Piano C4.wav", 44100, 100000);

@@ -1,0 +1,27 @@
+#include "engine/assets/audio_limits.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/util/number_text.h"
+#include "engine/util/numerics.h"
+
+namespace hm {
+
+std::optional<std::string> playable_rate_fault(std::string_view name, double rate) {
+  if (rate >= kLowestPlayableRate && rate <= kHighestPlayableRate) return std::nullopt;
+  return std::string(name) + " has a sample rate of " + format_plain(rate) + " Hz; " +
+         format_plain(kLowestPlayableRate) + " to " + format_plain(kHighestPlayableRate) + " Hz can be played";
+}
+
+std::string playable_length_fault(std::string_view name) {
+  return std::string(name) + " is longer than " + std::to_string(kLongestPlayableFrames) +
+         " frames, the most that can be played";
+}
+
+std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate) {
+  if (!(from_rate > 0.0) || !(to_rate > 0.0) || !std::isfinite(from_rate) || !std::isfinite(to_rate)) return n;
+  return std::min(round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate), kLongestPlayableFrames);
+}
+
+}  // namespace hm

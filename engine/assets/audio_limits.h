@@ -1,0 +1,38 @@
+#pragma once
+// The limits every reader of a user's audio file holds it to, kept here once: the decoder refuses
+// a file outside them before it decodes a frame, the converter never makes more than they allow,
+// and the decoded values are held to a level every player can play.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+// The rates hosts run at. A header can state any rate; one of 1 Hz would make a conversion to a
+// device's rate 48,000 times the file's length.
+inline constexpr double kLowestPlayableRate = 8000.0;
+inline constexpr double kHighestPlayableRate = 768000.0;
+
+// An hour at 48 kHz: the longest file decoded and the longest result of a conversion, in frames.
+inline constexpr std::uint64_t kLongestPlayableFrames = 3600ull * 48000;
+
+// The largest decoded sample value, +12 dBFS: above the overs any float recording holds. A file's
+// finite samples beyond it (a float file peaking at 3.4e38) are clipped to it where a player
+// stores them. A kit's own levels may add some 60 dB on top (+24 from the kit and its round
+// robin, +12 from a pad, +12 from a mic, strikes that overlap), and a sample at this value played
+// so still stays under the 1e4 (+80 dBFS) that the sound check calls absurd.
+inline constexpr float kLoudestPlayableSample = 4.0f;
+
+// [any-thread] "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"; none when the
+// rate is playable. `name` is the file's name as the text shows it.
+std::optional<std::string> playable_rate_fault(std::string_view name, double rate);
+
+// [any-thread] "t.wav is longer than 172800000 frames, the most that can be played"
+std::string playable_length_fault(std::string_view name);
+
+// [any-thread, no alloc] the frames n frames become from one rate to the other, round(n x to /
+// from), held to kLongestPlayableFrames; n itself for rates that are not positive and finite.
+std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate);
+
+}  // namespace hm
