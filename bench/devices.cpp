@@ -17,6 +17,7 @@
 #include "engine/device/device.h"
 #include "engine/device/device_record.h"
 #include "engine/registry/registry.h"
+#include "engine/util/denormal_guard.h"
 
 namespace hm {
 namespace {
@@ -119,6 +120,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
   EventBuffer events_out(4096);
   auto run_block = [&](std::span<const NoteEvent> input) {
+    const DenormalGuard flushed;  // as the shell runs every process call
     if (note_effect) {
       events_out.clear();
       d->process_events(block, ctx, input, false, events_out);

@@ -13,6 +13,7 @@
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/util/json_write.h"
 #include "engine/util/unicode_text.h"
 #include "tools/hushmere-render/render_job.h"
@@ -189,6 +190,8 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
       std::transform(left.begin(), left.begin() + n, left.begin(), finite_or_silent);
       std::transform(right.begin(), right.begin() + n, right.begin(), finite_or_silent);
     }
+    // As the shell runs each process call: subnormal numbers flushed to zero.
+    const DenormalGuard flushed;
     bool refused = false;
     for (const auto& a : job.automation) {
       if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;
