@@ -48,10 +48,10 @@ float dot(const float* a, const float* b, std::int64_t n) {
   return sum;
 }
 
-// out[t] = dot(x, last - t, w) for t = 0 .. count - 1, four lags at a time.
+// out[t] = dot(x, last - t, w) for t = 0 .. count - 1, eight lags at a time.
 HM_VECTOR_CLONES void lag_products(const float* x, const float* last, std::int64_t w, std::int64_t count, float* out) {
   std::int64_t t = 0;
-  for (; t + 4 <= count; t += 4) dots<4>(x, last - t, w, out + t);
+  for (; t + 8 <= count; t += 8) dots<8>(x, last - t, w, out + t);
   for (; t < count; ++t) dots<1>(x, last - t, w, out + t);
 }
 

@@ -204,14 +204,16 @@ HM_VECTOR_CLONES void VocoderBands::control_upkeep(const VocoderSettings& s) {
   // every band without a library call (bands past the count have a tilt gain of 0).
   const float k = std::pow(0.08f, 1.0f - s.clarity);
   const float scale = 2.2f * makeup_ / k;
+  // Only the groups in use: the design holds the other lanes' gains at 0.
+  const int lanes = 8 * groups();
   float env[kMaxBands], gain[kMaxBands];
   std::memcpy(env, car_env_.data(), sizeof env);
   const float clarity = s.clarity;
-  for (int i = 0; i < kMaxBands; ++i) {
+  for (int i = 0; i < lanes; ++i) {
     const float level = env[i] < 0.008f ? 0.008f : env[i];
     gain[i] = tilt_[i] * scale / gain_from_db_approx(clarity * amplitude_db_approx(level));
   }
-  std::memcpy(band_gain_.data(), gain, sizeof gain);
+  std::memcpy(band_gain_.data(), gain, sizeof(float) * static_cast<std::size_t>(lanes));
 }
 
 void VocoderBands::change_band_count(const VocoderSettings& s) {
