@@ -90,16 +90,30 @@ template <CarrierWave W>
 
 // The N oscillators of all eight voices (one lane each) over a run, side by side (independent
 // phase chains, so their latencies overlap): their level-weighted values into `out`, phases
-// advanced where a voice sounds.
+// advanced where a voice sounds. A saw whose sounding voices stay clear of their edges for the
+// whole run (by a margin far above the rounding of the steps) is only its ramp there.
 template <CarrierWave W, int N>
 [[gnu::always_inline]] inline void run_oscillators(float* out, float scale, const V8& level, V8* phase,
                                                    const V8* increment, const V8* inverse, int frames) {
   const V8i sounding = level != 0.0f;
-  V8 t[N], d[N], inv[N];
-  for (int j = 0; j < N; ++j) t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
+  const V8 one = V8{} + 1.0f, two = V8{} + 2.0f;
+  const float reach = static_cast<float>(frames);
+  V8 t[N], d[N], inv[N], step[N];
+  bool ramp[N];
+  for (int j = 0; j < N; ++j) {
+    t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
+    const V8i near = (t[j] < d[j]) | (t[j] + reach * d[j] + 1e-5f >= one - d[j]);
+    ramp[j] = W == CarrierWave::Saw && !any_lane(near & sounding);
+    step[j] = sounding ? d[j] : V8{};
+  }
   for (int i = 0; i < frames; ++i) {
     V8 s{};
     for (int j = 0; j < N; ++j) {
+      if (ramp[j]) {
+        s += two * t[j] - one;
+        t[j] += step[j];
+        continue;
+      }
       add_oscillator<W>(s, t[j], d[j], inv[j], sounding);
       V8 next;
       wrap(t[j] + d[j], next);
