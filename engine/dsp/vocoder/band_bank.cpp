@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/util/decibels.h"
+#include "engine/util/lanes.h"
 #include "engine/util/vector_clones.h"
 
 
@@ -182,7 +183,15 @@ HM_VECTOR_CLONES void VocoderBands::process_run(const float* m, const float* e, 
     car_env_[g] = cenv;
     peak_[g] = peak;
   }
-  for (int i = 0; i < frames; ++i) {
+  int i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    V8 l, r;
+    lane_sums8(sum_l + i, l);
+    lane_sums8(sum_r + i, r);
+    store_lanes(left + i, l);
+    store_lanes(right + i, r);
+  }
+  for (; i < frames; ++i) {
     const V8 l = sum_l[i], r = sum_r[i];
     left[i] = ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
     right[i] = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
@@ -98,7 +99,7 @@ template <CarrierWave W, int N>
   const V8i sounding = level != 0.0f;
   const V8 one = V8{} + 1.0f, two = V8{} + 2.0f;
   const float reach = static_cast<float>(frames);
-  V8 t[N], d[N], inv[N], step[N];
+  V8 t[N], d[N], inv[N], step[N], weighted[CarrierSynth::kMaxRun];
   bool ramp[N];
   for (int j = 0; j < N; ++j) {
     t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
@@ -119,10 +120,19 @@ template <CarrierWave W, int N>
       wrap(t[j] + d[j], next);
       t[j] = sounding ? next : t[j];
     }
-    const V8 v = s * level;
-    out[i] = (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]))) * scale;
+    weighted[i] = s * level;
   }
   for (int j = 0; j < N; ++j) phase[j] = t[j];
+  int i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    V8 sums;
+    lane_sums8(weighted + i, sums);
+    store_lanes(out + i, sums * scale);
+  }
+  for (; i < frames; ++i) {
+    const V8& v = weighted[i];
+    out[i] = (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]))) * scale;
+  }
 }
 
 template <CarrierWave W>

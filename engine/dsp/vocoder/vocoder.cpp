@@ -19,7 +19,10 @@ constexpr std::size_t kBandsPerBlock = 32;
 // pitch arithmetic stay inside the float range, so a stray huge sample dies away as a loud one
 // does instead of leaving an infinite state behind for good.
 constexpr float kLoudest = 1e4f;
-float held(float x) { return x > kLoudest ? kLoudest : (x < -kLoudest ? -kLoudest : (x == x ? x : 0.0f)); }
+float held(float x) {
+  const float c = std::min(std::max(x, -kLoudest), kLoudest);
+  return x == x ? c : 0.0f;
+}
 
 // Limited to lo..hi; a NaN takes lo.
 float limit(float v, float lo, float hi) { return nan_min(nan_max(v, lo), hi); }
