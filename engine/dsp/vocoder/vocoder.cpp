@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::size_t kBandsPerBlock = 32;
 
-// Input samples are held to +-1e4 (+80 dBFS) on the way in, a NaN taken as silence: far above
-// any real signal, so nothing that plays changes, while the squares of the envelope, gate and
-// pitch arithmetic stay inside the float range, so a stray huge sample dies away as a loud one
+// Input samples are held to +-1e4 (+80 dBFS) on the way in, a NaN taken as silence. That is far
+// above any real signal, so nothing that plays changes; the squares in the envelope, gate and
+// pitch arithmetic stay inside the float range, and a stray huge sample dies away as a loud one
 // does instead of leaving an infinite state behind for good.
 constexpr float kLoudest = 1e4f;
 float held(float x) {
