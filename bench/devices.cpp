@@ -1,6 +1,7 @@
 // Device cost as a real-time factor ("rtf": seconds of stereo audio per second of one core)
 // and the longest single process call ("max_call_us"). Every built device joins by its record,
-// at its defaults in blocks of 64 and 1024 and at the settings the record adds.
+// at its defaults in blocks of 64 and 1024 and at the settings the record adds; every audio
+// effect also on noise beside a burst of noise followed by silence ("silence/...").
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -11,20 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_noise.h"
 #include "engine/catalog/catalog.h"
 #include "engine/device/device.h"
 #include "engine/device/device_record.h"
 #include "engine/registry/registry.h"
+#include "engine/util/denormal_guard.h"
 
 namespace hm {
 namespace {
 
-// One second of programme-like stereo: noise under a few steady tones that ring.
 struct TestSignal {
   std::vector<float> left, right;
 };
 
-TestSignal make_signal(float rate) {
+// One second of programme-like stereo: noise under a few steady tones that ring.
+TestSignal programme(float rate) {
   const std::size_t n = static_cast<std::size_t>(rate);
   TestSignal s{std::vector<float>(n), std::vector<float>(n)};
   std::uint32_t seed = 1;
@@ -40,6 +43,33 @@ TestSignal make_signal(float rate) {
     s.right[i] = static_cast<float>(0.8 * tones) + 0.1f * noise();
   }
   return s;
+}
+
+// The signal a case names, looped while it is measured.
+TestSignal make_signal(BenchSignal kind, float rate) {
+  const auto second = static_cast<std::size_t>(rate);
+  TestSignal s;
+  switch (kind) {
+    case BenchSignal::programme:
+      return programme(rate);
+    case BenchSignal::noise:
+    case BenchSignal::burst:
+      s = {bench_noise(second, 1), bench_noise(second, 2)};
+      for (auto* c : {&s.left, &s.right})
+        for (float& v : *c) v *= 0.5f;
+      if (kind == BenchSignal::burst)
+        for (auto* c : {&s.left, &s.right}) c->resize(30 * second, 0.0f);
+      return s;
+    case BenchSignal::silence:
+      return {std::vector<float>(second), std::vector<float>(second)};
+    case BenchSignal::sine:
+      s = {std::vector<float>(second), std::vector<float>(second)};
+      for (std::size_t i = 0; i < second; ++i)
+        s.left[i] = s.right[i] =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 220 * static_cast<double>(i) / rate));
+      return s;
+  }
+  return programme(rate);
 }
 
 double thread_seconds() {
@@ -72,7 +102,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   d->apply_params(bench.params);
   // As an offline render: a device whose state names files loads them now, not in the background.
   if (bench.state) d->set_offline(true);
-  const TestSignal src = make_signal(rate);
+  const TestSignal src = make_signal(bench.signal, rate);
   std::vector<float> l(block), r(block);
   ProcessContext ctx;
   ctx.sample_rate = rate;
@@ -90,6 +120,7 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
   const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
   EventBuffer events_out(4096);
   auto run_block = [&](std::span<const NoteEvent> input) {
+    const DenormalGuard flushed;  // as the shell runs every process call
     if (note_effect) {
       events_out.clear();
       d->process_events(block, ctx, input, false, events_out);
@@ -144,6 +175,10 @@ void run_device(benchmark::State& state, const BenchCase& bench) {
 void register_all() {
   for (BenchCase& c : bench_table())
     benchmark::RegisterBenchmark(c.label.c_str(), run_device, std::move(c));
+  for (BenchCase& c : silence_bench_table()) {
+    const auto blocks = static_cast<benchmark::IterationCount>(c.blocks);
+    benchmark::RegisterBenchmark(c.label.c_str(), run_device, std::move(c))->Iterations(blocks);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 #include "engine/util/sound_limits.h"
 
@@ -74,6 +75,8 @@ void AudioRuntime::raise(std::uint32_t bits) {
 
 clap_process_status AudioRuntime::process(const clap_process* p) {
   if (!p) return CLAP_PROCESS_ERROR;
+  // Decaying filters, envelopes and tails of every device run in flush-to-zero for the call.
+  const DenormalGuard flushed;
   const std::uint32_t frames = p->frames_count;
 
   if (generation_source_) {

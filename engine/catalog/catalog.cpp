@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "engine/presets/user_presets.h"
 #include "engine/util/unicode_text.h"
@@ -111,6 +112,23 @@ std::vector<BenchCase> bench_table() {
   for (const DeviceRecord* r : device_records()) {
     if (!r->make || !r->bench) continue;
     for (BenchCase& c : r->bench()) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<BenchCase> silence_bench_table() {
+  // Two cycles of the burst signal: 60 s of audio in blocks of 1024 at 48000 Hz.
+  constexpr std::size_t kBlocks = 2813;
+  std::vector<BenchCase> out;
+  for (const DeviceRecord* r : device_records()) {
+    if (!r->make || r->plugin.kind != DeviceKind::AudioEffect) continue;
+    const std::string label = "silence/" + std::string(r->id());
+    for (auto [signal, name] : {std::pair{BenchSignal::noise, "/noise"}, {BenchSignal::burst, "/after-burst"}}) {
+      BenchCase c = bench_case(label + name, *r->info, default_param_map(r->info->params));
+      c.signal = signal;
+      c.blocks = kBlocks;
+      out.push_back(std::move(c));
+    }
   }
   return out;
 }

@@ -49,4 +49,9 @@ std::optional<std::size_t> param_index(std::span<const ParamSpec> params, std::s
 // 1024 frames at 48000 Hz, then the settings its record adds. Placeholders stay out.
 std::vector<BenchCase> bench_table();
 
+// [main-thread] every built audio effect at its defaults on noise and on a burst of noise
+// followed by silence, side by side over the same length of audio: a device whose decaying states
+// cost more than sound shows at once.
+std::vector<BenchCase> silence_bench_table();
+
 }  // namespace hm

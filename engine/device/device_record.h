@@ -59,6 +59,11 @@ struct EditorFacts {
   bool panel_pending = false;      // its own panel is not built yet: the generic panel stands in
 };
 
+// What a benchmark feeds an effect: programme (noise under a few steady tones, the default),
+// white noise at half scale, digital silence, a 220 Hz sine at half scale, or a burst: one second
+// of that noise and then 29 seconds of silence, as a song that stops.
+enum class BenchSignal : std::uint8_t { programme, noise, silence, sine, burst };
+
 // One benchmark of a device: a setting at a rate and host block, optionally with notes sent in
 // one untimed call first and the transport playing.
 struct BenchCase {
@@ -73,6 +78,10 @@ struct BenchCase {
   // Frames between sending `notes` again while measuring (drum hits that would otherwise end);
   // 0: once, before.
   std::size_t notes_every = 0;
+  BenchSignal signal = BenchSignal::programme;
+  // Blocks measured: a fixed number, so that cases over a long signal cover all of it; 0: as many
+  // as the benchmark library chooses.
+  std::size_t blocks = 0;
 };
 
 using DeviceFactory = DeviceBox (*)();

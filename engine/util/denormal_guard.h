@@ -1,7 +1,8 @@
 #pragma once
 // Flush-to-zero and denormals-are-zero for a processing call: decaying envelopes, filters and
-// reverb tails would otherwise crawl through subnormal arithmetic. The caller's mode comes back
-// on every exit, a thrown one included.
+// reverb tails would otherwise crawl through subnormal arithmetic when the input stops. The
+// shell's process call and every tool that drives a device set it, so devices need none of their
+// own. The caller's mode comes back on every exit, a thrown one included.
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif

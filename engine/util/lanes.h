@@ -44,4 +44,19 @@ using Lanes8 = float __attribute__((vector_size(8 * sizeof(float))));
   }
 }
 
+// The lane sums of eight rows, row j's into lane j of out, each added as
+// ((v0 + v1) + (v2 + v3)) + ((v4 + v5) + (v6 + v7)): to the bit what that sum gives row by row,
+// in a few vector steps in place of seven scalar additions and their extractions per row.
+[[gnu::always_inline]] inline void lane_sums8(const Lanes8* r, Lanes8& out) {
+  Lanes8 p[4], q[2];
+  for (int j = 0; j < 4; ++j)
+    p[j] = __builtin_shufflevector(r[2 * j], r[2 * j + 1], 0, 2, 4, 6, 8, 10, 12, 14) +
+           __builtin_shufflevector(r[2 * j], r[2 * j + 1], 1, 3, 5, 7, 9, 11, 13, 15);
+  for (int k = 0; k < 2; ++k)
+    q[k] = __builtin_shufflevector(p[2 * k], p[2 * k + 1], 0, 2, 4, 6, 8, 10, 12, 14) +
+           __builtin_shufflevector(p[2 * k], p[2 * k + 1], 1, 3, 5, 7, 9, 11, 13, 15);
+  out = __builtin_shufflevector(q[0], q[1], 0, 2, 4, 6, 8, 10, 12, 14) +
+        __builtin_shufflevector(q[0], q[1], 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
 }  // namespace hm

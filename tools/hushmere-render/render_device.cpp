@@ -13,6 +13,7 @@
 #include "engine/dsp/druvon/pack_install.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/registry/registry.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/util/json_write.h"
 #include "engine/util/sound_limits.h"
 #include "engine/util/unicode_text.h"
@@ -188,6 +189,8 @@ std::optional<std::string> render_device(const RenderJob& job, RenderIo& io) {
       std::transform(left.begin(), left.begin() + n, left.begin(), playable_input);
       std::transform(right.begin(), right.begin() + n, right.begin(), playable_input);
     }
+    // As the shell runs each process call: subnormal numbers flushed to zero.
+    const DenormalGuard flushed;
     bool refused = false;
     for (const auto& a : job.automation) {
       if (frame_of(a.seconds, rate) < s || frame_of(a.seconds, rate) >= s + n) continue;

@@ -10,6 +10,7 @@
 #include "engine/dsp/orvo/mod/param_table.h"
 #include "engine/dsp/orvo/presets/factory_presets.h"
 #include "engine/dsp/orvo/synth/orvo_device.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/dsp/orvo/synth/table_keeper.h"
 
 namespace hm {
@@ -60,6 +61,7 @@ Audition perform(const Performance& play, Process&& process) {
     ctx.position = at;
     ctx.sample_rate = kRate;
     ctx.playing = true;
+    const DenormalGuard flushed;  // as the shell runs every process call
     process(std::span(out.left).subspan(at, n), std::span(out.right).subspan(at, n), ctx);
   }
   return out;

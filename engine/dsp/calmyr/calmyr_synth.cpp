@@ -11,7 +11,6 @@
 #include "engine/dsp/calmyr/calmyr_presets.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/tempo/tempo_map.h"
-#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -330,7 +329,6 @@ void CalmyrSynth::configure_clock() {
 }
 
 void CalmyrSynth::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
-  DenormalGuard denormals;
   const auto started = std::chrono::steady_clock::now();
   const std::size_t n = std::min(left.size(), right.size());
   const double R = sample_rate_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/dsp/tune/parabolic.h"
 #include "engine/util/numerics.h"
+#include "engine/util/vector_clones.h"
 
 namespace hm {
 namespace {
@@ -15,15 +17,42 @@ constexpr float kPeakFloor = 2.5e-4f;  // about 36 dB under the recent peak coun
 
 std::uint8_t saturating_inc(std::uint8_t v) { return v == 255 ? v : static_cast<std::uint8_t>(v + 1); }
 
-// Dot product over eight running sums, so the compiler can keep them in vector registers.
-float dot(const float* a, const float* b, std::int64_t n) {
-  float lanes[8] = {};
+using V8 = float __attribute__((vector_size(32)));
+
+// Dot products of a with `kLags` neighbouring b's (b - 0, b - 1, ...), each over eight running sums
+// of its own: the lags' sums are independent chains, so their additions overlap instead of each
+// waiting on the last; every lag adds in the same order as one dot product alone would.
+template <int kLags>
+[[gnu::always_inline]] inline void dots(const float* a, const float* b, std::int64_t n, float* out) {
+  V8 lanes[kLags] = {};
   std::int64_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    for (int j = 0; j < 8; ++j) lanes[j] += a[i + j] * b[i + j];
-  float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
-  for (; i < n; ++i) sum += a[i] * b[i];
+  for (; i + 8 <= n; i += 8) {
+    V8 x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    for (int l = 0; l < kLags; ++l) {
+      std::memcpy(&y, b + i - l, sizeof y);
+      lanes[l] += x * y;
+    }
+  }
+  for (int l = 0; l < kLags; ++l) {
+    const V8& s = lanes[l];
+    float sum = ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
+    for (std::int64_t k = i; k < n; ++k) sum += a[k] * b[k - l];
+    out[l] = sum;
+  }
+}
+
+float dot(const float* a, const float* b, std::int64_t n) {
+  float sum;
+  dots<1>(a, b, n, &sum);
   return sum;
+}
+
+// out[t] = dot(x, last - t, w) for t = 0 .. count - 1, eight lags at a time.
+HM_VECTOR_CLONES void lag_products(const float* x, const float* last, std::int64_t w, std::int64_t count, float* out) {
+  std::int64_t t = 0;
+  for (; t + 8 <= count; t += 8) dots<8>(x, last - t, w, out + t);
+  for (; t < count; ++t) dots<1>(x, last - t, w, out + t);
 }
 
 }  // namespace
@@ -118,8 +147,9 @@ void PitchDetector::analyse() {
     return;
   }
   float energy = dot(work_.data() + (e - k0), work_.data() + (e - k0), w);
+  lag_products(x, work_.data() + (e - k0), w, n, nsdf_.data());
   for (std::int64_t tau = k0; tau <= e; ++tau) {
-    const float r = dot(x, work_.data() + (e - tau), w);
+    const float r = nsdf_[tau - k0];
     nsdf_[tau - k0] = 2.0f * r / (e0 + energy + 1e-12f);
     if (tau < e) {
       const float in = work_[e - tau - 1], out = work_[e - tau + w - 1];

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
 #include "engine/util/decibels.h"
+#include "engine/util/lanes.h"
 #include "engine/util/vector_clones.h"
 
 
@@ -36,14 +38,20 @@ BandPass band_pass(double freq, double q, double rate) {
 }
 
 using V8 = float __attribute__((vector_size(32)));
+using V8i = std::int32_t __attribute__((vector_size(32)));
+constexpr std::int32_t kMagnitudeBits = 0x7fffffff;
 
 // x through three identical band-pass sections (b1 = 0, b2 = -b0 implied), transposed direct
-// form II. Vectors by reference: a 32-byte vector by value would depend on the caller's build.
-[[gnu::always_inline]] inline void cascade(V8& x, const V8& b0, const V8& a1, const V8& a2, V8* z1, V8* z2) {
+// form II with the states held negated (w = -z): out = b0 x - w1, w1 = w2 + a1 out,
+// w2 = b0 x + a2 out gives to the bit what out = b0 x + z1, z1 = z2 - a1 out, z2 = -b0 x - a2 out
+// does (rounding is symmetric in sign), without a negation per section.
+// Vectors by reference: a 32-byte vector by value would depend on the caller's build.
+[[gnu::always_inline]] inline void cascade(V8& x, const V8& b0, const V8& a1, const V8& a2, V8* w1, V8* w2) {
   for (int s = 0; s < 3; ++s) {
-    const V8 out = b0 * x + z1[s];
-    z1[s] = z2[s] - a1 * out;
-    z2[s] = -b0 * x - a2 * out;
+    const V8 bx = b0 * x;
+    const V8 out = bx - w1[s];
+    w1[s] = w2[s] + a1 * out;
+    w2[s] = bx + a2 * out;
     x = out;
   }
 }
@@ -131,44 +139,59 @@ HM_VECTOR_CLONES void VocoderBands::process_run(const float* m, const float* e, 
                                bool freeze) {
   const int g_end = groups();
   const V8 attack = V8{} + attack_, release = V8{} + release_, fall = V8{} + carrier_fall_;
-  V8 sum_l[kMaxRun] = {}, sum_r[kMaxRun] = {};
-  // Analysis and synthesis of one group in one loop: six independent section chains, so the
-  // processor overlaps their latencies.
+  V8 sum_l[kMaxRun], sum_r[kMaxRun], env_run[kMaxRun];
+  for (int i = 0; i < frames; ++i) sum_l[i] = sum_r[i] = V8{};
+  // Analysis and synthesis of a group in two passes, each with all of its states in registers:
+  // in one loop they would not fit, and the states that spilled would carry every frame's
+  // dependency through memory.
   for (int g = 0; g < g_end; ++g) {
-    const V8 ab0 = ana_b0_[g], aa1 = ana_a1_[g], aa2 = ana_a2_[g];
-    const V8 sb0 = syn_b0_[g], sa1 = syn_a1_[g], sa2 = syn_a2_[g];
-    const V8 gain = band_gain_[g], lg = left_gain_[g], rg = right_gain_[g];
-    V8 az1[3] = {ana_z1_[0][g], ana_z1_[1][g], ana_z1_[2][g]};
-    V8 az2[3] = {ana_z2_[0][g], ana_z2_[1][g], ana_z2_[2][g]};
-    V8 sz1[3] = {syn_z1_[0][g], syn_z1_[1][g], syn_z1_[2][g]};
-    V8 sz2[3] = {syn_z2_[0][g], syn_z2_[1][g], syn_z2_[2][g]};
-    V8 env = mod_env_[g], cenv = car_env_[g], peak = peak_[g];
-    for (int i = 0; i < frames; ++i) {
-      if (!freeze) {
+    V8 env = mod_env_[g];
+    if (!freeze) {
+      const V8 ab0 = ana_b0_[g], aa1 = ana_a1_[g], aa2 = ana_a2_[g];
+      V8 az1[3] = {ana_z1_[0][g], ana_z1_[1][g], ana_z1_[2][g]};
+      V8 az2[3] = {ana_z2_[0][g], ana_z2_[1][g], ana_z2_[2][g]};
+      for (int i = 0; i < frames; ++i) {
         V8 y = V8{} + m[i];
         cascade(y, ab0, aa1, aa2, az1, az2);
-        const V8 mag = y < 0 ? -y : y;
+        const V8 mag = (V8)((V8i)y & kMagnitudeBits);
         env += (env < mag ? attack : release) * (mag - env);
+        env_run[i] = env;
       }
+      for (int s = 0; s < 3; ++s) ana_z1_[s][g] = az1[s], ana_z2_[s][g] = az2[s];
+      mod_env_[g] = env;
+    } else {
+      for (int i = 0; i < frames; ++i) env_run[i] = env;
+    }
+
+    const V8 sb0 = syn_b0_[g], sa1 = syn_a1_[g], sa2 = syn_a2_[g];
+    const V8 gain = band_gain_[g], lg = left_gain_[g], rg = right_gain_[g];
+    V8 sz1[3] = {syn_z1_[0][g], syn_z1_[1][g], syn_z1_[2][g]};
+    V8 sz2[3] = {syn_z2_[0][g], syn_z2_[1][g], syn_z2_[2][g]};
+    V8 cenv = car_env_[g], peak = peak_[g];
+    for (int i = 0; i < frames; ++i) {
       V8 z = V8{} + e[i];
       cascade(z, sb0, sa1, sa2, sz1, sz2);
-      const V8 zmag = z < 0 ? -z : z;
+      const V8 zmag = (V8)((V8i)z & kMagnitudeBits);
       cenv = zmag > cenv ? zmag : cenv + fall * (zmag - cenv);  // instant rise, 40 ms fall
-      const V8 out = z * env * gain;
-      const V8 omag = out < 0 ? -out : out;
+      const V8 out = z * env_run[i] * gain;
+      const V8 omag = (V8)((V8i)out & kMagnitudeBits);
       peak = omag > peak ? omag : peak;
       sum_l[i] += out * lg;
       sum_r[i] += out * rg;
     }
-    for (int s = 0; s < 3; ++s) {
-      ana_z1_[s][g] = az1[s], ana_z2_[s][g] = az2[s];
-      syn_z1_[s][g] = sz1[s], syn_z2_[s][g] = sz2[s];
-    }
-    mod_env_[g] = env;
+    for (int s = 0; s < 3; ++s) syn_z1_[s][g] = sz1[s], syn_z2_[s][g] = sz2[s];
     car_env_[g] = cenv;
     peak_[g] = peak;
   }
-  for (int i = 0; i < frames; ++i) {
+  int i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    V8 l, r;
+    lane_sums8(sum_l + i, l);
+    lane_sums8(sum_r + i, r);
+    store_lanes(left + i, l);
+    store_lanes(right + i, r);
+  }
+  for (; i < frames; ++i) {
     const V8 l = sum_l[i], r = sum_r[i];
     left[i] = ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7]));
     right[i] = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
@@ -190,14 +213,16 @@ HM_VECTOR_CLONES void VocoderBands::control_upkeep(const VocoderSettings& s) {
   // every band without a library call (bands past the count have a tilt gain of 0).
   const float k = std::pow(0.08f, 1.0f - s.clarity);
   const float scale = 2.2f * makeup_ / k;
+  // Only the groups in use: the design holds the other lanes' gains at 0.
+  const int lanes = 8 * groups();
   float env[kMaxBands], gain[kMaxBands];
   std::memcpy(env, car_env_.data(), sizeof env);
   const float clarity = s.clarity;
-  for (int i = 0; i < kMaxBands; ++i) {
+  for (int i = 0; i < lanes; ++i) {
     const float level = env[i] < 0.008f ? 0.008f : env[i];
     gain[i] = tilt_[i] * scale / gain_from_db_approx(clarity * amplitude_db_approx(level));
   }
-  std::memcpy(band_gain_.data(), gain, sizeof gain);
+  std::memcpy(band_gain_.data(), gain, sizeof(float) * static_cast<std::size_t>(lanes));
 }
 
 void VocoderBands::change_band_count(const VocoderSettings& s) {

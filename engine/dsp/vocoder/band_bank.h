@@ -100,7 +100,7 @@ class VocoderBands {
   Lanes syn_b0_{}, syn_a1_{}, syn_a2_{};
   Lanes left_gain_{}, right_gain_{};
   Lanes band_gain_{};
-  std::array<Lanes, 3> ana_z1_{}, ana_z2_{}, syn_z1_{}, syn_z2_{};
+  std::array<Lanes, 3> ana_z1_{}, ana_z2_{}, syn_z1_{}, syn_z2_{};  // held negated: -z1, -z2
   Lanes mod_env_{}, car_env_{}, peak_{};
 };
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "engine/util/lanes.h"
 #include "engine/util/numerics.h"
 #include "engine/util/vector_clones.h"
 
@@ -43,31 +46,43 @@ constexpr float kDegreeWeights[8] = {1.0f, 0.5f, 0.55f, 0.8f, 0.8f, 0.7f, 0.5f, 
 // Vectors travel by reference between these helpers: a 32-byte vector passed by value would
 // depend on whether the caller was built for AVX.
 
+using V8i = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline bool any_lane(const V8i& mask) {
+  std::uint64_t words[4];
+  std::memcpy(words, &mask, sizeof words);
+  return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
 // A saw with the polyBLEP correction at its edge; t is the phase, d the step per sample and
-// inv its reciprocal (a multiply in place of a division per sample).
-[[gnu::always_inline]] inline void saw(const V8& t, const V8& d, const V8& inv, V8& out) {
+// inv its reciprocal (a multiply in place of a division per sample). Most samples of every voice
+// are far from an edge, where the correction is zero: it is worked out only when a sounding lane
+// (`live`) is at one. A lane that does not sound is weighted by a level of 0 anyway.
+[[gnu::always_inline]] inline void saw(const V8& t, const V8& d, const V8& inv, const V8i& live, V8& out) {
   const V8 one = V8{} + 1.0f, two = V8{} + 2.0f;
   const auto rising = t < d;
   const auto falling = t > one - d;
+  out = two * t - one;
+  if (!any_lane((rising | falling) & live)) return;
   const V8 u = (rising ? t : t - one) * inv;
   const V8 poly = rising ? two * u - u * u - one : u * u + two * u + one;
-  out = (two * t - one) - ((rising | falling) ? poly : V8{});
+  out = out - ((rising | falling) ? poly : V8{});
 }
 
 [[gnu::always_inline]] inline void wrap(const V8& t, V8& out) { out = t >= 1.0f ? t - 1.0f : t; }
 
 // Adds one oscillator's value to acc.
 template <CarrierWave W>
-[[gnu::always_inline]] inline void add_oscillator(V8& acc, const V8& t, const V8& d, const V8& inv) {
+[[gnu::always_inline]] inline void add_oscillator(V8& acc, const V8& t, const V8& d, const V8& inv, const V8i& live) {
   V8 a;
-  saw(t, d, inv, a);
+  saw(t, d, inv, live, a);
   if constexpr (W == CarrierWave::Square || W == CarrierWave::Pulse) {
     // The difference of two saws: a square, or a pulse high for a tenth of the cycle.
     constexpr float kWidth = W == CarrierWave::Square ? 0.5f : 0.1f;
     constexpr float kGain = W == CarrierWave::Square ? 0.5f : 0.85f;
     V8 shifted, b;
     wrap(t + kWidth, shifted);
-    saw(shifted, d, inv, b);
+    saw(shifted, d, inv, live, b);
     acc += kGain * (a - b);
   } else {
     acc += a;
@@ -76,25 +91,48 @@ template <CarrierWave W>
 
 // The N oscillators of all eight voices (one lane each) over a run, side by side (independent
 // phase chains, so their latencies overlap): their level-weighted values into `out`, phases
-// advanced where a voice sounds.
+// advanced where a voice sounds. A saw whose sounding voices stay clear of their edges for the
+// whole run (by a margin far above the rounding of the steps) is only its ramp there.
 template <CarrierWave W, int N>
 [[gnu::always_inline]] inline void run_oscillators(float* out, float scale, const V8& level, V8* phase,
                                                    const V8* increment, const V8* inverse, int frames) {
-  const auto sounding = level != 0.0f;
-  V8 t[N], d[N], inv[N];
-  for (int j = 0; j < N; ++j) t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
+  const V8i sounding = level != 0.0f;
+  const V8 one = V8{} + 1.0f, two = V8{} + 2.0f;
+  const float reach = static_cast<float>(frames);
+  V8 t[N], d[N], inv[N], step[N], weighted[CarrierSynth::kMaxRun];
+  bool ramp[N];
+  for (int j = 0; j < N; ++j) {
+    t[j] = phase[j], d[j] = increment[j], inv[j] = inverse[j];
+    const V8i near = (t[j] < d[j]) | (t[j] + reach * d[j] + 1e-5f >= one - d[j]);
+    ramp[j] = W == CarrierWave::Saw && !any_lane(near & sounding);
+    step[j] = sounding ? d[j] : V8{};
+  }
   for (int i = 0; i < frames; ++i) {
     V8 s{};
     for (int j = 0; j < N; ++j) {
-      add_oscillator<W>(s, t[j], d[j], inv[j]);
+      if (ramp[j]) {
+        s += two * t[j] - one;
+        t[j] += step[j];
+        continue;
+      }
+      add_oscillator<W>(s, t[j], d[j], inv[j], sounding);
       V8 next;
       wrap(t[j] + d[j], next);
       t[j] = sounding ? next : t[j];
     }
-    const V8 v = s * level;
-    out[i] = (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]))) * scale;
+    weighted[i] = s * level;
   }
   for (int j = 0; j < N; ++j) phase[j] = t[j];
+  int i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    V8 sums;
+    lane_sums8(weighted + i, sums);
+    store_lanes(out + i, sums * scale);
+  }
+  for (; i < frames; ++i) {
+    const V8& v = weighted[i];
+    out[i] = (((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]))) * scale;
+  }
 }
 
 template <CarrierWave W>

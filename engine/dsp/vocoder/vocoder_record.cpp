@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device/device_record.h"
@@ -10,7 +11,8 @@ namespace {
 constexpr std::string_view kFeatures[] = {"vocoder", "filter", "stereo"};
 
 // Eight held notes in midi mode keep all eight carrier voices sounding (five super saws each),
-// at the default 20 bands and at the most, 32.
+// at the default 20 bands and at the most, 32. At the defaults, noise and silence (the carrier
+// finds no pitch to follow) cost the same as a sung tone (it does).
 std::vector<hm::BenchCase> bench_cases() {
   std::vector<hm::NoteEvent> chord;
   for (int k = 0; k < 8; ++k) chord.push_back({0, 0x90, static_cast<std::uint8_t>(48 + 3 * k), 100, 3});
@@ -26,6 +28,13 @@ std::vector<hm::BenchCase> bench_cases() {
       c.notes = chord;
       out.push_back(std::move(c));
     }
+  }
+  for (auto [signal, name] : {std::pair{hm::BenchSignal::noise, "noise"}, {hm::BenchSignal::silence, "silence"},
+                              {hm::BenchSignal::sine, "sine"}}) {
+    hm::BenchCase c = hm::bench_case("device/vocoder/" + std::string(name) + "/block1024", hm::vocoder_info,
+                                     hm::default_param_map(hm::vocoder_info.params));
+    c.signal = signal;
+    out.push_back(std::move(c));
   }
   return out;
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "clap-plugins/device_rows.h"
 #include "clap-plugins/runtime.h"
@@ -213,6 +216,28 @@ TEST_F(RuntimeFixture, HostSamplesAreCleanedOnTheWayInAndOut) {
   run(16);
   EXPECT_FLOAT_EQ(out_r[0], 0.25f);
 }
+
+#if defined(__SSE__)
+// Hears the processor's floating-point mode while it runs.
+struct ModeProbe : RecorderDevice {
+  unsigned mode = 0;
+  void process(std::span<float> l, std::span<float> r, const ProcessContext& ctx) override {
+    mode = _mm_getcsr();
+    RecorderDevice::process(l, r, ctx);
+  }
+};
+
+TEST_F(RuntimeFixture, DevicesRunWithSubnormalsFlushedAndTheHostsModeComesBack) {
+  make("resonance");
+  auto probe = std::make_unique<ModeProbe>();
+  ModeProbe* seen = probe.get();
+  main.snapshots.push(snapshot(std::move(probe)));
+  const unsigned before = _mm_getcsr();
+  run(16);
+  EXPECT_EQ(seen->mode & 0x8040u, 0x8040u);  // flush-to-zero and denormals-are-zero
+  EXPECT_EQ(_mm_getcsr(), before);
+}
+#endif
 
 TEST_F(RuntimeFixture, NotesBecomeMidiBytes) {
   make("synth");

@@ -8,7 +8,6 @@
 #include "engine/device/event_walk.h"
 #include "engine/dsp/orvo/synth/orvo_synth.h"
 #include "engine/dsp/orvo/synth/routing.h"
-#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -20,7 +19,6 @@ inline constexpr std::size_t level_db = 0, voices = 1, mode = 2, glide_ms = 3, g
 template <OrvoVoiceShape Voice>
 void OrvoSynthT<Voice>::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
   const auto started = std::chrono::steady_clock::now();
-  DenormalGuard denormals;
   ctx_.tempo = static_cast<float>(usable_tempo(ctx.tempo));
   tables_.retry();
   publish_tables();

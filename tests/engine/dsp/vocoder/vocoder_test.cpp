@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/catalog/catalog.h"
@@ -322,6 +325,66 @@ TEST_F(VocoderFixture, FreezeHoldsTheVowelThroughSilence) {
   EXPECT_EQ(v.bands().modulator_envelope(6), held);
   EXPECT_NEAR(v.gate(), 1.0f, 1e-5f);
   EXPECT_GT(peak_of(out, 12000), 0.02);  // the carrier keeps speaking the vowel
+}
+
+// A tone, then a stretch of huge finite samples, then the tone again: nothing that is not finite
+// comes out, and a second after the stretch it plays as the same render without it. The stretch
+// is in the voice, or in the host's carrier too; one setting lets the dry path through at +24 dB.
+TEST(VocoderDevice, AnyFiniteInputLeavesItPlayingAsBefore) {
+  struct Case {
+    const char* what;
+    float value;
+    std::size_t frames;
+    std::vector<std::pair<std::string_view, double>> edits;
+  };
+  const float top = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {"one sample of 1e20", 1e20f, 1, {}},
+      {"one sample of 3e38", 3e38f, 1, {}},
+      {"a tenth of a second at the float limit", top, 4800, {}},
+      {"the dry path at +24 dB", top, 4800, {{"mix", 0.5}, {"output_db", 24}}},
+      {"in the host's carrier", top, 4800, {{"carrier", 1}}},
+  };
+  constexpr std::size_t kRate = 48000, kFrames = 3 * kRate, kAt = kRate / 10, kBlock = 256;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool carrier = !c.edits.empty() && c.edits[0].first == "carrier";
+    auto render = [&](bool burst) {
+      Vocoder v;
+      ParamMap params = default_param_map(vocoder_info.params);
+      for (const auto& [name, value] : c.edits) params.insert_or_assign(std::string(name), value);
+      v.apply_params(params);
+      std::vector<float> l(kFrames), side(kFrames);
+      for (std::size_t i = 0; i < kFrames; ++i) {
+        l[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 220.0 * i / kRate));
+        side[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 700.0 * i / kRate));
+      }
+      if (burst)
+        for (std::size_t i = kAt; i < kAt + c.frames; ++i) l[i] = side[i] = i % 2 ? -c.value : c.value;
+      std::vector<float> r(l);
+      for (std::size_t s = 0; s < kFrames; s += kBlock) {
+        const std::size_t n = std::min(kBlock, kFrames - s);
+        ProcessContext ctx;
+        if (carrier) ctx.sidechain = Sidechain{std::span<const float>(side).subspan(s, n),
+                                               std::span<const float>(side).subspan(s, n)};
+        v.process(std::span(l).subspan(s, n), std::span(r).subspan(s, n), ctx);
+      }
+      l.insert(l.end(), r.begin(), r.end());
+      return l;
+    };
+    const auto clean = render(false), hit = render(true);
+    EXPECT_TRUE(std::all_of(hit.begin(), hit.end(), [](float x) { return std::isfinite(x); }));
+    // The second that starts one second after the stretch.
+    const std::size_t from = kAt + c.frames + kRate;
+    auto second_db = [&](const std::vector<float>& x) {
+      double sum = 0;
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = from; i < from + kRate; ++i) sum += static_cast<double>(x[ch * kFrames + i]) * x[ch * kFrames + i];
+      return 10 * std::log10(sum / (2 * kRate) + 1e-30);
+    };
+    EXPECT_GT(second_db(clean), -40.0);
+    EXPECT_NEAR(second_db(hit), second_db(clean), 1.0);
+  }
 }
 
 TEST_F(VocoderFixture, ProcessNeverAllocates) {
