@@ -8,21 +8,12 @@
 #include "engine/dsp/tune/scales.h"
 #include "engine/dsp/vocoder/rows.h"
 #include "engine/util/numerics.h"
+#include "engine/util/sound_limits.h"
 
 namespace hm {
 namespace {
 
 constexpr std::size_t kBandsPerBlock = 32;
-
-// Input samples are held to +-1e4 (+80 dBFS) on the way in, a NaN taken as silence. That is far
-// above any real signal, so nothing that plays changes; the squares in the envelope, gate and
-// pitch arithmetic stay inside the float range, and a stray huge sample dies away as a loud one
-// does instead of leaving an infinite state behind for good.
-constexpr float kLoudest = 1e4f;
-float held(float x) {
-  const float c = std::min(std::max(x, -kLoudest), kLoudest);
-  return x == x ? c : 0.0f;
-}
 
 // Limited to lo..hi; a NaN takes lo.
 float limit(float v, float lo, float hi) { return nan_min(nan_max(v, lo), hi); }
@@ -214,7 +205,9 @@ void Vocoder::process(std::span<float> left, std::span<float> right, const Proce
     if (control_phase_ == 0) control_tick();
     const int run = static_cast<int>(std::min<std::size_t>(n - k, kRun - control_phase_));
     control_phase_ = (control_phase_ + static_cast<std::uint32_t>(run)) % kRun;
-    for (int i = 0; i < run; ++i) left[k + i] = held(left[k + i]), right[k + i] = held(right[k + i]);
+    // Driven directly, input is held as the shell holds it: the squares in the envelope, gate and
+    // pitch arithmetic stay inside the float range, so a stray huge sample dies away as a loud one.
+    for (int i = 0; i < run; ++i) left[k + i] = playable_input(left[k + i]), right[k + i] = playable_input(right[k + i]);
     const float activity = host_carrier ? 1.0f : carrier_.activity();
     if (!host_carrier) carrier_.render(carrier_run, run);
 
@@ -259,7 +252,7 @@ void Vocoder::process(std::span<float> left, std::span<float> right, const Proce
         // Noise takes over from the carrier on consonants and, with `noise`, as breath; the
         // synth's noise stops when no voice sounds.
         const float carrier =
-            host_carrier ? (held(ctx.sidechain->left[k + i]) + held(ctx.sidechain->right[k + i])) / 2.0f
+            host_carrier ? (playable_input(ctx.sidechain->left[k + i]) + playable_input(ctx.sidechain->right[k + i])) / 2.0f
                          : carrier_run[i];
         const float c = consonant * s.consonants * 0.7f;
         const float noise = white_noise(noise_state);
