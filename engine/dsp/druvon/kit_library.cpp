@@ -91,18 +91,17 @@ InstalledKit kit_from_folder(const fs::path& folder, bool user) {
   InstalledKit kit;
   kit.path = folder;
   kit.user = user;
+  kit.category = user ? "user" : "electronic";  // unless the kit names its own
   if (!read.manifest) {
     kit.id = kit_folder_id(folder);
     kit.name = kit.id;
-    kit.category = user ? "user" : "electronic";
     kit.error = std::move(read.error);
     return kit;
   }
   KitManifest& m = *read.manifest;
   kit.id = m.id;
   kit.name = m.name;
-  kit.category = to_lower_unicode(m.category);
-  if (kit.category.empty()) kit.category = user ? "user" : "electronic";
+  if (std::string category = to_lower_unicode(m.category); !category.empty()) kit.category = std::move(category);
   kit.tags = m.tags;
   kit.about = m.about;
   kit.license = m.license;

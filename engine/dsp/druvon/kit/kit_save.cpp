@@ -142,9 +142,7 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
           // A failure names the sample as the kit does, once: the decoder's limits name the file
           // themselves ("s2.wav has a sample rate of 1 Hz; …").
           const auto failed = [&entry = file](const std::string& reason) {
-            const std::string own = fs::path(entry).filename().string() + " ";
-            return reason.starts_with(own) && entry == fs::path(entry).filename().string() ? reason
-                                                                                          : entry + ": " + reason;
+            return reason.starts_with(entry + " ") ? reason : entry + ": " + reason;
           };
           auto decoded = decode_audio_file(from);
           if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
