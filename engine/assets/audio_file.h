@@ -1,6 +1,7 @@
 #pragma once
 // Audio in and out of files for every device that plays recorded sound: decoding any
-// supported file into float channels, sample-rate conversion, WAV and FLAC writing.
+// supported file into float channels (whole, or streamed a run at a time), sample-rate conversion,
+// WAV and FLAC writing.
 // None of this may run on the audio thread; everything allocates.
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,30 @@ struct DecodedAudio {
 // What a decode answers when `stopped` said so before it ended.
 inline constexpr char kDecodeStopped[] = "the decode was stopped";
 
+// How a decode is to be read.
+struct DecodeOptions {
+  // Asked before each packet; once it says true the decode gives up with kDecodeStopped.
+  std::function<bool()> stopped;
+  // The rate the audio will be played at once converted (0: the file's own). The longest playable
+  // length holds there: an hour at 8 kHz is six hours' worth of frames at 48 kHz.
+  double play_rate = 0.0;
+  // Keep no more than this much of the file, in seconds at its own rate (none: all of it); a decode
+  // ends there as at the file's end, and reads nothing past it.
+  std::optional<double> most_seconds;
+};
+
+// Where a streamed decode delivers its audio, a run of frames at a time, so that no float copy of
+// a whole long file need exist. A text from either call refuses the file and ends the decode.
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  // Once, before the first frames: the channels kept (one or two), their rate, and the frames the
+  // file states it holds at that rate, within what the decode keeps (0: it states none).
+  virtual std::optional<std::string> start(std::size_t channels, double rate, std::uint64_t stated_frames) = 0;
+  // The next `frames` frames, one pointer a channel.
+  virtual std::optional<std::string> take(const float* const* channels, std::size_t frames) = 0;
+};
+
 // The default track of the file as at most two channels (the first two of a multichannel
 // file), or a short text saying why not. The extension is only a hint; only a regular file is
 // opened ("cannot open {path}: not a regular file" for a FIFO, device or socket). A file at a rate
@@ -33,6 +58,17 @@ inline constexpr char kDecodeStopped[] = "the decode was stopped";
 // [any-thread] never the audio thread
 std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
                                                           const std::function<bool()>& stopped = {});
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
+                                                          const DecodeOptions& options);
+
+// The same decode, streamed into `sink` as it goes: the refusals, the stop and the kept channels
+// are those of decode_audio_file, and a file is also refused when its rate changes on the way
+// ("t.ogg changes its sample rate from 48000 Hz to 8000 Hz; ..."), since no one rate would play
+// it right. Nothing on success (at least one frame taken), else the text; a sink that has taken
+// frames of a refused file holds them still, for its owner to drop.
+// [any-thread] never the audio thread
+std::optional<std::string> decode_audio_stream(const std::filesystem::path& path, AudioSink& sink,
+                                               const DecodeOptions& options = {});
 
 // The channels converted from one rate to the other, exactly round(n x to / from) frames
 // long (at most the longest playable length: a longer result ends there) and time-aligned with

@@ -14,9 +14,24 @@ std::optional<std::string> playable_rate_fault(std::string_view name, double rat
          format_plain(kLowestPlayableRate) + " to " + format_plain(kHighestPlayableRate) + " Hz can be played";
 }
 
-std::string playable_length_fault(std::string_view name) {
-  return std::string(name) + " is longer than " + std::to_string(kLongestPlayableFrames) +
-         " frames, the most that can be played";
+std::string playable_length_fault(std::string_view name, double play_rate) {
+  if (!(play_rate > 0.0) || !std::isfinite(play_rate))
+    return std::string(name) + " is longer than " + std::to_string(kLongestPlayableFrames) +
+           " frames, the most that can be played";
+  return std::string(name) + " is longer than " + std::to_string(kLongestPlayableFrames) + " frames at " +
+         format_plain(play_rate) + " Hz, the most that can be played";
+}
+
+std::string changed_rate_fault(std::string_view name, double from_rate, double to_rate) {
+  return std::string(name) + " changes its sample rate from " + format_plain(from_rate) + " Hz to " +
+         format_plain(to_rate) + " Hz; a file of one rate can be played";
+}
+
+bool playable_length(std::uint64_t n, double rate, double play_rate) {
+  if (n > kLongestPlayableFrames * 96) return false;  // more than any conversion between playable rates allows
+  if (!(play_rate > 0.0) || !std::isfinite(play_rate) || !(rate > 0.0) || !std::isfinite(rate))
+    return n <= kLongestPlayableFrames;
+  return std::round(static_cast<double>(n) * play_rate / rate) <= static_cast<double>(kLongestPlayableFrames);
 }
 
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate) {

@@ -28,8 +28,18 @@ inline constexpr float kLoudestPlayableSample = 4.0f;
 // rate is playable. `name` is the file's name as the text shows it.
 std::optional<std::string> playable_rate_fault(std::string_view name, double rate);
 
-// [any-thread] "t.wav is longer than 172800000 frames, the most that can be played"
-std::string playable_length_fault(std::string_view name);
+// [any-thread] "t.wav is longer than 172800000 frames, the most that can be played"; with a rate
+// the audio plays at, the limit holds there: "t.wav is longer than 172800000 frames at 96000 Hz,
+// the most that can be played".
+std::string playable_length_fault(std::string_view name, double play_rate = 0.0);
+
+// [any-thread] "t.ogg changes its sample rate from 48000 Hz to 8000 Hz; a file of one rate can be
+// played"
+std::string changed_rate_fault(std::string_view name, double from_rate, double to_rate);
+
+// [any-thread, no alloc] whether n frames at `rate` stay within the longest playable length once
+// played at `play_rate` (0, or a rate that is not positive and finite: at `rate` itself).
+bool playable_length(std::uint64_t n, double rate, double play_rate);
 
 // [any-thread, no alloc] the frames n frames become from one rate to the other, round(n x to /
 // from), held to kLongestPlayableFrames; n itself for rates that are not positive and finite.

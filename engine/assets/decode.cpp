@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/assets/audio_limits.h"
+#include "engine/util/numerics.h"
 #include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
 
@@ -90,52 +92,76 @@ std::string format_hint(const std::filesystem::path& path) {
   return "hint." + ext;
 }
 
-// Turns every decoded buffer into interleaved f32 and keeps the first one or two channels.
+// Turns every decoded buffer into f32 and hands the first one or two channels to the sink.
 class Collector {
  public:
-  // `expected_frames`: the container's idea of the length, reserved up front (0: unknown).
-  // `name`: the file as the refusals name it.
-  Collector(double declared_rate, std::size_t expected_frames, std::string name)
-      : expected_frames_(expected_frames), rate_(declared_rate), name_(std::move(name)) {}
+  // `declared_rate`: the rate the container or codec header states (0: none). `stated_frames`: the
+  // length it states at that rate, within what is kept (0: unknown). `keep_seconds`: how much of
+  // the file is kept (none: all). `name`: the file as the refusals name it.
+  Collector(AudioSink& sink, double declared_rate, std::uint64_t stated_frames, const DecodeOptions& options,
+            std::string name)
+      : sink_(sink), declared_rate_(declared_rate), stated_frames_(stated_frames), play_rate_(options.play_rate),
+        keep_seconds_(options.most_seconds), name_(std::move(name)) {}
 
-  // false when the buffer cannot be converted; it is skipped. A buffer at a rate that cannot be
-  // played, or one that makes the file too long, is refused before it is kept and ends the decode.
-  bool add(const AVFrame& frame) {
+  // A buffer that cannot be converted is skipped. One at a rate that cannot be played, at another
+  // rate than the first, or one that makes the file too long is refused before it is kept and
+  // ends the decode; so does the sink's refusal.
+  void add(const AVFrame& frame) {
     const int c = frame.ch_layout.nb_channels;
-    if (c <= 0 || frame.nb_samples <= 0) return true;
-    if (frame.sample_rate > 0) fault_ = playable_rate_fault(name_, frame.sample_rate);
-    const std::size_t kept = channels_.empty() ? 0 : channels_[0].size();
-    if (kept + static_cast<std::size_t>(frame.nb_samples) > kLongestPlayableFrames) fault_ = playable_length_fault(name_);
-    if (fault_) return false;
-    if (!configure(frame)) return false;
-    if (channels_.empty()) channels_.resize(static_cast<std::size_t>(std::min(c, 2)));
+    if (c <= 0 || frame.nb_samples <= 0 || done()) return;
+    const double rate = frame.sample_rate > 0 ? frame.sample_rate : (declared_rate_ > 0 ? declared_rate_ : 44100.0);
+    if (kept_ == 0 && channels_ == 0) {
+      if ((fault_ = playable_rate_fault(name_, rate))) return;
+      rate_ = rate;
+      keep_ = keep_seconds_ ? ceil_frames(*keep_seconds_ * rate) : UINT64_MAX;
+      channels_ = static_cast<std::size_t>(std::min(c, 2));
+      if ((fault_ = sink_.start(channels_, rate_, std::min(stated_frames_, keep_)))) return;
+    } else if (rate != rate_) {
+      fault_ = changed_rate_fault(name_, rate_, rate);
+      return;
+    }
+    auto frames = static_cast<std::uint64_t>(frame.nb_samples);
+    if (frames >= keep_ - kept_) {
+      frames = keep_ - kept_;
+      ended_ = true;
+    }
+    if (!playable_length(kept_ + frames, rate_, play_rate_)) {
+      fault_ = playable_length_fault(name_, play_rate_);
+      return;
+    }
+    if (frames == 0 || !configure(frame)) return;
     const auto need = static_cast<std::size_t>(frame.nb_samples) * static_cast<std::size_t>(c);
     if (buffer_.size() < need) buffer_.resize(need);
     auto* out = reinterpret_cast<std::uint8_t*>(buffer_.data());
     const int got = swr_convert(swr_.get(), &out, frame.nb_samples,
                                 const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-    if (got < 0) return false;
+    if (got <= 0) return;
     // A later buffer with fewer channels repeats its last one in the missing places.
-    const auto frames = static_cast<std::size_t>(got);
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(got), frames));
     const auto stride = static_cast<std::size_t>(c);
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+    const float* planes[2] = {};
+    for (std::size_t ch = 0; ch < channels_; ++ch) {
       const std::size_t src = std::min(ch, stride - 1);
-      auto& dst = channels_[ch];
-      const std::size_t at = dst.size();
-      if (dst.capacity() < at + frames && expected_frames_ > at + frames) dst.reserve(expected_frames_);
-      dst.resize(at + frames);
-      for (std::size_t i = 0; i < frames; ++i) dst[at + i] = buffer_[i * stride + src];
+      auto& dst = planar_[ch];
+      if (dst.size() < n) dst.resize(n);
+      for (std::size_t i = 0; i < n; ++i) dst[i] = buffer_[i * stride + src];
+      planes[ch] = dst.data();
     }
-    if (frame.sample_rate > 0) rate_ = frame.sample_rate;
-    return true;
+    if ((fault_ = sink_.take(planes, n))) return;
+    kept_ += n;
   }
 
-  AudioChannels take() { return std::move(channels_); }
-  double rate() const { return rate_; }
+  std::uint64_t kept() const { return kept_; }
+  // Once the kept length is reached nothing more is read.
+  bool done() const { return ended_ || fault_.has_value(); }
   // Why the file was refused; once set, nothing more is kept.
   const std::optional<std::string>& fault() const { return fault_; }
 
  private:
+  static std::uint64_t ceil_frames(double v) {
+    return std::isnan(v) ? 0 : saturating_cast<std::uint64_t>(std::ceil(std::fmax(v, 0.0)));
+  }
+
   bool configure(const AVFrame& frame) {
     const int c = frame.ch_layout.nb_channels;
     const int rate = frame.sample_rate > 0 ? frame.sample_rate : 44100;
@@ -160,14 +186,43 @@ class Collector {
     return true;
   }
 
-  AudioChannels channels_;
-  std::vector<float> buffer_;  // grows to the largest buffer seen, then is reused
+  AudioSink& sink_;
+  std::vector<float> buffer_;      // interleaved; grows to the largest buffer seen, then is reused
+  std::vector<float> planar_[2];   // the kept channels of one buffer
   std::unique_ptr<SwrContext, SwrFree> swr_;
-  std::size_t expected_frames_;
   int format_ = -1, in_channels_ = 0, swr_rate_ = 0;
-  double rate_;
+  double declared_rate_;
+  std::uint64_t stated_frames_;
+  double play_rate_;
+  std::optional<double> keep_seconds_;
+  double rate_ = 0.0;
+  std::size_t channels_ = 0;
+  std::uint64_t kept_ = 0, keep_ = UINT64_MAX;
+  bool ended_ = false;
   std::string name_;
   std::optional<std::string> fault_;
+};
+
+// Keeps the whole file as float channels.
+class ChannelsSink final : public AudioSink {
+ public:
+  std::optional<std::string> start(std::size_t channels, double rate, std::uint64_t stated_frames) override {
+    audio_.channels.resize(channels);
+    audio_.sample_rate = rate;
+    // Capped so a lying header cannot reserve gigabytes.
+    const auto reserve = static_cast<std::size_t>(std::min<std::uint64_t>(stated_frames, 100'000'000));
+    for (auto& c : audio_.channels) c.reserve(reserve);
+    return std::nullopt;
+  }
+  std::optional<std::string> take(const float* const* channels, std::size_t frames) override {
+    for (std::size_t c = 0; c < audio_.channels.size(); ++c)
+      audio_.channels[c].insert(audio_.channels[c].end(), channels[c], channels[c] + frames);
+    return std::nullopt;
+  }
+  DecodedAudio take_audio() { return std::move(audio_); }
+
+ private:
+  DecodedAudio audio_;
 };
 
 // The audio stream the container marks as default, else its first audio stream. Streams
@@ -194,14 +249,14 @@ Step receive_all(AVCodecContext* dec, AVFrame* frame, Collector& out) {
     if (r < 0) return Step::Stop;
     out.add(*frame);
     av_frame_unref(frame);
-    if (out.fault()) return Step::Stop;
+    if (out.done()) return Step::Stop;
   }
 }
 
 }  // namespace
 
-std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
-                                                          const std::function<bool()>& stopped) {
+std::optional<std::string> decode_audio_stream(const std::filesystem::path& path, AudioSink& sink,
+                                               const DecodeOptions& options) {
   static std::once_flag quiet;
   // A damaged file is an ordinary event here, not something for the host's error stream.
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -248,23 +303,27 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   if (int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) return "no decoder: " + av_error_text(r);
   if (auto fault = refused(dec->sample_rate)) return std::move(*fault);
 
+  // The length the header states is judged before a packet is read, as far as the decode would keep.
+  const double declared_rate = params->sample_rate > 0 ? params->sample_rate : dec->sample_rate;
   const AVStream* stream_info = format->streams[index];
-  std::size_t expected = 0;
-  if (stream_info->duration > 0 && params->sample_rate > 0) {
-    const double seconds = static_cast<double>(stream_info->duration) * av_q2d(stream_info->time_base);
-    // Capped so a lying header cannot reserve gigabytes.
-    expected = static_cast<std::size_t>(std::clamp(seconds * params->sample_rate + 4096.0, 0.0, 1e8));
+  std::uint64_t stated = 0;
+  if (stream_info->duration > 0 && declared_rate > 0) {
+    double frames = static_cast<double>(stream_info->duration) * av_q2d(stream_info->time_base) * declared_rate;
+    if (options.most_seconds) frames = std::fmin(frames, std::ceil(std::fmax(*options.most_seconds, 0.0) * declared_rate));
+    stated = std::isnan(frames) ? 0 : saturating_cast<std::uint64_t>(std::round(frames));
+    if (!playable_length(stated, declared_rate, options.play_rate))
+      return playable_length_fault(name, options.play_rate);
   }
-  Collector out(params->sample_rate > 0 ? params->sample_rate : 44100.0, expected, name);
+  Collector out(sink, declared_rate, stated, options, name);
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  if (!packet || !frame) return std::string("file decoded to zero samples");
+  if (!packet || !frame) return std::string("unsupported audio file: ") + av_error_text(AVERROR(ENOMEM));
 
   // The reader's end of stream and its other errors both end decoding, keeping what came; a stop
   // asked before a packet keeps nothing.
   Step step = Step::Go;
   while (step == Step::Go) {
-    if (stopped && stopped()) return std::string(kDecodeStopped);
+    if (options.stopped && options.stopped()) return std::string(kDecodeStopped);
     if (av_read_frame(format.get(), packet.get()) < 0) break;
     if (packet->stream_index == index) {
       int r = avcodec_send_packet(dec.get(), packet.get());
@@ -280,11 +339,22 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
   if (step == Step::Go && avcodec_send_packet(dec.get(), nullptr) >= 0)
     receive_all(dec.get(), frame.get(), out);
   if (out.fault()) return *out.fault();
+  if (out.kept() == 0) return std::string("file decoded to zero samples");
+  return std::nullopt;
+}
 
-  DecodedAudio audio{out.take(), out.rate()};
-  if (audio.channels.empty() || audio.channels[0].empty())
-    return std::string("file decoded to zero samples");
-  return audio;
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
+                                                          const DecodeOptions& options) {
+  ChannelsSink sink;
+  if (auto fault = decode_audio_stream(path, sink, options)) return std::move(*fault);
+  return sink.take_audio();
+}
+
+std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem::path& path,
+                                                          const std::function<bool()>& stopped) {
+  DecodeOptions options;
+  options.stopped = stopped;
+  return decode_audio_file(path, options);
 }
 
 }  // namespace hm

@@ -300,5 +300,85 @@ TEST_F(DecodeTest, RatesThatCannotBePlayedAreRefusedBeforeDecoding) {
   EXPECT_EQ(asked, 0);
 }
 
+// A length the header states past the longest playable one, at the file's rate or at the rate it
+// will play at, is refused before a packet is read; what a decode keeps can bring it back within.
+TEST_F(DecodeTest, LengthsStatedPastTheLimitAreRefusedBeforeDecoding) {
+  // Real FLACs of a tenth of a second whose STREAMINFO states another length.
+  const auto stating = [&](const std::string& name, int rate, std::uint64_t total) {
+    const auto real = make("real.flac", "-f lavfi -i sine=f=100:d=0.1:r=" + std::to_string(rate) + " -c:a flac");
+    auto bytes = read_bytes(real);
+    EXPECT_GT(bytes.size(), 26u);
+    bytes[21] = static_cast<unsigned char>((bytes[21] & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<unsigned char>(total >> (24 - 8 * i));
+    write_bytes(path(name), bytes);
+    return path(name);
+  };
+  int asked = 0;
+  DecodeOptions options;
+  options.stopped = [&] { return ++asked, false; };
+  const auto refusal = [&](const std::filesystem::path& file) {
+    asked = 0;
+    auto r = decode_audio_file(file, options);
+    if (!std::holds_alternative<std::string>(r)) return std::string("(decoded)");
+    EXPECT_EQ(asked, 0) << file;
+    return std::get<std::string>(r);
+  };
+  // One frame more than an hour at 48 kHz.
+  EXPECT_EQ(refusal(stating("hour.flac", 48000, kLongestPlayableFrames + 1)),
+            "hour.flac is longer than 172800000 frames, the most that can be played");
+
+  // 30 M frames at 8 kHz are within the limit as they stand, but not once played at 48 kHz.
+  const auto low = stating("long.flac", 8000, 30'000'000);
+  options.play_rate = 48000;
+  EXPECT_EQ(refusal(low), "long.flac is longer than 172800000 frames at 48000 Hz, the most that can be played");
+  options.play_rate = 0;
+  EXPECT_EQ(refusal(low), "(decoded)");
+  // Keeping a part of it keeps within.
+  options.play_rate = 48000;
+  options.most_seconds = 0.05;
+  auto kept = decode_audio_file(low, options);
+  ASSERT_TRUE(std::holds_alternative<DecodedAudio>(kept)) << std::get<std::string>(kept);
+  EXPECT_EQ(std::get<DecodedAudio>(kept).channels.at(0).size(), 400u);
+}
+
+// Only what a decode keeps is read: it ends at the kept length as at the file's end.
+TEST_F(DecodeTest, KeepsNoMoreThanAsked) {
+  const auto file = make("tone.wav", "-f lavfi -i sine=f=300:d=3:r=44100 -ac 2 -c:a pcm_s16le");
+  struct Case {
+    double seconds;
+    std::size_t frames;
+  };
+  for (const Case c : {Case{1.0, 44100}, Case{0.5, 22050}, Case{10.0, 132300}}) {
+    DecodeOptions keep;
+    keep.most_seconds = c.seconds;
+    auto r = decode_audio_file(file, keep);
+    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(r)) << std::get<std::string>(r);
+    const DecodedAudio& a = std::get<DecodedAudio>(r);
+    ASSERT_EQ(a.channels.size(), 2u);
+    EXPECT_EQ(a.channels[0].size(), c.frames) << c.seconds;
+    EXPECT_EQ(a.channels[1].size(), c.frames) << c.seconds;
+  }
+}
+
+// A chained Ogg whose second part is at another rate would play at one part's rate: it is refused,
+// whichever way round the parts come.
+TEST_F(DecodeTest, AFileWhoseRateChangesIsRefused) {
+  const auto a = make("a.ogg", "-f lavfi -i sine=f=440:d=1:r=48000 -ac 1 -c:a libvorbis -serial_offset 10");
+  const auto b = make("b.ogg", "-f lavfi -i sine=f=440:d=1:r=8000 -ac 2 -c:a libvorbis -serial_offset 20");
+  auto first = read_bytes(a), second = read_bytes(b);
+  std::vector<unsigned char> ab = first, ba = second;
+  ab.insert(ab.end(), second.begin(), second.end());
+  ba.insert(ba.end(), first.begin(), first.end());
+  write_bytes(path("ab.ogg"), ab);
+  write_bytes(path("ba.ogg"), ba);
+  EXPECT_EQ(error_of(path("ab.ogg")),
+            "ab.ogg changes its sample rate from 48000 Hz to 8000 Hz; a file of one rate can be played");
+  EXPECT_EQ(error_of(path("ba.ogg")),
+            "ba.ogg changes its sample rate from 8000 Hz to 48000 Hz; a file of one rate can be played");
+  // Each part alone plays at its own rate.
+  EXPECT_EQ(decoded(a).sample_rate, 48000);
+  EXPECT_EQ(decoded(b).sample_rate, 8000);
+}
+
 }  // namespace
 }  // namespace hm
