@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/assets/audio_limits.h"
 #include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
@@ -139,11 +140,8 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
             continue;
           }
           const std::string saved_name = unused_name(saved_sample_name(pad.note, pad.name, l + 1, r, mic), used);
-          // A failure names the sample as the kit does, once: the decoder's limits name the file
-          // themselves ("s2.wav has a sample rate of 1 Hz; …").
-          const auto failed = [&entry = file](const std::string& reason) {
-            return reason.starts_with(entry + " ") ? reason : entry + ": " + reason;
-          };
+          // A failure names the sample once, as the kit names it.
+          const auto failed = [&entry = file](const std::string& reason) { return sample_fault(entry, reason); };
           auto decoded = decode_audio_file(from);
           if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
           DecodedAudio& audio = std::get<DecodedAudio>(decoded);
