@@ -1,11 +1,13 @@
 // druvon_kit_save on kits written by the test: refusals, sample conversion and copies, names,
 // the new kit.json, the state afterwards and what a failed save leaves.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -394,6 +396,32 @@ void expect_whole(const fs::path& folder) {
   for (const auto& e : fs::recursive_directory_iterator(folder))
     if (!e.is_directory()) there.insert(e.path().lexically_relative(folder).string());
   EXPECT_EQ(there, named);
+}
+
+// A sample the system will not let the save write (here a file-size limit, as a full disk would)
+// fails the save with the file and the system's text, and the kit saved before stays whole.
+TEST_F(DruvonKitSave, ARefusedWriteIsNamedAndLeavesTheEarlierKit) {
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
+  const std::string old_json = bytes_of(lib / "user/keep/kit.json");
+  ctx.state = R"({"kit":")" + kit.string() + R"("})";
+  std::string e;
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;  // below the first converted sample's size
+    const auto ignored = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    e = error("druvon_kit_save", R"({"name":"Keep"})");
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, ignored);
+  }
+  const std::string work = "k.wav: cannot write " + (lib / "user/.saving-keep.").string();
+  EXPECT_EQ(e.substr(0, work.size()), work) << e;
+  EXPECT_TRUE(e.ends_with("/samples/36-kick-v1-a-close.flac: File too large")) << e;
+  EXPECT_EQ(bytes_of(lib / "user/keep/kit.json"), old_json);
+  EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"keep"});
+  expect_whole(lib / "user/keep");
 }
 
 // The kit being edited is replaced under any name that gives its folder, whichever path the state
