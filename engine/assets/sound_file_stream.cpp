@@ -11,7 +11,9 @@ SoundFileStream::SoundFileStream(const std::filesystem::path& path, std::size_t 
     open_error_ = errno;
     return;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, buffer);
+  // A buffer of our own: given none, the C library would choose its own size.
+  buffer_ = std::make_unique<char[]>(buffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, buffer);
 }
 
 SoundFileStream::~SoundFileStream() {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,7 @@ class SoundFileStream {
   std::string fault(int error) const;
 
   std::filesystem::path path_;
+  std::unique_ptr<char[]> buffer_;  // outlives the stream: the destructor closes it first
   std::FILE* file_ = nullptr;
   int open_error_ = 0;
   int error_ = 0;  // the first failed write's, seek's or flush's errno
