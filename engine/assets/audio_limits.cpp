@@ -34,6 +34,25 @@ bool playable_length(std::uint64_t n, double rate, double play_rate) {
   return std::round(static_cast<double>(n) * play_rate / rate) <= static_cast<double>(kLongestPlayableFrames);
 }
 
+namespace {
+
+// Whether `text` begins with `name` as a whole word of it: the name ends the text or a space or a
+// colon follows it.
+bool begins_with_name(std::string_view text, std::string_view name) {
+  return !name.empty() && text.starts_with(name) &&
+         (text.size() == name.size() || text[name.size()] == ' ' || text[name.size()] == ':');
+}
+
+}  // namespace
+
+std::string sample_fault(std::string_view shown, std::string_view fault) {
+  if (begins_with_name(fault, shown)) return std::string(fault);
+  const std::size_t slash = shown.find_last_of('/');
+  const std::string_view own = slash == std::string_view::npos ? shown : shown.substr(slash + 1);
+  if (begins_with_name(fault, own)) return std::string(shown) + std::string(fault.substr(own.size()));
+  return std::string(shown) + ": " + std::string(fault);
+}
+
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate) {
   if (!(from_rate > 0.0) || !(to_rate > 0.0) || !std::isfinite(from_rate) || !std::isfinite(to_rate)) return n;
   return std::min(round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate), kLongestPlayableFrames);

@@ -41,6 +41,12 @@ std::string changed_rate_fault(std::string_view name, double from_rate, double t
 // played at `play_rate` (0, or a rate that is not positive and finite: at `rate` itself).
 bool playable_length(std::uint64_t n, double rate, double play_rate);
 
+// [any-thread] a sample's fault worded so that the file is named once, as `shown` names it (a
+// kit's "drums/s.wav", a full path): a fault that begins with `shown` is kept as it is; one that
+// begins with the file's own name, as the decoder's limits word it, gets `shown` in its place;
+// any other gets "shown: " before it.
+std::string sample_fault(std::string_view shown, std::string_view fault);
+
 // [any-thread, no alloc] the frames n frames become from one rate to the other, round(n x to /
 // from), held to kLongestPlayableFrames; n itself for rates that are not positive and finite.
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate);

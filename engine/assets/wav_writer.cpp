@@ -1,5 +1,6 @@
-// WAV writing through libsndfile. The integer values, dither included, are made here, so
-// the writer only stores them.
+// WAV writing through libsndfile, over a stdio stream of our own so that a write the system
+// refuses is named as such. The integer values, dither included, are made here, so the writer
+// only stores them.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/sound_file_stream.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -19,6 +21,7 @@ namespace hm {
 namespace {
 
 constexpr std::size_t kFramesPerWrite = 4096;
+constexpr std::size_t kWriteBuffer = 65536;
 
 // wyrand: small, fast and good enough for dither noise.
 class WyRand {
@@ -116,8 +119,14 @@ std::optional<std::string> write_wav_file(const std::filesystem::path& path,
   info.channels = static_cast<int>(channels.size());
   info.samplerate = rate_fits ? static_cast<int>(rate) : 48000;
   info.format = SF_FORMAT_WAV | subtype;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) return sndfile_error(nullptr);
+  SoundFileStream stream(path, kWriteBuffer);
+  if (auto fault = stream.open_fault()) return fault;
+  SNDFILE* file = stream.open_sound(info);
+  if (!file) {
+    const std::string why = sndfile_error(nullptr);
+    if (auto fault = stream.close()) return fault;
+    return why;
+  }
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
   const std::size_t frames = channels[0].size();
@@ -149,6 +158,8 @@ std::optional<std::string> write_wav_file(const std::filesystem::path& path,
     if (wrote != want) failure = sndfile_error(file);
   }
   if (sf_close(file) != 0 && !failure) failure = sndfile_error(nullptr);
+  // A write the system refused is the cause of whatever libsndfile made of it.
+  if (auto fault = stream.close()) return fault;
   if (failure) return failure;
   std::string error;
   if (!rate_fits && !patch_sample_rate(path, rate, error)) return error;

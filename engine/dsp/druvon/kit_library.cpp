@@ -62,8 +62,11 @@ bool less_ignore_case(std::string_view a, std::string_view b) {
 }
 
 std::uint64_t folder_size(const fs::path& folder) {
-  std::uint64_t total = 0;
+  // A link is never walked, the folder itself included: a kit's samples linked to "/" would make
+  // every scan read the whole file system. Links count as nothing; their targets are not the kit's.
   std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(folder, ec)) || ec) return 0;
+  std::uint64_t total = 0;
   fs::directory_iterator it(folder, ec), end;
   if (ec) return 0;
   for (; it != end; it.increment(ec)) {
@@ -74,11 +77,7 @@ std::uint64_t folder_size(const fs::path& folder) {
     if (sec) continue;
     if (fs::is_directory(own)) {
       total += folder_size(entry.path());
-    } else if (fs::is_symlink(own)) {
-      if (fs::is_directory(entry.status(sec))) continue;
-      const auto size = fs::file_size(entry.path(), sec);
-      if (!sec) total += size;
-    } else {
+    } else if (fs::is_regular_file(own)) {
       const auto size = entry.file_size(sec);
       if (!sec) total += size;
     }

@@ -47,8 +47,8 @@ void scan_kit_root(std::vector<InstalledKit>& list, const std::filesystem::path&
 // [any-thread] the kit of one folder; when its kit.json does not read, a kit named by the folder
 // that carries the manifest's error
 InstalledKit kit_from_folder(const std::filesystem::path& folder, bool user);
-// [any-thread] bytes of every file below a folder; links to folders are not followed, so a link
-// up its own tree cannot make the walk endless
+// [any-thread] bytes of every file below a folder; links, the folder itself included, are never
+// followed and count as nothing, so a link up its own tree or to "/" costs the walk nothing
 std::uint64_t folder_size(const std::filesystem::path& folder);
 // [any-thread] a before b by their Unicode lower case, byte by byte
 bool less_ignore_case(std::string_view a, std::string_view b);

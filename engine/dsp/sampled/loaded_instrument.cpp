@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/audio_limits.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
@@ -133,7 +134,7 @@ LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, cons
   }
   const auto decoded = decode_all(files, rate, progress, stop);
   for (const auto& [file, result] : decoded)
-    if (const auto* error = std::get_if<std::string>(&result)) out.warnings.push_back(file.string() + ": " + *error);
+    if (const auto* error = std::get_if<std::string>(&result)) out.warnings.push_back(sample_fault(file.string(), *error));
 
   const double instrument_db = limited(manifest.level_db, -48.0, 48.0, 0.0);
   std::set<const PcmBuffer*> counted;

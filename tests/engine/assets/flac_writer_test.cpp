@@ -112,5 +112,22 @@ TEST_F(FlacWriterTest, FoldersAreMadeAndFailuresNamed) {
   EXPECT_EQ(rate->rfind("FLAC encoding failed: ", 0), 0u) << *rate;
 }
 
+// A full disk is named with the file and the system's text, by both writers, whether the
+// refusal comes while samples are fed or only as the file is finished.
+TEST_F(FlacWriterTest, AFullDiskIsNamed) {
+  const std::filesystem::path full = "/dev/full";  // every write to it fails with ENOSPC
+  if (!std::filesystem::is_character_file(full)) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    const char* writer;
+    std::size_t frames;
+  };
+  for (const Case& c : {Case{"flac", 10}, Case{"flac", 100000}, Case{"wav", 10}, Case{"wav", 100000}}) {
+    const AudioChannels ch(2, std::vector<float>(c.frames, 0.25f));
+    const auto fault = std::string(c.writer) == "flac" ? write_flac(full, ch, 48000) : write_wav_file(full, ch, 48000, 24);
+    ASSERT_TRUE(fault) << c.writer << " " << c.frames;
+    EXPECT_EQ(*fault, "cannot write /dev/full: No space left on device") << c.writer << " " << c.frames;
+  }
+}
+
 }  // namespace
 }  // namespace hm

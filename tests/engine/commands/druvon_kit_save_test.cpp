@@ -1,11 +1,13 @@
 // druvon_kit_save on kits written by the test: refusals, sample conversion and copies, names,
 // the new kit.json, the state afterwards and what a failed save leaves.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -16,6 +18,7 @@
 #include "engine/dispatch/dispatcher.h"
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit/kit_save.h"
+#include "engine/dsp/druvon/kit/playable_kit.h"
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "engine/dsp/druvon/kit_manifest.h"
 #include "engine/dsp/druvon/library_sweep.h"
@@ -376,12 +379,12 @@ TEST_F(DruvonKitSave, ANameThatGivesAnotherKitsFolderIsRefused) {
 }
 
 // Whether a saved kit is whole: its kit.json reads, every sample it names is there and decodes,
-// and no other file is in it but the licence its source brought.
+// and no other file is in it but the licence its sources brought.
 void expect_whole(const fs::path& folder) {
   ManifestRead read = read_kit_manifest(folder);
   ASSERT_TRUE(read.manifest) << read.error;
   std::set<std::string> named{"kit.json"};
-  if (read.manifest->about.starts_with("Made from Boom Room")) named.insert("LICENSE.txt");
+  if (read.manifest->about.find("Made from Boom Room") != std::string::npos) named.insert("LICENSE.txt");
   for (const PadDef& pad : read.manifest->pads)
     for (const LayerDef& layer : pad.layers)
       for (const RrDef& rr : layer.rr)
@@ -393,6 +396,58 @@ void expect_whole(const fs::path& folder) {
   for (const auto& e : fs::recursive_directory_iterator(folder))
     if (!e.is_directory()) there.insert(e.path().lexically_relative(folder).string());
   EXPECT_EQ(there, named);
+}
+
+// A sample the system will not let the save write (here a file-size limit, as a full disk would)
+// fails the save with the file and the system's text, and the kit saved before stays whole.
+TEST_F(DruvonKitSave, ARefusedWriteIsNamedAndLeavesTheEarlierKit) {
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Keep"})").is_value());
+  const std::string old_json = bytes_of(lib / "user/keep/kit.json");
+  ctx.state = R"({"kit":")" + kit.string() + R"("})";
+  std::string e;
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;  // below the first converted sample's size
+    const auto ignored = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    e = error("druvon_kit_save", R"({"name":"Keep"})");
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, ignored);
+  }
+  const std::string work = "k.wav: cannot write " + (lib / "user/.saving-keep.").string();
+  EXPECT_EQ(e.substr(0, work.size()), work) << e;
+  EXPECT_TRUE(e.ends_with("/samples/36-kick-v1-a-close.flac: File too large")) << e;
+  EXPECT_EQ(bytes_of(lib / "user/keep/kit.json"), old_json);
+  EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"keep"});
+  expect_whole(lib / "user/keep");
+}
+
+// The kit being edited is replaced under any name that gives its folder, whichever path the state
+// reaches it by, and still loads whole; another kit's folder stays refused.
+TEST_F(DruvonKitSave, TheKitBeingEditedIsReplacedUnderAnyNameOfItsFolder) {
+  const std::string from_boom_room = ctx.state.value_or("");
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"My Kit"})").is_value());
+  ASSERT_EQ(state().kit, (lib / "user/my-kit").string());
+  CommandResult r = run("druvon_kit_save", R"({"name":"My-Kit"})");
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  EXPECT_EQ(saved("my-kit").name, "My-Kit");
+  fs::create_directory_symlink(lib / "user/my-kit", home / "linked");
+  ctx.state = R"({"kit":")" + (home / "linked").string() + R"("})";
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"my kit."})").is_value());
+  EXPECT_EQ(saved("my-kit").name, "my kit.");
+  expect_whole(lib / "user/my-kit");
+  EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"my-kit"});
+  std::atomic<float> progress{0};
+  const PlayableKit played = build_playable_kit(1, lib / "user/my-kit", saved("my-kit"), 48000, {}, {}, progress);
+  EXPECT_TRUE(played.warnings.empty()) << played.warnings[0];
+  EXPECT_EQ(played.pads.size(), 2u);
+
+  ctx.state = from_boom_room;
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":"MY-KIT!"})"),
+            "'MY-KIT!' would replace the kit 'my kit.' (same folder name); choose another name");
+  EXPECT_EQ(saved("my-kit").name, "my kit.");
 }
 
 // Two hosts (child processes) or two instances in one host (threads) saving one name at once:

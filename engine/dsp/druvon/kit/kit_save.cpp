@@ -1,10 +1,14 @@
 #include "engine/dsp/druvon/kit/kit_save.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
+#include "engine/assets/audio_limits.h"
 #include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/dsp/druvon/kit_library.h"
 #include "engine/dsp/druvon/kit_manifest.h"
@@ -52,9 +56,20 @@ ParamValues saved_pad_settings(const ParamValues& source, const ParamValues* sta
   return out;
 }
 
-// A save replaces only a kit saved under its own name (in any letter case): another name that
-// gives the same folder, or a folder holding no kit, stays as it is.
-std::string replace_refusal(const fs::path& there, const std::string& name) {
+// The folder a path names as the system knows it, so that two spellings of one folder, links
+// included, are found the same; none when it cannot be looked at.
+std::optional<std::pair<dev_t, ino_t>> folder_identity(const fs::path& folder) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+// A save replaces the kit being edited under any name, and another kit only when it was saved
+// under this name (in any letter case): another name that gives the same folder, or a folder
+// holding no kit, stays as it is.
+std::string replace_refusal(const fs::path& there, const std::string& name,
+                            const std::optional<std::pair<dev_t, ino_t>>& edited) {
+  if (edited && folder_identity(there) == edited) return "";
   const ManifestRead read = read_kit_manifest(there);
   if (read.manifest && to_lower_unicode(trim_unicode(read.manifest->name)) == to_lower_unicode(name)) return "";
   const std::string what = read.manifest ? "the kit '" + echoed_text(read.manifest->name) + "'" : "the folder " + there.string();
@@ -108,7 +123,10 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
   const fs::path user = kits_folder / "user";
   const fs::path target = user / id;
   const std::string kit_name(trim_unicode(name));
-  const KitReplaceCheck may_replace = [&](const fs::path& there) { return replace_refusal(there, kit_name); };
+  // Known by the folder itself, not its path: a kit another save has put under that path
+  // meanwhile is not the one being edited.
+  const auto edited = folder_identity(*source_dir);
+  const KitReplaceCheck may_replace = [&](const fs::path& there) { return replace_refusal(there, kit_name, edited); };
   if (std::string refusal = judge_kit_target(target, may_replace); !refusal.empty()) return refusal;
   // A folder of this save's own: other saves of the name, here or in another process, never
   // remove or move it, nor leave a file of theirs in it.
@@ -139,11 +157,8 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
             continue;
           }
           const std::string saved_name = unused_name(saved_sample_name(pad.note, pad.name, l + 1, r, mic), used);
-          // A failure names the sample as the kit does, once: the decoder's limits name the file
-          // themselves ("s2.wav has a sample rate of 1 Hz; …").
-          const auto failed = [&entry = file](const std::string& reason) {
-            return reason.starts_with(entry + " ") ? reason : entry + ": " + reason;
-          };
+          // A failure names the sample once, as the kit names it.
+          const auto failed = [&entry = file](const std::string& reason) { return sample_fault(entry, reason); };
           auto decoded = decode_audio_file(from);
           if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
           DecodedAudio& audio = std::get<DecodedAudio>(decoded);

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/assets/audio_limits.h"
 #include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
@@ -192,7 +193,7 @@ PlayableKit build_playable_kit(std::uint64_t key, const std::filesystem::path& d
           const auto found = decoded.find(where.path);
           if (found == decoded.end()) continue;
           if (const auto* error = std::get_if<std::string>(&found->second)) {
-            kit.warnings.push_back(file->second + ": " + *error);
+            kit.warnings.push_back(sample_fault(file->second, *error));
             continue;
           }
           rr.mics[m] = std::get<std::shared_ptr<const PcmBuffer>>(found->second);

@@ -48,7 +48,7 @@ struct PlayableKit {
   KitManifest manifest;  // as played, the user's sample assignments laid over it
   std::vector<KitPad> pads;
   std::vector<std::uint64_t> mic_keys;  // `mic_key` of each manifest mic, in order
-  std::vector<std::string> warnings;    // "{file}: {error}" per sample that failed to load
+  std::vector<std::string> warnings;    // per sample that failed to load, naming it once
   std::uint64_t key = 0;                // the load key of the job that built it
   std::array<std::uint16_t, 128> note_map{};  // index into `pads`, kNoKitPad for none
   std::uint64_t bytes = 0;                    // sample memory (each buffer once) and overviews

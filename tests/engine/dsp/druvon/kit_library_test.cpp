@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/dsp/druvon/druvon_state.h"
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "support/scoped_env.h"
@@ -80,6 +82,30 @@ TEST(KitRoots, ListsKitFoldersOfBothRootsSortedByName) {
   for (const InstalledKit& k : kits)
     EXPECT_EQ(k.error.empty(), k.id != "broken") << k.id;
   EXPECT_TRUE(kit_roots(lib / "missing").empty());
+}
+
+// Links in a kit's samples are never walked: a samples folder linked to "/" lists the kit at once
+// with nothing counted, and a lookup of another kit by name does not wait on it either.
+TEST(KitRoots, LinkedSamplesCostTheScanNothing) {
+  TempFolder lib;
+  write_kit(lib.path(), "rooted", R"({"name":"Rooted"})");
+  std::filesystem::create_directory_symlink("/", lib / "rooted/samples");
+  write_kit(lib.path(), "linked", R"({"name":"Linked"})");
+  testing::write_file(lib / "linked/samples/own.wav", std::string(100, 'x'));
+  testing::write_file(lib / "big.bin", std::string(5000, 'x'));
+  std::filesystem::create_symlink(lib / "big.bin", lib / "linked/samples/far.wav");
+  std::filesystem::create_directory_symlink("/", lib / "linked/samples/root");
+  write_kit(lib / "user", "mine", R"({"name":"Mine"})");
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<InstalledKit> kits = kit_roots(lib.path());
+  const std::optional<InstalledKit> mine = find_kit(lib.path(), "Mine");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_EQ(ids(kits), (std::vector<std::string>{"linked", "rooted", "mine"}));
+  EXPECT_EQ(kits[0].disk_bytes, 100u) << "a link to a file is not the kit's";
+  EXPECT_EQ(kits[1].disk_bytes, 0u);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->path, lib / "user/mine");
 }
 
 // A kit whose kit.json does not read lists by its folder's name with the manifest's fault, so

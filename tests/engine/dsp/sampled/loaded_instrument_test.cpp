@@ -190,8 +190,8 @@ TEST_F(Loaded, FilesAtRatesThatCannotBePlayedAreRefused) {
   std::sort(warnings.begin(), warnings.end());
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           (dir_ / "fast.wav").string() +
-                              ": fast.wav has a sample rate of 1000000 Hz; 8000 to 768000 Hz can be played",
-                          (dir_ / "t.wav").string() + ": t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"}));
+                              " has a sample rate of 1000000 Hz; 8000 to 768000 Hz can be played",
+                          (dir_ / "t.wav").string() + " has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"}));
   EXPECT_EQ(std::get<std::string>(decode_instrument_file(dir_ / "t.wav", 768000)),
             "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
 }
