@@ -129,6 +129,10 @@ std::variant<ImportResult, std::string> import_sfz(const fs::path& sfz, const fs
   SfzMapping mapped = map_sfz_regions(sfz, doc, name);
   sampled::Manifest& m = mapped.manifest;
   ImportReport& report = mapped.report;
+  if (mapped.zone_samples > kMaxZoneSamples) {
+    return echoed_text(sfz_text) + ": its regions overlap into " + std::to_string(mapped.zone_samples) +
+           " zone samples; at most " + std::to_string(kMaxZoneSamples) + " can be imported";
+  }
   if (m.articulations.empty()) {
     std::string reason = "it has no <region>s (an #include fragment?)";
     if (report.regions != 0) {

@@ -176,6 +176,17 @@ SfzMapping map_sfz_regions(const std::filesystem::path& sfz_path, const SfzDocum
     }
     return list;
   };
+  // The table is counted before it is built, so an import that would be refused costs little.
+  for (const sampled::Articulation& a : mains) {
+    const std::uint64_t attack = count_zone_samples(regions_of(a, RegionTrigger::attack));
+    // Variants of an articulation without zones are dropped below, so they are not counted.
+    if (attack == 0) continue;
+    out.zone_samples += attack;
+    for (RegionTrigger trigger : {RegionTrigger::release, RegionTrigger::legato})
+      out.zone_samples += count_zone_samples(regions_of(a, trigger));
+  }
+  if (out.zone_samples > kMaxZoneSamples) return out;
+
   for (sampled::Articulation& a : mains) {
     const auto attack = regions_of(a, RegionTrigger::attack);
     const auto one_shots = static_cast<std::uint64_t>(

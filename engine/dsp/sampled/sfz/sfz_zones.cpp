@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <set>
+#include <string>
 
 #include "engine/dsp/sampled/library/manifest.h"
 #include "engine/dsp/sampled/sfz/sfz_paths.h"
@@ -136,9 +135,65 @@ KeyEntries key_entries(const std::vector<const MappedRegion*>& regions) {
 
 }  // namespace
 
+std::uint64_t count_zone_samples(const std::vector<const MappedRegion*>& regions) {
+  // Only regions that sound at some key and velocity count. Each of them changes the layers
+  // wherever its keys or velocities start or end, so a key where one starts or ends begins a zone
+  // (every key does while a region does not track pitch), and a velocity where one starts or
+  // ends begins a layer, which holds every region sounding there once.
+  struct Sounding {
+    int lovel, hivel;
+    bool untracked;
+  };
+  std::vector<Sounding> sounding;
+  std::array<std::vector<std::size_t>, 129> enters, leaves;
+  for (const MappedRegion* r : regions) {
+    const int lokey = r->lokey, hikey = std::min<int>(r->hikey, 127);
+    const int lovel = std::max<int>(r->lovel, 1), hivel = std::min<int>(r->hivel, 127);
+    if (lokey > hikey || lovel > hivel) continue;
+    enters[static_cast<std::size_t>(lokey)].push_back(sounding.size());
+    leaves[static_cast<std::size_t>(hikey + 1)].push_back(sounding.size());
+    sounding.push_back({lovel, hivel, std::fabs(r->pitch_keytrack - 100.0) > 1e-6});
+  }
+
+  // By velocity 1..128: the change in the number of regions sounding there, and how many of
+  // them start or end there.
+  std::array<std::int64_t, 129> change{}, edges{};
+  std::int64_t untracked = 0;
+  const auto apply = [&](const std::vector<std::size_t>& list, int sign) {
+    for (std::size_t i : list) {
+      const Sounding& s = sounding[i];
+      change[static_cast<std::size_t>(s.lovel)] += sign;
+      change[static_cast<std::size_t>(s.hivel + 1)] -= sign;
+      edges[static_cast<std::size_t>(s.lovel)] += sign;
+      edges[static_cast<std::size_t>(s.hivel + 1)] += sign;
+      if (s.untracked) untracked += sign;
+    }
+  };
+  std::uint64_t total = 0, per_zone = 0;
+  for (std::size_t k = 0; k < 128; ++k) {
+    const bool starts = !enters[k].empty() || !leaves[k].empty();
+    apply(leaves[k], -1);
+    apply(enters[k], +1);
+    if (starts) {
+      per_zone = 0;
+      std::int64_t here = 0;
+      for (std::size_t v = 1; v <= 127; ++v) {
+        here += change[v];
+        if (v == 1 || edges[v] > 0) per_zone += static_cast<std::uint64_t>(here);
+      }
+    }
+    if (starts || untracked > 0) total += per_zone;
+  }
+  return total;
+}
+
 std::vector<sampled::Zone> build_zones(const std::vector<const MappedRegion*>& regions,
                                        SfzCounts& counts) {
   const KeyEntries keys = key_entries(regions);
+  // A region's file text is worked out once, not once for every cell it sounds in.
+  std::vector<std::string> file_texts;
+  file_texts.reserve(regions.size());
+  for (const MappedRegion* r : regions) file_texts.push_back(sampled::path_text(r->sample));
   // A key whose regions do not track pitch at 100 cents per key is a zone of its own.
   auto joins = [&](int key, int first) {
     const int e = keys.of_key[static_cast<std::size_t>(key)];
@@ -160,20 +215,17 @@ std::vector<sampled::Zone> build_zones(const std::vector<const MappedRegion*>& r
     int hi = lo;
     while (hi + 1 <= 127 && joins(hi + 1, entry)) ++hi;
 
-    std::map<int, int> root_votes;
+    std::array<std::size_t, 128> root_votes{};
     for (const KeyLayer& layer : first.layers) {
       for (std::size_t i : layer.cell) {
         double unused = 0;
         ++root_votes[sample_root(*regions[i], lo, unused)];
       }
     }
-    int root = root_votes.begin()->first;
-    int best = 0;
-    for (const auto& [r, votes] : root_votes) {
-      if (votes > best) {
-        best = votes;
-        root = r;
-      }
+    // The root most voted for, the lowest among equals.
+    int root = 0;
+    for (int r = 1; r < 128; ++r) {
+      if (root_votes[static_cast<std::size_t>(r)] > root_votes[static_cast<std::size_t>(root)]) root = r;
     }
     root = std::clamp(root, lo, hi);
 
@@ -181,17 +233,22 @@ std::vector<sampled::Zone> build_zones(const std::vector<const MappedRegion*>& r
     zone.keys = std::pair<std::uint8_t, std::uint8_t>(static_cast<std::uint8_t>(lo), static_cast<std::uint8_t>(hi));
     zone.root = static_cast<std::uint8_t>(root);
     std::uint64_t stacked = 0;
+    zone.layers.reserve(first.layers.size());
     for (const KeyLayer& layer : first.layers) {
       sampled::Layer out;
       out.vel = {static_cast<std::uint8_t>(layer.lo), static_cast<std::uint8_t>(layer.hi)};
-      std::set<std::pair<std::int32_t, std::int32_t>> distinct;
+      out.rr.reserve(layer.cell.size());
+      // A cell is in round-robin order, so regions at one position follow each other.
+      std::size_t distinct = 0;
+      const MappedRegion* previous = nullptr;
       for (std::size_t i : layer.cell) {
         const MappedRegion& r = *regions[i];
-        distinct.emplace(r.seq_position, r.lorand_milli);
+        if (!previous || previous->seq_position != r.seq_position || previous->lorand_milli != r.lorand_milli) ++distinct;
+        previous = &r;
         double cents = 0;
         const std::uint8_t own_root = sample_root(r, lo, cents);
         sampled::Sample sample;
-        sample.files["main"] = sampled::path_text(r.sample);
+        sample.files["main"] = file_texts[i];
         sample.gain_db = std::round(r.gain_db * 10.0f) / 10.0f;
         sample.tune_cents = std::round(static_cast<float>(cents) * 10.0f) / 10.0f;
         if (own_root != zone.root) sample.root = own_root;
@@ -200,7 +257,7 @@ std::vector<sampled::Zone> build_zones(const std::vector<const MappedRegion*>& r
         sample.end = r.end;
         out.rr.push_back(std::move(sample));
       }
-      stacked += layer.cell.size() - distinct.size();
+      stacked += layer.cell.size() - distinct;
       zone.layers.push_back(std::move(out));
     }
     if (stacked > 0) counts["stacked"] += stacked * static_cast<std::uint64_t>(hi - lo + 1);

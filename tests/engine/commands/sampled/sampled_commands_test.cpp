@@ -11,7 +11,9 @@
 #include "engine/dsp/sampled/instrument_jobs.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/dsp/sampled/rows.h"
+#include "engine/util/unicode_text.h"
 #include "support/scoped_env.h"
+#include "support/sfz_overlaps.h"
 
 namespace hm::sampled {
 namespace {
@@ -310,6 +312,21 @@ TEST_F(ImportCommand, ProblemsFailuresAndSharedIds) {
   auto recorded = read_manifest(folder_.root() / "library/organ");
   ASSERT_TRUE(std::holds_alternative<Manifest>(recorded));
   EXPECT_EQ(std::get<Manifest>(recorded).name, "Recorded Organ");
+}
+
+// A folder holding one SFZ too dense to import: the others import, it is answered with its
+// reason, and nothing of it is written.
+TEST_F(ImportCommand, ADenseFileOfAFolderIsSkippedWithItsReason) {
+  sfz("mixed/Piano.sfz");
+  const fs::path dense = sfz("mixed/Dense.sfz", hm::testing::random_overlap_sfz(1000, 1000, "tone.wav"));
+  const CommandResult r = run(Json{{"path", (folder_.root() / "mixed").string()}, {"copy", true}});
+  ASSERT_TRUE(r.is_value()) << r.error_text();
+  EXPECT_EQ(ids(r), std::vector<std::string>{"piano"});
+  EXPECT_EQ(r.json()["failed"],
+            Json::array({Json{{"sfz", dense.string()},
+                              {"error", echoed_text(dense.string()) + ": its regions overlap into 1825204 zone "
+                                                                      "samples; at most 1000000 can be imported"}}}));
+  EXPECT_FALSE(fs::exists(folder_.root() / "library/dense"));
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "engine/assets/audio_file.h"
 #include "engine/dsp/sampled/sfz/sfz_convert.h"
 #include "engine/dsp/sampled/sfz/sfz_license.h"
+#include "engine/util/unicode_text.h"
 #include "engine/util/user_files.h"
 #include "engine/dsp/sampled/sfz/sfz_test_folder.h"
 #include "support/fifo_reader.h"
+#include "support/sfz_overlaps.h"
 #include "support/stopped_job.h"
 
 namespace hm::sfz {
@@ -185,6 +187,18 @@ TEST_F(SfzImport, ErrorsAndTheNoPlayableReasons) {
   ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
   EXPECT_EQ(std::get<std::string>(blocked).rfind("cannot make " + (f_.root() / "blocker/lib/ok").string() + ": ", 0), 0u)
       << std::get<std::string>(blocked);
+}
+
+// Regions piled on random key and velocity ranges would be copied into almost every key and
+// velocity cell: the import says so from the ranges alone, before any folder, sample or manifest.
+TEST_F(SfzImport, RegionsOverlappingPastTheZoneTableAreRefusedBeforeAnythingIsWritten) {
+  wav(f_.root() / "src/hit.wav", 48000, 4800);
+  const fs::path dense = f_.write("src/Dense.sfz", testing::random_overlap_sfz(1000, 1000, "hit.wav"));
+  ImportOptions copy;
+  copy.copy = true;
+  EXPECT_EQ(std::get<std::string>(import(dense, copy)),
+            echoed_text(dense.string()) + ": its regions overlap into 1825204 zone samples; at most 1000000 can be imported");
+  EXPECT_FALSE(fs::exists(library()));
 }
 
 TEST_F(SfzImport, InPlaceNamesLicenceAboutAndReport) {

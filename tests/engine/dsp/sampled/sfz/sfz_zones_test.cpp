@@ -229,17 +229,63 @@ TEST(SfzZones, OverlappingRegionsGiveThePlainSweepsLayers) {
     }
     SfzCounts counts;
     std::vector<PlainZone> built;
+    std::uint64_t samples = 0;
     for (const sampled::Zone& z : zones_of(regions, counts)) {
       PlainZone zone{z.keys->first, z.keys->second, {}};
       for (const sampled::Layer& l : z.layers) {
         PlainLayer layer{l.vel.first, l.vel.second, {}};
         for (const sampled::Sample& s : l.rr) layer.files.push_back(s.files.at("main"));
+        samples += l.rr.size();
         zone.layers.push_back(std::move(layer));
       }
       built.push_back(std::move(zone));
     }
     ASSERT_EQ(built, plain_sweep(regions)) << "trial " << trial;
+    std::vector<const MappedRegion*> refs;
+    for (const MappedRegion& r : regions) refs.push_back(&r);
+    ASSERT_EQ(count_zone_samples(refs), samples) << "trial " << trial;
   }
+}
+
+// 100,000 regions as a large library lays them out: one key each, eight velocity layers, 100
+// round robins in each. Every region is written once, in a zone of its own key.
+TEST(SfzZones, ALargeLibraryLaidOutKeyByKeyKeepsOneZonePerKey) {
+  std::vector<MappedRegion> regions;
+  for (int key = 0; key < 125; ++key) {
+    for (int layer = 0; layer < 8; ++layer) {
+      for (int rr = 100; rr >= 1; --rr) {
+        const std::string file = std::to_string(key) + "-" + std::to_string(layer) + "-" + std::to_string(rr) + ".wav";
+        MappedRegion r = region(key, key, 16 * layer + 1, std::min(127, 16 * layer + 16), file.c_str());
+        r.pitch_keycenter = key;
+        r.seq_position = rr;
+        regions.push_back(std::move(r));
+      }
+    }
+  }
+  ASSERT_EQ(regions.size(), 100000u);
+  std::vector<const MappedRegion*> refs;
+  for (const MappedRegion& r : regions) refs.push_back(&r);
+  EXPECT_EQ(count_zone_samples(refs), 100000u);
+
+  SfzCounts counts;
+  const auto zones = build_zones(refs, counts);
+  ASSERT_EQ(zones.size(), 125u);
+  for (int key = 0; key < 125; ++key) {
+    const sampled::Zone& z = zones[static_cast<std::size_t>(key)];
+    ASSERT_EQ(z.keys, (KeyPair(key, key)));
+    ASSERT_EQ(z.root, key);
+    ASSERT_EQ(z.layers.size(), 8u);
+    for (int layer = 0; layer < 8; ++layer) {
+      const sampled::Layer& l = z.layers[static_cast<std::size_t>(layer)];
+      ASSERT_EQ(l.vel, (KeyPair(16 * layer + 1, std::min(127, 16 * layer + 16))));
+      ASSERT_EQ(l.rr.size(), 100u);
+      const std::string prefix = std::to_string(key) + "-" + std::to_string(layer) + "-";
+      ASSERT_EQ(l.rr.front().files.at("main"), prefix + "1.wav");
+      ASSERT_EQ(l.rr.back().files.at("main"), prefix + "100.wav");
+      ASSERT_FALSE(l.rr.front().root);
+    }
+  }
+  EXPECT_TRUE(counts.empty());
 }
 
 }  // namespace
