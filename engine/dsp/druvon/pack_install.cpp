@@ -484,7 +484,7 @@ std::optional<std::string> load_or_fetch_kit(const std::string& id) {
     // A pack's own kit whose kit.json no longer reads is fetched again as if missing; any other
     // kit that does not read is the user's to mend.
     const std::string folder = kit->path.filename().string();
-    if (kit->error.empty() || kit->user || kit->path.parent_path() != kits || pack_mark(kit->path, folder) != Mark::pack)
+    if (kit->error.empty() || kit->user || kit->path != kits / folder || pack_mark(kit->path, folder) != Mark::pack)
       return std::nullopt;
     pack = folder;
   }
