@@ -5,10 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/util/atomic_file.h"
 
@@ -18,8 +20,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kReplaced = ".replaced-";
 constexpr std::string_view kPackIndex = ".packs-index.json";
+
+int system_flock(int fd, int operation) { return ::flock(fd, operation); }
+
+int system_ofd_lock(int fd, bool wait) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // from 0 to the end, however long the file grows
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole);
+}
+
+std::atomic<int (*)(int, int)> g_flock{system_flock};
+std::atomic<int (*)(int, bool)> g_ofd_lock{system_ofd_lock};
+
+// A signal meanwhile is no reason to go unclaimed.
+template <class Call>
+int retried(Call call) {
+  int done;
+  do done = call();
+  while (done != 0 && errno == EINTR);
+  return done;
+}
 
 bool process_alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
@@ -48,7 +70,7 @@ bool remove_unclaimed(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (g_flock.load()(fd, LOCK_EX | LOCK_NB) == 0) {
     std::error_code ec;
     removed = fs::remove_all(folder, ec) > 0 && !ec;
   }
@@ -62,13 +84,18 @@ std::string work_folder_name(std::string_view kind, std::string_view id) {
   return std::string(kind) + std::string(id) + "." + own_serial();
 }
 
-WorkFolderClaim::WorkFolderClaim(const fs::path& folder, bool through_link)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW))) {
+std::optional<std::string> aside_kit_id(std::string_view name) {
+  if (name.size() <= kReplacedFolder.size() || !name.starts_with(kReplacedFolder)) return std::nullopt;
+  std::string_view id = name.substr(kReplacedFolder.size());
+  if (const std::size_t dot = id.rfind('.'); dot != std::string_view::npos && dot > 0 && writer_pid(id.substr(dot + 1)))
+    id = id.substr(0, dot);
+  return std::string(id);
+}
+
+WorkFolderClaim::WorkFolderClaim(const fs::path& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)) {
   if (fd_ < 0) return;
-  int held;
-  do held = ::flock(fd_, LOCK_EX);
-  while (held != 0 && errno == EINTR);  // a signal meanwhile is no reason to go unclaimed
-  if (held != 0) {
+  if (retried([&] { return g_flock.load()(fd_, LOCK_EX); }) != 0) {
     ::close(fd_);
     fd_ = -1;
   }
@@ -78,6 +105,42 @@ WorkFolderClaim::~WorkFolderClaim() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+RootClaim::RootClaim(const fs::path& root, Wait wait) {
+  const bool block = wait == Wait::until_free;
+  int error = 0;
+  const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    error = errno;
+  } else if (retried([&] { return g_flock.load()(folder, LOCK_EX | (block ? 0 : LOCK_NB)); }) == 0) {
+    fd_ = folder;
+  } else {
+    error = errno;
+    ::close(folder);
+  }
+  if (folder >= 0 && fd_ < 0 && error != EWOULDBLOCK) {
+    // No flock on this file system: a lock on a file of the root serves every mover there alike.
+    const int file = ::open((root / kRootLockFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (file < 0) {
+      error = errno;
+    } else if (retried([&] { return g_ofd_lock.load()(file, block); }) == 0) {
+      fd_ = file;
+    } else {
+      error = errno;
+      ::close(file);
+    }
+  }
+  if (fd_ < 0) fault_ = "cannot lock " + root.string() + " to move a kit: " + std::error_code(error, std::generic_category()).message();
+}
+
+RootClaim::~RootClaim() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void set_claim_lock_calls_for_tests(ClaimLockCalls calls) {
+  g_flock.store(calls.flock ? calls.flock : system_flock);
+  g_ofd_lock.store(calls.ofd_lock ? calls.ofd_lock : system_ofd_lock);
+}
+
 bool sweep_leftover(const fs::path& entry, fs::file_time_type scan_start, bool user_root) {
   const std::string name = entry.filename().string();
   const std::string_view work = user_root ? kSavingFolder : kInstallingFolder;
@@ -85,12 +148,16 @@ bool sweep_leftover(const fs::path& entry, fs::file_time_type scan_start, bool u
     return is_plain_folder(entry) && older_than(entry, scan_start) &&
            !writer_may_still_claim(name, entry, scan_start) && remove_unclaimed(entry);
   }
-  if (name.size() > kReplaced.size() && name.starts_with(kReplaced)) {
-    // The kit it stood aside for must be in place: otherwise it may be the only copy of a kit.
-    const fs::path kit = entry.parent_path() / name.substr(kReplaced.size());
+  if (const auto id = aside_kit_id(name)) {
+    if (!is_plain_folder(entry) || !older_than(entry, scan_start)) return false;
+    // With no move under way, an aside whose kit is in place is the copy its move meant to remove;
+    // any other may be the only copy of a kit.
+    const RootClaim no_move_meanwhile(entry.parent_path(), RootClaim::Wait::not_at_all);
+    if (!no_move_meanwhile.held()) return false;
+    const fs::path kit = entry.parent_path() / *id;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::status(kit / "kit.json", ec))) return false;
-    return is_plain_folder(entry) && older_than(entry, scan_start) && remove_unclaimed(entry);
+    if (!is_plain_folder(kit) || !fs::is_regular_file(fs::status(kit / "kit.json", ec))) return false;
+    return remove_unclaimed(entry);
   }
   if (user_root) return false;
   const auto writer = atomic_temp_writer(name, kPackIndex);

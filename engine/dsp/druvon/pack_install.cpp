@@ -156,22 +156,83 @@ std::string check_sample_paths(const KitManifest& kit) {
   return "";
 }
 
-// Whether the folder at a pack's place is that pack's, so an install may replace it: it carries
-// the pack's mark, or, unmarked, installed before installs left a mark, holds a kit and nothing
-// the unpacked pack does not bring back.
-bool installed_by_pack(const fs::path& there, const fs::path& unpacked, const std::string& id) {
+// What a folder's mark says of it: none, the pack's own, or anything else (another pack's id, or a
+// mark that is no file of its own, such as a link to some file that happens to read the id).
+enum class Mark { none, pack, other };
+
+Mark pack_mark(const fs::path& folder, const std::string& id) {
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(there, ec))) return false;
-  if (fs::exists(fs::symlink_status(there / kPackMark, ec))) return read_file_text(there / kPackMark) == id + "\n";
+  const fs::file_status st = fs::symlink_status(folder / kPackMark, ec);
+  if (st.type() == fs::file_type::not_found) return Mark::none;
+  if (!fs::is_regular_file(st)) return Mark::other;
+  return read_file_text(folder / kPackMark) == id + "\n" ? Mark::pack : Mark::other;
+}
+
+bool is_plain_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+bool same_bytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const auto size = fs::file_size(a, ec);
+  if (ec || fs::file_size(b, ec) != size || ec) return false;
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  std::vector<char> chunk_a(1 << 16), chunk_b(1 << 16);
+  while (in_a && in_b) {
+    in_a.read(chunk_a.data(), static_cast<std::streamsize>(chunk_a.size()));
+    in_b.read(chunk_b.data(), static_cast<std::streamsize>(chunk_b.size()));
+    if (in_a.gcount() != in_b.gcount() || !std::equal(chunk_a.begin(), chunk_a.begin() + in_a.gcount(), chunk_b.begin()))
+      return false;
+  }
+  return in_a.eof() && in_b.eof();
+}
+
+// An unmarked folder (installed before installs left a mark) is the pack's only when every file
+// in it is one the pack brings, byte for byte: a kit of the user's that merely uses the pack's
+// file names is not.
+bool holds_only_pack_bytes(const fs::path& there, const fs::path& unpacked) {
+  std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(there / "kit.json", ec))) return false;
   fs::recursive_directory_iterator it(there, ec), end;
   if (ec) return false;
   for (; it != end; it.increment(ec)) {
     if (ec) return false;
-    if (fs::is_directory(it->symlink_status(ec))) continue;
-    if (!fs::exists(fs::symlink_status(unpacked / it->path().lexically_relative(there), ec))) return false;
+    const fs::file_status st = it->symlink_status(ec);
+    if (fs::is_directory(st)) continue;
+    const fs::path ours = unpacked / it->path().lexically_relative(there);
+    if (!fs::is_regular_file(st) || !fs::is_regular_file(fs::symlink_status(ours, ec)) || !same_bytes(it->path(), ours))
+      return false;
   }
-  return true;
+  return !ec;
+}
+
+// Whether the folder at a pack's place is that pack's, so an install may replace it.
+bool installed_by_pack(const fs::path& there, const fs::path& unpacked, const std::string& id) {
+  if (!is_plain_folder(there)) return false;
+  switch (pack_mark(there, id)) {
+    case Mark::pack: return true;
+    case Mark::other: return false;
+    case Mark::none: return holds_only_pack_bytes(there, unpacked);
+  }
+  return false;
+}
+
+// Before the download: whether what is at the pack's place is refused by its kind alone (no
+// folder of its own, another mark, no kit); an unmarked kit waits for the pack's bytes.
+bool refused_by_kind(const fs::path& there, const std::string& id) {
+  if (!is_plain_folder(there)) return true;
+  switch (pack_mark(there, id)) {
+    case Mark::pack: return false;
+    case Mark::other: return true;
+    case Mark::none: break;
+  }
+  std::error_code ec;
+  return !fs::is_regular_file(fs::symlink_status(there / "kit.json", ec));
+}
+
+std::string own_kit_refusal(const fs::path& there) {
+  return "a kit of your own is at " + there.string() + "; move it to install the pack";
 }
 
 Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, const std::string& requested,
@@ -182,6 +243,12 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
     return {std::string("the pack has no checksum, so it installs only over https"), false};
 
   const std::lock_guard<std::mutex> one_at_a_time(*pack_lock(pack.id));
+  const fs::path target = kits_folder / pack.id;
+  if (std::string f = judge_kit_target(target, [&](const fs::path& there) {
+        return refused_by_kind(there, pack.id) ? own_kit_refusal(there) : std::string();
+      });
+      !f.empty())
+    return {std::move(f), false};
   // A folder of this install's own: another install of the pack, here or in another process,
   // never removes or moves it.
   const fs::path work = kits_folder / work_folder_name(kInstallingFolder, pack.id);
@@ -248,13 +315,10 @@ Attempt attempt_pack(const fs::path& kits_folder, const std::string& base_url, c
   const fs::path mark = kit / kPackMark;
   if (auto e = write_file_atomically(mark, pack.id + "\n")) return fail("cannot write " + e->path.string() + ": " + e->reason);
 
-  const fs::path target = kits_folder / pack.id;
   const auto only_this_packs = [&](const fs::path& there) {
-    return installed_by_pack(there, kit, pack.id) ? std::string()
-                                                  : "a kit of your own is at " + there.string() + "; move it to install the pack";
+    return installed_by_pack(there, kit, pack.id) ? std::string() : own_kit_refusal(there);
   };
-  if (std::string f = move_kit_into_place(kit, target, kits_folder / (".replaced-" + pack.id), only_this_packs); !f.empty())
-    return fail(f);
+  if (std::string f = move_kit_into_place(kit, target, only_this_packs); !f.empty()) return fail(f);
   fs::remove_all(work, ec);
   return {target, false};
 }
@@ -412,17 +476,27 @@ bool listed_in_pack_index(const std::string& id) {
   return match_pack(index.packs, id, true) != nullptr;
 }
 
-bool load_or_fetch_kit(const std::string& id) {
+std::optional<std::string> load_or_fetch_kit(const std::string& id) {
   const fs::path kits = kits_dir();
   const std::string base = packs_url();
-  if (find_kit(kits, id)) return false;
+  std::string pack = id;
+  if (const auto kit = find_kit(kits, id)) {
+    // A pack's own kit whose kit.json no longer reads is fetched again as if missing; any other
+    // kit that does not read is the user's to mend.
+    const std::string folder = kit->path.filename().string();
+    if (kit->error.empty() || kit->user || kit->path != kits / folder || pack_mark(kit->path, folder) != Mark::pack)
+      return std::nullopt;
+    pack = folder;
+  }
   static std::mutex* guard = new std::mutex;
   static auto* fetched = new std::set<std::tuple<std::string, std::string, std::string>>;
+  bool first;
   {
     std::lock_guard<std::mutex> hold(*guard);
-    if (!fetched->emplace(kits.string(), base, id).second) return pack_install_running(id);
+    first = fetched->emplace(kits.string(), base, pack).second;
   }
-  return start_pack_install(kits, base, id).empty();
+  if (first ? start_pack_install(kits, base, pack).empty() : pack_install_running(pack)) return pack;
+  return std::nullopt;
 }
 
 std::optional<fs::path> safe_relative_path(std::string_view text) {
@@ -467,23 +541,47 @@ std::string cannot_write_error(const fs::path& path, const std::error_code& erro
   return "cannot write " + path.string() + ": " + error.message();
 }
 
-std::string judge_kit_target(const fs::path& target, const KitReplaceCheck& may_replace) {
-  // Between moves: a kit half moved aside would look like no kit.
-  const WorkFolderClaim no_move_meanwhile(target.parent_path(), /*through_link=*/true);
+namespace {
+
+// A save or install stopped between its two moves leaves the only copy of a kit aside with
+// nothing at its place: it goes back there before anything else moves in. Under the root's claim.
+std::string put_back_leftover_aside(const fs::path& target) {
   std::error_code ec;
+  if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) return "";
+  const std::string id = target.filename().string();
+  fs::directory_iterator it(target.parent_path(), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (aside_kit_id(it->path().filename().string()) != id || !is_plain_folder(it->path())) continue;
+    fs::rename(it->path(), target, ec);
+    return ec ? kit_move_error(ec) : std::string();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string judge_kit_target(const fs::path& target, const KitReplaceCheck& may_replace) {
+  std::error_code ec;
+  if (!fs::exists(target.parent_path(), ec)) return "";  // no root yet: nothing there to judge
+  // Between moves: a kit half moved aside would look like no kit.
+  const RootClaim no_move_meanwhile(target.parent_path());
+  if (!no_move_meanwhile.held()) return no_move_meanwhile.fault();
+  if (std::string fault = put_back_leftover_aside(target); !fault.empty()) return fault;
   return may_replace && fs::exists(fs::symlink_status(target, ec)) ? may_replace(target) : std::string();
 }
 
-std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const fs::path& aside,
-                                const KitReplaceCheck& may_replace) {
+std::string move_kit_into_place(const fs::path& kit, const fs::path& target, const KitReplaceCheck& may_replace) {
   // Saves and installs into one root, in this process or another, move one at a time, so what
-  // `may_replace` judged is what goes aside.
-  const WorkFolderClaim one_move_at_a_time(target.parent_path(), /*through_link=*/true);
+  // `may_replace` judged is what goes aside; never unclaimed.
+  const RootClaim one_move_at_a_time(target.parent_path());
+  if (!one_move_at_a_time.held()) return one_move_at_a_time.fault();
+  if (std::string fault = put_back_leftover_aside(target); !fault.empty()) return fault;
   std::error_code ec;
-  fs::remove_all(aside, ec);
   const bool had_old = fs::exists(fs::symlink_status(target, ec));
   if (had_old && may_replace)
     if (std::string refusal = may_replace(target); !refusal.empty()) return refusal;
+  // This move's own: a leftover of another move of the id is never taken for it.
+  const fs::path aside = target.parent_path() / work_folder_name(kReplacedFolder, target.filename().string());
   if (had_old) {
     fs::rename(target, aside, ec);
     if (ec) return kit_move_error(ec);

@@ -68,8 +68,10 @@ void notify_kit_installed();
 // ignoring case); never goes online
 bool listed_in_pack_index(const std::string& id);
 // [any-thread] makes sure the kit `id` is installed, starting at most one install per kits
-// folder, server and id in this process; true when an install of it runs now
-bool load_or_fetch_kit(const std::string& id);
+// folder, server and pack in this process: of `id` when no kit answers to it, of the pack whose
+// mark its folder carries when that pack's kit.json does not read. The id of the install under
+// way now (for wait_pack_install), or none.
+std::optional<std::string> load_or_fetch_kit(const std::string& id);
 
 // [any-thread] a path from a pack as a relative path that cannot leave its folder: either
 // separator; drive, UNC, root, ".." and control characters refused; "." dropped
@@ -81,15 +83,17 @@ std::string cannot_write_error(const std::filesystem::path& path, const std::err
 // Judges what is at a kit's target folder before a move replaces it: "" lets the move go on,
 // any other text refuses it.
 using KitReplaceCheck = std::function<std::string(const std::filesystem::path& target)>;
-// [any-thread] `may_replace` of what is at `target`, judged while no kit moves into its parent
-// folder; "" when nothing is there
+// [any-thread] `may_replace` of what is at `target`, judged under the claim of its parent folder
+// (RootClaim) after a kit left aside there with nothing at its place is put back; "" when nothing is
+// there, else the refusal, the claim's fault or `kit_move_error`'s text
 std::string judge_kit_target(const std::filesystem::path& target, const KitReplaceCheck& may_replace);
 // [any-thread] moves the folder `kit` to `target`, one move at a time into target's parent folder
-// (across processes too): what is at `target` must pass `may_replace` (when given) and then goes
-// to `aside`, is put back when the move fails and removed after it succeeds; "" or the refusal or
-// `kit_move_error`'s text
+// (across processes too; never without that claim): a kit left aside there with nothing at its
+// place is put back first, then what is at `target` must pass `may_replace` (when given) and goes
+// aside under a name of this move's own, is put back when the move fails and removed after it
+// succeeds; "" or the refusal, the claim's fault or `kit_move_error`'s text
 std::string move_kit_into_place(const std::filesystem::path& kit, const std::filesystem::path& target,
-                                const std::filesystem::path& aside, const KitReplaceCheck& may_replace = {});
+                                const KitReplaceCheck& may_replace = {});
 // [any-thread] "cannot move the kit into place: {}"
 std::string kit_move_error(const std::error_code& error);
 

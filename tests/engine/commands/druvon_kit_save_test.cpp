@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "support/fifo_reader.h"
+#include "support/run_in_processes.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -378,6 +381,38 @@ TEST_F(DruvonKitSave, ANameThatGivesAnotherKitsFolderIsRefused) {
   EXPECT_EQ(saved("my-kit").name, "My Kit");
 }
 
+// A save or install stopped between its two moves left a kit aside with nothing at its place: the
+// next save into that folder puts it back first, so it is judged as the kit it is and kept.
+TEST_F(DruvonKitSave, AKitLeftAsideIsPutBackBeforeASaveOfItsFolder) {
+  ASSERT_TRUE(run("druvon_kit_save", R"({"name":"My Kit"})").is_value());
+  const std::string mine = bytes_of(lib / "user/my-kit/kit.json");
+  for (const std::string& aside : {std::string(".replaced-my-kit"), work_folder_name(kReplacedFolder, "my-kit")}) {
+    fs::rename(lib / "user/my-kit", lib / "user" / aside);
+    ctx.state = R"({"kit":")" + kit.string() + R"(","kit_id":"boom-room"})";
+    EXPECT_EQ(error("druvon_kit_save", R"({"name":"my kit!"})"),
+              "'my kit!' would replace the kit 'My Kit' (same folder name); choose another name")
+        << aside;
+    EXPECT_EQ(bytes_of(lib / "user/my-kit/kit.json"), mine) << aside;
+    EXPECT_EQ(user_folder(lib.path()), std::set<std::string>{"my-kit"}) << aside;
+  }
+}
+
+// Without flock (as on some network file systems) saves take turns on the folder's lock file;
+// where no lock can be had at all the save is refused before anything is written.
+TEST_F(DruvonKitSave, ASaveThatCannotLockTheLibrarySaysSo) {
+  fs::create_directories(lib / "user");
+  {
+    const testing::FailingLocks no_flock(ENOLCK, /*every_lock=*/false);
+    ASSERT_TRUE(run("druvon_kit_save", R"({"name":"Net Kit"})").is_value());
+    EXPECT_TRUE(fs::is_regular_file(lib / "user" / kRootLockFile));
+  }
+  const testing::FailingLocks no_locks(ENOLCK, /*every_lock=*/true);
+  ctx.state = R"({"kit":")" + kit.string() + R"(","kit_id":"boom-room"})";
+  EXPECT_EQ(error("druvon_kit_save", R"({"name":"Other Kit"})"),
+            "cannot lock " + (lib / "user").string() + " to move a kit: " + std::strerror(ENOLCK));
+  EXPECT_EQ(user_folder(lib.path()), (std::set<std::string>{kRootLockFile, "net-kit"}));
+}
+
 // Whether a saved kit is whole: its kit.json reads, every sample it names is there and decodes,
 // and no other file is in it but the licence its sources brought.
 void expect_whole(const fs::path& folder) {
@@ -467,29 +502,8 @@ TEST_F(DruvonKitSave, SavesOfOneNameAtOnceEachMoveInWhole) {
     for (int round = 0; round < 5; ++round) {
       std::vector<std::string> outcomes(kSaves);
       if (processes) {
-        std::vector<std::pair<pid_t, int>> children;
-        for (int i = 0; i < kSaves; ++i) {
-          int ends[2];
-          ASSERT_EQ(pipe(ends), 0);
-          const pid_t child = fork();
-          ASSERT_GE(child, 0);
-          if (child == 0) {
-            close(ends[0]);
-            const std::string text = one_save(i + round);
-            const ssize_t n = write(ends[1], text.data(), text.size());
-            _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
-          }
-          close(ends[1]);
-          children.emplace_back(child, ends[0]);
-        }
-        for (int i = 0; i < kSaves; ++i) {
-          char buffer[4096];
-          for (ssize_t n; (n = read(children[i].second, buffer, sizeof buffer)) > 0;) outcomes[i].append(buffer, n);
-          close(children[i].second);
-          int status = 0;
-          waitpid(children[i].first, &status, 0);
-          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        const auto answers = testing::run_in_processes(kSaves, [&](int i) { return one_save(i + round); });
+        for (int i = 0; i < kSaves; ++i) outcomes[i] = answers[i].value_or("(the child failed)");
       } else {
         std::vector<std::thread> threads;
         for (int i = 0; i < kSaves; ++i) threads.emplace_back([&, i] { outcomes[i] = one_save(i + round); });
@@ -502,22 +516,29 @@ TEST_F(DruvonKitSave, SavesOfOneNameAtOnceEachMoveInWhole) {
   }
 }
 
+// The names of a root's folders that are not kits of their own.
+std::set<std::string> dot_names(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().starts_with('.')) names.insert(e.path().filename().string());
+  return names;
+}
+
 TEST(KitMove, TheOldKitComesBackWhenTheNewOneCannotMoveIn) {
   testing::TempFolder root;
   write_file(root / "kit/kit.json", "old");
-  EXPECT_EQ(move_kit_into_place(root / "missing", root / "kit", root / ".aside").rfind("cannot move the kit into place: ", 0), 0u);
+  EXPECT_EQ(move_kit_into_place(root / "missing", root / "kit").rfind("cannot move the kit into place: ", 0), 0u);
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "old");
-  EXPECT_FALSE(fs::exists(root / ".aside"));
+  EXPECT_TRUE(dot_names(root.path()).empty()) << "nothing left aside";
   // A refusal of what is at the target, judged as the move runs, leaves both folders.
   write_file(root / "new/kit.json", "new");
-  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside",
-                                [&](const fs::path& there) { return there == root / "kit" ? "taken" : ""; }),
+  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", [&](const fs::path& there) { return there == root / "kit" ? "taken" : ""; }),
             "taken");
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "old");
   EXPECT_EQ(bytes_of(root / "new/kit.json"), "new");
-  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", root / ".aside", [](const fs::path&) { return ""; }), "");
+  EXPECT_EQ(move_kit_into_place(root / "new", root / "kit", [](const fs::path&) { return ""; }), "");
   EXPECT_EQ(bytes_of(root / "kit/kit.json"), "new");
-  EXPECT_FALSE(fs::exists(root / ".aside"));
+  EXPECT_TRUE(dot_names(root.path()).empty()) << "nothing left aside";
 }
 
 // Moves into one root take turns, whichever path (a link to the root too) they reach it by.
@@ -528,9 +549,9 @@ TEST(KitMove, AMoveWaitsForTheRootsHolder) {
   std::atomic<bool> moved{false};
   std::thread mover;
   {
-    const WorkFolderClaim holder(root.path());
+    const RootClaim holder(root.path());
     mover = std::thread([&] {
-      EXPECT_EQ(move_kit_into_place(root / "link/new", root / "link/kit", root / "link/.aside"), "");
+      EXPECT_EQ(move_kit_into_place(root / "link/new", root / "link/kit"), "");
       moved = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -263,7 +263,7 @@ void DruvonDevice::load_state(std::optional<std::string_view> text) {
       id = std::filesystem::path(*state.kit).filename().string();
     }
     if (!id.empty()) {
-      if (load_or_fetch_kit(id)) fetching_ = id;
+      fetching_ = load_or_fetch_kit(id);
       if (listed_in_pack_index(id)) load_status_ = kKitNotInstalled;
     }
     if (request_ || slot_->key.load() == 0) {

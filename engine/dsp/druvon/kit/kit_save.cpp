@@ -197,7 +197,7 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
   if (auto e = write_file_atomically(work / "kit.json", write_kit_manifest(kit))) return "kit.json: " + e->reason;
 
   // Judged again as it moves: a save of another name may have taken the folder meanwhile.
-  if (std::string fault = move_kit_into_place(work, target, user / (".replaced-" + id), may_replace); !fault.empty())
+  if (std::string fault = move_kit_into_place(work, target, may_replace); !fault.empty())
     return fault;
   result.folder = target;
   // The kit as it reads back, kept here: the folder may already hold a later save of the name.

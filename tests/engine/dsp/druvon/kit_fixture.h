@@ -1,10 +1,14 @@
 #pragma once
-// Kit folders written by the tests themselves, in a temporary folder removed afterwards.
+// Kit folders written by the tests themselves, in a temporary folder removed afterwards, and a
+// library whose locks fail.
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "engine/dsp/druvon/library_sweep.h"
 
 namespace hm::testing {
 
@@ -38,5 +42,29 @@ inline std::filesystem::path write_kit(const std::filesystem::path& root, const 
   write_file(root / name / "kit.json", json);
   return root / name;
 }
+
+// While it lives, every claim's flock fails with `error` (as on a file system without flock), and
+// with `every_lock` the lock file's lock too.
+class FailingLocks {
+ public:
+  FailingLocks(int error, bool every_lock) {
+    error_ = error;
+    hm::set_claim_lock_calls_for_tests({&fail, every_lock ? &fail_lock : nullptr});
+  }
+  ~FailingLocks() { hm::set_claim_lock_calls_for_tests({}); }
+  FailingLocks(const FailingLocks&) = delete;
+  FailingLocks& operator=(const FailingLocks&) = delete;
+
+ private:
+  static int fail(int, int) {
+    errno = error_;
+    return -1;
+  }
+  static int fail_lock(int, bool) {
+    errno = error_;
+    return -1;
+  }
+  static inline int error_ = 0;
+};
 
 }  // namespace hm::testing

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <set>
 
 #include "engine/dsp/druvon/kit_fixture.h"
 #include "engine/dsp/druvon/kit_library.h"
+#include "engine/jobs/background_jobs.h"
 #include "engine/util/atomic_file.h"
 
 namespace hm {
@@ -18,6 +22,7 @@ using testing::write_file;
 
 // The id of a process that has ended.
 long ended_pid() {
+  drain_jobs();  // a child inherits every thread's record; one nobody joined fails a sanitizer's exit check
   const pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
@@ -65,11 +70,17 @@ TEST(LibrarySweep, RemovesOnlyStaleLeftoversOfOurOwnNames) {
   testing::write_kit(root, "a", kKit);
   write_file(root / ".replaced-a" / "kit.json", kKit);  // the kit it stood aside for is back
   write_file(root / ".replaced-b" / "kit.json", kKit);  // no kit b: it may be the only copy
+  const std::string own_aside = work_folder_name(kReplacedFolder, "a"), lone_aside = work_folder_name(kReplacedFolder, "b");
+  write_file(root / own_aside / "kit.json", kKit);
+  write_file(root / lone_aside / "kit.json", kKit);
+  fs::create_directory_symlink(root / "a", root / "q");  // q is some other kit, not the one set aside
+  write_file(root / ".replaced-q" / "kit.json", kKit);
   write_file(root / "user" / ".saving-mine" / "kit.json", kKit);
   write_file(root / "user" / ".installing-odd" / "x", "x");  // installs never work in user
-  for (const char* p : {".installing-stale", ".installing-live", ".installing-", ".hidden", ".replaced-a",
-                        ".replaced-b", "user/.saving-mine", "user/.installing-odd"})
+  for (const std::string p : {".installing-stale", ".installing-live", ".installing-", ".hidden", ".replaced-a",
+                               ".replaced-b", ".replaced-q", "user/.saving-mine", "user/.installing-odd"})
     age(root / p, old);
+  for (const std::string& p : {own_aside, lone_aside}) age(root / p, old);
   for (const std::string& f : {dead_tmp, live_tmp}) age(root / f, old);
   age(root / ("notes." + std::to_string(gone) + "-1.tmp"), old);
   fs::last_write_time(root / new_tmp, fs::file_time_type::clock::now() + std::chrono::hours(1));
@@ -80,14 +91,17 @@ TEST(LibrarySweep, RemovesOnlyStaleLeftoversOfOurOwnNames) {
     const WorkFolderClaim live(root / ".installing-live");
     kits_found = kit_roots(root);
   }
-  ASSERT_EQ(kits_found.size(), 1u);
-  EXPECT_EQ(kits_found[0].id, "a");
+  std::set<fs::path> found;
+  for (const InstalledKit& k : kits_found) found.insert(k.path);
+  EXPECT_EQ(found, (std::set<fs::path>{root / "a", root / "q"}));
 
-  for (const char* p : {".installing-stale", ".replaced-a", "user/.saving-mine"})
+  for (const std::string& p : {std::string(".installing-stale"), std::string(".replaced-a"), own_aside,
+                               std::string("user/.saving-mine")})
     EXPECT_FALSE(fs::exists(root / p)) << p;
   EXPECT_FALSE(fs::exists(root / dead_tmp));
   for (const std::string& p : {std::string(".installing-live"), std::string(".installing-fresh"), std::string(".installing-"),
-                               std::string(".hidden"), std::string(".replaced-b"), std::string("user/.installing-odd"),
+                               std::string(".hidden"), std::string(".replaced-b"), lone_aside,
+                               std::string(".replaced-q"), std::string("user/.installing-odd"),
                                live_tmp, new_tmp, "notes." + std::to_string(gone) + "-1.tmp", std::string(".packs-index.json"),
                                std::string("a/kit.json")})
     EXPECT_TRUE(fs::exists(root / p)) << p;
@@ -131,11 +145,56 @@ TEST(LibrarySweep, AWorkFolderOfALiveWriterStaysUntilAnHourOld) {
   EXPECT_TRUE(fs::exists(claimed)) << "a claim keeps any work folder";
 }
 
+// While a move into the root may be under way an aside may be the kit it is moving: it stays.
+TEST(LibrarySweep, AnAsideStaysWhileTheRootIsClaimed) {
+  testing::TempFolder kits;
+  testing::write_kit(kits.path(), "a", kKit);
+  write_file(kits / ".replaced-a" / "kit.json", kKit);
+  age(kits / ".replaced-a", std::chrono::hours(1));
+  {
+    const RootClaim moving(kits.path());
+    kit_roots(kits.path());
+    EXPECT_TRUE(fs::exists(kits / ".replaced-a"));
+  }
+  kit_roots(kits.path());
+  EXPECT_FALSE(fs::exists(kits / ".replaced-a"));
+}
+
+// Where the file system has no flock the root's lock file serves, still one holder at a time;
+// where no lock works at all the claim says why.
+TEST(RootClaim, FallsBackToALockFileElseSaysWhy) {
+  testing::TempFolder kits;
+  const std::string cannot = "cannot lock " + kits.path().string() + " to move a kit: ";
+  {
+    const RootClaim first(kits.path());
+    const RootClaim second(kits.path(), RootClaim::Wait::not_at_all);
+    EXPECT_TRUE(first.held()) << first.fault();
+    EXPECT_EQ(second.fault(), cannot + std::strerror(EWOULDBLOCK));
+  }
+  {
+    const testing::FailingLocks no_flock(ENOLCK, /*every_lock=*/false);
+    const RootClaim first(kits.path());
+    const RootClaim second(kits.path(), RootClaim::Wait::not_at_all);
+    EXPECT_TRUE(first.held()) << first.fault();
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(fs::is_regular_file(kits / kRootLockFile));
+  }
+  const testing::FailingLocks no_locks(ENOLCK, /*every_lock=*/true);
+  const RootClaim none(kits.path());
+  EXPECT_FALSE(none.held());
+  EXPECT_EQ(none.fault(), cannot + std::strerror(ENOLCK));
+  EXPECT_EQ(RootClaim(kits / "missing").fault(), "cannot lock " + (kits / "missing").string() + " to move a kit: " + std::strerror(ENOENT));
+}
+
 TEST(LibrarySweep, WorkFolderNamesAreNeverShared) {
   const std::string a = work_folder_name(kSavingFolder, "same"), b = work_folder_name(kSavingFolder, "same");
   EXPECT_NE(a, b);
   EXPECT_TRUE(a.starts_with(".saving-same." + std::to_string(getpid()) + "-")) << a;
   EXPECT_TRUE(work_folder_name(kInstallingFolder, "p").starts_with(".installing-p."));
+  EXPECT_EQ(aside_kit_id(work_folder_name(kReplacedFolder, "my.kit")), "my.kit");
+  EXPECT_EQ(aside_kit_id(".replaced-my.kit"), "my.kit") << "the name moves gave it before";
+  EXPECT_EQ(aside_kit_id(".replaced-"), std::nullopt);
+  EXPECT_EQ(aside_kit_id(".saving-x"), std::nullopt);
 }
 
 TEST(LibrarySweep, ALinkNamedAsAWorkFolderIsNotFollowed) {

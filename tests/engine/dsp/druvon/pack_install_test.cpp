@@ -1,10 +1,10 @@
 #include "engine/dsp/druvon/pack_install.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -15,6 +15,7 @@
 #include "engine/dsp/druvon/tls_server.h"
 #include "engine/dsp/druvon/zip_writer.h"
 #include "engine/util/json_write.h"
+#include "support/run_in_processes.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -205,38 +206,50 @@ std::string text_of(const fs::path& file) {
 }
 
 // A folder at a pack's place is replaced only when an install of that pack made it: it carries
-// the pack's mark, or, unmarked (installed before marks), holds nothing the pack does not bring.
+// the pack's mark as a file of its own, or, unmarked (installed before marks), holds nothing but
+// the pack's own bytes. What its kind alone refuses is refused before the download.
 TEST_F(Packs, ReplacesOnlyAFolderThePackInstalled) {
   testing::TempFolder elsewhere;
   testing::write_kit(elsewhere.path(), "linked", kKitJson);
+  testing::write_file(elsewhere / "mark", "linked-mark\n");
   struct Case {
     const char* id;
     std::function<void(const fs::path&)> lay_out;
     bool replaced;
+    bool before_download;
   };
   const Case cases[] = {
       {"own", [](const fs::path& at) {
          testing::write_kit(at.parent_path(), at.filename(), kKitJson);
          testing::write_file(at / "samples/k.wav", "my own take");
          testing::write_file(at / "notes.txt", "mine");
-       }, false},
+       }, false, false},
+      {"same-names", [](const fs::path& at) {
+         testing::write_kit(at.parent_path(), at.filename(), R"({"name":"My own kit","pads":[]})");
+         testing::write_file(at / "samples/k.wav", "my own take");
+       }, false, false},
       {"other-mark", [](const fs::path& at) {
          testing::write_kit(at.parent_path(), at.filename(), kKitJson);
          testing::write_file(at / ".pack-install", "other\n");
-       }, false},
-      {"link", [&](const fs::path& at) { fs::create_directory_symlink(elsewhere / "linked", at); }, false},
-      {"file", [](const fs::path& at) { testing::write_file(at, "a file"); }, false},
+       }, false, true},
+      {"linked-mark", [&](const fs::path& at) {
+         testing::write_kit(at.parent_path(), at.filename(), kKitJson);
+         testing::write_file(at / "notes.txt", "mine");
+         fs::create_symlink(elsewhere / "mark", at / ".pack-install");
+       }, false, true},
+      {"link", [&](const fs::path& at) { fs::create_directory_symlink(elsewhere / "linked", at); }, false, true},
+      {"file", [](const fs::path& at) { testing::write_file(at, "a file"); }, false, true},
       {"unmarked", [](const fs::path& at) {
          testing::write_kit(at.parent_path(), at.filename(), kKitJson);
-         testing::write_file(at / "samples/k.wav", "an older take");
-       }, true},
+         testing::write_file(at / "samples/k.wav", std::string(5000, 'w'));
+       }, true, false},
   };
   for (const Case& c : cases) {
     publish(c.id, "", one_kit_zip());
     const fs::path at = kits / c.id;
     c.lay_out(at);
     const auto before = fs::symlink_status(at).type();
-    const std::string kit_json = text_of(at / "kit.json");
+    const std::string kit_json = text_of(at / "kit.json"), sample = text_of(at / "samples/k.wav");
     if (c.replaced) {
       EXPECT_EQ(install_error(c.id), "(installed)") << c.id;
       EXPECT_EQ(text_of(at / ".pack-install"), std::string(c.id) + "\n") << c.id;
@@ -245,13 +258,40 @@ TEST_F(Packs, ReplacesOnlyAFolderThePackInstalled) {
       EXPECT_EQ(install_error(c.id), "a kit of your own is at " + at.string() + "; move it to install the pack");
       EXPECT_EQ(fs::symlink_status(at).type(), before) << c.id;
       EXPECT_EQ(text_of(at / "kit.json"), kit_json) << c.id;
+      EXPECT_EQ(text_of(at / "samples/k.wav"), sample) << c.id;
+      EXPECT_EQ(pack_progress(c.id)->bytes == 0, c.before_download) << c.id;
     }
   }
   EXPECT_EQ(text_of(kits / "own/notes.txt"), "mine");
-  EXPECT_EQ(text_of(kits / "own/samples/k.wav"), "my own take");
+  EXPECT_EQ(text_of(kits / "linked-mark/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kits / "linked-mark/.pack-install")));
   EXPECT_EQ(text_of(elsewhere / "linked/kit.json"), kKitJson);
-  EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "file", "link", "other-mark", "own", "unmarked"}))
+  EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "file", "link", "linked-mark", "other-mark",
+                                                     "own", "same-names", "unmarked"}))
       << "no work folder stays";
+}
+
+// A kit.json that no longer reads: in a folder the pack's install marked, the pack is fetched
+// again as for a missing kit; in a folder without the mark it is the user's to mend.
+TEST_F(Packs, ADamagedPackKitIsFetchedAgain) {
+  for (const char* id : {"damaged-pack", "damaged-own"}) {
+    publish(id, "", one_kit_zip());
+    testing::write_file(kits / id / "kit.json", "{damaged");
+  }
+  testing::write_file(kits / "damaged-pack" / kPackMark, "damaged-pack\n");
+  EXPECT_EQ(load_or_fetch_kit("damaged-own"), std::nullopt);
+  EXPECT_EQ(load_or_fetch_kit("damaged-pack"), "damaged-pack");
+  EXPECT_EQ(wait_until_finished("damaged-pack").stage, "done");
+  EXPECT_EQ(text_of(kits / "damaged-pack/kit.json"), kKitJson);
+  EXPECT_FALSE(pack_progress("damaged-own"));
+  EXPECT_EQ(text_of(kits / "damaged-own/kit.json"), "{damaged");
+}
+
+TEST_F(Packs, AnInstallThatCannotLockTheLibrarySaysSo) {
+  publish("kit", "", one_kit_zip());
+  const testing::FailingLocks no_locks(ENOLCK, /*every_lock=*/true);
+  EXPECT_EQ(install_error("kit"), "cannot lock " + kits.path().string() + " to move a kit: " + std::strerror(ENOLCK));
+  EXPECT_FALSE(fs::exists(kits / "kit"));
 }
 
 TEST_F(Packs, AnInstalledPackIsUpdatedInPlace) {
@@ -270,18 +310,11 @@ TEST_F(Packs, AnInstalledPackIsUpdatedInPlace) {
 TEST_F(Packs, InstallsOfOnePackInSeveralProcessesAtOnce) {
   publish("kit", "Kit", make_zip({{"kit.json", kKitJson}, {"samples/k.wav", std::string(200000, 'w')}}));
   for (int round = 0; round < 3; ++round) {
-    std::vector<pid_t> children;
-    for (int i = 0; i < 4; ++i) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) _exit(std::holds_alternative<fs::path>(install(i % 2 ? "kit" : "Kit")) ? 0 : 1);
-      children.push_back(child);
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-    }
+    const auto answers = testing::run_in_processes(4, [&](int i) {
+      auto r = install(i % 2 ? "kit" : "Kit");
+      return std::holds_alternative<fs::path>(r) ? std::string("installed") : std::get<std::string>(r);
+    });
+    for (const auto& answer : answers) EXPECT_EQ(answer, std::optional<std::string>("installed")) << "round " << round;
     EXPECT_EQ(kits_folder(), (std::vector<std::string>{".packs-index.json", "kit"}));
     EXPECT_EQ(fs::file_size(kits / "kit/samples/k.wav"), 200000u);
     EXPECT_EQ(text_of(kits / "kit/.pack-install"), "kit\n");
