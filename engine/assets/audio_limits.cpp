@@ -36,7 +36,7 @@ bool playable_length(std::uint64_t n, double rate, double play_rate) {
 
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate) {
   if (!(from_rate > 0.0) || !(to_rate > 0.0) || !std::isfinite(from_rate) || !std::isfinite(to_rate)) return n;
-  return std::min(round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate), kLongestPlayableFrames);
+  return round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate);
 }
 
 }  // namespace hm
