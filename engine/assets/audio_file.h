@@ -70,9 +70,37 @@ std::variant<DecodedAudio, std::string> decode_audio_file(const std::filesystem:
 std::optional<std::string> decode_audio_stream(const std::filesystem::path& path, AudioSink& sink,
                                                const DecodeOptions& options = {});
 
-// The channels converted from one rate to the other, exactly round(n x to / from) frames
-// long (at most the longest playable length: a longer result ends there) and time-aligned with
-// the input; the input itself when the rates are within 0.5 Hz or no converter can be made.
+// Which frames of a file a part decode keeps, chosen once the file's rate is known: from `first`
+// up to `end` (exclusive; none: to the file's end). An end before the first keeps nothing.
+struct FrameSpan {
+  std::uint64_t first = 0;
+  std::optional<std::uint64_t> end;
+};
+
+// The part kept: one or two channels of equal length (no frames when the span lies past the
+// file's end), their rate, and the file's frame the part starts at (the span's first, or the
+// file's length when that is shorter).
+struct DecodedPart {
+  AudioChannels channels;
+  double sample_rate = 0.0;
+  std::uint64_t from = 0;
+};
+
+// The frames `span` picks at the file's rate, decoded as decode_audio_file decodes (its refusals,
+// its stop, its channels), keeping only those and reading nothing past them, so that a part of a
+// long file never costs the whole file. The longest playable length, at `options.play_rate`,
+// holds on the part kept rather than the whole file (judged by the length the header states
+// before a frame is decoded, then by count); `options.most_seconds` is not used.
+// [any-thread] never the audio thread
+std::variant<DecodedPart, std::string> decode_audio_part(const std::filesystem::path& path,
+                                                         const std::function<FrameSpan(double rate)>& span,
+                                                         const DecodeOptions& options = {});
+
+// The channels converted from one rate to the other, exactly round(n x to / from) frames long
+// and time-aligned with the input; the input itself when the rates are within 0.5 Hz or no
+// converter can be made. Nothing is ever cut: the length is the caller's to judge before it
+// converts, by decoding with `play_rate` set to `to_rate`, which refuses audio longer than the
+// longest playable length once converted.
 // [any-thread] never the audio thread
 AudioChannels resample_channels(AudioChannels channels, double from_rate, double to_rate);
 

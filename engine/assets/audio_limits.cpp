@@ -55,7 +55,7 @@ std::string sample_fault(std::string_view shown, std::string_view fault) {
 
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate) {
   if (!(from_rate > 0.0) || !(to_rate > 0.0) || !std::isfinite(from_rate) || !std::isfinite(to_rate)) return n;
-  return std::min(round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate), kLongestPlayableFrames);
+  return round_to<std::uint64_t>(static_cast<double>(n) * to_rate / from_rate);
 }
 
 }  // namespace hm

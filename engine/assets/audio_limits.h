@@ -1,7 +1,7 @@
 #pragma once
 // The limits every reader of a user's audio file holds it to, kept here once: the decoder refuses
-// a file outside them before it decodes a frame, the converter never makes more than they allow,
-// and the decoded values are held to a level every player can play.
+// a file outside them before it decodes a frame (or at the rate it is to be converted to), and
+// the decoded values are held to a level every player can play.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +14,8 @@ namespace hm {
 inline constexpr double kLowestPlayableRate = 8000.0;
 inline constexpr double kHighestPlayableRate = 768000.0;
 
-// An hour at 48 kHz: the longest file decoded and the longest result of a conversion, in frames.
+// An hour at 48 kHz: the longest file decoded, in frames, at its own rate or at the rate it is
+// converted to (a conversion's caller judges that by decoding with the rate it converts to).
 inline constexpr std::uint64_t kLongestPlayableFrames = 3600ull * 48000;
 
 // The largest decoded sample value, +12 dBFS: above the overs any float recording holds. A file's
@@ -23,6 +24,14 @@ inline constexpr std::uint64_t kLongestPlayableFrames = 3600ull * 48000;
 // robin, +12 from a pad, +12 from a mic, strikes that overlap), and a sample at this value played
 // so still stays under the 1e4 (+80 dBFS) that the sound check calls absurd.
 inline constexpr float kLoudestPlayableSample = 4.0f;
+
+// [any-thread, no alloc] a decoded sample as analysis takes it, the way the players hear it: NaN is
+// silence and anything louder is held at kLoudestPlayableSample, so sums and mixes of samples
+// near the float limit stay finite.
+inline float playable_sample(float x) {
+  if (x != x) return 0.0f;
+  return x > kLoudestPlayableSample ? kLoudestPlayableSample : (x < -kLoudestPlayableSample ? -kLoudestPlayableSample : x);
+}
 
 // [any-thread] "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played"; none when the
 // rate is playable. `name` is the file's name as the text shows it.
@@ -48,7 +57,8 @@ bool playable_length(std::uint64_t n, double rate, double play_rate);
 std::string sample_fault(std::string_view shown, std::string_view fault);
 
 // [any-thread, no alloc] the frames n frames become from one rate to the other, round(n x to /
-// from), held to kLongestPlayableFrames; n itself for rates that are not positive and finite.
+// from), saturating; n itself for rates that are not positive and finite. Never held to the
+// longest playable length: a conversion keeps every frame, and its length is judged before it.
 std::uint64_t converted_frames(std::uint64_t n, double from_rate, double to_rate);
 
 }  // namespace hm

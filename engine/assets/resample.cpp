@@ -35,8 +35,8 @@ AudioChannels resample_channels(AudioChannels channels, double from_rate, double
       from_rate, to_rate, static_cast<unsigned>(channels.size()), &error, &io, &quality, nullptr));
   if (error || !soxr) return channels;
 
-  // The first channel's length holds for all. The result is bounded before anything is made for
-  // it: a conversion ends at the longest playable length, whatever the rates.
+  // The first channel's length holds for all. The whole of it is converted: the caller judged the
+  // converted length when it decoded (play_rate), so no frame is cut here.
   const std::size_t n = channels[0].size();
   for (auto& c : channels) c.resize(n, 0.0f);
   const std::size_t m = converted_frames(n, from_rate, to_rate);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/audio_limits.h"
 #include "engine/dsp/snib/cutter.h"
 #include "engine/dsp/snib/recordings.h"
 #include "engine/dsp/snib/snib_state.h"
@@ -103,30 +104,34 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
   const bool fresh = source && source->is_string();
   if (fresh) {
     const std::filesystem::path path(source->get<std::string>());
-    auto decoded = decode_audio_file(path, current_job_stop_requested);
-    if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
-    DecodedAudio& audio = std::get<DecodedAudio>(decoded);
-    if (audio.channels.empty() || audio.channels.front().empty() || !(audio.sample_rate > 0.0))
-      return CommandResult::error("that file has no audio");
-    rate = audio.sample_rate;
-    const double length = static_cast<double>(audio.channels.front().size()) / rate;
+    // Only the range is decoded and kept, however long the file: no more than kLongestRange from
+    // its start, and nothing past its end is read.
     const double start = std::fmax(number_arg(args, "start").value_or(0.0), 0.0);
-    double end = std::fmin(length, number_arg(args, "end").value_or(length));
-    end = std::fmin(end, start + kLongestRange);
-    if (!(end > start + kShortestRange)) return CommandResult::error("that range of the file is empty");
-    const auto first = saturating_cast<std::size_t>(start * rate);
-    const auto last = saturating_cast<std::size_t>(end * rate);
-    for (std::size_t c = 0; c < std::min<std::size_t>(audio.channels.size(), 2); ++c) {
-      const std::vector<float>& ch = audio.channels[c];
-      const std::size_t to = std::min(last, ch.size());
-      const std::size_t from = std::min(first, to);
-      channels.emplace_back(ch.begin() + static_cast<std::ptrdiff_t>(from), ch.begin() + static_cast<std::ptrdiff_t>(to));
-    }
+    const double end = std::fmin(number_arg(args, "end").value_or(start + kLongestRange), start + kLongestRange);
+    const auto span = [&](double r) {
+      return FrameSpan{saturating_cast<std::uint64_t>(start * r), saturating_cast<std::uint64_t>(end * r)};
+    };
+    DecodeOptions decode;
+    decode.stopped = current_job_stop_requested;
+    auto decoded = decode_audio_part(path, span, decode);
+    if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
+    DecodedPart& part = std::get<DecodedPart>(decoded);
+    if (part.channels.empty() || !(part.sample_rate > 0.0)) return CommandResult::error("that file has no audio");
+    rate = part.sample_rate;
+    // The range as the file holds it: a file that ends sooner ends it there.
+    const double kept = static_cast<double>(part.channels.front().size()) / rate;
+    if (!(kept > kShortestRange)) return CommandResult::error("that range of the file is empty");
+    part.channels.resize(std::min<std::size_t>(part.channels.size(), 2));
+    channels = std::move(part.channels);
     state.from = display_name(path);
   } else {
     state = parse_snib_state(ctx.state);
     if (!state.source) return CommandResult::error("this Snib has no recording yet: open or drop an audio file");
-    auto decoded = decode_audio_file(std::filesystem::path(*state.source), current_job_stop_requested);
+    // A re-cut holds to the same range as a fresh cut: the first kLongestRange of the recording.
+    DecodeOptions decode;
+    decode.stopped = current_job_stop_requested;
+    decode.most_seconds = kLongestRange;
+    auto decoded = decode_audio_file(std::filesystem::path(*state.source), decode);
     if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
     DecodedAudio& audio = std::get<DecodedAudio>(decoded);
     rate = audio.sample_rate;
@@ -134,13 +139,16 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
     channels = std::move(audio.channels);
   }
 
+  // Mixed and held as the players hold samples: NaN is silence and a value past the loudest
+  // playable one is held there, so two channels near the float limit mix to a finite signal.
   std::vector<float> mono;
   if (channels.size() == 1) {
-    mono = channels.front();
+    mono.resize(channels[0].size());
+    std::transform(channels[0].begin(), channels[0].end(), mono.begin(), playable_sample);
   } else if (channels.size() == 2) {
     const std::size_t n = std::min(channels[0].size(), channels[1].size());
     mono.resize(n);
-    for (std::size_t i = 0; i < n; ++i) mono[i] = (channels[0][i] + channels[1][i]) * 0.5f;
+    for (std::size_t i = 0; i < n; ++i) mono[i] = (playable_sample(channels[0][i]) + playable_sample(channels[1][i])) * 0.5f;
   }
   std::vector<Slice> slices = cut_recording(mono, static_cast<float>(rate), options, limit);
   if (slices.empty()) return CommandResult::error("found nothing to cut in that audio (silent?)");

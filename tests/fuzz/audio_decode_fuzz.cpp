@@ -1,7 +1,8 @@
 // The audio decoder every device that plays recorded sound uses (WAV, FLAC, MP3 and whatever
 // FFmpeg reads), and the WAV loop-point reader of the SFZ import: any file decodes to one or two
-// equal channels at a positive rate, or says why not, and the players' sample store reads finite
-// values from whatever it decoded.
+// equal channels at a positive rate, or says why not, a part of it to the same frames, and the
+// players' sample store reads finite values from whatever it decoded.
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -49,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(!audio->channels[0].empty(), "no samples");
   fuzz::check(audio->channels.back().size() == audio->channels[0].size(), "channels of unequal length");
   fuzz::check(std::isfinite(audio->sample_rate) && audio->sample_rate > 0.0, "no usable rate");
+  // A part of the file is the same frames as the whole decode holds there.
+  const std::size_t whole = audio->channels[0].size();
+  const FrameSpan span{whole / 3, whole / 3 + 100};
+  auto part = decode_audio_part(file, [&](double) { return span; });
+  const DecodedPart* got = std::get_if<DecodedPart>(&part);
+  fuzz::check(got != nullptr, "a part of a file that decodes is refused");
+  fuzz::check(got->channels.size() == audio->channels.size() && got->sample_rate == audio->sample_rate &&
+                  got->from == span.first,
+              "a part of other channels, rate or start");
+  for (std::size_t c = 0; c < got->channels.size(); ++c)
+    fuzz::check(std::equal(got->channels[c].begin(), got->channels[c].end(), audio->channels[c].begin() + span.first,
+                           audio->channels[c].begin() + std::min<std::size_t>(*span.end, whole),
+                           [](float a, float b) { return a == b || (a != a && b != b); }),
+                "a part unlike the whole decode there");
   // As the players keep it: whatever the file held, every value read from the buffer is finite.
   const PcmBuffer buffer = PcmBuffer::from_channels(audio->channels, static_cast<float>(audio->sample_rate));
   const std::size_t frames = audio->channels[0].size();

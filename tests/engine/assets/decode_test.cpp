@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -358,6 +359,47 @@ TEST_F(DecodeTest, KeepsNoMoreThanAsked) {
     EXPECT_EQ(a.channels[0].size(), c.frames) << c.seconds;
     EXPECT_EQ(a.channels[1].size(), c.frames) << c.seconds;
   }
+}
+
+// A part decode keeps the frames the whole decode holds there, chosen at the file's rate, and
+// reads no packet past them; a part past the file's end keeps its channels with no frames.
+TEST_F(DecodeTest, APartIsTheWholeDecodesFramesThere) {
+  const auto file = make("part.flac", "-f lavfi -i aevalsrc=exprs=sin(40*t)|cos(40*t):s=44100:d=3 -c:a flac");
+  const DecodedAudio whole = decoded(file);
+  ASSERT_EQ(whole.channels.size(), 2u);
+  struct Case {
+    FrameSpan span;
+    std::uint64_t from;
+    std::size_t frames;
+  };
+  const Case cases[] = {{{1000, 5000}, 1000, 4000},          {{0, std::nullopt}, 0, 132300},
+                        {{130000, std::nullopt}, 130000, 2300}, {{130000, 999999}, 130000, 2300},
+                        {{200000, 300000}, 132300, 0},        {{5000, 1000}, 5000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.span.first));
+    double asked_rate = 0;
+    auto r = decode_audio_part(file, [&](double rate) { return asked_rate = rate, c.span; });
+    ASSERT_TRUE(std::holds_alternative<DecodedPart>(r)) << std::get<std::string>(r);
+    const DecodedPart& part = std::get<DecodedPart>(r);
+    EXPECT_EQ(asked_rate, 44100.0);
+    EXPECT_EQ(part.sample_rate, 44100.0);
+    EXPECT_EQ(part.from, c.from);
+    ASSERT_EQ(part.channels.size(), 2u);
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      ASSERT_EQ(part.channels[ch].size(), c.frames);
+      const auto at = whole.channels[ch].begin() + static_cast<std::ptrdiff_t>(c.from);
+      EXPECT_TRUE(std::equal(part.channels[ch].begin(), part.channels[ch].end(), at));
+    }
+  }
+  // The first tenth of a second reads a few packets, not the file's.
+  int packets = 0;
+  DecodeOptions counting;
+  counting.stopped = [&] { return ++packets, false; };
+  ASSERT_TRUE(std::holds_alternative<DecodedPart>(decode_audio_part(file, [](double) { return FrameSpan{0, 4410}; }, counting)));
+  const int part_packets = packets;
+  packets = 0;
+  decode_audio_file(file, counting);
+  EXPECT_LT(part_packets * 5, packets);
 }
 
 // A chained Ogg whose second part is at another rate would play at one part's rate: it is refused,

@@ -42,14 +42,15 @@ TEST(Resample, LengthIsExactlyTheConvertedLength) {
   }
 }
 
-// A conversion's length is bounded before it is made: up from the lowest playable rate to the
-// highest a file grows 96-fold, and no pair of rates makes more than the longest playable length.
-TEST(Resample, TheConvertedLengthIsBounded) {
+// A conversion keeps every frame whatever the rates, up from the lowest playable rate to the
+// highest a file grows 96-fold: the length is judged before it (by decoding at the rate converted
+// to), never cut here.
+TEST(Resample, TheConvertedLengthIsNeverCut) {
   EXPECT_EQ(resample_channels({sine(2000, 440, 8000)}, kLowestPlayableRate, kHighestPlayableRate).at(0).size(),
             192000u);
-  EXPECT_EQ(converted_frames(2000, 1, 768000), kLongestPlayableFrames);
-  EXPECT_EQ(converted_frames(kLongestPlayableFrames, 44100, 48000), kLongestPlayableFrames);
-  EXPECT_EQ(converted_frames(UINT64_MAX, 8000, 768000), kLongestPlayableFrames);
+  EXPECT_EQ(converted_frames(kLongestPlayableFrames, 8000, 48000), 6 * kLongestPlayableFrames);
+  EXPECT_EQ(converted_frames(kLongestPlayableFrames, 44100, 48000), 188081633u);
+  EXPECT_EQ(converted_frames(UINT64_MAX, 8000, 768000), UINT64_MAX);
   EXPECT_EQ(converted_frames(44100, 44100, 48000), 48000u);
   EXPECT_EQ(converted_frames(1000, 0, 48000), 1000u);
 }

@@ -26,6 +26,7 @@
 #include "engine/dsp/druvon/library_sweep.h"
 #include "engine/dsp/druvon/pack_install.h"
 #include "support/fifo_reader.h"
+#include "support/long_flac.h"
 #include "support/run_in_processes.h"
 #include "support/scoped_env.h"
 
@@ -326,6 +327,27 @@ std::set<std::string> user_folder(const fs::path& lib) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(lib / "user")) names.insert(e.path().filename().string());
   return names;
+}
+
+// A sample within the longest length at its own rate but past it once saved at 48 kHz (six hours
+// at 8 kHz) fails the save with the reason rather than being saved in part: refused by the length
+// its header states, or, when it states none or too little, by count; no kit is left.
+TEST_F(DruvonKitSave, ASampleLongerThanTheLimitOnceSavedFailsTheSave) {
+  const fs::path six = home / "six.flac";
+  ASSERT_TRUE(testing::make_long_flac(six, 6 * 3600, 8000)) << "ffmpeg is needed (scripts/setup.sh installs it)";
+  EXPECT_LT(fs::file_size(six), 100'000u);
+  const std::optional<std::uint64_t> stated[] = {std::nullopt, 0, 8000};
+  for (const auto& frames : stated) {
+    SCOPED_TRACE(frames ? std::to_string(*frames) : "true length");
+    fs::remove(kit / "s2.wav");
+    if (frames)
+      ASSERT_TRUE(testing::copy_flac_stating(six, kit / "s2.wav", *frames));
+    else
+      fs::copy_file(six, kit / "s2.wav");
+    EXPECT_EQ(error("druvon_kit_save", R"({"name":"Long"})"),
+              "s2.wav is longer than 172800000 frames at 48000 Hz, the most that can be played");
+    EXPECT_TRUE(user_folder(lib.path()).empty()) << "no kit and no work folder";
+  }
 }
 
 TEST_F(DruvonKitSave, AFailedSaveNamesItsFileAndLeavesNoWorkFolder) {

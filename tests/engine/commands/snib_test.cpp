@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -14,6 +16,7 @@
 #include "engine/dsp/snib/rows.h"
 #include "engine/dsp/snib/snib_state.h"
 #include "engine/jobs/background_jobs.h"
+#include "support/long_flac.h"
 #include "support/scoped_env.h"
 #include "support/stopped_job.h"
 
@@ -214,6 +217,69 @@ TEST_F(SnibCommands, LongFilesKeepTheirFirst120SecondsAndFourChannelsTheirFirstT
   for (float v : ch[1]) p1 = std::max(p1, std::fabs(v));
   EXPECT_NEAR(p1, 0.89f, 1e-3f);  // normalised over the first two channels only
   EXPECT_NEAR(p0, 0.445f, 1e-3f);
+}
+
+// An hour-long recording whose pulses grow louder up to 130 s: a re-cut of a state naming it and
+// a fresh cut both decode only the 120 s range they cut, not the hour, and slice within it (the
+// loudest pulses, past 120 s, are not reached).
+TEST_F(SnibCommands, CutsOfAnHourLongFileDecodeOnlyTheirRange) {
+  const fs::path hour = dir_ / "hour.flac";
+  ASSERT_TRUE(testing::make_long_flac(hour, 3600, 48000,
+                                      "aevalsrc=0.004*t*sin(2*PI*440*t)*lt(mod(t\\,0.5)\\,0.2):s=48000:d=130"))
+      << "ffmpeg is needed (scripts/setup.sh installs it)";
+  const auto within_range = [](const CommandContext& c) {
+    const SnibState st = parse_snib_state(c.state);
+    EXPECT_FALSE(st.slices.empty());
+    for (const Slice& s : st.slices) EXPECT_LE(s.e, 120.0) << s.s;
+  };
+  const auto seconds_of = [](auto&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+
+  CommandContext again = ctx();
+  SnibState named;
+  named.source = hour.string();
+  named.from = "hour";
+  again.state = write_snib_state(named);
+  const double recut = seconds_of([&] { ok("snib", {{"how", "onsets"}, {"slices", 48}}, again); });
+  within_range(again);
+  EXPECT_LT(recut, 3.0) << "a re-cut decodes its range, not the hour";
+
+  CommandContext fresh = ctx();
+  const double cut = seconds_of([&] { ok("snib", {{"source", hour.string()}, {"how", "onsets"}, {"slices", 48}}, fresh); });
+  within_range(fresh);
+  EXPECT_LT(cut, 3.0) << "a fresh cut decodes its range, not the hour";
+  auto saved = decode_audio_file(*parse_snib_state(fresh.state).source);
+  ASSERT_TRUE(std::holds_alternative<DecodedAudio>(saved));
+  EXPECT_EQ(std::get<DecodedAudio>(saved).channels[0].size(), 120u * 48000u);
+}
+
+// A stereo float recording peaking at the float limit cuts as its quiet copy does: the two
+// channels no longer mix to infinity and call it silent. NaN samples count as silence, so they
+// leave a recording cuttable rather than dropping every region they fall in.
+TEST_F(SnibCommands, RecordingsAtTheFloatLimitOrWithNaNsCut) {
+  const auto float_wav = [&](const std::string& name, float amplitude, bool nans) {
+    std::vector<float> x = tone(2 * 48000, amplitude);
+    if (nans)
+      for (std::size_t i = 0; i < x.size(); i += 97) x[i] = std::numeric_limits<float>::quiet_NaN();
+    const fs::path p = dir_ / name;
+    EXPECT_FALSE(write_wav_file(p, {x, x}, 48000, 32));
+    return p.string();
+  };
+  const std::string quiet = float_wav("quiet.wav", 0.5f, false);
+  const std::string loud = float_wav("loud.wav", 3.4e38f, false);
+  const std::string holed = float_wav("holed.wav", 0.5f, true);
+  for (const char* how : {"notes", "transients", "grid"}) {
+    CommandContext c = ctx();
+    const Json want = ok("snib", {{"source", quiet}, {"how", how}}, c);
+    ASSERT_GT(want.value("cuts", 0), 0) << how;
+    for (const std::string& file : {loud, holed}) {
+      CommandContext d = ctx();
+      EXPECT_EQ(ok("snib", {{"source", file}, {"how", how}}, d)["cuts"], want["cuts"]) << how << " " << file;
+    }
+  }
 }
 
 TEST_F(SnibCommands, EditsChooseSlicesAndKeepThemWithinTheirLimits) {

@@ -159,7 +159,11 @@ std::variant<SavedKit, std::string> save_kit(const fs::path& kits_folder, const 
           const std::string saved_name = unused_name(saved_sample_name(pad.note, pad.name, l + 1, r, mic), used);
           // A failure names the sample once, as the kit names it.
           const auto failed = [&entry = file](const std::string& reason) { return sample_fault(entry, reason); };
-          auto decoded = decode_audio_file(from);
+          // Judged at the rate it is saved at: an hour-long limit holds on what the kit plays, so a
+          // long sample at a low rate is refused rather than saved in part.
+          DecodeOptions options;
+          options.play_rate = kSavedRate;
+          auto decoded = decode_audio_file(from, options);
           if (auto* e = std::get_if<std::string>(&decoded)) return failed(*e);
           DecodedAudio& audio = std::get<DecodedAudio>(decoded);
           const fs::path to = work / saved_name;

@@ -43,24 +43,19 @@ std::string converted_file_name(std::size_t job, const std::string& source) {
 
 JobOutcome convert_sample_job(std::size_t job, const SampleJob& sample, const fs::path& into) {
   JobOutcome out;
-  auto decoded = decode_audio_file(fs::path(sample.source));
+  // Only the part the region plays is kept, and its length is judged at the rate it is written
+  // at: a part longer than the longest playable length once converted is refused, never cut.
+  DecodeOptions options;
+  options.play_rate = kConvertedRate;
+  const auto span = [&](double) { return FrameSpan{sample.offset.value_or(0), sample.end}; };
+  auto decoded = decode_audio_part(fs::path(sample.source), span, options);
   if (auto* e = std::get_if<std::string>(&decoded)) {
     out.state = JobOutcome::State::Failed;
     out.error = std::move(*e);
     return out;
   }
-  DecodedAudio& audio = std::get<DecodedAudio>(decoded);
-  const std::uint64_t frames = audio.channels.empty() ? 0 : audio.channels.front().size();
-  const std::uint64_t start = std::min(sample.offset.value_or(0), frames);
-  const std::uint64_t stop = sample.end ? std::max(std::min(*sample.end, frames), start) : frames;
-  AudioChannels cut;
-  for (const auto& ch : audio.channels) {
-    const std::uint64_t have = ch.size();
-    const auto from = static_cast<std::ptrdiff_t>(std::min(start, have));
-    const auto to = static_cast<std::ptrdiff_t>(std::min(stop, have));
-    cut.emplace_back(ch.begin() + from, ch.begin() + to);
-  }
-  AudioChannels resampled = resample_channels(std::move(cut), audio.sample_rate, kConvertedRate);
+  DecodedPart& audio = std::get<DecodedPart>(decoded);
+  AudioChannels resampled = resample_channels(std::move(audio.channels), audio.sample_rate, kConvertedRate);
   const std::string name = converted_file_name(job, sample.source);
   if (auto e = write_flac(into / name.substr(std::string_view("samples/").size()), resampled,
                           static_cast<std::uint32_t>(kConvertedRate))) {
@@ -70,7 +65,7 @@ JobOutcome convert_sample_job(std::size_t job, const SampleJob& sample, const fs
   }
   out.state = JobOutcome::State::Converted;
   out.ratio = kConvertedRate / audio.sample_rate;
-  out.trim = start;
+  out.trim = audio.from;
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/util/user_files.h"
 #include "engine/dsp/sampled/sfz/sfz_test_folder.h"
 #include "support/fifo_reader.h"
+#include "support/long_flac.h"
 #include "support/sfz_overlaps.h"
 #include "support/stopped_job.h"
 
@@ -307,6 +308,44 @@ TEST_F(SfzImport, CopyModeConvertsSwapsAndKeepsTheOldOnFailure) {
   wav(f_.root() / "src/e4.wav", 48000, 20000, 2);
   const ImportResult in_place = std::get<ImportResult>(import(sfz));
   EXPECT_TRUE(fs::exists(in_place.folder / "samples/0000-c4-soft.flac"));
+}
+
+// A sample within the longest length at its own rate but past it once converted to 48 kHz (six
+// hours at 8 kHz) fails the copy import with the reason rather than being copied in part, and the
+// instrument is not written; so does one whose header states no length, refused by count. A
+// region playing a part of it within the limit converts that part.
+TEST_F(SfzImport, CopyModeRefusesASampleLongerThanTheLimitOnceConverted) {
+  const fs::path six = f_.root() / "src/six.flac";
+  fs::create_directories(six.parent_path());
+  ASSERT_TRUE(hm::testing::make_long_flac(six, 6 * 3600, 8000)) << "ffmpeg is needed (scripts/setup.sh installs it)";
+  EXPECT_LT(fs::file_size(six), 100'000u);
+  const std::string too_long = " is longer than 172800000 frames at 48000 Hz, the most that can be played";
+  const fs::path sfz = f_.write("src/Long.sfz", "<region> sample=six.flac key=60\n");
+  ImportOptions o;
+  o.copy = true;
+  const auto failed = import(sfz, o);
+  ASSERT_TRUE(std::holds_alternative<std::string>(failed));
+  EXPECT_EQ(std::get<std::string>(failed), six.string() + ": six.flac" + too_long);
+  EXPECT_FALSE(fs::exists(library() / "long/instrument.json"));
+  EXPECT_FALSE(fs::exists(library() / "long/samples"));
+
+  const fs::path into = f_.root() / "into";
+  fs::create_directories(into);
+  const fs::path unstated = f_.root() / "src/unstated.flac";
+  ASSERT_TRUE(hm::testing::copy_flac_stating(six, unstated, 0));
+  const JobOutcome counted = convert_sample_job(0, SampleJob{unstated.string(), {}, {}}, into);
+  EXPECT_EQ(counted.state, JobOutcome::State::Failed);
+  EXPECT_EQ(counted.error, "unstated.flac" + too_long);
+  EXPECT_TRUE(fs::is_empty(into));
+
+  // A minute from two hours in: the frames before the part do not count.
+  const std::uint64_t from = 2 * 3600 * 8000;
+  const JobOutcome part = convert_sample_job(1, SampleJob{six.string(), from, from + 60 * 8000}, into);
+  ASSERT_EQ(part.state, JobOutcome::State::Converted) << part.error;
+  EXPECT_EQ(part.trim, from);
+  auto minute = decode_audio_file(into / "0001-six.flac");
+  ASSERT_TRUE(std::holds_alternative<DecodedAudio>(minute));
+  EXPECT_EQ(std::get<DecodedAudio>(minute).channels.at(0).size(), 60u * 48000u);
 }
 
 TEST_F(SfzImport, TakenIdsAndForeignInstrumentsGetTheNextFreeId) {
