@@ -13,6 +13,7 @@
 #include "engine/dsp/voltarn/nam/nam_file.h"
 #include "engine/dsp/voltarn/rig/cab_convolver.h"
 #include "engine/dsp/voltarn/voltarn_device.h"
+#include "engine/util/denormal_guard.h"
 #include "tests/engine/dsp/voltarn/nam_fixtures.h"
 
 namespace {
@@ -66,6 +67,7 @@ void capture_rig_device(benchmark::State& state) {
       r[i] = identical ? l[i] : 0.2f * static_cast<float>(std::sin(0.017 * static_cast<double>(pos)));
     }
   };
+  const hm::DenormalGuard flushed;  // as the shell runs every process call
   for (int i = 0; i < 50; ++i) {  // past the first second, so identical channels run as one
     fill();
     d.process(l, r, {});

@@ -7,6 +7,7 @@
 #include "clap-plugins/gui/editor_window.h"
 #include "engine/catalog/catalog.h"
 #include "engine/registry/registry.h"
+#include "engine/util/denormal_guard.h"
 
 namespace hm {
 
@@ -86,6 +87,7 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
   const DeviceRecord* record = find_device_record(id_);
   const bool note_effect = record && record->plugin.kind == DeviceKind::NoteEffect;
   EventBuffer made(4096);
+  const DenormalGuard flushed;  // as the shell runs every process call
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
     ctx.position = at;
     const std::size_t n = std::min(kBlock, left.size() - at);

@@ -161,7 +161,8 @@ CommandResult load_cab_alone(bool on, CommandContext& ctx) {
   if (!running.nam)
     return CommandResult::error(
         "cab alone switches the cabinet after a NAM capture; this Voltarn plays no NAM capture");
-  // The levels the capture's load matched for both choices: nothing is played here.
+  // With the levels the capture's load matched for both choices nothing is played here; a rig saved
+  // before it kept them matches its level afresh, which takes seconds.
   Rig rig = voltarn::capture_rig_with_cabinet(std::move(*running.nam), running.instrument, on, running.cab_levels);
   rig.name = running.name;
   return finish_load(ctx, rig, ctx.params);

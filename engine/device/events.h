@@ -32,6 +32,10 @@ constexpr NoteEvent seven_bit_data(NoteEvent e) {
 // status bytes a host's MIDI brings in and a note effect sends on.
 constexpr bool is_channel_message(std::uint8_t status) { return status >= 0x80 && status <= 0xEF; }
 
+// [any-thread, no alloc] a status byte at all: a byte below 0x80 is data, and an event led by one is no
+// message.
+constexpr bool is_status_byte(std::uint8_t status) { return status >= 0x80; }
+
 // A list with a capacity fixed when made; a full list refuses instead of growing, so that the
 // audio thread never allocates through it.
 template <class T>

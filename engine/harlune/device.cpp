@@ -90,13 +90,14 @@ void HarluneDevice::reset() {
 
 // ---- output
 
-void HarluneDevice::emit(std::uint64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool note) {
+void HarluneDevice::emit(std::uint64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool note,
+                         std::uint8_t length) {
   if (staged_.size() >= std::min(staged_.capacity(), out_->capacity() - out_->size())) {
     if (note) ++dropped_;
     return;
   }
   const auto offset = static_cast<std::uint32_t>(time > block_start_ ? time - block_start_ : 0);
-  staged_.push_back(NoteEvent{offset, status, d1, d2, 3});
+  staged_.push_back(NoteEvent{offset, status, d1, d2, length});
 }
 
 void HarluneDevice::sound(std::uint8_t note, int velocity, std::uint64_t time) {
@@ -258,8 +259,12 @@ void HarluneDevice::handle_command(const UiCommand& c, const ProcessContext& ctx
 }
 
 void HarluneDevice::handle_event(const NoteEvent& raw, std::uint64_t time) {
-  if (!is_channel_message(raw.status)) return;  // no status byte, or a system message: not passed on
+  if (!is_status_byte(raw.status)) return;  // a data byte in the status byte's place: no message
   const NoteEvent e = seven_bit_data(raw);
+  if (!is_channel_message(e.status)) {  // a system message (clock, start, stop, song position) follows as it came
+    emit(time, e.status, e.data1, e.data2, false, e.length);
+    return;
+  }
   const std::uint8_t type = e.status & 0xF0;
   const std::uint8_t n = e.data1;
   if ((type == 0x80 || type == 0x90) && (e.status & 0x0F) == 15) {
@@ -297,7 +302,7 @@ void HarluneDevice::handle_event(const NoteEvent& raw, std::uint64_t time) {
     release_slot(n, time, last_thru_);
     return;
   }
-  emit(time, e.status, e.data1, e.data2, false);
+  emit(time, e.status, e.data1, e.data2, false, e.length);
 }
 
 std::optional<int> HarluneDevice::map_note(int n) const {

@@ -84,7 +84,8 @@ class HarluneDevice final : public Device {
   void trigger_chord(std::size_t t, int velocity, std::uint64_t time, const ChordTones& tones, std::uint8_t style,
                      std::uint8_t chord_slot);
   void release_slot(std::size_t t, std::uint64_t time, bool force);
-  void emit(std::uint64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool note);
+  void emit(std::uint64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2, bool note,
+            std::uint8_t length = 3);
   void sound(std::uint8_t note, int velocity, std::uint64_t time);
   void release_note(std::uint8_t note, std::uint64_t time);
   bool add_pending(const PendingNote& p);

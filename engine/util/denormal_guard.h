@@ -1,8 +1,9 @@
 #pragma once
 // Flush-to-zero and denormals-are-zero for a processing call: decaying envelopes, filters and
 // reverb tails would otherwise crawl through subnormal arithmetic when the input stops. The
-// shell's process call and every tool that drives a device set it, so devices need none of their
-// own. The caller's mode comes back on every exit, a thrown one included.
+// shell's process call, the offscreen editor and every tool that drives a device set it; the Orvo
+// and Calmyr synthesizers also set it for their own block, so they run flushed however they are
+// driven. The caller's mode comes back on every exit, a thrown one included.
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif

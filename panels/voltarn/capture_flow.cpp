@@ -87,15 +87,25 @@ void nam_capture_column(PanelCtx& ctx, ImDrawList* dl, const Rect& col, std::str
   caption_label(dl, {X, y + 3}, kLeftCentre, "CABINET AFTER THE CAPTURE", vtn_color::dim);
   y += 16;
   static constexpr std::array<std::string_view, 2> kCells{"Add Voltarn's", "None (in the capture)"};
+  const bool switching = state.cab_switching.has_value();
+  const bool cabinet_shown = switching ? *state.cab_switching : view.has_cabinet;
   const TabClick cab = tab_strip(dl, {{X, y}, {X + std::min(W, 260.0f), y + 24}}, "vtn_nam_cab", kCells,
-                                 view.has_cabinet ? 0 : 1, true);
-  // The switch lands in this frame: a capture rig carries the levels its load matched with and
-  // without the cabinet, so the command plays nothing (a match takes seconds, model_limits.h).
-  if (cab.clicked) ctx.run_command_sync("voltarn_load", Json{{"track", track}, {"cab", cab.index == 0}});
+                                 cabinet_shown ? 0 : 1, !switching);
+  // A capture rig that carries the levels its load matched with and without the cabinet switches
+  // in this frame and plays nothing. One saved before it kept them matches its level first (seconds,
+  // model_limits.h), so its switch runs in the background while the strip waits.
+  if (cab.clicked) {
+    const Json args{{"track", track}, {"cab", cab.index == 0}};
+    if (view.has_cab_levels)
+      ctx.run_command_sync("voltarn_load", args);
+    else if (ctx.run_command_async(kVtnCabJob, "voltarn_load", args))
+      state.cab_switching = cab.index == 0;
+  }
   y += 30;
-  y += wrapped_text(dl, {X, y}, W, "Amp-only and preamp captures want a cabinet; full-rig captures already have one.",
-                    10.0f, vtn_color::dim) +
-       18;
+  const std::string_view note =
+      switching ? "Matching the output level\xE2\x80\xA6"
+                : "Amp-only and preamp captures want a cabinet; full-rig captures already have one.";
+  y += wrapped_text(dl, {X, y}, W, note, 10.0f, vtn_color::dim) + 18;
   const Response again =
       outline_button(dl, {{X, y}, {X + 130, y + 22}}, "vtn_nam_again", "Load another .nam\xE2\x80\xA6", false, true);
   if (again.clicked) pick_nam_file(ctx, state, rig_word(view));

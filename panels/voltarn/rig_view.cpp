@@ -60,6 +60,7 @@ void update_rig_view(RigView& view, const CommandContext& context, std::uint64_t
   next.voicing_label = std::string(voltarn::find_voicing(rig.instrument, rig.voicing).label);
   std::copy(rig.cab_db.begin(), rig.cab_db.end(), next.cab_db.begin());
   next.has_cabinet = std::any_of(rig.cab_db.begin(), rig.cab_db.end(), [](float v) { return std::fabs(v) > 0.01f; });
+  next.has_cab_levels = rig.cab_levels.has_value();
   if (rig.nam) {
     next.capture_file = rig.nam->file;
     next.capture_summary = voltarn::nam_model_summary(*rig.nam) + ", " + std::string(cabinet_phrase(next.has_cabinet));

@@ -94,6 +94,10 @@ void take_replies(PanelCtx& ctx, std::string_view track, const CommandContext& c
     ctx.run_command_async(kVtnLoadNamJob, "voltarn_load",
                           Json{{"track", track}, {"file", picked->json()}, {"instrument", state.nam_instrument}});
   }
+  if (auto switched = ctx.take_job_result(kVtnCabJob)) {
+    state.cab_switching.reset();
+    if (switched->is_error()) show_status(ctx, switched->error_text(), true);
+  }
   if (auto loaded = ctx.take_job_result(kVtnLoadNamJob)) {
     if (loaded->is_error())
       show_status(ctx, loaded->error_text(), true);

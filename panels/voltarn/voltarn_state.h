@@ -41,6 +41,7 @@ struct RigView {
   bool valid = false;
   bool has_target = false;
   bool has_cabinet = false;
+  bool has_cab_levels = false;  // a capture rig holding its level with and without the cabinet
   int instrument = 0;  // 0 guitar, 1 bass
   int pairing = 2;     // 2 no learned model; else the model's solo flag
 };
@@ -53,12 +54,14 @@ struct VoltarnPanelState {
   bool list_requested = false;
   float list_scroll = 0.0f;
   std::string nam_instrument;
+  std::optional<bool> cab_switching;  // the cabinet choice a background switch is making
 };
 
 inline constexpr std::string_view kVtnRigsJob = "vtn_rigs";
 inline constexpr std::string_view kVtnSaveJob = "vtn_save";
 inline constexpr std::string_view kVtnLoadNamJob = "vtn_load_nam";
 inline constexpr std::string_view kVtnPickNam = "vtn_pick_nam";
+inline constexpr std::string_view kVtnCabJob = "vtn_cab";
 
 // [any-thread] "bass" for a bass rig, else "guitar".
 std::string_view rig_word(const RigView& view);

@@ -220,16 +220,17 @@ void PanelCtx::run_command_sync(std::string_view name, const Json& args) {
   apply_panel_output(std::move(before), std::move(work));
 }
 
-void PanelCtx::run_command_async(std::string_view job_key, std::string_view command, const Json& args,
+bool PanelCtx::run_command_async(std::string_view job_key, std::string_view command, const Json& args,
                                  JobOutput output) {
   if (!editor.worker_replies) editor.worker_replies = std::make_shared<JobReplyChannel>();
   CommandJob job{JobSender(editor.worker_replies), command_context(), std::string(command), std::string(job_key),
                  args};
   if (auto error = start_command_job(editor.jobs, std::move(job))) {
     set_status(*error);
-    return;
+    return false;
   }
   if (output == JobOutput::Keep) ++editor.kept_job_outputs[std::string(job_key)];
+  return true;
 }
 
 void PanelCtx::apply_panel_output(CommandContext before, CommandContext after) {

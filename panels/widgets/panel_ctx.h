@@ -79,8 +79,9 @@ class PanelCtx {
   void run_command_sync(std::string_view name, const Json& args);
   // [gui-thread] Runs a command on a worker thread; its answer arrives in `job_results`
   // under `job_key` at the start of a later frame. With `JobOutput::Keep` what the command did to
-  // the parameters and the state text is not applied: the panel applies the answer itself.
-  void run_command_async(std::string_view job_key, std::string_view command, const Json& args,
+  // the parameters and the state text is not applied: the panel applies the answer itself. False
+  // when no worker could be started (the reason is then in the status line).
+  bool run_command_async(std::string_view job_key, std::string_view command, const Json& args,
                          JobOutput output = JobOutput::Apply);
   // [gui-thread] Turns what a command changed into parameter edits and a new state text.
   void apply_panel_output(CommandContext before, CommandContext after);

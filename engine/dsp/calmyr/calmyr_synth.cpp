@@ -2,6 +2,7 @@
 #include "engine/device/state_warning.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "engine/dsp/calmyr/calmyr_presets.h"
 #include "engine/dsp/calmyr/row_ids.h"
 #include "engine/tempo/tempo_map.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -18,6 +20,8 @@ namespace hm {
 namespace r = calmyr_row;
 
 namespace {
+
+std::atomic<void (*)()> g_block_probe{nullptr};
 
 // Step lengths in beats: 1/4, 1/8d, 1/8, 1/8t, 1/16, 1/16t, 1/32.
 constexpr double kStepBeats[7] = {1, 0.75, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
@@ -329,6 +333,9 @@ void CalmyrSynth::configure_clock() {
 }
 
 void CalmyrSynth::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  // Whoever drives it: a dying voice, the delay and the spring would crawl through subnormals.
+  const DenormalGuard flushed;
+  if (auto* probe = g_block_probe.load(std::memory_order_relaxed)) probe();
   const auto started = std::chrono::steady_clock::now();
   const std::size_t n = std::min(left.size(), right.size());
   const double R = sample_rate_;
@@ -425,5 +432,7 @@ void CalmyrSynth::process(std::span<float> left, std::span<float> right, const P
   cpu_load_ += (static_cast<float>(load) - cpu_load_) * 0.05f;
   taps.set_value(kReadLoad, cpu_load_);
 }
+
+void set_calmyr_block_probe(void (*probe)()) { g_block_probe.store(probe, std::memory_order_relaxed); }
 
 }  // namespace hm

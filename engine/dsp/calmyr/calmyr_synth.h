@@ -136,4 +136,8 @@ class CalmyrSynth final : public Device {
   std::uint8_t last_note_ = 60;
 };
 
+// [any-thread] Test seam: runs at the start of every block, inside the block's floating-point mode
+// (to read which mode that is); none takes it away.
+void set_calmyr_block_probe(void (*probe)());
+
 }  // namespace hm

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include <memory>
+#include <vector>
 
 #include "clap-plugins/gui/editor_frame.h"
 #include "clap-plugins/gui/input_replay.h"
@@ -167,6 +173,36 @@ TEST(TwoEditors, EachDrawsWithItsOwnContexts) {
   EXPECT_EQ(b->pixel_width(), 1920u);
   EXPECT_EQ(a->editor->renderer->frames_drawn(), 3u);
 }
+
+#if defined(__SSE__)
+// Hears the processor's floating-point mode in every block it runs.
+struct ModeProbe final : Device {
+  std::vector<unsigned> modes;
+  void prepare(float, std::size_t) override {}
+  void apply_params(const ParamMap&) override {}
+  void process(std::span<float>, std::span<float>, const ProcessContext&) override { modes.push_back(_mm_getcsr()); }
+  void reset() override {}
+  std::shared_ptr<TapSet> meters() override { return nullptr; }
+};
+
+TEST(OffscreenRender, DevicesRunWithSubnormalsFlushedAndTheCallersModeComesBack) {
+  DeviceEditorLink link("resonance");
+  auto probe = std::make_unique<ModeProbe>();
+  const ModeProbe& seen = *probe;
+  link.device = std::move(probe);
+  const unsigned caller = _mm_getcsr();
+  const unsigned before = caller & ~0x8040u;
+  _mm_setcsr(before);
+  const std::vector<float> audio(2500, 0.25f);
+  const bool fed = link.feed_audio(audio, audio);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(caller);
+  ASSERT_TRUE(fed);
+  ASSERT_EQ(seen.modes.size(), 3u);
+  for (unsigned mode : seen.modes) EXPECT_EQ(mode & 0x8040u, 0x8040u);  // flush-to-zero and denormals-are-zero
+  EXPECT_EQ(after, before);
+}
+#endif
 
 TEST(EditorFrameWithoutRenderer, DoesNothing) {
   auto link = std::make_shared<DeviceEditorLink>("resonance");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "engine/dsp/tap/tap.h"
@@ -173,6 +174,27 @@ TEST_F(Harlune, AllNotesOffAndChannelSixteen) {
   EXPECT_EQ(readout(harlune_readout::kKeysHeld + 3), 0.0f);
   EXPECT_EQ(run(64, {on(5, 70, 77, 15)}), (std::vector<Out>{{5, 0x90, 70, 77}}));
   EXPECT_EQ(run(64, {{3, 0xE0, 0, 64, 3}}), (std::vector<Out>{{3, 0xE0, 0, 64}}));  // other messages pass
+}
+
+TEST_F(Harlune, SystemMessagesPassUnchangedAndDataBytesWithoutAStatusAreDropped) {
+  run(64, {on(0, 48)});  // a chord sounding: what passes through does not touch it
+  const std::vector<NoteEvent> system = {
+      {0, 0xF8, 0, 0, 1}, {7, 0xFA, 0, 0, 1}, {7, 0xF8, 0, 0, 1}, {40, 0xF2, 0x10, 0x02, 3}, {63, 0xFC, 0, 0, 1}};
+  std::vector<NoteEvent> input = system;
+  input.insert(input.begin() + 3, NoteEvent{20, 0x45, 60, 100, 3});  // below 0x80: no message at all
+  EventBuffer out(64);
+  device.process_events(64, ctx, input, false, out);
+  ASSERT_EQ(out.size(), system.size());
+  for (std::size_t i = 0; i < system.size(); ++i) {
+    const NoteEvent& got = out[i];
+    const NoteEvent& want = system[i];
+    EXPECT_EQ((std::array{got.offset, std::uint32_t{got.status}, std::uint32_t{got.data1}, std::uint32_t{got.data2},
+                          std::uint32_t{got.length}}),
+              (std::array{want.offset, std::uint32_t{want.status}, std::uint32_t{want.data1}, std::uint32_t{want.data2},
+                          std::uint32_t{want.length}}))
+        << i;
+  }
+  EXPECT_EQ(readout(harlune_readout::kKeysHeld + 3), 1.0f);  // key 48 still held
 }
 
 TEST_F(Harlune, LatchHoldsUntilTheNextChord) {

@@ -1,13 +1,17 @@
 // Voltarn's editor frame driven headless: its two layouts at their edges and odd sizes, and what
-// its clicks send — A/B, Save, rig rows, starting-rig chips, the cabinet cells after a capture (at once),
-// Reset and a `.nam` pick — with the replies the panel takes back.
+// its clicks send — A/B, Save, rig rows, starting-rig chips, the cabinet cells after a capture (at
+// once, or on a worker for a rig that must match its level first), Reset and a `.nam` pick — with
+// the replies the panel takes back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include "engine/commands/voltarn.h"
@@ -95,6 +99,18 @@ class VoltarnPanelTest : public ::testing::Test {
     return w;
   }
   std::string status() const { return editor.status ? editor.status->text : std::string(); }
+  // The centres of the NAM CAPTURE column's cabinet cells: "Add Voltarn's", "None (in the capture)".
+  std::pair<ImVec2, ImVec2> cab_cells() {
+    const float X = 582, W = 290;
+    float y = 262;
+    y += height_of(state.rig_view.name, W, 17) + 8;
+    y += height_of(*state.rig_view.capture_summary, W, 10.5f) + 10;
+    y += height_of("A NAM capture plays in place of Voltarn's amp. Gain drives it harder or softer, Tightness opens a "
+                   "low cut ahead of it, and the tone knobs and cabinet sit after it.",
+                   W, 10.5f) +
+         18 + 16;
+    return {{X + 65, y + 12}, {X + 195, y + 12}};
+  }
 
   fs::path dir;
   testing::ImGuiHarness ui{{kW, kH}};
@@ -277,27 +293,79 @@ TEST_F(VoltarnPanelTest, CabinetCellsSwitchWithinTheFrame) {
   settle();
   ASSERT_TRUE(state.rig_view.capture_summary);
   ASSERT_TRUE(state.rig_view.has_cabinet);
-  const float X = 582, W = 290;
-  float y = 262;
-  y += height_of(state.rig_view.name, W, 17) + 8;
-  y += height_of(*state.rig_view.capture_summary, W, 10.5f) + 10;
-  y += height_of("A NAM capture plays in place of Voltarn's amp. Gain drives it harder or softer, Tightness opens a "
-                 "low cut ahead of it, and the tone knobs and cabinet sit after it.",
-                 W, 10.5f) +
-       18 + 16;
-  click({X + 65, y + 12});  // "Add Voltarn's", already selected
+  const auto [add, none] = cab_cells();
+  click(add);  // already selected
   EXPECT_TRUE(commands().empty());
-  click({X + 195, y + 12});  // "None (in the capture)"
+  click(none);
   EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"cab\":false,\"track\":\"plugin\"}"});
   EXPECT_EQ(editor.jobs.running(), 0u);
   frame(-10, -10, false);  // the very next frame already shows the capture without a cabinet
   EXPECT_FALSE(state.rig_view.has_cabinet);
   EXPECT_TRUE(state.rig_view.capture_summary->ends_with("with no cabinet added"));
-  click({X + 65, y + 12});
+  click(add);
   EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"cab\":true,\"track\":\"plugin\"}"});
   frame(-10, -10, false);
   EXPECT_TRUE(state.rig_view.has_cabinet);
   EXPECT_EQ(status(), "");
+}
+
+// A capture rig saved before it kept both cabinet levels matches its level on the switch: that runs
+// on a worker while the editor's frames go on, the cells waiting, and lands when the match is done.
+TEST_F(VoltarnPanelTest, AnOlderCaptureRigsCabinetSwitchMatchesOnAWorker) {
+  Rig rig = Rig::from_capture(small_capture(), RigInstrument::guitar, voltarn::CabChoice::on);
+  rig.cab_levels.reset();
+  load(rig);
+  settle();
+  ASSERT_TRUE(state.rig_view.has_cabinet);
+  ASSERT_FALSE(state.rig_view.has_cab_levels);
+
+  std::promise<std::thread::id> entered;
+  std::future<std::thread::id> match_thread = entered.get_future();
+  // Holds the match until let go; gone first, so no match reaches what the hook names after this test.
+  struct HeldMatch {
+    std::promise<void> gate;
+    bool open = false;
+    void let_go() {
+      if (!open) gate.set_value();
+      open = true;
+    }
+    ~HeldMatch() {
+      let_go();
+      voltarn::set_level_match_hook(nullptr);
+    }
+  } held;
+  auto matches = std::make_shared<std::atomic<int>>(0);
+  // A match on the editor's own thread is a failure to see, not one to wait for.
+  voltarn::set_level_match_hook([opened = held.gate.get_future().share(), matches, &entered,
+                                 editor_thread = std::this_thread::get_id()] {
+    if (matches->fetch_add(1) == 0) entered.set_value(std::this_thread::get_id());
+    if (std::this_thread::get_id() != editor_thread) opened.wait();
+  });
+
+  const auto [add, none] = cab_cells();
+  click(none);  // the frames return while the match is held
+  EXPECT_TRUE(commands().empty());  // nothing ran at once
+  ASSERT_EQ(match_thread.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_NE(match_thread.get(), std::this_thread::get_id());
+  EXPECT_EQ(editor.jobs.running(), 1u);
+  EXPECT_EQ(state.cab_switching, std::optional<bool>(false));
+  click(add);  // the cells wait for the switch under way
+  EXPECT_EQ(editor.jobs.running(), 1u);
+  EXPECT_TRUE(state.rig_view.has_cabinet);  // the rig playing until the switch lands
+
+  held.let_go();
+  settle();
+  EXPECT_FALSE(state.cab_switching.has_value());
+  EXPECT_FALSE(state.rig_view.has_cabinet);
+  EXPECT_TRUE(state.rig_view.has_cab_levels);  // matched now: the next switch lands in its frame
+  EXPECT_EQ(status(), "");
+  EXPECT_EQ(matches->load(), 1);
+  click(add);
+  EXPECT_EQ(commands(), std::vector<std::string>{"voltarn_load {\"cab\":true,\"track\":\"plugin\"}"});
+  EXPECT_EQ(editor.jobs.running(), 0u);
+  EXPECT_EQ(matches->load(), 1);
+  frame(-10, -10, false);
+  EXPECT_TRUE(state.rig_view.has_cabinet);
 }
 
 TEST_F(VoltarnPanelTest, ResetRunsAtOnce) {

@@ -8,6 +8,7 @@
 #include "engine/device/event_walk.h"
 #include "engine/dsp/orvo/synth/orvo_synth.h"
 #include "engine/dsp/orvo/synth/routing.h"
+#include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 
 namespace hm {
@@ -18,6 +19,8 @@ inline constexpr std::size_t level_db = 0, voices = 1, mode = 2, glide_ms = 3, g
 
 template <OrvoVoiceShape Voice>
 void OrvoSynthT<Voice>::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
+  // Whoever drives it: dying voices and effect tails would crawl through subnormals.
+  const DenormalGuard flushed;
   const auto started = std::chrono::steady_clock::now();
   ctx_.tempo = static_cast<float>(usable_tempo(ctx.tempo));
   tables_.retry();

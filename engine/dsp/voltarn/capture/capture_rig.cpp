@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 #include "engine/dsp/voltarn/cab/cab.h"
 #include "engine/dsp/voltarn/excite/di_performance.h"
@@ -62,9 +63,29 @@ double matched_level(const Rig& rig, std::span<const float> di) {
   return std::isfinite(level) ? std::clamp(kMatchOutputDb - level, -kMatchLimitDb, kMatchLimitDb) : 0.0;
 }
 
+struct LevelMatchHook {
+  std::mutex mutex;
+  std::function<void()> run;
+};
+
+LevelMatchHook& level_match_hook() {
+  static LevelMatchHook* const hook = new LevelMatchHook;  // outlives the workers that call it
+  return *hook;
+}
+
+void run_level_match_hook() {
+  std::function<void()> run;
+  {
+    std::lock_guard lock(level_match_hook().mutex);
+    run = level_match_hook().run;
+  }
+  if (run) run();
+}
+
 // The rig (its level still 0) and its twin with the other cabinet choice, rendered side by side:
 // each render builds its own model, so the two share only the DI.
 CabLevels match_cab_levels(const Rig& rig, bool cabinet) {
+  run_level_match_hook();
   Rig twin = rig;
   twin.cab_db = cab_curve(rig.instrument, !cabinet);
   auto di = synth_di_performance(rig.instrument, 48000.0f, {}).samples;
@@ -84,6 +105,11 @@ CabLevels match_cab_levels(const Rig& rig, bool cabinet) {
 }
 
 }  // namespace
+
+void set_level_match_hook(std::function<void()> hook) {
+  std::lock_guard lock(level_match_hook().mutex);
+  level_match_hook().run = std::move(hook);
+}
 
 Rig capture_rig_with_cabinet(Capture capture, RigInstrument instrument, bool cabinet,
                              const std::optional<CabLevels>& known) {

@@ -3,6 +3,7 @@
 // output level matched by playing the built-in DI through it offline. The match finds the level
 // for both cabinet choices at once (two renders side by side) and the rig keeps both.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,6 +29,10 @@ Rig capture_rig_with_cabinet(Capture capture, RigInstrument instrument, bool cab
 // out as in.
 std::vector<float> render_rig_offline(const Rig& rig, const LiveControls& controls, std::span<const float> input,
                                       float sample_rate);
+
+// [any-thread] Test seam: runs at the start of every level match, on the thread that runs it (to
+// see which thread that is, or to hold the match while a caller looks on); none takes it away.
+void set_level_match_hook(std::function<void()> hook);
 
 // The level match: the DI in at -24 dB gated, the rig's output set to land at -20 dB.
 inline constexpr float kMatchInputDb = -24.0f;

@@ -373,10 +373,22 @@ TEST_F(Calmyr, ReadoutsAndScopeWhilePlaying) {
 }
 
 #if defined(__SSE__)
-TEST_F(Calmyr, TheCallersFloatingPointModeComesBack) {
-  const unsigned before = _mm_getcsr();
+unsigned g_block_mode = 0;
+
+// Driven directly, with no shell around it: every block runs with subnormals flushed (flush-to-zero
+// and denormals-are-zero) and the caller's mode comes back.
+TEST_F(Calmyr, BlocksRunFlushedAndTheCallersModeComesBack) {
+  const unsigned caller = _mm_getcsr();
+  const unsigned before = caller & ~0x8040u;
+  g_block_mode = 0;
+  set_calmyr_block_probe([] { g_block_mode = _mm_getcsr(); });
+  _mm_setcsr(before);
   run(256, {on(60)});
-  EXPECT_EQ(_mm_getcsr(), before);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(caller);
+  set_calmyr_block_probe(nullptr);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(g_block_mode & 0x8040u, 0x8040u);
 }
 #endif
 

@@ -146,17 +146,24 @@ TEST_F(OrvoBlockLoop, EventsOutOfOrderCutTheBlockWhereTheyCan) {
   EXPECT_EQ(s->voice(2).renders, (std::vector<std::size_t>{6}));
 }
 
-TEST_F(OrvoBlockLoop, ProcessesTheShorterBufferAndRestoresTheFloatMode) {
+// Driven directly, with no shell around it: the block runs with subnormals flushed (flush-to-zero
+// and denormals-are-zero) and the caller's mode comes back.
+TEST_F(OrvoBlockLoop, ProcessesTheShorterBufferFlushedAndRestoresTheFloatMode) {
   auto s = make_probe_synth({{"level_db", 0}});
   ProbeVoice::dc = 0.25f;
-  const unsigned before = _mm_getcsr();
+  const unsigned caller = _mm_getcsr();
+  const unsigned before = caller & ~0x8040u;
+  _mm_setcsr(before);
   std::vector<float> l(40, 3.0f), r(24, 3.0f);
   const NoteEvent e = on(0, 60);
   ProcessContext ctx;
   ctx.events = std::span(&e, 1);
   ctx.tempo = std::numeric_limits<double>::quiet_NaN();
   s->process(l, r, ctx);
-  EXPECT_EQ(_mm_getcsr(), before);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(caller);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(s->voice(0).float_mode & 0x8040u, 0x8040u);
   EXPECT_EQ(s->context().tempo, 120.0f);
   EXPECT_EQ(s->voice(0).renders, (std::vector<std::size_t>{16, 8}));
   EXPECT_EQ(l[30], 0.0f);  // cleared, never rendered

@@ -1,7 +1,10 @@
 #pragma once
 // A voice that tells the loop's tests what was asked of it: every start, note change and release
 // is counted, every render's length logged, and while it sounds it adds a fixed value to both
-// channels, so the output stage can be checked sample by sample.
+// channels, so the output stage can be checked sample by sample. It also keeps the processor's
+// floating-point mode of its last render.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -29,6 +32,7 @@ struct ProbeVoice {
   int starts = 0, changes = 0, restarts = 0, releases = 0;
   bool last_change_restarted = false;
   std::vector<std::size_t> renders;
+  unsigned float_mode = 0;
 
   // What a sounding voice adds to each sample; a releasing voice is done after four renders.
   static inline float dc = 0.0f;
@@ -72,6 +76,7 @@ struct ProbeVoice {
     const std::size_t n = std::min<std::size_t>(left.size(), kOrvoMaxControlBlock);
     if (n == 0 || state == OrvoVoiceState::free) return;
     renders.push_back(n);
+    float_mode = _mm_getcsr();
     for (std::size_t i = 0; i < n; ++i) {
       left[i] += dc;
       right[i] += dc;
