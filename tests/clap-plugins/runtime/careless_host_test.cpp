@@ -65,8 +65,11 @@ struct Setting {
   std::vector<NoteEvent> notes;  // struck at the start
 };
 
-// The device's defaults, the settings its record benchmarks, and, when it has rows in beats
-// (tempo-synced times, free-running at 0), those rows at one beat.
+bool is_sync_row(const ParamSpec& p) { return p.unit == "beats" || p.name == "sync" || p.name.ends_with("_sync"); }
+
+// The device's defaults and the settings its record benchmarks; and, when it has rows that lock a
+// time to the tempo (in beats, free-running at 0, or a choice of note lengths, 0 off), each of
+// those with the rows locked: one beat, or the middle choice.
 std::vector<Setting> settings_of(std::size_t row) {
   const DeviceRecord& record = row_record(row);
   std::vector<Setting> out{{"defaults", default_param_map(record.info->params), std::nullopt, {}}};
@@ -75,14 +78,18 @@ std::vector<Setting> settings_of(std::size_t row) {
       if (c.block != 1024) continue;  // the same settings at another block size
       out.push_back({c.label, std::move(c.params), std::move(c.state), std::move(c.notes)});
     }
-  Setting synced{"rows in beats at one beat", default_param_map(record.info->params), std::nullopt, {}};
-  bool any = false;
-  for (const ParamSpec& p : record.info->params) {
-    if (p.unit != "beats") continue;
-    synced.params[std::string(p.name)] = std::clamp(1.0, p.min, p.max);
-    any = true;
+  const std::size_t plain = out.size();
+  for (std::size_t i = 0; i < plain; ++i) {
+    Setting synced = out[i];
+    synced.label += ", times locked to the tempo";
+    bool any = false;
+    for (const ParamSpec& p : record.info->params) {
+      if (!is_sync_row(p)) continue;
+      synced.params[std::string(p.name)] = p.unit == "beats" ? std::clamp(1.0, p.min, p.max) : std::round((p.min + p.max) / 2);
+      any = true;
+    }
+    if (any) out.push_back(std::move(synced));
   }
-  if (any) out.push_back(std::move(synced));
   return out;
 }
 
