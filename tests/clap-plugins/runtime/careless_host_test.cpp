@@ -255,7 +255,7 @@ TEST_P(CarelessHost, TempoSyncedDevicesPlayThroughTemposNoHostShouldSend) {
       if (at_120.rms() > 1e-5) {
         EXPECT_GT(got.rms(), 0.1 * at_120.rms()) << "at 120 BPM: rms " << at_120.rms();
       }
-      EXPECT_GE(got.sent.size(), at_120.sent.size() / 10) << "notes sent at 120 BPM: " << at_120.sent.size();
+      EXPECT_GE(got.sent.size(), (at_120.sent.size() + 9) / 10) << "notes sent at 120 BPM: " << at_120.sent.size();
     }
   }
   EXPECT_TRUE(follows || !has_rows_in_beats(row)) << "rows in beats, yet the sound does not follow the tempo";
