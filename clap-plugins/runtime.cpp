@@ -7,6 +7,7 @@
 #include "engine/util/denormal_guard.h"
 #include "engine/util/numerics.h"
 #include "engine/util/sound_limits.h"
+#include "engine/util/time_order.h"
 
 namespace hm {
 namespace {
@@ -97,6 +98,11 @@ clap_process_status AudioRuntime::process(const clap_process* p) {
 
   read_transport(p->transport);
   merge_events(p->in_events, std::max(frames, 1u), p->out_events, true);
+  // A careless host lists a block's events out of time order: the sub-blocks and every device
+  // take them in order.
+  if (sort_by_time(changes_.writable_items(), [](const ParamChange& c) { return c.time; }))
+    for (const ParamChange& c : changes_.items()) store_->set_value(c.record, c.value);  // the latest wins
+  sort_by_time(notes_.writable_items(), [](const BlockNote& n) { return n.time; });
   // No device runs in a call without frames: its notes wait for the next block's first frame, so
   // a note-off there still ends its note.
   if (frames == 0) {
@@ -159,7 +165,7 @@ void AudioRuntime::read_transport(const clap_event_transport* t) {
   signature_ = {};
   playing_ = false;
   if (t) {
-    if ((t->flags & CLAP_TRANSPORT_HAS_TEMPO) && t->tempo > 0.0) tempo_ = t->tempo;
+    if (t->flags & CLAP_TRANSPORT_HAS_TEMPO) tempo_ = host_tempo_ = playable_tempo(t->tempo, host_tempo_);
     if ((t->flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t->tsig_num != 0 && t->tsig_denom != 0)
       signature_ = {t->tsig_num, t->tsig_denom};
     playing_ = (t->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;

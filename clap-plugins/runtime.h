@@ -149,6 +149,7 @@ class AudioRuntime {
   bool carrier_input_ = false;  // a second input always in use (the vocoder's carrier)
 
   double tempo_ = 120.0;
+  double host_tempo_ = 120.0;  // the host's last playable tempo
   TimeSignature signature_{};
   bool playing_ = false;
 };

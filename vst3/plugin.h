@@ -76,7 +76,6 @@ class EventList {
 
  private:
   std::vector<EventSlot> slots_;
-  std::vector<uint32_t> order_;
   std::size_t size_ = 0;
   uint64_t dropped_ = 0;
   clap::clap_input_events input_{this, &EventList::count, &EventList::get};

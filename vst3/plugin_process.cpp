@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/util/numerics.h"
+#include "engine/util/time_order.h"
 #include "vst3/plugin.h"
 
 namespace hm::vst3 {
@@ -14,7 +16,6 @@ using namespace hm::clap;
 
 void EventList::reserve(std::size_t capacity) {
   slots_.assign(capacity, EventSlot{});
-  order_.assign(capacity, 0);
   size_ = 0;
 }
 
@@ -29,14 +30,8 @@ bool EventList::push(const clap_event_header& e) {
 }
 
 void EventList::sort_by_time() {
-  // Insertion sort: the lists arrive as a few sorted runs, and it keeps equal times in order.
-  for (std::size_t i = 1; i < size_; ++i) {
-    if (slots_[i].header.time >= slots_[i - 1].header.time) continue;
-    const EventSlot moving = slots_[i];
-    std::size_t j = i;
-    for (; j > 0 && slots_[j - 1].header.time > moving.header.time; --j) slots_[j] = slots_[j - 1];
-    slots_[j] = moving;
-  }
+  // The lists arrive as a few sorted runs (values, then each queue's points, then the notes).
+  (void)hm::sort_by_time(std::span(slots_).first(size_), [](const EventSlot& e) { return e.header.time; });
 }
 
 uint32_t EventList::count(const clap_input_events* list) {
@@ -132,13 +127,15 @@ void Plugin::fill_transport(const ProcessContext* ctx) {
   transport_ = clap_event_transport{};
   transport_.header = {sizeof(clap_event_transport), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
   if (ctx == nullptr) return;
+  // A host's position may be NaN or past the fixed-point range: it saturates (NaN gives 0) rather
+  // than wrapping into a wild song position.
   auto beats = [](double quarters) {
-    return static_cast<clap_beattime>(std::llround(quarters * static_cast<double>(CLAP_BEATTIME_FACTOR)));
+    return round_to<clap_beattime>(quarters * static_cast<double>(CLAP_BEATTIME_FACTOR));
   };
   uint32_t flags = CLAP_TRANSPORT_HAS_SECONDS_TIMELINE;
   const double rate = ctx->sample_rate > 0 ? ctx->sample_rate : sample_rate_;
-  transport_.song_pos_seconds = static_cast<clap_sectime>(
-      std::llround(static_cast<double>(ctx->project_time_samples) / rate * static_cast<double>(CLAP_SECTIME_FACTOR)));
+  transport_.song_pos_seconds = round_to<clap_sectime>(static_cast<double>(ctx->project_time_samples) / rate *
+                                                       static_cast<double>(CLAP_SECTIME_FACTOR));
   if (ctx->state & kTempoValid) {
     flags |= CLAP_TRANSPORT_HAS_TEMPO;
     transport_.tempo = ctx->tempo;
@@ -154,7 +151,7 @@ void Plugin::fill_transport(const ProcessContext* ctx) {
     transport_.tsig_denom = static_cast<uint16_t>(std::clamp(ctx->time_sig_denominator, 1, 65535));
     if (ctx->state & kBarPositionValid) {
       const double bar_quarters = 4.0 * transport_.tsig_num / transport_.tsig_denom;
-      transport_.bar_number = static_cast<int32_t>(std::llround(ctx->bar_position_music / bar_quarters));
+      transport_.bar_number = round_to<int32_t>(ctx->bar_position_music / bar_quarters);
     }
   }
   if (ctx->state & kCycleValid) {

@@ -54,6 +54,8 @@ class BoundedList {
   bool full() const { return items_.size() >= items_.capacity(); }
   const T& operator[](std::size_t i) const { return items_[i]; }
   std::span<const T> items() const { return items_; }
+  // [audio-thread, no alloc] the items to rearrange in place (the count stays).
+  std::span<T> writable_items() { return items_; }
 
  private:
   std::vector<T> items_;

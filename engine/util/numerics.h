@@ -88,6 +88,14 @@ constexpr U saturating_sub(U a, U b) {
 // (devices driven outside the shell can pass 0 or NaN).
 inline double usable_tempo(double bpm) { return (std::isfinite(bpm) && bpm > 0.0) ? bpm : 120.0; }
 
+// The tempos a host may set, as hosts offer them. One outside (NaN, infinite, negative, absurdly
+// fast) is no tempo at all: the one held before stays, so a tempo-synced device keeps playing.
+inline constexpr double kSlowestTempo = 1.0;
+inline constexpr double kFastestTempo = 999.0;
+inline double playable_tempo(double bpm, double held) {
+  return bpm >= kSlowestTempo && bpm <= kFastestTempo ? bpm : held;
+}
+
 // Recursive filter and envelope states decay toward zero forever in silence; values this small
 // are inaudible, and flushing them keeps subnormal arithmetic off the per-sample path.
 inline double flush_tiny(double v) { return std::fabs(v) < 1e-30 ? 0.0 : v; }

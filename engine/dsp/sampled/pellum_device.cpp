@@ -317,6 +317,8 @@ void PellumDevice::process(std::span<float> left, std::span<float> right, const 
         if (!last) break;
         at = len;
       }
+      // An event listed after a later one plays where the render has got to.
+      at = std::max(at, pos);
       render_voices(left.data() + chunk + pos, right.data() + chunk + pos, at - pos);
       pos = at;
       handle_event(e, block_clock + chunk + at);

@@ -121,7 +121,10 @@ Halftime::Pair Halftime::read_history(double x) const {
 void Halftime::process(std::span<float> left, std::span<float> right, const ProcessContext& ctx) {
   const std::size_t n = left.size();
   const double r = sample_rate_;
-  const double tempo = ctx.tempo;
+  // A tempo given directly may be anything: 1 or below counts as 1, a non-finite one as 120, and
+  // one far past any host's as 100000 (still a window of a few samples), so no window length or
+  // beat step is zero or infinite.
+  const double tempo = std::isfinite(ctx.tempo) ? clamp_to(ctx.tempo, kSlowestTempo, 100000.0) : 120.0;
   double beat;
   if (ctx.playing) {
     const double t = static_cast<double>(ctx.position) / r;
@@ -139,7 +142,7 @@ void Halftime::process(std::span<float> left, std::span<float> right, const Proc
   }
   expected_pos_ = static_cast<std::int64_t>(ctx.position + n);
 
-  const double requested = r * length_beats_ * 60.0 / nan_max(tempo, 1.0);
+  const double requested = r * length_beats_ * 60.0 / tempo;
   const double cap = 0.45 * static_cast<double>(mask_);
   capped_ = requested > cap;
   const double w_len = nan_min(requested, cap);

@@ -63,6 +63,7 @@ class RecorderDevice : public Device {
     log.reserve(8192);
     heard.reserve(4096);
     sidechain_seen.reserve(8192);
+    tempos.reserve(8192);
   }
   void prepare(float, std::size_t) override {}
   void apply_params(const ParamMap& m) override { note({'A', static_cast<double>(m.size()), 0}); }
@@ -74,6 +75,7 @@ class RecorderDevice : public Device {
     note({'P', static_cast<double>(l.size()), static_cast<double>(ctx.position)});
     if (sidechain_seen.size() < sidechain_seen.capacity())
       sidechain_seen.push_back(ctx.sidechain ? ctx.sidechain->left[0] : -1.0f);
+    if (tempos.size() < tempos.capacity()) tempos.push_back(ctx.tempo);
     for (auto& v : l) v += offset_;
     for (auto& v : r) v += offset_;
     for (const auto& e : ctx.events)
@@ -93,6 +95,7 @@ class RecorderDevice : public Device {
   std::vector<Op> log;
   std::vector<NoteEvent> heard;
   std::vector<float> sidechain_seen;  // first sidechain sample per sub-block, -1 without one
+  std::vector<double> tempos;  // the context's tempo per sub-block
   bool takes = true;
   std::uint32_t reported_latency = 0;
 

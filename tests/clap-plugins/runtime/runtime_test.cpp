@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #if defined(__SSE__)
@@ -389,6 +390,70 @@ TEST_F(RuntimeFixture, TransportReachesContextAndStore) {
   run(64);
   EXPECT_EQ(store->tempo.load(), 120.0);
   EXPECT_EQ(rt->position(), 96064u);  // not playing: the position stays
+}
+
+// A careless host lists a block's events out of time order: the sub-blocks are cut, the changes
+// applied and the notes given in time order, equal times in the order listed, and the store keeps
+// the latest value in time.
+TEST_F(RuntimeFixture, EventsListedOutOfTimeOrderArriveInTimeOrder) {
+  make("resonance");
+  const auto depth = id_of("depth_db");
+  auto on = [](std::uint32_t t, int key) { return test::note_event(CLAP_EVENT_NOTE_ON, t, key, 1.0); };
+  in.events = {on(400, 61), test::param_event(300, depth, 5), on(10, 60), on(400, 62), test::param_event(40, depth, 3),
+               on(200, 63)};
+  run(512);
+  const double r = static_cast<double>(row_of("depth_db"));
+  EXPECT_EQ(dev->log, (std::vector<Op>{{'P', 32, 0}, {'S', r, 3}, {'P', 256, 32}, {'S', r, 5}, {'P', 224, 288}}));
+  std::vector<std::array<std::uint32_t, 2>> heard;
+  for (const NoteEvent& e : dev->heard) heard.push_back({e.offset, e.data1});
+  EXPECT_EQ(heard, (std::vector<std::array<std::uint32_t, 2>>{{10, 60}, {168, 63}, {112, 61}, {112, 62}}));
+  EXPECT_EQ(store->value(*list->index_of_name("depth_db")), 5.0);
+  EXPECT_EQ(rt->running().params.at("depth_db"), 5.0);
+
+  // Past the list's room the events listed last are dropped and counted, as for a host in order.
+  dev->heard.clear();
+  in.events.assign(4096, on(100, 64));
+  for (int k = 0; k < 3; ++k) in.events.push_back(on(5, 65));
+  run(512);
+  EXPECT_EQ(store->dropped_events.load(), 3u);
+  ASSERT_EQ(dev->heard.size(), 4096u);
+  EXPECT_EQ(dev->heard.front().data1, 64);
+}
+
+// The tempo a device gets is one a host may set, 1 to 999 BPM; any other the host sends (NaN,
+// infinite, negative, absurd) leaves the last good one, or 120 before any. A song position in
+// beats turns into samples at that tempo.
+TEST_F(RuntimeFixture, HostTemposOutsideThePlayableRangeKeepTheLastGoodOne) {
+  make("resonance");
+  proc.transport = &transport;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double host;
+    double played;
+  } cases[] = {{kInf, 120},   {90, 90},   {kInf, 90},  {-kInf, 90}, {std::nan(""), 90}, {-90, 90}, {0, 90},
+               {1e300, 90},   {1000, 90}, {0.5, 90},   {1e-300, 90}, {1, 1},            {999, 999}, {140.5, 140.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO;
+    transport.tempo = c.host;
+    dev->tempos.clear();
+    run(64);
+    ASSERT_EQ(dev->tempos.size(), 1u);
+    EXPECT_EQ(dev->tempos[0], c.played);
+    EXPECT_EQ(store->tempo.load(), c.played);
+  }
+  transport.flags = 0;  // a host that gives no tempo: 120
+  run(64);
+  EXPECT_EQ(store->tempo.load(), 120.0);
+
+  transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE;
+  transport.tempo = 90;
+  run(64);
+  transport.tempo = std::nan("");
+  transport.song_pos_beats = 3 * CLAP_BEATTIME_FACTOR;  // 2 s at 90 BPM
+  run(64);
+  EXPECT_EQ(rt->position(), 96000u);
+  EXPECT_EQ(store->position_s.load(), 2.0);
 }
 
 TEST_F(RuntimeFixture, ChordToolChangesGoThroughTheMainThread) {

@@ -151,6 +151,25 @@ TEST_F(Pellum, KeyswitchesControlChangesAndOneShots) {
   EXPECT_EQ(active_voices(*d), 0u);
 }
 
+// Driven with its events out of time order, nothing renders backwards: an event listed after a
+// later one plays where the render has got to, in the block's first chunk or a later one.
+TEST_F(Pellum, AnEventListedAfterALaterOnePlaysWhereTheRenderIs) {
+  struct Case {
+    std::size_t frames;
+    std::uint32_t later, earlier;
+  } cases[] = {{512, 400, 10}, {8192, 5000, 100}, {8192, 5000, 4500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.later);
+    auto listed = device_for(keys()), together = device_for(keys());
+    const Out got = run(*listed, c.frames, {on(60, 100, c.later), on(64, 100, c.earlier)});
+    const Out want = run(*together, c.frames, {on(60, 100, c.later), on(64, 100, c.later)});
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_GT(got.peak(), 0.05f);
+    for (std::size_t i = 0; i < c.later; ++i) ASSERT_EQ(got.left[i], 0.0f) << i;
+  }
+}
+
 TEST_F(Pellum, ToneZeroIsGainOnlyAndBlendNeedsTwoOutputs) {
   auto plain = device_for(keys()), toned = device_for(keys());
   toned->apply_params({{"tone", 1.0}, {"blend", 1.0}});

@@ -60,7 +60,10 @@ TEST_F(HalftimeTest, WindowLengthFollowsTempoAndLengthUpToTheHistoryCap) {
     bool capped;
   } cases[] = {{48000, 120, 4, 96000, false},      {48000, 60, 8, 235929.15, true}, {48000, 90, 1, 32000, false},
                {44100, 120, 0.25, 5512.5, false}, {96000, 120, 8, 384000, false},  {48000, 0.5, 0.25, 235929.15, true},
-               {48000, 1.0, 0.25, 235929.15, true}};
+               {48000, 1.0, 0.25, 235929.15, true}, {48000, -120, 0.25, 235929.15, true},
+               // A tempo no host sends: as 100000 BPM, or 120 when it is no number.
+               {48000, 1e300, 1, 28.8, false}, {48000, INFINITY, 4, 96000, false},
+               {48000, NAN, 4, 96000, false}, {48000, -INFINITY, 4, 96000, false}};
   for (const auto& c : cases) {
     build({{"length_beats", c.beats}}, c.rate);
     block(64, 0, true, c.tempo);
