@@ -100,9 +100,9 @@ clap_process_status AudioRuntime::process(const clap_process* p) {
   merge_events(p->in_events, std::max(frames, 1u), p->out_events, true);
   // A careless host lists a block's events out of time order: the sub-blocks and every device
   // take them in order.
-  if (sort_by_time(changes_.writable_items(), [](const ParamChange& c) { return c.time; }))
+  if (sort_by_time(changes_.writable_items(), std::span(change_order_), [](const ParamChange& c) { return c.time; }))
     for (const ParamChange& c : changes_.items()) store_->set_value(c.record, c.value);  // the latest wins
-  sort_by_time(notes_.writable_items(), [](const BlockNote& n) { return n.time; });
+  sort_by_time(notes_.writable_items(), std::span(note_order_), [](const BlockNote& n) { return n.time; });
   // No device runs in a call without frames: its notes wait for the next block's first frame, so
   // a note-off there still ends its note.
   if (frames == 0) {

@@ -127,6 +127,8 @@ class AudioRuntime {
 
   BoundedList<ParamChange> changes_{4096};
   BoundedList<BlockNote> notes_{4096};
+  std::vector<ParamChange> change_order_ = std::vector<ParamChange>(4096);  // room to sort changes_ in
+  std::vector<BlockNote> note_order_ = std::vector<BlockNote>(4096);        // and notes_
   // The notes of calls without frames, for the first frame of the next block (as many as a
   // block's list holds).
   BoundedList<BlockNote> held_notes_{4096};

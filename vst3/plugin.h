@@ -76,6 +76,7 @@ class EventList {
 
  private:
   std::vector<EventSlot> slots_;
+  std::vector<EventSlot> order_;  // room to sort slots_ in
   std::size_t size_ = 0;
   uint64_t dropped_ = 0;
   clap::clap_input_events input_{this, &EventList::count, &EventList::get};

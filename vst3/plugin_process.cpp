@@ -16,6 +16,7 @@ using namespace hm::clap;
 
 void EventList::reserve(std::size_t capacity) {
   slots_.assign(capacity, EventSlot{});
+  order_.assign(capacity, EventSlot{});
   size_ = 0;
 }
 
@@ -31,7 +32,7 @@ bool EventList::push(const clap_event_header& e) {
 
 void EventList::sort_by_time() {
   // The lists arrive as a few sorted runs (values, then each queue's points, then the notes).
-  (void)hm::sort_by_time(std::span(slots_).first(size_), [](const EventSlot& e) { return e.header.time; });
+  (void)hm::sort_by_time(std::span(slots_).first(size_), std::span(order_), [](const EventSlot& e) { return e.header.time; });
 }
 
 uint32_t EventList::count(const clap_input_events* list) {
