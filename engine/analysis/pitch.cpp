@@ -23,6 +23,10 @@ constexpr double kLargestTransformedEnergy = 1e30;
 // A frame whose samples past the last one any lag reaches hold this many times the energy of
 // the rest is transformed without them: the transform's rounding grows with all it is given.
 constexpr double kUnreachedEnergyRatio = 1e3;
+// A frame given to the transform with this many times the energy of its first half is correlated
+// in double precision: the single-precision rounding of its loud samples would otherwise be felt at
+// the lags that reach none of them.
+constexpr double kSingleTransformRatio = 1e6;
 // An offset further than this many times the spread from the mean of the samples the lags reach
 // (as energies) is taken afresh: past it the offset would leave most of the energy it should take.
 constexpr double kOffsetMoveRatio = 4.0;
@@ -34,24 +38,28 @@ constexpr double kCarriedEnergyRatio = 1e6;
 // the energy about the offset of the frame's first i samples. The difference function is unchanged
 // by a constant taken from the whole frame, while the transform's rounding grows with the energy it
 // is given, which an offset would dominate. The sums are carried from each frame to the next (only
-// the samples the hop brings in are added) and begun afresh, the offset then the mean of the samples
-// the lags reach, when that mean has moved well away from the offset for the samples' spread about it
-// or when what was carried is so much louder than the frame that its rounding would show (after a
-// burst). Samples that are not finite count 0 here and mark the frames that hold them.
+// the samples the hop brings in are added) and begun afresh when the mean of the samples the lags
+// reach has moved well away from the offset for their spread about it, or when what was carried is
+// so much louder than the frame that its rounding would show (after a burst). The offset is then
+// the mean of the frame's first half: every lag reaches all of it, and a burst later in the frame
+// leaves it be. Samples that are not finite count 0 here and mark the frames that hold them.
 class FrameSquares {
  public:
-  FrameSquares(std::size_t w, std::size_t reach) : w_(w), reach_(reach), sums_(w + 1, 0.0) {}
+  FrameSquares(std::size_t w, std::size_t reach) : w_(w), n_(w / 2), reach_(reach), sums_(w + 1, 0.0) {}
 
   // The next frame: the first one, or the one a hop after the last.
   void next(std::span<const float> frame, bool first) {
     // Eight lanes side by side so the loop vectorises; the sums serve only to pick and check the
     // offset and for the energy of the samples as they are, where single precision is ample.
-    float reached[8] = {}, rest[8] = {};
-    add_lanes(frame.first(reach_), reached);
+    float head[8] = {}, reached[8] = {}, rest[8] = {};
+    add_lanes(frame.first(n_), head);
+    add_lanes(frame.subspan(n_, reach_ - n_), reached);
     add_lanes(frame.subspan(reach_), rest);
-    const double reached_sum = lanes_total(reached);
+    const double head_sum = lanes_total(head);
+    const double reached_sum = head_sum + lanes_total(reached);
     sum_ = reached_sum + lanes_total(rest);
-    const double mean = reached_sum / static_cast<double>(reach_);
+    const double mean = head_sum / static_cast<double>(n_);
+    const double reached_mean = reached_sum / static_cast<double>(reach_);
 
     if (first) {
       begin(frame, std::isfinite(mean) ? static_cast<float>(mean) : 0.0f);
@@ -63,10 +71,10 @@ class FrameSquares {
     add(frame, w_ - kPitchHop);
     carried_ += sums_[w_];
 
-    const double moved = (mean - offset_) * (mean - offset_) * static_cast<double>(reach_);
+    const double moved = (reached_mean - offset_) * (reached_mean - offset_) * static_cast<double>(reach_);
     const double spread = sums_[reach_] - moved;
-    if (std::isfinite(mean) && (moved > kOffsetMoveRatio * spread || carried_ > kCarriedEnergyRatio * sums_[w_]))
-      begin(frame, static_cast<float>(mean));
+    const bool stale = moved > kOffsetMoveRatio * spread || carried_ > kCarriedEnergyRatio * sums_[w_];
+    if (stale && std::isfinite(mean) && std::isfinite(reached_mean)) begin(frame, static_cast<float>(mean));
   }
 
   const double* sums() const { return sums_.data(); }
@@ -108,6 +116,7 @@ class FrameSquares {
   }
 
   std::size_t w_;
+  std::size_t n_;
   std::size_t reach_;  // the samples any lag reaches: the first n + tau_max
   std::vector<double> sums_;
   float offset_ = 0.0f;
@@ -148,8 +157,21 @@ class DifferenceFunction {
     const float offset = squares.offset();
     const std::size_t reach = n_ + tau_max_;
     const double reached = sums[reach];
+    const double head_energy = sums[n_];
+    const double scale = 2.0 / static_cast<double>(size_);
+    auto finish = [&](const auto* c) {
+      for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
+        const double v = head_energy + (sums[tau + n_] - sums[tau]) - scale * static_cast<double>(c[tau]);
+        d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
+      }
+    };
+    const bool halves = halves_recur_ && sums[x.size()] - reached <= kUnreachedEnergyRatio * reached;
+    if ((halves ? sums[x.size()] : reached) > kSingleTransformRatio * head_energy && head_energy > 0.0) {
+      finish(precise_correlation(x.first(reach), offset));
+      return;
+    }
     const Complex* head = half_spectrum(k, x.first(n_), offset).data();
-    if (halves_recur_ && sums[x.size()] - reached <= kUnreachedEnergyRatio * reached) {
+    if (halves) {
       // Shifting by n = W / 2 turns bin j by (-1)^j.
       const Complex* tail = half_spectrum(k + n_ / kPitchHop, x.subspan(n_, n_), offset).data();
       for (std::size_t j = 0; j < bins; ++j) {
@@ -164,14 +186,7 @@ class DifferenceFunction {
       for (std::size_t j = 0; j < bins; ++j) product_[j] = cross(head[j], frame_bins_[j]);
     }
     inverse_->inverse(product_, correlation_);
-
-    const float* c = correlation_.data();
-    const double head_energy = sums[n_];
-    const double scale = 2.0 / static_cast<double>(size_);
-    for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
-      const double v = head_energy + (sums[tau + n_] - sums[tau]) - scale * static_cast<double>(c[tau]);
-      d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
-    }
+    finish(correlation_.data());
   }
 
  private:
@@ -184,6 +199,32 @@ class DifferenceFunction {
   // conj(a) b, written out: the library's complex product checks for infinities on every call.
   static Complex cross(Complex a, Complex b) {
     return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
+  }
+
+  // The correlation of the first half of `reach` with the whole of it, both less the offset and
+  // zero-padded, times the transform size, in double precision. Each has a transform of its own:
+  // one transform of both would leave the rounding of the loud one in the other's spectrum.
+  const double* precise_correlation(std::span<const float> reach, float offset) {
+    if (!precise_forward_) {
+      precise_forward_ = DoubleFftPlan::complex(size_, FftDirection::forward);
+      precise_inverse_ = DoubleFftPlan::complex(size_, FftDirection::inverse);
+      precise_in_.resize(size_);
+      precise_head_.resize(size_);
+      precise_whole_.resize(size_);
+      precise_correlation_.resize(size_);
+    }
+    for (std::size_t i = 0; i < size_; ++i)
+      precise_in_[i] = i < reach.size() ? static_cast<double>(reach[i] - offset) : 0.0;
+    precise_forward_->execute(precise_in_, precise_whole_);
+    for (std::size_t i = n_; i < size_; ++i) precise_in_[i] = 0.0;
+    precise_forward_->execute(precise_in_, precise_head_);
+    for (std::size_t j = 0; j < size_; ++j) {
+      const ComplexD a = precise_head_[j], b = precise_whole_[j];
+      precise_in_[j] = {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
+    }
+    precise_inverse_->execute(precise_in_, precise_whole_);
+    for (std::size_t i = 0; i < size_; ++i) precise_correlation_[i] = precise_whole_[i].real();
+    return precise_correlation_.data();
   }
 
   // The spectrum of n samples less the offset, zero-padded, that are the first half of frame `block`.
@@ -210,6 +251,13 @@ class DifferenceFunction {
   FftBuffer<Complex> frame_bins_;
   FftBuffer<Complex> product_;
   std::vector<Half> halves_;  // a ring over the frames from this one to the one n / hop later
+  // Made when a frame first needs them.
+  std::shared_ptr<const DoubleFftPlan> precise_forward_;
+  std::shared_ptr<const DoubleFftPlan> precise_inverse_;
+  FftBuffer<ComplexD> precise_in_;
+  FftBuffer<ComplexD> precise_head_;
+  FftBuffer<ComplexD> precise_whole_;
+  std::vector<double> precise_correlation_;
 };
 
 // The plain sums, for a frame the transform would not carry: one holding samples that are not

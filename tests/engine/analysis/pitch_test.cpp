@@ -117,15 +117,13 @@ struct Difference {
   double worst = 0.0;       // largest relative pitch difference where both are voiced
 };
 
-// Frames from `skip_from` up to `skip_to` are left out.
-Difference compare(std::span<const float> x, float rate, std::size_t skip_from = 0, std::size_t skip_to = 0) {
+Difference compare(std::span<const float> x, float rate) {
   const auto want = reference_pitches(x, rate);
   const auto got = estimate_pitch(x, rate).pitches;
   EXPECT_EQ(got.size(), want.size());
   Difference d;
   d.frames = std::min(got.size(), want.size());
   for (std::size_t i = 0; i < d.frames; ++i) {
-    if (i >= skip_from && i < skip_to) continue;
     if ((want[i] > 0.0f) != (got[i] > 0.0f)) ++d.voicing;
     else if (want[i] > 0.0f) d.worst = std::max(d.worst, std::fabs(double(got[i]) / want[i] - 1.0));
   }
@@ -184,7 +182,6 @@ TEST(EstimatePitch, AgreesWithThePlainSumsOverAnOffsetOrAfterABurst) {
   struct Case {
     std::string name;
     std::vector<float> x;
-    std::size_t skip_from = 0, skip_to = 0;  // frames left out
   };
   std::vector<Case> cases;
   const auto line = sung(0.7, kRate, 140.0, 23);
@@ -202,25 +199,25 @@ TEST(EstimatePitch, AgreesWithThePlainSumsOverAnOffsetOrAfterABurst) {
   for (std::size_t i = stepped.size() / 2; i < stepped.size(); ++i) stepped[i] += 0.6f;
   cases.push_back({"offset arriving under a line", stepped});
 
-  // A burst at the start, and one after a stretch of the tone: the frames before it that hold it
-  // only past the last sample any lag reaches (1024 + 738) must read as the plain sums do. Those
-  // whose lags reach it are left out: the transform's rounding of a burst 166 dB above the tone
-  // reaches every lag.
+  // A burst at the start, and one after a stretch of the tone: the frames before it hold it past
+  // the lags the pitch lies at, or past the last sample any lag reaches (1024 + 738).
   const auto tone = chirp(0.4, kRate, 220.0, 220.0);
   std::vector<float> after(300, 1e8f);
   after.insert(after.end(), tone.begin(), tone.end());
   std::vector<float> between = tone;
   const std::size_t burst = between.size();
   between.insert(between.end(), after.begin(), after.end());
-  constexpr std::size_t kReach = 1024 + 738;
   cases.push_back({"burst then tone", after});
   auto swinging = after;  // no offset to take: only the carried sums hold its energy
   for (std::size_t i = 0; i < 300; i += 2) swinging[i] = -1e8f;
   cases.push_back({"swinging burst then tone", swinging});
-  cases.push_back({"tone, burst, tone", between, (burst - kReach) / 256 + 1, burst / 256 + 2});
+  cases.push_back({"tone, burst, tone", between});
+  auto buzz = between;  // 90 dB above the tone: past what the transform holds in single precision
+  for (std::size_t i = burst; i < burst + 300; ++i) buzz[i] = i % 2 == 0 ? 3e4f : -3e4f;
+  cases.push_back({"tone, buzz, tone", buzz});
 
   for (const auto& c : cases) {
-    const Difference d = compare(c.x, kRate, c.skip_from, c.skip_to);
+    const Difference d = compare(c.x, kRate);
     EXPECT_GT(d.frames, 0u) << c.name;
     EXPECT_EQ(d.voicing, 0u) << c.name;
     EXPECT_LT(d.worst, 1e-4) << c.name;
