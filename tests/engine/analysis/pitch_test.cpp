@@ -193,8 +193,11 @@ TEST(EstimatePitch, AgreesWithThePlainSumsOverAnOffsetOrAfterABurst) {
       cases.push_back({"sung line at " + at, offset(line, gain / 0.6f, dc)});  // the line peaks near 0.6
       cases.push_back({"sine at " + at, offset(sine, gain / 0.7f, dc)});
     }
-  for (float dc : {0.3f, 0.9f})
-    cases.push_back({"faint noise over " + std::to_string(dc), offset(noisy(24000, 1e-5f, 29), 1.0f, dc)});
+  for (float dc : {0.3f, 0.9f}) {
+    const auto faint = offset(noisy(24000, 1e-5f, 29), 1.0f, dc);
+    cases.push_back({"faint noise over " + std::to_string(dc), faint});
+    for (float p : estimate_pitch(faint, kRate).pitches) EXPECT_EQ(p, 0.0f) << "faint noise over " << dc;
+  }
   auto stepped = offset(line, std::pow(10.0f, -50.0f / 20.0f) / 0.6f, 0.0f);
   for (std::size_t i = stepped.size() / 2; i < stepped.size(); ++i) stepped[i] += 0.6f;
   cases.push_back({"offset arriving under a line", stepped});
