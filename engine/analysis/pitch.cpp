@@ -45,19 +45,35 @@ constexpr double kCarriedEnergyRatio = 1e6;
 // leaves it be. Samples that are not finite count 0 here and mark the frames that hold them.
 class FrameSquares {
  public:
-  FrameSquares(std::size_t w, std::size_t reach) : w_(w), n_(w / 2), reach_(reach), sums_(w + 1, 0.0) {}
+  // `reach`: the samples any lag reaches, the first n + tau_max.
+  FrameSquares(std::size_t w, std::size_t reach)
+      : w_(w), n_(w / 2), reach_(reach), sums_(w + 1, 0.0), hop_sums_(w % kPitchHop == 0 ? w / kPitchHop : 0) {}
 
   // The next frame: the first one, or the one a hop after the last.
   void next(std::span<const float> frame, bool first) {
-    // Eight lanes side by side so the loop vectorises; the sums serve only to pick and check the
-    // offset and for the energy of the samples as they are, where single precision is ample.
-    float head[8] = {}, reached[8] = {}, rest[8] = {};
-    add_lanes(frame.first(n_), head);
-    add_lanes(frame.subspan(n_, reach_ - n_), reached);
-    add_lanes(frame.subspan(reach_), rest);
-    const double head_sum = lanes_total(head);
-    const double reached_sum = head_sum + lanes_total(reached);
-    sum_ = reached_sum + lanes_total(rest);
+    // The sums of the samples as they are serve only to pick and check the offset and for the
+    // frame's energy as it is, where single precision is ample. In a run of frames each hop of
+    // samples is summed once, as it comes in.
+    double head_sum = 0.0, reached_sum = 0.0;
+    if (hop_sums_.empty()) {
+      head_sum = sum_of(frame.first(n_));
+      reached_sum = head_sum + sum_of(frame.subspan(n_, reach_ - n_));
+      sum_ = reached_sum + sum_of(frame.subspan(reach_));
+    } else {
+      const std::size_t hops = hop_sums_.size();
+      if (first)
+        for (std::size_t j = 0; j < hops; ++j) hop_sums_[j] = hop_sum(frame.data() + j * kPitchHop);
+      else
+        hop_sums_[(first_hop_++) % hops] = hop_sum(frame.data() + w_ - kPitchHop);
+      sum_ = 0.0;
+      for (std::size_t j = 0; j < hops; ++j) {
+        if (j == n_ / kPitchHop) head_sum = sum_;
+        if (j == reach_ / kPitchHop) reached_sum = sum_;
+        sum_ += hop_sums_[(first_hop_ + j) % hops];
+      }
+      const std::size_t whole = reach_ / kPitchHop * kPitchHop;
+      reached_sum += sum_of(frame.subspan(whole, reach_ - whole));
+    }
     const double mean = head_sum / static_cast<double>(n_);
     const double reached_mean = reached_sum / static_cast<double>(reach_);
 
@@ -87,15 +103,21 @@ class FrameSquares {
   bool finite() const { return bad_end_ == 0; }
 
  private:
-  static void add_lanes(std::span<const float> x, float* lane) {
+  // Eight lanes side by side so the loop vectorises.
+  static float sum_of(std::span<const float> x) {
+    float lane[8] = {};
     std::size_t i = 0;
     for (; i + 8 <= x.size(); i += 8)
       for (std::size_t l = 0; l < 8; ++l) lane[l] += x[i + l];
     for (; i < x.size(); ++i) lane[0] += x[i];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
   }
-  static double lanes_total(const float* lane) {
-    return ((double(lane[0]) + lane[1]) + (double(lane[2]) + lane[3])) +
-           ((double(lane[4]) + lane[5]) + (double(lane[6]) + lane[7]));
+  static float hop_sum(const float* x) {
+    static_assert(kPitchHop % 8 == 0);
+    float lane[8] = {};
+    for (std::size_t i = 0; i < kPitchHop; i += 8)
+      for (std::size_t l = 0; l < 8; ++l) lane[l] += x[i + l];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
   }
 
   void begin(std::span<const float> frame, float offset) {
@@ -117,8 +139,10 @@ class FrameSquares {
 
   std::size_t w_;
   std::size_t n_;
-  std::size_t reach_;  // the samples any lag reaches: the first n + tau_max
+  std::size_t reach_;
   std::vector<double> sums_;
+  std::vector<float> hop_sums_;  // a ring over the frame's hops, the first at first_hop_
+  std::size_t first_hop_ = 0;
   float offset_ = 0.0f;
   double sum_ = 0.0;      // of the frame's samples as they are
   double carried_ = 0.0;  // the frames' energies since the sums were begun
