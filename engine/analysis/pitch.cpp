@@ -20,45 +20,141 @@ constexpr float kThreshold = 0.15f;
 // Above this frame energy the transform's products could overflow where the plain sums do not.
 constexpr double kLargestTransformedEnergy = 1e30;
 
-// Running sums of squares over the frame under analysis, carried from each frame to the next
-// (only the samples the hop brings in are added): sums()[i] is the energy of the frame's first i
-// samples. Samples that are not finite count 0 here and mark the frames that hold them.
+// A frame whose samples past the last one any lag reaches hold this many times the energy of
+// the rest is transformed without them: the transform's rounding grows with all it is given.
+constexpr double kUnreachedEnergyRatio = 1e3;
+// A frame given to the transform with this many times the energy of its first half is correlated
+// in double precision: the single-precision rounding of its loud samples would otherwise be felt at
+// the lags that reach none of them.
+constexpr double kSingleTransformRatio = 1e6;
+// An offset further than this many times the spread from the mean of the samples the lags reach
+// (as energies) is taken afresh: past it the offset would leave most of the energy it should take.
+constexpr double kOffsetMoveRatio = 4.0;
+// Sums carried through frames this many times louder, all told, than the frame under analysis
+// are begun afresh: their rounding would show in it.
+constexpr double kCarriedEnergyRatio = 1e6;
+
+// Running sums of squares over the frame under analysis less a constant, its offset: sums()[i] is
+// the energy about the offset of the frame's first i samples. The difference function is unchanged
+// by a constant taken from the whole frame, while the transform's rounding grows with the energy it
+// is given, which an offset would dominate. The sums are carried from each frame to the next (only
+// the samples the hop brings in are added) and begun afresh when the mean of the samples the lags
+// reach has moved well away from the offset for their spread about it, or when what was carried is
+// so much louder than the frame that its rounding would show (after a burst). The offset is then
+// the mean of the frame's first half: every lag reaches all of it, and a burst later in the frame
+// leaves it be. Samples that are not finite count 0 here and mark the frames that hold them.
 class FrameSquares {
  public:
-  explicit FrameSquares(std::size_t w) : w_(w), sums_(w + 1, 0.0) {}
+  // `reach`: the samples any lag reaches, the first n + tau_max.
+  FrameSquares(std::size_t w, std::size_t reach)
+      : w_(w), n_(w / 2), reach_(reach), sums_(w + 1, 0.0), hop_sums_(w % kPitchHop == 0 ? w / kPitchHop : 0) {}
 
   // The next frame: the first one, or the one a hop after the last.
   void next(std::span<const float> frame, bool first) {
-    std::size_t from = 0;
-    if (!first) {
-      const double base = sums_[kPitchHop];
-      for (std::size_t i = 0; i + kPitchHop <= w_; ++i) sums_[i] = sums_[i + kPitchHop] - base;
-      from = w_ - kPitchHop;
-      bad_end_ = bad_end_ > kPitchHop ? bad_end_ - kPitchHop : 0;
+    // The sums of the samples as they are serve only to pick and check the offset and for the
+    // frame's energy as it is, where single precision is ample. In a run of frames each hop of
+    // samples is summed once, as it comes in.
+    double head_sum = 0.0, reached_sum = 0.0;
+    if (hop_sums_.empty()) {
+      head_sum = sum_of(frame.first(n_));
+      reached_sum = head_sum + sum_of(frame.subspan(n_, reach_ - n_));
+      sum_ = reached_sum + sum_of(frame.subspan(reach_));
+    } else {
+      const std::size_t hops = hop_sums_.size();
+      if (first)
+        for (std::size_t j = 0; j < hops; ++j) hop_sums_[j] = hop_sum(frame.data() + j * kPitchHop);
+      else
+        hop_sums_[(first_hop_++) % hops] = hop_sum(frame.data() + w_ - kPitchHop);
+      sum_ = 0.0;
+      for (std::size_t j = 0; j < hops; ++j) {
+        if (j == n_ / kPitchHop) head_sum = sum_;
+        if (j == reach_ / kPitchHop) reached_sum = sum_;
+        sum_ += hop_sums_[(first_hop_ + j) % hops];
+      }
+      const std::size_t whole = reach_ / kPitchHop * kPitchHop;
+      reached_sum += sum_of(frame.subspan(whole, reach_ - whole));
     }
+    const double mean = head_sum / static_cast<double>(n_);
+    const double reached_mean = reached_sum / static_cast<double>(reach_);
+
+    if (first) {
+      begin(frame, std::isfinite(mean) ? static_cast<float>(mean) : 0.0f);
+      return;
+    }
+    const double base = sums_[kPitchHop];
+    for (std::size_t i = 0; i + kPitchHop <= w_; ++i) sums_[i] = sums_[i + kPitchHop] - base;
+    bad_end_ = bad_end_ > kPitchHop ? bad_end_ - kPitchHop : 0;
+    add(frame, w_ - kPitchHop);
+    carried_ += sums_[w_];
+
+    const double moved = (reached_mean - offset_) * (reached_mean - offset_) * static_cast<double>(reach_);
+    const double spread = sums_[reach_] - moved;
+    const bool stale = moved > kOffsetMoveRatio * spread || carried_ > kCarriedEnergyRatio * sums_[w_];
+    if (stale && std::isfinite(mean) && std::isfinite(reached_mean)) begin(frame, static_cast<float>(mean));
+  }
+
+  const double* sums() const { return sums_.data(); }
+  float offset() const { return offset_; }
+  // The energy of the frame's samples as they are.
+  double total() const {
+    const double c = offset_;
+    return std::max(sums_[w_] + c * (2.0 * sum_ - static_cast<double>(w_) * c), 0.0);
+  }
+  bool finite() const { return bad_end_ == 0; }
+
+ private:
+  // Eight lanes side by side so the loop vectorises.
+  static float sum_of(std::span<const float> x) {
+    float lane[8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= x.size(); i += 8)
+      for (std::size_t l = 0; l < 8; ++l) lane[l] += x[i + l];
+    for (; i < x.size(); ++i) lane[0] += x[i];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+  }
+  static float hop_sum(const float* x) {
+    static_assert(kPitchHop % 8 == 0);
+    float lane[8] = {};
+    for (std::size_t i = 0; i < kPitchHop; i += 8)
+      for (std::size_t l = 0; l < 8; ++l) lane[l] += x[i + l];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+  }
+
+  void begin(std::span<const float> frame, float offset) {
+    offset_ = offset;
+    bad_end_ = 0;
+    add(frame, 0);
+    carried_ = sums_[w_];
+  }
+
+  void add(std::span<const float> frame, std::size_t from) {
     for (std::size_t i = from; i < w_; ++i) {
       const float v = frame[i];
       const bool finite = std::isfinite(v);
-      sums_[i + 1] = sums_[i] + (finite ? static_cast<double>(v) * v : 0.0);
+      const double y = v - offset_;  // as the transform is given it
+      sums_[i + 1] = sums_[i] + (finite ? y * y : 0.0);
       if (!finite) bad_end_ = i + 1;
     }
   }
 
-  const double* sums() const { return sums_.data(); }
-  double total() const { return sums_[w_]; }
-  bool finite() const { return bad_end_ == 0; }
-
- private:
   std::size_t w_;
+  std::size_t n_;
+  std::size_t reach_;
   std::vector<double> sums_;
+  std::vector<float> hop_sums_;  // a ring over the frame's hops, the first at first_hop_
+  std::size_t first_hop_ = 0;
+  float offset_ = 0.0f;
+  double sum_ = 0.0;      // of the frame's samples as they are
+  double carried_ = 0.0;  // the frames' energies since the sums were begun
   std::size_t bad_end_ = 0;  // one past the frame's last sample that is not finite; 0 for none
 };
 
 // The difference function d(tau) = sum over k < n of (x[k] - x[k + tau])^2 of one frame of W
-// samples, for tau = 1 .. tau_max. Expanded as sum x[k]^2 + sum x[k + tau]^2 - 2 sum x[k] x[k + tau],
-// the energies come from the running sums and the cross term from one correlation through the
-// FFT, so a frame costs W log W instead of W times tau_max. In a run of full frames a frame's
-// second half is the first half of the frame n / hop later, so each half is transformed once and
+// samples, for tau = 1 .. tau_max, taken on the frame less its offset (y). Expanded as
+// sum y[k]^2 + sum y[k + tau]^2 - 2 sum y[k] y[k + tau], the energies come from the running sums
+// and the cross term from one correlation through the FFT, so a frame costs W log W instead of W
+// times tau_max. In a run of full frames a frame's second half is the first half of the frame
+// n / hop later, so each half is transformed once (again only when the offset has changed) and
 // the frame's own spectrum is put together from its two halves.
 class DifferenceFunction {
  public:
@@ -81,36 +177,46 @@ class DifferenceFunction {
   // finite, with its running sums of squares.
   void compute(std::size_t k, std::span<const float> x, const FrameSquares& squares, std::vector<float>& d) {
     const std::size_t bins = product_.size();
-    if (halves_recur_) {
+    const double* sums = squares.sums();
+    const float offset = squares.offset();
+    const std::size_t reach = n_ + tau_max_;
+    const double reached = sums[reach];
+    const double head_energy = sums[n_];
+    const double scale = 2.0 / static_cast<double>(size_);
+    auto finish = [&](const auto* c) {
+      for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
+        const double v = head_energy + (sums[tau + n_] - sums[tau]) - scale * static_cast<double>(c[tau]);
+        d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
+      }
+    };
+    const bool halves = halves_recur_ && sums[x.size()] - reached <= kUnreachedEnergyRatio * reached;
+    if ((halves ? sums[x.size()] : reached) > kSingleTransformRatio * head_energy && head_energy > 0.0) {
+      finish(precise_correlation(x.first(reach), offset));
+      return;
+    }
+    const Complex* head = half_spectrum(k, x.first(n_), offset).data();
+    if (halves) {
       // Shifting by n = W / 2 turns bin j by (-1)^j.
-      const Complex* head = half_spectrum(k, x.first(n_)).data();
-      const Complex* tail = half_spectrum(k + n_ / kPitchHop, x.subspan(n_, n_)).data();
+      const Complex* tail = half_spectrum(k + n_ / kPitchHop, x.subspan(n_, n_), offset).data();
       for (std::size_t j = 0; j < bins; ++j) {
         const Complex t = j % 2 == 0 ? tail[j] : -tail[j];
         product_[j] = cross(head[j], head[j] + t);
       }
     } else {
-      const Complex* head = half_spectrum(k, x.first(n_)).data();
+      // The frame up to the last sample any lag reaches, transformed whole.
       std::fill(padded_.begin(), padded_.end(), 0.0f);
-      std::copy(x.begin(), x.end(), padded_.begin());
+      for (std::size_t i = 0; i < reach; ++i) padded_[i] = x[i] - offset;
       forward_->forward(padded_, frame_bins_);
       for (std::size_t j = 0; j < bins; ++j) product_[j] = cross(head[j], frame_bins_[j]);
     }
     inverse_->inverse(product_, correlation_);
-
-    const double* sums = squares.sums();
-    const float* c = correlation_.data();
-    const double head_energy = sums[n_];
-    const double scale = 2.0 / static_cast<double>(size_);
-    for (std::size_t tau = 1; tau <= tau_max_; ++tau) {
-      const double v = head_energy + (sums[tau + n_] - sums[tau]) - scale * static_cast<double>(c[tau]);
-      d[tau] = static_cast<float>(std::max(v, 0.0));  // a sum of squares, whatever the rounding
-    }
+    finish(correlation_.data());
   }
 
  private:
   struct Half {
     std::size_t block = SIZE_MAX;  // the frame whose first half this is
+    float offset = 0.0f;           // taken from each sample before the transform
     FftBuffer<Complex> bins;
   };
 
@@ -119,14 +225,41 @@ class DifferenceFunction {
     return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
   }
 
-  // The spectrum of n samples, zero-padded, that are the first half of frame `block`.
-  const FftBuffer<Complex>& half_spectrum(std::size_t block, std::span<const float> part) {
+  // The correlation of the first half of `reach` with the whole of it, both less the offset and
+  // zero-padded, times the transform size, in double precision. Each has a transform of its own:
+  // one transform of both would leave the rounding of the loud one in the other's spectrum.
+  const double* precise_correlation(std::span<const float> reach, float offset) {
+    if (!precise_forward_) {
+      precise_forward_ = DoubleFftPlan::complex(size_, FftDirection::forward);
+      precise_inverse_ = DoubleFftPlan::complex(size_, FftDirection::inverse);
+      precise_in_.resize(size_);
+      precise_head_.resize(size_);
+      precise_whole_.resize(size_);
+      precise_correlation_.resize(size_);
+    }
+    for (std::size_t i = 0; i < size_; ++i)
+      precise_in_[i] = i < reach.size() ? static_cast<double>(reach[i] - offset) : 0.0;
+    precise_forward_->execute(precise_in_, precise_whole_);
+    for (std::size_t i = n_; i < size_; ++i) precise_in_[i] = 0.0;
+    precise_forward_->execute(precise_in_, precise_head_);
+    for (std::size_t j = 0; j < size_; ++j) {
+      const ComplexD a = precise_head_[j], b = precise_whole_[j];
+      precise_in_[j] = {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
+    }
+    precise_inverse_->execute(precise_in_, precise_whole_);
+    for (std::size_t i = 0; i < size_; ++i) precise_correlation_[i] = precise_whole_[i].real();
+    return precise_correlation_.data();
+  }
+
+  // The spectrum of n samples less the offset, zero-padded, that are the first half of frame `block`.
+  const FftBuffer<Complex>& half_spectrum(std::size_t block, std::span<const float> part, float offset) {
     Half& h = halves_[block % halves_.size()];
-    if (h.block != block) {
+    if (h.block != block || h.offset != offset) {
       std::fill(padded_.begin(), padded_.end(), 0.0f);
-      std::copy(part.begin(), part.end(), padded_.begin());
+      for (std::size_t i = 0; i < part.size(); ++i) padded_[i] = part[i] - offset;
       forward_->forward(padded_, h.bins);
       h.block = block;
+      h.offset = offset;
     }
     return h.bins;
   }
@@ -142,6 +275,13 @@ class DifferenceFunction {
   FftBuffer<Complex> frame_bins_;
   FftBuffer<Complex> product_;
   std::vector<Half> halves_;  // a ring over the frames from this one to the one n / hop later
+  // Made when a frame first needs them.
+  std::shared_ptr<const DoubleFftPlan> precise_forward_;
+  std::shared_ptr<const DoubleFftPlan> precise_inverse_;
+  FftBuffer<ComplexD> precise_in_;
+  FftBuffer<ComplexD> precise_head_;
+  FftBuffer<ComplexD> precise_whole_;
+  std::vector<double> precise_correlation_;
 };
 
 // The plain sums, for a frame the transform would not carry: one holding samples that are not
@@ -212,7 +352,7 @@ PitchTrack estimate_pitch(std::span<const float> samples, float sample_rate) {
   if (samples.size() >= w) raw.assign((samples.size() - w) / kPitchHop + 1, 0.0f);
   // With no lag to search every frame is unvoiced.
   if (tau_min < tau_max && !raw.empty()) {
-    FrameSquares squares(w);
+    FrameSquares squares(w, n + tau_max);
     DifferenceFunction difference(w, tau_max);
     std::vector<float> dn;
     for (std::size_t k = 0; k < raw.size(); ++k) {

@@ -170,5 +170,76 @@ TEST(EstimatePitch, AgreesWithThePlainSums) {
   }
 }
 
+std::vector<float> offset(std::vector<float> x, float gain, float dc) {
+  for (auto& v : x) v = gain * v + dc;
+  return x;
+}
+
+// A constant added to a frame leaves its difference function as it was, and a burst leaves the
+// frames that do not hold it as they were: the estimate must not be moved by the energy of either.
+TEST(EstimatePitch, AgreesWithThePlainSumsOverAnOffsetOrAfterABurst) {
+  constexpr float kRate = 48000.0f;
+  struct Case {
+    std::string name;
+    std::vector<float> x;
+  };
+  std::vector<Case> cases;
+  const auto line = sung(0.7, kRate, 140.0, 23);
+  const auto sine = chirp(0.5, kRate, 233.0, 233.0);
+  for (float dc : {0.1f, -0.3f, 0.6f, 0.9f})
+    for (float db : {-20.0f, -50.0f, -60.0f}) {
+      const float gain = std::pow(10.0f, db / 20.0f);
+      const std::string at = std::to_string(db) + " dBFS over " + std::to_string(dc);
+      cases.push_back({"sung line at " + at, offset(line, gain / 0.6f, dc)});  // the line peaks near 0.6
+      cases.push_back({"sine at " + at, offset(sine, gain / 0.7f, dc)});
+    }
+  for (float dc : {0.3f, 0.9f}) {
+    const auto faint = offset(noisy(24000, 1e-5f, 29), 1.0f, dc);
+    cases.push_back({"faint noise over " + std::to_string(dc), faint});
+    for (float p : estimate_pitch(faint, kRate).pitches) EXPECT_EQ(p, 0.0f) << "faint noise over " << dc;
+  }
+  auto stepped = offset(line, std::pow(10.0f, -50.0f / 20.0f) / 0.6f, 0.0f);
+  for (std::size_t i = stepped.size() / 2; i < stepped.size(); ++i) stepped[i] += 0.6f;
+  cases.push_back({"offset arriving under a line", stepped});
+
+  // A burst at the start, and one after a stretch of the tone: the frames before it hold it past
+  // the lags the pitch lies at, or past the last sample any lag reaches (1024 + 738).
+  const auto tone = chirp(0.4, kRate, 220.0, 220.0);
+  std::vector<float> after(300, 1e8f);
+  after.insert(after.end(), tone.begin(), tone.end());
+  std::vector<float> between = tone;
+  const std::size_t burst = between.size();
+  between.insert(between.end(), after.begin(), after.end());
+  cases.push_back({"burst then tone", after});
+  auto swinging = after;  // no offset to take: only the carried sums hold its energy
+  for (std::size_t i = 0; i < 300; i += 2) swinging[i] = -1e8f;
+  cases.push_back({"swinging burst then tone", swinging});
+  cases.push_back({"tone, burst, tone", between});
+  auto buzz = between;  // 90 dB above the tone: past what the transform holds in single precision
+  for (std::size_t i = burst; i < burst + 300; ++i) buzz[i] = i % 2 == 0 ? 3e4f : -3e4f;
+  cases.push_back({"tone, buzz, tone", buzz});
+
+  for (const auto& c : cases) {
+    const Difference d = compare(c.x, kRate);
+    EXPECT_GT(d.frames, 0u) << c.name;
+    EXPECT_EQ(d.voicing, 0u) << c.name;
+    EXPECT_LT(d.worst, 1e-4) << c.name;
+  }
+
+  // The frames wholly before or after the burst read the tone.
+  for (const auto* x : {&after, &between}) {
+    const std::size_t from = x == &after ? 0 : burst, to = from + 300;
+    const auto track = estimate_pitch(*x, kRate);
+    std::size_t clear = 0;
+    for (std::size_t k = 0; k < track.pitches.size(); ++k) {
+      const std::size_t start = k * 256;
+      if (start + 2048 > from && start < to) continue;
+      ++clear;
+      EXPECT_NEAR(track.pitches[k], 220.0f, 0.5f) << "frame " << k;
+    }
+    EXPECT_GT(clear, 50u);
+  }
+}
+
 }  // namespace
 }  // namespace hm

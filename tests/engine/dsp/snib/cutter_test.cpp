@@ -170,6 +170,28 @@ TEST(SnibCutter, NotesModeCutsOneSlicePerSungNoteWithItsPitch) {
   }
 }
 
+// A faint line over a constant offset is cut into the same notes with the same pitches as the
+// line alone.
+TEST(SnibCutter, NotesOfAFaintLineKeepTheirPitchesOverAnOffset) {
+  std::vector<float> line = sung({57, 60, 64, 67});
+  float peak = 0.0f;
+  for (float v : line) peak = std::fmax(peak, std::fabs(v));
+  for (float& v : line) v *= std::pow(10.0f, -50.0f / 20.0f) / peak;
+  std::vector<float> lifted = line;
+  for (float& v : lifted) v += 0.6f;
+
+  const auto plain = cut_recording(line, kRate, {}, 16);
+  const auto over = cut_recording(lifted, kRate, {}, 16);
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(over.size(), plain.size());
+  const float want[4] = {57, 60, 64, 67};
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    ASSERT_TRUE(plain[i].pitch.has_value() && over[i].pitch.has_value()) << i;
+    EXPECT_NEAR(*plain[i].pitch, want[i], 0.05f) << i;
+    EXPECT_NEAR(*over[i].pitch, *plain[i].pitch, 0.001f) << i;
+  }
+}
+
 TEST(SnibCutter, UnderThreeNotesCutsByTransients) {
   const std::vector<float> x = sung({60, 64});
   const auto notes = cut_recording(x, kRate, {}, 16);
