@@ -59,7 +59,8 @@ void LoadAccount::release(std::uint64_t bytes) {
   Budget& b = budget();
   std::lock_guard lock(b.mutex);
   std::lock_guard own(mutex_);
-  needed_ -= std::min(needed_, bytes);
+  // A refused load's files still count at what they would have needed.
+  if (!refused_) needed_ -= std::min(needed_, bytes);
   const std::uint64_t given = std::min(held_, bytes);
   held_ -= given;
   b.in_use -= std::min(b.in_use, given);

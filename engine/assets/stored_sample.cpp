@@ -28,6 +28,8 @@ class Packer final : public AudioSink {
     return std::nullopt;
   }
   std::optional<std::string> take(const float* const* channels, std::size_t frames) override {
+    // Once the load is refused, a file on its way stops too.
+    if (account_ && account_->refused()) return account_->fault();
     builder_->append(channels, frames);
     const std::uint64_t now = builder_->stored_bytes();
     return now > reserved_ ? reserve(now - reserved_) : std::nullopt;
@@ -88,7 +90,7 @@ std::variant<StoredSample, std::string> decode_stored_sample(const std::filesyst
   Store store(options, packer);
   if (auto fault = decode_audio_stream(path, store, options.decode)) return std::move(*fault);
   if (auto fault = store.finish()) return std::move(*fault);
-  return StoredSample{std::make_shared<const PcmBuffer>(packer.finish()), store.file_rate()};
+  return StoredSample{packer.finish(), store.file_rate()};
 }
 
 }  // namespace hm

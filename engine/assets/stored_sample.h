@@ -4,7 +4,6 @@
 // blocks as it comes, within the memory a load may hold. No float copy of the whole file exists.
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <variant>
 
@@ -16,7 +15,7 @@ namespace hm {
 class LoadAccount;
 
 struct StoredSample {
-  std::shared_ptr<const PcmBuffer> buffer;
+  PcmBuffer buffer;
   double file_rate = 0.0;  // the file's own rate, before any conversion
 };
 
