@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/audio_limits.h"
 #include "engine/util/numerics.h"
@@ -94,7 +95,7 @@ PcmBuffer PcmBuffer::from_channels(std::span<const std::vector<float>> channels,
 }
 
 PcmBufferBuilder::PcmBufferBuilder(std::size_t channels, float rate, std::uint64_t expected_frames)
-    : kept_(channels == 0 ? 0 : (channels >= 2 ? 2 : 1)), rate_(rate), stereo_(channels >= 2) {
+    : kept_(channels == 0 ? 0 : (channels >= 2 ? 2 : 1)), rate_(rate), stereo_(channels >= 2), copy_(channels >= 2) {
   if (expected_frames > 0) first_page_ = static_cast<std::size_t>(std::min(expected_frames, kLongestPlayableFrames));
   const std::uint64_t blocks = (std::min(expected_frames, kLongestPlayableFrames) + PcmBuffer::kBlockFrames - 1) /
                                PcmBuffer::kBlockFrames;
@@ -106,24 +107,37 @@ void PcmBufferBuilder::append(const float* const* channels, std::size_t frames) 
   std::size_t at = 0;
   while (at < frames) {
     const std::size_t n = std::min(frames - at, PcmBuffer::kBlockFrames - pending_frames_);
-    for (std::uint64_t c = 0; c < kept_; ++c) {
+    const float* a = channels[0] + at;
+    const float* b = stereo_ ? channels[1] + at : a;
+    if (copy_ && std::memcmp(a, b, n * sizeof(float)) != 0) store_second();
+    if (stereo_ && same_)
+      for (std::size_t i = 0; i < n; ++i) same_ = same_ && within_twin(a[i], b[i]);
+    for (std::uint64_t c = 0; c < stored_channels(); ++c) {
       const float* from = channels[c] + at;
       float* to = pending_[c] + pending_frames_;
       for (std::size_t i = 0; i < n; ++i) to[i] = held(from[i]);
-    }
-    if (stereo_ && same_) {
-      const float* a = channels[0] + at;
-      const float* b = channels[1] + at;
-      for (std::size_t i = 0; i < n; ++i) same_ = same_ && within_twin(a[i], b[i]);
     }
     pending_frames_ += n;
     frames_ += n;
     at += n;
     if (pending_frames_ == PcmBuffer::kBlockFrames) {
-      for (std::uint64_t c = 0; c < kept_; ++c) store_block(c);
+      for (std::uint64_t c = 0; c < stored_channels(); ++c) store_block(c);
       pending_frames_ = 0;
     }
   }
+}
+
+void PcmBufferBuilder::store_second() {
+  // Bit for bit the same samples so far: the first channel's stored blocks are the second's.
+  copy_ = false;
+  pages_[1].clear();
+  for (const auto& page : pages_[0]) {
+    auto& to = pages_[1].emplace_back();
+    to.reserve(page.capacity());
+    to.insert(to.end(), page.begin(), page.end());
+  }
+  scales_[1] = scales_[0];
+  std::copy_n(pending_[0], pending_frames_, pending_[1]);
 }
 
 void PcmBufferBuilder::store_block(std::size_t c) {
@@ -150,7 +164,9 @@ PcmBuffer PcmBufferBuilder::finish() {
   out.stereo_ = stereo_;
   if (kept_ > 0) {
     if (pending_frames_ > 0 || frames_ == 0)
-      for (std::uint64_t c = 0; c < kept_; ++c) store_block(c);
+      for (std::uint64_t c = 0; c < stored_channels(); ++c) store_block(c);
+    // Copies that differ after all (a NaN is never equal to itself) are stored twice.
+    if (kept_ == 2 && copy_ && !same_) store_second();
     // Two channels that never differed are kept once; the second goes before the first is joined.
     if (kept_ == 2 && same_) {
       pages_[1].clear();

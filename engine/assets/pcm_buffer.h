@@ -144,8 +144,9 @@ class PcmBuffer {
 // A PcmBuffer built a run of frames at a time, as a decoder hands them over, equal to the bit to
 // `from_channels` of all the runs joined: no float copy of the whole sample need exist. The stored
 // values are kept in pages until the end, so the builder never holds more than the stored form
-// and one page, whatever length the file turns out to have; a second channel found equal to the
-// first all through is dropped at the end, without a third channel's worth on the way.
+// and one page, whatever length the file turns out to have; a second channel that copies the
+// first is not stored until it differs, and one found equal to the first all through is dropped
+// at the end, without a third channel's worth on the way.
 // [any-thread] never the audio thread
 class PcmBufferBuilder {
  public:
@@ -168,6 +169,9 @@ class PcmBufferBuilder {
   static constexpr std::size_t kPageSamples = std::size_t{1} << 20;
 
   void store_block(std::size_t c);
+  // The second channel from now on, its part so far a copy of the first's.
+  void store_second();
+  std::uint64_t stored_channels() const { return copy_ ? 1 : kept_; }
 
   std::vector<std::vector<std::int16_t>> pages_[2];
   std::vector<float> scales_[2];
@@ -179,6 +183,9 @@ class PcmBufferBuilder {
   float rate_ = 0.0f;
   bool stereo_ = false;
   bool same_ = true;  // every pair of the two channels so far within 1e-7
+  // The second channel so far a bit-for-bit copy of the first, and not stored: a mono recording
+  // stored as two channels costs one while it is built.
+  bool copy_ = false;
 };
 
 }  // namespace hm

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <limits>
 #include <vector>
 
@@ -243,12 +242,14 @@ TEST(PcmBufferBuilder, RunByRunEqualsTheWholeChannels) {
     std::size_t channels, frames;
     float loud;    // a sample set into each channel now and then: beyond the +-4 hold, NaN or infinite
     float offset;  // added to the second channel: 0 keeps two equal channels
+    bool apart_at_end = false;  // the second channel's last sample moved
   };
   const Case cases[] = {{"mono", 1, 1000, 0.0f, 0.0f},
                         {"stereo", 2, 1000, 0.0f, 0.01f},
                         {"equal stereo", 2, 1000, 0.0f, 0.0f},
                         {"stereo within 1e-7", 2, 700, 0.0f, 5e-8f},
-                        {"stereo apart only at the end", 2, 513, 0.0f, 0.0f},
+                        {"stereo apart only at the end", 2, 513, 0.0f, 0.0f, true},
+                        {"NaN in both, then apart at the end", 2, 1500, nan, 0.0f, true},
                         {"one frame short of a block", 1, 255, 0.0f, 0.0f},
                         {"one block", 2, 256, 0.0f, 0.02f},
                         {"one frame over a block", 2, 257, 0.0f, 0.0f},
@@ -266,7 +267,7 @@ TEST(PcmBufferBuilder, RunByRunEqualsTheWholeChannels) {
       }
       chs.push_back(std::move(v));
     }
-    if (std::string_view(c.name) == "stereo apart only at the end") chs[1].back() += 0.5f;
+    if (c.apart_at_end) chs[1].back() += 0.5f;
     const PcmBuffer whole = PcmBuffer::from_channels(chs, 44100.0f);
     // Runs of 1 and 7 frames, of a block and a frame more, and all at once; with and without the
     // length stated ahead, and stated short.

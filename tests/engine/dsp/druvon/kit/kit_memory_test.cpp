@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -79,8 +78,6 @@ TEST_F(KitMemory, AnHourLongPadHoldsItsStoredFormOnly) {
   if (testing::kResidentSizeIsOurs) {
     EXPECT_LT(run.max_rss, kBound) << run.max_rss;
   }
-  std::printf("peak resident size of an hour-long pad's load: %llu MB\n",
-              static_cast<unsigned long long>(run.max_rss >> 20));
 }
 
 TEST_F(KitMemory, SixHourLongPadsAreRefusedByTheLoadBudget) {
