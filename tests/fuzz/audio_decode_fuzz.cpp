@@ -5,7 +5,7 @@
 // way, within a load's budget) it is the same buffer to the bit, or refused with a text.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
 #include <variant>
 
 #include "engine/assets/audio_file.h"
@@ -63,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the stored buffer's shape is not the whole file's");
       for (std::size_t c = 0; c < 2; ++c) {
         fuzz::check(std::ranges::equal(got.samples(c), want.samples(c)), "the stored samples are not the whole file's");
-        fuzz::check(got.scales(c).size() == want.scales(c).size() &&
-                        std::memcmp(got.scales(c).data(), want.scales(c).data(), got.scales(c).size() * sizeof(float)) == 0,
+        fuzz::check(std::ranges::equal(got.scales(c), want.scales(c),
+                                       [](float x, float y) {
+                                         return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+                                       }),
                     "the stored scales are not the whole file's");
       }
       fuzz::check(account.held() == got.bytes(), "the load holds another size than its buffer");

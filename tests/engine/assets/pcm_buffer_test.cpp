@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
 #include <limits>
 #include <vector>
 
@@ -234,6 +234,8 @@ TEST(PcmBuffer, BlockReadsMatchSingleReads) {
   check("far and NaN first");
 }
 
+bool same_bits(float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }
+
 // Built a run at a time, a buffer is the one from_channels makes of the same samples, to the bit.
 TEST(PcmBufferBuilder, RunByRunEqualsTheWholeChannels) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -290,8 +292,7 @@ TEST(PcmBufferBuilder, RunByRunEqualsTheWholeChannels) {
         for (std::size_t k = 0; k < 2; ++k) {
           ASSERT_TRUE(std::ranges::equal(built.samples(k), whole.samples(k))) << k;
           const auto a = built.scales(k), b = whole.scales(k);
-          ASSERT_EQ(a.size(), b.size());
-          EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << k;
+          EXPECT_TRUE(std::ranges::equal(a, b, same_bits)) << k;
         }
       }
   }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
 #include <limits>
 
 #include "engine/assets/audio_limits.h"
@@ -24,8 +24,9 @@ void expect_same(const PcmBuffer& a, const PcmBuffer& b) {
   EXPECT_EQ(a.rate(), b.rate());
   for (std::size_t c = 0; c < 2; ++c) {
     EXPECT_TRUE(std::ranges::equal(a.samples(c), b.samples(c))) << c;
-    ASSERT_EQ(a.scales(c).size(), b.scales(c).size());
-    EXPECT_EQ(std::memcmp(a.scales(c).data(), b.scales(c).data(), a.scales(c).size() * sizeof(float)), 0) << c;
+    EXPECT_TRUE(std::ranges::equal(a.scales(c), b.scales(c), [](float x, float y) {
+      return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    })) << c;
   }
 }
 
