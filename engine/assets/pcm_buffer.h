@@ -158,8 +158,8 @@ class PcmBufferBuilder {
   void append(const float* const* channels, std::size_t frames);
 
   std::uint64_t frames() const { return frames_; }
-  // What the buffer made now would account for (PcmBuffer::bytes), with both channels of a stereo
-  // source still held.
+  // What the buffer made now would account for (PcmBuffer::bytes), as if both channels of a
+  // stereo source were kept: only the end tells.
   std::uint64_t stored_bytes() const { return PcmBuffer::stored_bytes(frames_, kept_); }
 
   // The buffer of everything appended; the builder is left empty.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +93,29 @@ TEST_F(KitMemory, SixHourLongPadsAreRefusedByTheLoadBudget) {
   ASSERT_TRUE(run.ended);
   // Each pad's header states its hour of stereo: 6 x 2 channels x 172.8 M frames x 2 bytes.
   EXPECT_EQ(run.text, "the kit's samples need 3.9 GB, more than the 1 GB a load may hold");
+  if (testing::kResidentSizeIsOurs) {
+    EXPECT_LT(run.max_rss, kBound) << run.max_rss;
+  }
+}
+
+TEST_F(KitMemory, ABufferALiveKitHoldsIsNotCountedAgain) {
+  const auto kit = kit_of("grown", {{"hour.flac", "hour.flac"}});
+  const testing::ChildRun run = testing::run_in_child([&]() -> std::string {
+    const KitJobStatus first = load(kit);
+    if (!first.kit) return "first: " + first.error;
+    // The kit gains a second hour-long pad: its first hour is the live kit's buffer, shared, and
+    // only the new hour counts (both would pass the budget).
+    kit_of("grown", {{"hour.flac", "hour.flac"}, {"other.flac", "hour.flac"}});
+    std::filesystem::last_write_time(kit / "kit.json",
+                                     std::filesystem::last_write_time(kit / "kit.json") + std::chrono::seconds(2));
+    const KitJobStatus second = load(kit);
+    if (!second.kit) return "second: " + second.error;
+    if (second.kit->pads.size() != 2) return "not both pads";
+    const auto& shared = second.kit->pads[0].layers[0].round_robins[0].mics[0];
+    return shared == first.kit->pads[0].layers[0].round_robins[0].mics[0] ? "" : "the first hour was decoded again";
+  });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.text, "");
   if (testing::kResidentSizeIsOurs) {
     EXPECT_LT(run.max_rss, kBound) << run.max_rss;
   }
