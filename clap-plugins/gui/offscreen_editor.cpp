@@ -58,8 +58,8 @@ bool DeviceEditorLink::set_param(std::string_view name, double value) {
 }
 
 bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const float> right, double tempo,
-                                  bool playing, std::span<const std::uint8_t> keys) {
-  constexpr std::size_t kBlock = 1024;
+                                  bool playing, std::span<const std::uint8_t> keys, std::uint64_t from_frame) {
+  constexpr std::size_t kBlock = kFeedBlock;
   if (!device) {
     device = create_device(id_);
     if (!device) return false;
@@ -89,14 +89,15 @@ bool DeviceEditorLink::feed_audio(std::span<const float> left, std::span<const f
   EventBuffer made(4096);
   const DenormalGuard flushed;  // as the shell runs every process call
   for (std::size_t at = 0; at < left.size(); at += kBlock) {
-    ctx.position = at;
+    const std::uint64_t song = from_frame + at;
+    ctx.position = song;
     const std::size_t n = std::min(kBlock, left.size() - at);
     hits.clear();
     // The first beat at or after this block's start, if it falls inside the block.
-    const double next = std::ceil(static_cast<double>(at) / beat) * beat;
-    if (next < static_cast<double>(at + n))
+    const double next = std::ceil(static_cast<double>(song) / beat) * beat;
+    if (next < static_cast<double>(song + n))
       for (const std::uint8_t k : keys)
-        hits.push_back({static_cast<std::uint32_t>(next) - static_cast<std::uint32_t>(at), 0x90, k, 110, 3});
+        hits.push_back({static_cast<std::uint32_t>(next - static_cast<double>(song)), 0x90, k, 110, 3});
     ctx.events = hits;
     const auto src_r = (right.empty() ? left : right).subspan(at, n);
     std::copy_n(left.begin() + at, n, l.begin());

@@ -50,9 +50,11 @@ class DeviceEditorLink final : public EditorLink {
   bool set_param(std::string_view name, double value);
   // [main-thread] Builds the device when needed and runs the audio through it in blocks, with
   // the transport at a tempo, playing from the song start or stopped; `keys` are struck (note
-  // on, velocity 110, never released) on every beat.
+  // on, velocity 110, never released) on every beat. `from_frame` is where the audio starts in
+  // the song, so that a long input can be fed a part at a time (in parts of whole blocks).
   bool feed_audio(std::span<const float> left, std::span<const float> right, double tempo = 120.0,
-                  bool playing = false, std::span<const std::uint8_t> keys = {});
+                  bool playing = false, std::span<const std::uint8_t> keys = {}, std::uint64_t from_frame = 0);
+  static constexpr std::size_t kFeedBlock = 1024;
   // [any-thread] name -> value of every parameter
   ParamMap param_map() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/audio_limits.h"
 #include "engine/util/numerics.h"
@@ -11,14 +12,34 @@
 namespace hm {
 namespace {
 
-// A channel that stops short of the first counts as silent past its end. A finite sample beyond
-// +-kLoudestPlayableSample (+12 dBFS) is clipped to it: no recording holds louder values, a float
-// file peaking at 1e30 would otherwise play some 200 dB too loud through the gains a kit or an
-// instrument adds, and near the float limit the interpolation between two samples would overflow.
-float sample_or_zero(const std::vector<float>& ch, std::uint64_t i) {
-  const float x = i < ch.size() ? ch[i] : 0.0f;
+// A finite sample beyond +-kLoudestPlayableSample (+12 dBFS) is clipped to it: no recording holds
+// louder values, a float file peaking at 1e30 would otherwise play some 200 dB too loud through
+// the gains a kit or an instrument adds, and near the float limit the interpolation between two
+// samples would overflow.
+float held(float x) {
   return std::isfinite(x) ? std::clamp(x, -kLoudestPlayableSample, kLoudestPlayableSample) : x;
 }
+
+// Stores `n` held samples scaled to their block's peak; the block's scale. An infinite sample
+// would make the scale infinite and every value read from the block NaN; it is left out of the
+// peak and stored at full scale instead.
+float store_scaled(const float* x, std::size_t n, std::int16_t* out) {
+  float peak = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = std::fabs(x[i]);
+    if (std::isfinite(a)) peak = std::max(peak, a);
+  }
+  const float scale = peak / PcmBuffer::kFullScale;
+  const float inverse = scale > 0.0f ? 1.0f / scale : 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float q = std::round(x[i] * inverse);
+    out[i] = q != q ? std::int16_t{0}
+                    : static_cast<std::int16_t>(std::clamp(q, -PcmBuffer::kFullScale, PcmBuffer::kFullScale));
+  }
+  return scale;
+}
+
+bool within_twin(float a, float b) { return std::fabs(static_cast<double>(a) - b) <= 1e-7; }  // NaN differs
 
 // Lanes of SSE vectors, for reading a run: each lane does read_cubic's arithmetic on its value.
 using Doubles = double __attribute__((vector_size(16)));
@@ -43,7 +64,7 @@ Floats load4(const float* p) {
 bool same_channel(const std::vector<float>& a, const std::vector<float>& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(std::fabs(static_cast<double>(a[i]) - b[i]) <= 1e-7)) return false;  // NaN on either side differs
+    if (!within_twin(a[i], b[i])) return false;
   }
   return true;
 }
@@ -58,36 +79,130 @@ PcmBuffer PcmBuffer::from_channels(std::span<const std::vector<float>> channels,
   out.channels_ = out.stereo_ && !same_channel(channels[0], channels[1]) ? 2 : 1;
   out.frames_ = channels[0].size();
   out.blocks_ = std::max<std::uint64_t>(1, (out.frames_ + kBlockFrames - 1) / kBlockFrames);
-  out.samples_.reserve(out.channels_ * out.frames_);
-  out.scales_.reserve(out.channels_ * out.blocks_);
+  float block[kBlockFrames];
   for (std::uint64_t c = 0; c < out.channels_; ++c) {
+    // A channel that stops short of the first counts as silent past its end.
     const std::vector<float>& src = channels[c];
+    out.samples_[c].resize(out.frames_);
+    out.scales_[c].resize(out.blocks_);
     for (std::uint64_t b = 0; b < out.blocks_; ++b) {
       const std::uint64_t begin = b * kBlockFrames, end = std::min(begin + kBlockFrames, out.frames_);
-      // An infinite sample would make the block's scale infinite and every value read from it
-      // NaN; it is left out of the peak and stored at full scale instead.
-      float peak = 0.0f;
-      for (std::uint64_t i = begin; i < end; ++i) {
-        const float x = std::fabs(sample_or_zero(src, i));
-        if (std::isfinite(x)) peak = std::max(peak, x);
-      }
-      const float scale = peak / kFullScale;
-      out.scales_.push_back(scale);
-      const float inverse = scale > 0.0f ? 1.0f / scale : 0.0f;
-      for (std::uint64_t i = begin; i < end; ++i) {
-        const float q = std::round(sample_or_zero(src, i) * inverse);
-        out.samples_.push_back(q != q ? std::int16_t{0}
-                                      : static_cast<std::int16_t>(std::clamp(q, -kFullScale, kFullScale)));
-      }
+      for (std::uint64_t i = begin; i < end; ++i) block[i - begin] = i < src.size() ? held(src[i]) : 0.0f;
+      out.scales_[c][b] = store_scaled(block, end - begin, out.samples_[c].data() + begin);
     }
   }
+  return out;
+}
+
+PcmBufferBuilder::PcmBufferBuilder(std::size_t channels, float rate, std::uint64_t expected_frames)
+    : kept_(channels == 0 ? 0 : (channels >= 2 ? 2 : 1)), rate_(rate), stereo_(channels >= 2), copy_(channels >= 2) {
+  if (expected_frames > 0) first_page_ = static_cast<std::size_t>(std::min(expected_frames, kLongestPlayableFrames));
+  const std::uint64_t blocks = (std::min(expected_frames, kLongestPlayableFrames) + PcmBuffer::kBlockFrames - 1) /
+                               PcmBuffer::kBlockFrames;
+  for (std::uint64_t c = 0; c < kept_; ++c) scales_[c].reserve(static_cast<std::size_t>(std::max<std::uint64_t>(blocks, 1)));
+}
+
+void PcmBufferBuilder::append(const float* const* channels, std::size_t frames) {
+  if (kept_ == 0) return;
+  std::size_t at = 0;
+  while (at < frames) {
+    const std::size_t n = std::min(frames - at, PcmBuffer::kBlockFrames - pending_frames_);
+    const float* a = channels[0] + at;
+    const float* b = stereo_ ? channels[1] + at : a;
+    if (copy_ && std::memcmp(a, b, n * sizeof(float)) != 0) store_second();
+    if (stereo_ && same_)
+      for (std::size_t i = 0; i < n; ++i) same_ = same_ && within_twin(a[i], b[i]);
+    for (std::uint64_t c = 0; c < stored_channels(); ++c) {
+      const float* from = channels[c] + at;
+      float* to = pending_[c] + pending_frames_;
+      for (std::size_t i = 0; i < n; ++i) to[i] = held(from[i]);
+    }
+    pending_frames_ += n;
+    frames_ += n;
+    at += n;
+    if (pending_frames_ == PcmBuffer::kBlockFrames) {
+      for (std::uint64_t c = 0; c < stored_channels(); ++c) store_block(c);
+      pending_frames_ = 0;
+    }
+  }
+}
+
+void PcmBufferBuilder::store_second() {
+  // Bit for bit the same samples so far: the first channel's stored blocks are the second's.
+  copy_ = false;
+  pages_[1].clear();
+  for (const auto& page : pages_[0]) {
+    auto& to = pages_[1].emplace_back();
+    to.reserve(page.capacity());
+    to.insert(to.end(), page.begin(), page.end());
+  }
+  scales_[1] = scales_[0];
+  std::copy_n(pending_[0], pending_frames_, pending_[1]);
+}
+
+void PcmBufferBuilder::store_block(std::size_t c) {
+  std::int16_t block[PcmBuffer::kBlockFrames];
+  scales_[c].push_back(store_scaled(pending_[c], pending_frames_, block));
+  // A block may run on from one page into the next.
+  std::size_t done = 0;
+  while (done < pending_frames_) {
+    auto& pages = pages_[c];
+    if (pages.empty() || pages.back().size() == pages.back().capacity()) {
+      const std::size_t room = pages.empty() ? first_page_ : kPageSamples;
+      pages.emplace_back().reserve(room);
+    }
+    auto& page = pages.back();
+    const std::size_t n = std::min(pending_frames_ - done, page.capacity() - page.size());
+    page.insert(page.end(), block + done, block + done + n);
+    done += n;
+  }
+}
+
+PcmBuffer PcmBufferBuilder::finish() {
+  PcmBuffer out;
+  out.rate_ = rate_;
+  out.stereo_ = stereo_;
+  if (kept_ > 0) {
+    if (pending_frames_ > 0 || frames_ == 0)
+      for (std::uint64_t c = 0; c < stored_channels(); ++c) store_block(c);
+    // Copies that differ after all (a NaN is never equal to itself) are stored twice.
+    if (kept_ == 2 && copy_ && !same_) store_second();
+    // Two channels that never differed are kept once; the second goes before the first is joined.
+    if (kept_ == 2 && same_) {
+      pages_[1].clear();
+      pages_[1].shrink_to_fit();
+      scales_[1] = {};
+      kept_ = 1;
+    }
+    for (std::uint64_t c = 0; c < kept_; ++c) {
+      auto& pages = pages_[c];
+      std::vector<std::int16_t>& to = out.samples_[c];
+      if (pages.size() == 1) {
+        to = std::move(pages.front());
+        // A header that stated too much leaves room to give back.
+        if (to.capacity() - to.size() > to.size() / 8) to.shrink_to_fit();
+      } else {
+        to.reserve(static_cast<std::size_t>(frames_));
+        for (auto& page : pages) {
+          to.insert(to.end(), page.begin(), page.end());
+          std::vector<std::int16_t>().swap(page);  // each page goes as soon as it is copied
+        }
+      }
+      pages.clear();
+      out.scales_[c] = std::move(scales_[c]);
+    }
+    out.frames_ = frames_;
+    out.channels_ = kept_;
+    out.blocks_ = std::max<std::uint64_t>(1, (frames_ + PcmBuffer::kBlockFrames - 1) / PcmBuffer::kBlockFrames);
+  }
+  *this = PcmBufferBuilder(0, rate_);
   return out;
 }
 
 float PcmBuffer::stored(std::uint64_t c, std::int64_t frame) const {
   if (frame < 0 || static_cast<std::uint64_t>(frame) >= frames_) return 0.0f;
   const auto i = static_cast<std::uint64_t>(frame);
-  return static_cast<float>(samples_[c * frames_ + i]) * scales_[c * blocks_ + i / kBlockFrames];
+  return static_cast<float>(samples_[c][i]) * scales_[c][i / kBlockFrames];
 }
 
 float PcmBuffer::value(std::size_t channel, std::uint64_t frame) const {
@@ -265,8 +380,8 @@ HM_VECTOR_CLONES void PcmBuffer::convert_frames(std::uint64_t c, std::int64_t fi
   }
   std::fill(out, out + (f - first), 0.0f);
   std::fill(out + (end - first), out + count, 0.0f);
-  const std::int16_t* s = samples_.data() + c * frames_;
-  const float* scales = scales_.data() + c * blocks_;
+  const std::int16_t* s = samples_[c].data();
+  const float* scales = scales_[c].data();
   while (f < end) {
     const auto block = static_cast<std::uint64_t>(f) / kBlockFrames;
     const std::int64_t stop = std::min<std::int64_t>(end, static_cast<std::int64_t>((block + 1) * kBlockFrames));

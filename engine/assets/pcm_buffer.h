@@ -39,8 +39,8 @@ class PcmBuffer {
     const auto first = static_cast<std::uint64_t>(i - 1);
     // All four frames inside the buffer and one block: one scale, no bound per frame.
     if (i >= 1 && first + 3 < frames_ && first / kBlockFrames == (first + 3) / kBlockFrames) {
-      const std::int16_t* s = samples_.data() + c * frames_ + first;
-      const float scale = scales_[c * blocks_ + first / kBlockFrames];
+      const std::int16_t* s = samples_[c].data() + first;
+      const float scale = scales_[c][first / kBlockFrames];
       return cubic(static_cast<float>(s[0]) * scale, static_cast<float>(s[1]) * scale,
                    static_cast<float>(s[2]) * scale, static_cast<float>(s[3]) * scale, t);
     }
@@ -57,9 +57,9 @@ class PcmBuffer {
     const auto t = static_cast<float>(position - static_cast<double>(i));
     const auto first = static_cast<std::uint64_t>(i - 1);
     if (i >= 1 && first + 3 < frames_ && first / kBlockFrames == (first + 3) / kBlockFrames) {
-      const std::int16_t* a = samples_.data() + first;
-      const std::int16_t* b = a + frames_;
-      const float sa = scales_[first / kBlockFrames], sb = scales_[blocks_ + first / kBlockFrames];
+      const std::int16_t* a = samples_[0].data() + first;
+      const std::int16_t* b = samples_[1].data() + first;
+      const float sa = scales_[0][first / kBlockFrames], sb = scales_[1][first / kBlockFrames];
       left = cubic(static_cast<float>(a[0]) * sa, static_cast<float>(a[1]) * sa, static_cast<float>(a[2]) * sa,
                    static_cast<float>(a[3]) * sa, t);
       right = cubic(static_cast<float>(b[0]) * sb, static_cast<float>(b[1]) * sb, static_cast<float>(b[2]) * sb,
@@ -88,10 +88,19 @@ class PcmBuffer {
   std::uint64_t blocks() const { return blocks_; }
   float rate() const { return rate_; }
   bool stereo() const { return stereo_; }
-  std::span<const std::int16_t> samples() const { return samples_; }
-  std::span<const float> scales() const { return scales_; }
+  // The stored values and the block scales of one stored channel (empty past the last).
+  std::span<const std::int16_t> samples(std::size_t channel) const {
+    return channel < 2 ? std::span<const std::int16_t>(samples_[channel]) : std::span<const std::int16_t>();
+  }
+  std::span<const float> scales(std::size_t channel) const {
+    return channel < 2 ? std::span<const float>(scales_[channel]) : std::span<const float>();
+  }
   // Memory the buffer accounts for: 2 bytes per stored sample and 4 per scale.
-  std::uint64_t bytes() const { return 2 * samples_.size() + 4 * scales_.size(); }
+  std::uint64_t bytes() const { return stored_bytes(frames_, channels_); }
+  // The same figure for a buffer of `frames` frames and `channels` stored channels.
+  static constexpr std::uint64_t stored_bytes(std::uint64_t frames, std::uint64_t channels) {
+    return channels * (2 * frames + 4 * std::max<std::uint64_t>(1, (frames + kBlockFrames - 1) / kBlockFrames));
+  }
 
  private:
   float stored(std::uint64_t c, std::int64_t frame) const;
@@ -120,13 +129,63 @@ class PcmBuffer {
   static constexpr std::size_t kRunFrames = 256;  // samples read at once
   static constexpr std::size_t kSpanFrames = 2 * kRunFrames + 8;  // frames a run at other steps may span
 
-  std::vector<std::int16_t> samples_;  // channel c at [c * frames, (c + 1) * frames)
-  std::vector<float> scales_;          // block b of channel c at [c * blocks + b]
+  friend class PcmBufferBuilder;
+
+  // One vector a channel, so that a second channel found equal to the first is dropped alone.
+  std::vector<std::int16_t> samples_[2];  // frame i of channel c at samples_[c][i]
+  std::vector<float> scales_[2];          // block b of channel c at scales_[c][b]
   std::uint64_t frames_ = 0;
   std::uint64_t channels_ = 0;
   std::uint64_t blocks_ = 1;
   float rate_ = 0.0f;
   bool stereo_ = false;
+};
+
+// A PcmBuffer built a run of frames at a time, as a decoder hands them over, equal to the bit to
+// `from_channels` of all the runs joined: no float copy of the whole sample need exist. The stored
+// values are kept in pages until the end, so the builder never holds more than the stored form
+// and one page, whatever length the file turns out to have; a second channel that copies the
+// first is not stored until it differs, and one found equal to the first all through is dropped
+// at the end, without a third channel's worth on the way.
+// [any-thread] never the audio thread
+class PcmBufferBuilder {
+ public:
+  // `channels`: those of the source (two or more count as stereo); `expected_frames`: the length
+  // the source states (0: unknown), the first page's size.
+  PcmBufferBuilder(std::size_t channels, float rate, std::uint64_t expected_frames = 0);
+
+  // The next `frames` frames, one pointer a source channel (the first two are read).
+  void append(const float* const* channels, std::size_t frames);
+
+  std::uint64_t frames() const { return frames_; }
+  // What the buffer made now would account for (PcmBuffer::bytes), as if both channels of a
+  // stereo source were kept: only the end tells.
+  std::uint64_t stored_bytes() const { return PcmBuffer::stored_bytes(frames_, kept_); }
+
+  // The buffer of everything appended; the builder is left empty.
+  PcmBuffer finish();
+
+ private:
+  static constexpr std::size_t kPageSamples = std::size_t{1} << 20;
+
+  void store_block(std::size_t c);
+  // The second channel from now on, its part so far a copy of the first's.
+  void store_second();
+  std::uint64_t stored_channels() const { return copy_ ? 1 : kept_; }
+
+  std::vector<std::vector<std::int16_t>> pages_[2];
+  std::vector<float> scales_[2];
+  float pending_[2][PcmBuffer::kBlockFrames] = {};
+  std::size_t pending_frames_ = 0;
+  std::size_t first_page_ = kPageSamples;
+  std::uint64_t frames_ = 0;
+  std::uint64_t kept_ = 0;  // channels being built: 0, 1 or 2
+  float rate_ = 0.0f;
+  bool stereo_ = false;
+  bool same_ = true;  // every pair of the two channels so far within 1e-7
+  // The second channel so far a bit-for-bit copy of the first, and not stored: a mono recording
+  // stored as two channels costs one while it is built.
+  bool copy_ = false;
 };
 
 }  // namespace hm

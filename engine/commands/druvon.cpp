@@ -288,6 +288,13 @@ std::optional<std::size_t> kit_param_row(std::string_view name) {
   return std::nullopt;
 }
 
+// Whether a file decodes, keeping none of it: the kit load decodes it again into its stored form.
+class DecodeCheck final : public AudioSink {
+ public:
+  std::optional<std::string> start(std::size_t, double, std::uint64_t) override { return std::nullopt; }
+  std::optional<std::string> take(const float* const*, std::size_t) override { return std::nullopt; }
+};
+
 }  // namespace
 
 std::variant<double, std::string> setting_value(const Json& value, double present, std::string_view key) {
@@ -398,8 +405,8 @@ CommandResult run_druvon_command(std::string_view name, const Json& args, Comman
       const TextArg file = required_str_arg(args, "file");
       if (!file.ok()) return CommandResult::error(file.error);
       const std::string path = expand_home_path(file.value);
-      auto decoded = decode_audio_file(path);
-      if (auto* e = std::get_if<std::string>(&decoded)) return CommandResult::error("cannot use " + echoed_text(path) + ": " + *e);
+      DecodeCheck check;
+      if (auto e = decode_audio_stream(path, check)) return CommandResult::error("cannot use " + echoed_text(path) + ": " + *e);
     }
     return run_druvon_edit_command(name, args, ctx, kTrack);
   }

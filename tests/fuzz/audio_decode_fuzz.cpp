@@ -1,12 +1,17 @@
 // The audio decoder every device that plays recorded sound uses (WAV, FLAC, MP3 and whatever
 // FFmpeg reads), and the WAV loop-point reader of the SFZ import: any file decodes to one or two
 // equal channels at a positive rate, or says why not, a part of it to the same frames, and the
-// players' sample store reads finite values from whatever it decoded.
+// players' sample store reads finite values from whatever it decoded; decoded straight into that
+// store (converted to 48 kHz on the way, within a load's budget) it is the same buffer to the bit,
+// or refused with a text.
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <variant>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/load_budget.h"
+#include "engine/assets/stored_sample.h"
 #include "engine/assets/pcm_buffer.h"
 #include "engine/dsp/sampled/sfz/sfz_regions.h"
 #include "fuzz_support.h"
@@ -42,6 +47,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sfz::read_wav_smpl(file);
   auto decoded = decode_audio_file(file);
   const DecodedAudio* audio = std::get_if<DecodedAudio>(&decoded);
+  {
+    LoadAccount account("the instrument's samples");
+    StoreOptions store;
+    store.decode.play_rate = 48000.0;
+    store.stored_rate = [](double) { return 48000.0; };
+    store.account = &account;
+    auto stored = decode_stored_sample(file, store);
+    if (auto* text = std::get_if<std::string>(&stored)) {
+      fuzz::check(!text->empty(), "a stored load refused without a text");
+    } else {
+      fuzz::check(audio != nullptr, "stored a file the decoder refuses");
+      const PcmBuffer& got = std::get<StoredSample>(stored).buffer;
+      const PcmBuffer want = PcmBuffer::from_channels(resample_channels(audio->channels, audio->sample_rate, 48000.0), 48000.0f);
+      fuzz::check(got.frames() == want.frames() && got.channels() == want.channels() && got.stereo() == want.stereo(),
+                  "the stored buffer's shape is not the whole file's");
+      for (std::size_t c = 0; c < 2; ++c) {
+        fuzz::check(std::ranges::equal(got.samples(c), want.samples(c)), "the stored samples are not the whole file's");
+        fuzz::check(std::ranges::equal(got.scales(c), want.scales(c),
+                                       [](float x, float y) {
+                                         return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+                                       }),
+                    "the stored scales are not the whole file's");
+      }
+      fuzz::check(account.held() == got.bytes(), "the load holds another size than its buffer");
+    }
+  }
+  fuzz::check(load_budget_in_use() == 0, "a load kept its budget");
   if (!audio) {
     fuzz::check(!std::get<std::string>(decoded).empty(), "a refusal without a text");
     return 0;

@@ -30,7 +30,9 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,6 +44,7 @@
 #include "clap-plugins/gui/editor_sizes.h"
 #include "clap-plugins/gui/offscreen_editor.h"
 #include "engine/assets/audio_file.h"
+#include "engine/assets/rate_converter.h"
 #include "engine/util/number_text.h"
 #include "engine/util/unicode_text.h"
 
@@ -79,6 +82,80 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_size(std::string_vi
   if (!w || !h) return std::nullopt;
   return std::pair(*w, *h);
 }
+
+constexpr double kShotRate = 48000.0;
+
+// Takes a decoded file, converts it to the editor's rate and runs it through the device in parts
+// of whole blocks, so that the song position and the beats fall as one long run would give them.
+class AudioFeed final : public hm::AudioSink {
+ public:
+  AudioFeed(hm::DeviceEditorLink& link, double tempo, bool playing, std::span<const std::uint8_t> keys)
+      : link_(link), tempo_(tempo), playing_(playing), keys_(keys), out_(*this) {}
+
+  std::optional<std::string> start(std::size_t channels, double rate, std::uint64_t) override {
+    channels_ = channels;
+    converter_ = hm::RateConverter::make(channels, rate, kShotRate);
+    return std::nullopt;
+  }
+  std::optional<std::string> take(const float* const* channels, std::size_t frames) override {
+    return converter_ ? converter_->push(channels, frames, out_) : out_.take(channels, frames);
+  }
+  // Flushes the converter and feeds the last part.
+  std::optional<std::string> finish() {
+    if (converter_)
+      if (auto fault = converter_->finish(out_)) return fault;
+    return feed();
+  }
+  bool no_device() const { return no_device_; }
+
+ private:
+  static constexpr std::size_t kPart = 64 * hm::DeviceEditorLink::kFeedBlock;
+
+  // Gathers the converted frames into parts.
+  class Parts final : public hm::AudioSink {
+   public:
+    explicit Parts(AudioFeed& feed) : feed_(feed) {}
+    std::optional<std::string> start(std::size_t, double, std::uint64_t) override { return std::nullopt; }
+    std::optional<std::string> take(const float* const* channels, std::size_t frames) override {
+      for (std::size_t i = 0; i < frames;) {
+        const std::size_t n = std::min(frames - i, kPart - feed_.left_.size());
+        feed_.left_.insert(feed_.left_.end(), channels[0] + i, channels[0] + i + n);
+        const float* r = channels[feed_.channels_ > 1 ? 1 : 0] + i;
+        feed_.right_.insert(feed_.right_.end(), r, r + n);
+        i += n;
+        if (feed_.left_.size() == kPart)
+          if (auto fault = feed_.feed()) return fault;
+      }
+      return std::nullopt;
+    }
+
+   private:
+    AudioFeed& feed_;
+  };
+
+  std::optional<std::string> feed() {
+    if (left_.empty()) return std::nullopt;
+    if (!link_.feed_audio(left_, right_, tempo_, playing_, keys_, fed_)) {
+      no_device_ = true;
+      return std::string("no device");
+    }
+    fed_ += left_.size();
+    left_.clear();
+    right_.clear();
+    return std::nullopt;
+  }
+
+  hm::DeviceEditorLink& link_;
+  double tempo_;
+  bool playing_;
+  std::span<const std::uint8_t> keys_;
+  Parts out_;
+  std::unique_ptr<hm::RateConverter> converter_;
+  std::size_t channels_ = 1;
+  std::vector<float> left_, right_;
+  std::uint64_t fed_ = 0;
+  bool no_device_ = false;
+};
 
 }  // namespace
 
@@ -197,14 +274,17 @@ int run(int argc, char** argv) {
                                        : noise(rng));
       right = left;
     } else {
-      auto decoded = hm::decode_audio_file(audio);
-      if (auto* message = std::get_if<std::string>(&decoded)) return fail(audio + ": " + *message);
-      auto& d = std::get<hm::DecodedAudio>(decoded);
-      auto channels = hm::resample_channels(std::move(d.channels), d.sample_rate, 48000.0);
-      left = channels.front();
-      right = channels.size() > 1 ? channels[1] : channels.front();
+      // Streamed through the device as it is decoded and converted: a long file is never held whole.
+      AudioFeed feed(*shot->link, tempo, playing >= 0.5, keys);
+      hm::DecodeOptions options;
+      options.play_rate = kShotRate;
+      std::optional<std::string> message = hm::decode_audio_stream(audio, feed, options);
+      if (!message) message = feed.finish();
+      if (feed.no_device()) return fail("no device for '" + id + "'");
+      if (message) return fail(audio + ": " + *message);
     }
-    if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
+    if (audio.empty() || audio == "sine" || audio == "noise")
+      if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
   }
 
   // A frame after every job had ended takes their answers; when it started none, all is shown.

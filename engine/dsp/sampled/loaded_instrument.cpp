@@ -10,6 +10,8 @@
 
 #include "engine/assets/audio_file.h"
 #include "engine/assets/audio_limits.h"
+#include "engine/assets/load_budget.h"
+#include "engine/assets/stored_sample.h"
 #include "engine/dsp/sampled/pellum_state.h"
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
@@ -54,14 +56,17 @@ InstrumentFileDecoder& test_decoder() {
   return *decoder;
 }
 
+// Throws when a decoder ends abnormally, the load is stopped, or the instrument's samples together
+// need more than a load may hold.
 std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, double rate,
                                             std::atomic<float>& progress, const JobStop* stop) {
+  LoadAccount account("the instrument's samples");
   InstrumentFileDecoder decode;
   {
     std::lock_guard lock(decoder_lock);
     decode = test_decoder();
   }
-  if (!decode) decode = &decode_instrument_file;
+  if (!decode) decode = [&account](const fs::path& path, double r) { return decode_instrument_file(path, r, &account); };
   std::map<fs::path, DecodeResult> results;
   std::mutex results_lock;
   std::exception_ptr failure;
@@ -95,21 +100,23 @@ std::map<fs::path, DecodeResult> decode_all(const std::vector<fs::path>& files, 
   work();  // what no helper took, when fewer could start
   if (failure) std::rethrow_exception(failure);
   if (stop_requested(stop)) throw std::runtime_error("the instrument load was stopped");
+  if (account.refused()) throw std::runtime_error(account.fault());
   return results;
 }
 
 }  // namespace
 
-std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(const fs::path& path,
-                                                                        double rate) {
-  auto decoded = decode_audio_file(path);
+std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(const fs::path& path, double rate,
+                                                                        LoadAccount* account) {
+  // Stored at the playback rate, converted on the way; the longest playable length holds there.
+  StoreOptions store;
+  store.decode.play_rate = rate;
+  store.stored_rate = [rate](double) { return rate; };
+  store.account = account;
+  auto decoded = decode_stored_sample(path, store);
   if (auto* error = std::get_if<std::string>(&decoded)) return std::move(*error);
-  DecodedAudio& audio = std::get<DecodedAudio>(decoded);
-  const double file_rate = audio.sample_rate;
-  AudioChannels channels = resample_channels(std::move(audio.channels), file_rate, rate);
-  auto buffer = std::make_shared<const PcmBuffer>(
-      PcmBuffer::from_channels(channels, static_cast<float>(rate)));
-  return DecodedInstrumentFile{std::move(buffer), file_rate};
+  StoredSample& sample = std::get<StoredSample>(decoded);
+  return DecodedInstrumentFile{std::make_shared<const PcmBuffer>(std::move(sample.buffer)), sample.file_rate};
 }
 
 LoadedInstrument load_instrument(std::uint64_t key, const fs::path& folder, const Manifest& manifest,

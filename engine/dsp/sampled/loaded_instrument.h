@@ -20,6 +20,10 @@
 #include "engine/dsp/sampled/library/manifest.h"
 #include "engine/jobs/background_jobs.h"
 
+namespace hm {
+class LoadAccount;
+}  // namespace hm
+
 namespace hm::sampled {
 
 enum ArticulationKind : std::uint8_t { kSustain = 0, kOneshot = 1, kLegato = 2, kRelease = 3, kNoise = 4 };
@@ -91,7 +95,8 @@ struct LoadedInstrument {
 
 // [any-thread, never the audio thread] decodes every distinct file once on up to four workers and
 // builds the instrument; what cannot be used is left out. `progress` goes from 0 to 1. A load
-// whose `stop` is requested stops taking files and throws std::runtime_error.
+// whose `stop` is requested stops taking files and throws std::runtime_error; so does one whose
+// samples together need more than a load may hold (the text names the budget).
 LoadedInstrument load_instrument(std::uint64_t key, const std::filesystem::path& folder,
                                  const Manifest& manifest, double rate,
                                  std::atomic<float>& progress, const JobStop* stop = nullptr);
@@ -100,9 +105,11 @@ struct DecodedInstrumentFile {
   std::shared_ptr<const PcmBuffer> buffer;
   double file_rate = 0;
 };
-// [any-thread, never the audio thread] the file decoded and resampled to `rate`, or why not
+// [any-thread, never the audio thread] the file decoded and resampled to `rate` as it comes, or why
+// not (a file longer than the longest playable length at `rate` is refused); its memory is
+// reserved in `account` when given.
 std::variant<DecodedInstrumentFile, std::string> decode_instrument_file(
-    const std::filesystem::path& path, double rate);
+    const std::filesystem::path& path, double rate, LoadAccount* account = nullptr);
 
 // [any-thread] Test seam: what decodes one file in load_instrument; none puts
 // decode_instrument_file back.

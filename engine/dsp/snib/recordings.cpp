@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/load_budget.h"
+#include "engine/assets/stored_sample.h"
 #include "engine/dsp/tap/tap.h"
 #include "engine/jobs/background_jobs.h"
 #include "engine/presets/settings.h"
@@ -131,14 +133,18 @@ std::variant<SampleRef, std::string> load_cached_sample(const std::string& path,
     if (SampleRef hit = scan(c, path)) return hit;
   }
   // The decoder opens regular files only: a FIFO or a device named by a saved state would block.
-  auto decoded = decode_audio_file(path, stopped);
+  // One recording is shared by devices at every rate, so it is held to the longest playable
+  // length at kRecordingPlayRate (an hour), whatever rate it is played at; it keeps its own rate.
+  LoadAccount account("the recording", false);
+  StoreOptions store;
+  store.decode.stopped = stopped;
+  store.decode.play_rate = kRecordingPlayRate;
+  store.account = &account;
+  auto decoded = decode_stored_sample(path, store);
   if (auto* err = std::get_if<std::string>(&decoded)) return *err;
-  auto& audio = std::get<DecodedAudio>(decoded);
   auto entry = std::make_shared<CachedSample>();
   entry->path = path;
-  entry->data = PcmBuffer::from_channels(audio.channels, static_cast<float>(audio.sample_rate));
-  audio.channels.clear();
-  audio.channels.shrink_to_fit();
+  entry->data = std::move(std::get<StoredSample>(decoded).buffer);
   SampleRef ref = entry;
   std::lock_guard hold(c.lock);
   c.entries.push_back(ref);

@@ -50,6 +50,9 @@ class SampleSlot {
 
 inline constexpr std::string_view snib_id_alphabet = "abcdefghjkmnpqrstuvwxyz23456789";
 inline constexpr std::size_t kRecordingCacheTarget = 12;
+// The rate a recording's length is judged at: the cache shares one recording between devices at
+// any rate, and at 48 kHz the longest playable length is an hour of sound.
+inline constexpr double kRecordingPlayRate = 48000.0;
 
 // [any-thread] QUORVANE_SNIBS_DIR when set, else <Music or temp folder>/Quorvane/Snibs.
 std::filesystem::path saved_slices_dir();
@@ -72,8 +75,9 @@ SavedRecording save_recording(std::span<const std::vector<float>> channels, doub
                               std::string_view name);
 
 // [any-thread, never the audio thread] the decoded recording at `path`, from the cache or
-// decoded now; only regular files are opened. A decode that `stopped` ends early answers
-// kDecodeStopped and caches nothing, so the next load decodes the whole file again.
+// decoded now, straight into its stored form within the memory a load may hold; only regular
+// files are opened, and a recording longer than an hour is refused. A decode that `stopped` ends
+// early answers kDecodeStopped and caches nothing, so the next load decodes the whole file again.
 std::variant<SampleRef, std::string> load_cached_sample(const std::string& path,
                                                         const std::function<bool()>& stopped = {});
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <bit>
 #include <limits>
 #include <vector>
 
@@ -27,15 +29,15 @@ TEST(PcmBuffer, EachBlocksPeakIsStoredAtFullScaleAndReadsBack) {
   ch[290] = -0.25f;  // block 1, its peak negative
   const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 44100.0f);
   ASSERT_EQ(pcm.blocks(), 2u);
-  EXPECT_EQ(pcm.samples()[17], 32767);
-  EXPECT_EQ(pcm.samples()[290], -32767);
+  EXPECT_EQ(pcm.samples(0)[17], 32767);
+  EXPECT_EQ(pcm.samples(0)[290], -32767);
   EXPECT_EQ(pcm.value(0, 17), 0.7f);
   EXPECT_EQ(pcm.value(0, 290), -0.25f);
-  EXPECT_FLOAT_EQ(pcm.scales()[1], 0.25f / 32767.0f);
+  EXPECT_FLOAT_EQ(pcm.scales(0)[1], 0.25f / 32767.0f);
   EXPECT_EQ(pcm.rate(), 44100.0f);
   for (std::uint64_t i : {0u, 17u, 100u, 255u, 256u, 299u}) {
     EXPECT_EQ(pcm.read_cubic(0, static_cast<double>(i)), pcm.value(0, i)) << i;  // integer positions are exact
-    EXPECT_NEAR(pcm.value(0, i), ch[i], pcm.scales()[i / 256]) << i;              // within one step of its block
+    EXPECT_NEAR(pcm.value(0, i), ch[i], pcm.scales(0)[i / 256]) << i;              // within one step of its block
   }
 }
 
@@ -46,10 +48,10 @@ TEST(PcmBuffer, SilentNanAndInfiniteBlocks) {
   ch[601] = std::numeric_limits<float>::infinity();
   ch[602] = -std::numeric_limits<float>::infinity();
   const PcmBuffer pcm = PcmBuffer::from_channels(Channels{ch}, 48000.0f);
-  ASSERT_EQ(pcm.scales().size(), 3u);
-  EXPECT_EQ(pcm.scales()[0], 0.0f);  // zeros
-  EXPECT_EQ(pcm.scales()[1], 0.0f);  // all NaN
-  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(pcm.samples()[i], 0) << i;
+  ASSERT_EQ(pcm.scales(0).size(), 3u);
+  EXPECT_EQ(pcm.scales(0)[0], 0.0f);  // zeros
+  EXPECT_EQ(pcm.scales(0)[1], 0.0f);  // all NaN
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(pcm.samples(0)[i], 0) << i;
   EXPECT_EQ(pcm.read_cubic(0, 300.25), 0.0f);
   // An infinite sample neither sets the block's scale nor turns its reads into NaN.
   EXPECT_EQ(pcm.value(0, 600), 0.5f);
@@ -80,8 +82,10 @@ TEST(PcmBuffer, BlockCountsAndMemory) {
     EXPECT_EQ(pcm.frames(), c.frames);
     EXPECT_EQ(pcm.blocks(), c.blocks) << c.frames;
     EXPECT_EQ(pcm.channels(), c.stored) << c.frames;
-    EXPECT_EQ(pcm.samples().size(), c.stored * c.frames);
-    EXPECT_EQ(pcm.scales().size(), c.stored * c.blocks);
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(pcm.samples(k).size(), k < c.stored ? c.frames : 0u);
+      EXPECT_EQ(pcm.scales(k).size(), k < c.stored ? c.blocks : 0u);
+    }
     EXPECT_EQ(pcm.bytes(), 2 * c.stored * c.frames + 4 * c.stored * c.blocks);
   }
   const PcmBuffer empty = PcmBuffer::from_channels(Channels{std::vector<float>{}}, 48000.0f);
@@ -228,6 +232,70 @@ TEST(PcmBuffer, BlockReadsMatchSingleReads) {
   check("a NaN");
   at.assign({1e300, 0.5, nan, 12.0});
   check("far and NaN first");
+}
+
+bool same_bits(float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }
+
+// Built a run at a time, a buffer is the one from_channels makes of the same samples, to the bit.
+TEST(PcmBufferBuilder, RunByRunEqualsTheWholeChannels) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::size_t channels, frames;
+    float loud;    // a sample set into each channel now and then: beyond the +-4 hold, NaN or infinite
+    float offset;  // added to the second channel: 0 keeps two equal channels
+    bool apart_at_end = false;  // the second channel's last sample moved
+  };
+  const Case cases[] = {{"mono", 1, 1000, 0.0f, 0.0f},
+                        {"stereo", 2, 1000, 0.0f, 0.01f},
+                        {"equal stereo", 2, 1000, 0.0f, 0.0f},
+                        {"stereo within 1e-7", 2, 700, 0.0f, 5e-8f},
+                        {"stereo apart only at the end", 2, 513, 0.0f, 0.0f, true},
+                        {"NaN in both, then apart at the end", 2, 1500, nan, 0.0f, true},
+                        {"one frame short of a block", 1, 255, 0.0f, 0.0f},
+                        {"one block", 2, 256, 0.0f, 0.02f},
+                        {"one frame over a block", 2, 257, 0.0f, 0.0f},
+                        {"empty", 2, 0, 0.0f, 0.0f},
+                        {"held to +-4", 2, 900, 1e30f, 0.0f},
+                        {"NaN", 2, 600, nan, 0.0f},
+                        {"infinite", 1, 600, std::numeric_limits<float>::infinity(), 0.0f}};
+  for (const Case& c : cases) {
+    Channels chs;
+    for (std::size_t k = 0; k < c.channels; ++k) {
+      std::vector<float> v = ramp(c.frames, 0.003f);
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (c.loud != 0.0f && i % 97 == 5) v[i] = i % 2 ? c.loud : -c.loud;
+        if (k == 1) v[i] += c.offset;
+      }
+      chs.push_back(std::move(v));
+    }
+    if (c.apart_at_end) chs[1].back() += 0.5f;
+    const PcmBuffer whole = PcmBuffer::from_channels(chs, 44100.0f);
+    // Runs of 1 and 7 frames, of a block and a frame more, and all at once; with and without the
+    // length stated ahead, and stated short.
+    for (const std::size_t run : {std::size_t{1}, std::size_t{7}, std::size_t{257}, std::size_t{1} << 20})
+      for (const std::uint64_t stated : {std::uint64_t{0}, std::uint64_t{c.frames}, std::uint64_t{c.frames / 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", runs of " << run << ", stated " << stated);
+        PcmBufferBuilder builder(c.channels, 44100.0f, stated);
+        for (std::size_t at = 0; at < c.frames; at += run) {
+          const float* from[2] = {chs[0].data() + at, chs[c.channels - 1].data() + at};
+          builder.append(from, std::min(run, c.frames - at));
+        }
+        EXPECT_EQ(builder.stored_bytes(), PcmBuffer::stored_bytes(c.frames, c.channels));
+        const PcmBuffer built = builder.finish();
+        ASSERT_EQ(built.frames(), whole.frames());
+        ASSERT_EQ(built.channels(), whole.channels());
+        EXPECT_EQ(built.blocks(), whole.blocks());
+        EXPECT_EQ(built.stereo(), whole.stereo());
+        EXPECT_EQ(built.rate(), whole.rate());
+        EXPECT_EQ(built.bytes(), whole.bytes());
+        for (std::size_t k = 0; k < 2; ++k) {
+          ASSERT_TRUE(std::ranges::equal(built.samples(k), whole.samples(k))) << k;
+          const auto a = built.scales(k), b = whole.scales(k);
+          EXPECT_TRUE(std::ranges::equal(a, b, same_bits)) << k;
+        }
+      }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/assets/audio_file.h"
+#include "engine/assets/stored_sample.h"
 #include "engine/util/numerics.h"
 #include "engine/util/user_files.h"
 
@@ -94,7 +94,7 @@ KitFilePath kit_file_path(const std::filesystem::path& dir, std::string_view tex
   return {dir / *written, {}};
 }
 
-KitSample load_kit_sample(const std::filesystem::path& path, double rate) {
+KitSample load_kit_sample(const std::filesystem::path& path, double rate, LoadAccount* account) {
   const CacheKey key{path, round_to<std::uint64_t>(rate)};
   // A pipe or device would block the decoder's first read.
   if (auto fault = regular_file_fault(path)) return "cannot open " + path.string() + ": " + *fault;
@@ -111,21 +111,24 @@ KitSample load_kit_sample(const std::filesystem::path& path, double rate) {
     }
   }
 
-  std::variant<DecodedAudio, std::string> decoded;
+  // Converted only down to the device's rate; a file at a lower rate keeps it, and the voice steps
+  // through it at the ratio. Every file plays at the device's rate, so the longest playable
+  // length holds there.
+  const bool known_rate = rate > 0.0 && std::isfinite(rate);
+  StoreOptions store;
+  if (known_rate) {
+    store.decode.play_rate = rate;
+    store.stored_rate = [rate](double file_rate) { return file_rate > rate + 0.5 ? rate : file_rate; };
+  }
+  store.account = account;
+  std::variant<StoredSample, std::string> decoded;
   {
     DecodeTally tally;
     run_decode_hook(path);
-    decoded = decode_audio_file(path);
+    decoded = decode_stored_sample(path, store);
   }
   if (auto* error = std::get_if<std::string>(&decoded)) return std::move(*error);
-  DecodedAudio& audio = std::get<DecodedAudio>(decoded);
-  double buffer_rate = audio.sample_rate;
-  if (rate > 0.0 && std::isfinite(rate) && audio.sample_rate > rate + 0.5) {
-    audio.channels = resample_channels(std::move(audio.channels), audio.sample_rate, rate);
-    buffer_rate = rate;
-  }
-  auto buffer = std::make_shared<const PcmBuffer>(
-      PcmBuffer::from_channels(audio.channels, static_cast<float>(buffer_rate)));
+  auto buffer = std::make_shared<const PcmBuffer>(std::move(std::get<StoredSample>(decoded).buffer));
 
   std::lock_guard lock(cache.mutex);
   if (cache.entries.size() >= cache.sweep_at) {

@@ -13,6 +13,8 @@
 
 namespace hm {
 
+class LoadAccount;
+
 using KitSample = std::variant<std::shared_ptr<const PcmBuffer>, std::string>;
 
 // Where a sample file text of a kit's manifest points. kit.json's own paths stay inside the kit
@@ -28,11 +30,13 @@ KitFilePath kit_file_path(const std::filesystem::path& dir, std::string_view tex
                           const std::set<std::string, std::less<>>& user_files);
 
 // The file decoded for a device running at `rate`: a file more than 0.5 Hz above the rate is
-// converted down to it, any other keeps its own rate (the voice steps through it at the ratio).
-// A buffer a live kit already holds for the same file, rounded rate, size and modification time
-// is shared instead of decoded again. Only regular files are opened; otherwise the error text.
+// converted down to it, any other keeps its own rate (the voice steps through it at the ratio);
+// a file longer than the longest playable length at that rate is refused. A buffer a live kit
+// already holds for the same file, rounded rate, size and modification time is shared instead of
+// decoded again (and reserves nothing); a decoded one reserves its memory in `account`, when
+// given. Only regular files are opened; otherwise the error text.
 // [any-thread] never the audio thread
-KitSample load_kit_sample(const std::filesystem::path& path, double rate);
+KitSample load_kit_sample(const std::filesystem::path& path, double rate, LoadAccount* account = nullptr);
 
 // What the loader decoded since the last reset: the decodes it ran and the most that ran at
 // once. A process-wide tally for tests and diagnostics.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/assets/audio_limits.h"
+#include "engine/assets/load_budget.h"
 #include "engine/dsp/druvon/kit/kit_sample.h"
 #include "engine/jobs/helper_threads.h"
 #include "engine/util/numerics.h"
@@ -27,6 +28,7 @@ bool is_muted(std::span<const std::string> muted, std::string_view mic) {
 
 struct DecodeWork {
   const std::vector<std::filesystem::path>* files = nullptr;
+  LoadAccount* account = nullptr;
   double rate = 0.0;
   std::atomic<float>* progress = nullptr;
   const JobStop* job = nullptr;
@@ -45,7 +47,7 @@ struct DecodeWork {
           fail("the kit load was stopped");
           return;
         }
-        KitSample sample = load_kit_sample((*files)[i], rate);
+        KitSample sample = load_kit_sample((*files)[i], rate, account);
         {
           std::lock_guard lock(mutex);
           results.insert_or_assign((*files)[i], std::move(sample));
@@ -68,10 +70,13 @@ struct DecodeWork {
 };
 
 // Decodes every file, each once, on up to six threads; throws when a decoder could not start or
-// threw, since a kit missing samples for that reason would pass for a complete one.
+// threw, since a kit missing samples for that reason would pass for a complete one, and when the
+// kit's samples together need more than a load may hold.
 std::map<std::filesystem::path, KitSample> decode_all(const std::vector<std::filesystem::path>& files, double rate,
                                                        std::atomic<float>& progress, const JobStop* stop) {
+  LoadAccount account("the kit's samples");
   DecodeWork work;
+  work.account = &account;
   work.job = stop;
   work.files = &files;
   work.rate = rate;
@@ -79,6 +84,7 @@ std::map<std::filesystem::path, KitSample> decode_all(const std::vector<std::fil
   run_helpers(helper_count(kMostDecoders, 4), [&work] { work.run(); },
               [&work](const std::string& why) { work.fail("could not start a sample decoder: " + why); });
   if (!work.failure.empty()) throw std::runtime_error(work.failure);
+  if (account.refused()) throw std::runtime_error(account.fault());
   return std::move(work.results);
 }
 

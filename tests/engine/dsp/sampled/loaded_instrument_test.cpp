@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 
 #include "engine/assets/audio_file.h"
+#include "engine/assets/load_budget.h"
+#include "support/long_audio.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -195,3 +198,69 @@ TEST_F(Loaded, FilesAtRatesThatCannotBePlayedAreRefused) {
   EXPECT_EQ(std::get<std::string>(decode_instrument_file(dir_ / "t.wav", 768000)),
             "t.wav has a sample rate of 1 Hz; 8000 to 768000 Hz can be played");
 }
+
+namespace {
+
+// Instruments of long recordings, as small FLAC files of silence made once for the suite.
+class LongZones : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("hm-long-zones-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    made_ = hm::testing::make_silent_flac(dir_ / "hour.flac", 48000, "stereo", 3600) &&
+            hm::testing::make_silent_flac(dir_ / "six-hours.flac", 8000, "mono", 6 * 3600);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(made_) << "ffmpeg could not make the long fixtures"; }
+
+  // One zone a file, each its own key.
+  static Manifest zones_of(const std::vector<std::string>& files) {
+    std::string json = R"({"articulations": [{"id": "s", "kind": "sustain", "zones": [)";
+    for (std::size_t i = 0; i < files.size(); ++i)
+      json += (i ? "," : "") + std::string(R"({"root": )") + std::to_string(60 + i) +
+              R"(, "layers": [{"vel": [1, 127], "rr": [{"files": {"main": ")" + files[i] + R"("}}]}]})";
+    auto r = Manifest::from_json(json + "]}]}");
+    Manifest m = std::get_if<Manifest>(&r) ? std::get<Manifest>(r) : Manifest{};
+    m.normalize_layers();
+    return m;
+  }
+
+  static inline fs::path dir_;
+  static inline bool made_ = false;
+};
+
+TEST_F(LongZones, AnHourLongZoneHoldsItsStoredFormOnly) {
+  const hm::testing::ChildRun run = hm::testing::run_in_child([&]() -> std::string {
+    std::atomic<float> progress{0};
+    const LoadedInstrument inst = load_instrument(7, dir_, zones_of({"hour.flac"}), 48000, progress);
+    if (!inst.warnings.empty()) return inst.warnings.front();
+    const auto& rr = inst.articulations.at(0).zones.at(0).layers.at(0).samples;
+    if (rr.size() != 1 || rr[0].buffers[0]->frames() != 3600ull * 48000) return "not the hour";
+    return "";
+  });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.text, "");
+  if (hm::testing::kResidentSizeIsOurs) {
+    EXPECT_LT(run.max_rss, 1000ull * 1000 * 1000) << run.max_rss;
+  }
+}
+
+TEST_F(LongZones, TooLongAndTooMuchAreRefused) {
+  std::atomic<float> progress{0};
+  // Six hours at 8 kHz, converted to 48 kHz, would be six hours of frames: the zone goes, with why.
+  const LoadedInstrument inst = load_instrument(7, dir_, zones_of({"six-hours.flac"}), 48000, progress);
+  EXPECT_TRUE(inst.articulations.at(0).zones.empty());
+  EXPECT_EQ(inst.warnings, std::vector<std::string>{(dir_ / "six-hours.flac").string() +
+                                                    ": six-hours.flac is longer than 172800000 frames at 48000 Hz, "
+                                                    "the most that can be played"});
+  // Two hours of stereo are more than a load may hold: the instrument is refused, not half loaded.
+  fs::create_hard_link(dir_ / "hour.flac", dir_ / "again.flac");
+  try {
+    load_instrument(7, dir_, zones_of({"hour.flac", "again.flac"}), 48000, progress);
+    ADD_FAILURE() << "the instrument loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the instrument's samples need 1.3 GB, more than the 1 GB a load may hold");
+  }
+  EXPECT_EQ(hm::load_budget_in_use(), 0u);
+}
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/assets/audio_file.h"
 #include "support/fifo_reader.h"
+#include "support/long_audio.h"
 #include "support/scoped_env.h"
 
 namespace hm {
@@ -179,6 +180,47 @@ TEST_F(Recordings, OpensOnlyRegularFiles) {
   auto cut = load_cached_sample(tone + std::string(1, '\0') + ".x");
   ASSERT_TRUE(std::holds_alternative<std::string>(cut));
   EXPECT_EQ(std::get<std::string>(cut), "cannot open " + tone + std::string(1, '\0') + ".x: No such file or directory");
+}
+
+
+// Long recordings, as small FLAC files of silence made once for the suite.
+class LongRecordings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("snib_long_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    made_ = testing::make_silent_flac(dir_ / "hour.flac", 48000, "stereo", 3600) &&
+            testing::make_silent_flac(dir_ / "six-hours.flac", 8000, "mono", 6 * 3600);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(made_) << "ffmpeg could not make the long fixtures"; }
+
+  static inline fs::path dir_;
+  static inline bool made_ = false;
+};
+
+TEST_F(LongRecordings, AnHourLongRecordingHoldsItsStoredFormOnly) {
+  const std::string path = (dir_ / "hour.flac").string();
+  const testing::ChildRun run = testing::run_in_child([&]() -> std::string {
+    auto loaded = load_cached_sample(path);
+    if (auto* error = std::get_if<std::string>(&loaded)) return *error;
+    const PcmBuffer& data = std::get<SampleRef>(loaded)->data;
+    return data.frames() == 3600ull * 48000 && data.channels() == 1 && data.rate() == 48000.0f ? "" : "not the hour";
+  });
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.text, "");
+  if (testing::kResidentSizeIsOurs) {
+    EXPECT_LT(run.max_rss, 1000ull * 1000 * 1000) << run.max_rss;
+  }
+}
+
+TEST_F(LongRecordings, ARecordingLongerThanAnHourIsRefused) {
+  const std::string path = (dir_ / "six-hours.flac").string();
+  auto loaded = load_cached_sample(path);
+  ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+  EXPECT_EQ(std::get<std::string>(loaded),
+            "six-hours.flac is longer than 172800000 frames at 48000 Hz, the most that can be played");
+  EXPECT_FALSE(find_cached_sample(path));
 }
 
 }  // namespace
