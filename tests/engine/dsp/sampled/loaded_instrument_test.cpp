@@ -251,7 +251,7 @@ TEST_F(LongZones, TooLongAndTooMuchAreRefused) {
   const LoadedInstrument inst = load_instrument(7, dir_, zones_of({"six-hours.flac"}), 48000, progress);
   EXPECT_TRUE(inst.articulations.at(0).zones.empty());
   EXPECT_EQ(inst.warnings, std::vector<std::string>{(dir_ / "six-hours.flac").string() +
-                                                    ": six-hours.flac is longer than 172800000 frames at 48000 Hz, "
+                                                    " is longer than 172800000 frames at 48000 Hz, "
                                                     "the most that can be played"});
   // Two hours of stereo are more than a load may hold: the instrument is refused, not half loaded.
   fs::create_hard_link(dir_ / "hour.flac", dir_ / "again.flac");

@@ -127,7 +127,7 @@ TEST_F(KitMemory, ASampleLongerThanAnHourAtTheDeviceRateIsRefused) {
   const KitJobStatus s = load(kit);
   ASSERT_TRUE(s.kit) << s.error;
   EXPECT_TRUE(s.kit->pads.empty());
-  EXPECT_EQ(s.kit->warnings, std::vector<std::string>{"six-hours.flac: six-hours.flac is longer than 172800000 frames "
+  EXPECT_EQ(s.kit->warnings, std::vector<std::string>{"six-hours.flac is longer than 172800000 frames "
                                                       "at 48000 Hz, the most that can be played"});
 }
 
