@@ -222,6 +222,15 @@ TEST_F(SnibCommands, LongFilesKeepTheirFirst120SecondsAndFourChannelsTheirFirstT
 // An hour-long recording whose pulses grow louder up to 130 s: a re-cut of a state naming it and
 // a fresh cut both decode only the 120 s range they cut, not the hour, and slice within it (the
 // loudest pulses, past 120 s, are not reached).
+// The whole hour took 6.6 s to cut in the release build; a sanitizer slows the range's decode too.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kRangeCutSeconds = 24.0;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kRangeCutSeconds = 12.0;
+#else
+constexpr double kRangeCutSeconds = 3.0;
+#endif
+
 TEST_F(SnibCommands, CutsOfAnHourLongFileDecodeOnlyTheirRange) {
   const fs::path hour = dir_ / "hour.flac";
   ASSERT_TRUE(testing::make_long_flac(hour, 3600, 48000,
@@ -245,12 +254,12 @@ TEST_F(SnibCommands, CutsOfAnHourLongFileDecodeOnlyTheirRange) {
   again.state = write_snib_state(named);
   const double recut = seconds_of([&] { ok("snib", {{"how", "onsets"}, {"slices", 48}}, again); });
   within_range(again);
-  EXPECT_LT(recut, 3.0) << "a re-cut decodes its range, not the hour";
+  EXPECT_LT(recut, kRangeCutSeconds) << "a re-cut decodes its range, not the hour";
 
   CommandContext fresh = ctx();
   const double cut = seconds_of([&] { ok("snib", {{"source", hour.string()}, {"how", "onsets"}, {"slices", 48}}, fresh); });
   within_range(fresh);
-  EXPECT_LT(cut, 3.0) << "a fresh cut decodes its range, not the hour";
+  EXPECT_LT(cut, kRangeCutSeconds) << "a fresh cut decodes its range, not the hour";
   auto saved = decode_audio_file(*parse_snib_state(fresh.state).source);
   ASSERT_TRUE(std::holds_alternative<DecodedAudio>(saved));
   EXPECT_EQ(std::get<DecodedAudio>(saved).channels[0].size(), 120u * 48000u);
