@@ -209,8 +209,10 @@ class ChannelsSink final : public AudioSink {
   std::optional<std::string> start(std::size_t channels, double rate, std::uint64_t stated_frames) override {
     audio_.channels.resize(channels);
     audio_.sample_rate = rate;
-    // Capped so a lying header cannot reserve gigabytes.
-    const auto reserve = static_cast<std::size_t>(std::min<std::uint64_t>(stated_frames, 100'000'000));
+    // With room for a codec's priming and padding frames past the stated length, and capped so a
+    // lying header cannot reserve gigabytes.
+    const auto reserve =
+        static_cast<std::size_t>(stated_frames == 0 ? 0 : std::min<std::uint64_t>(stated_frames + 4096, 100'000'000));
     for (auto& c : audio_.channels) c.reserve(reserve);
     return std::nullopt;
   }
