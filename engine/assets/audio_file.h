@@ -30,9 +30,6 @@ struct DecodeOptions {
   // The rate the audio will be played at once converted (0: the file's own). The longest playable
   // length holds there: an hour at 8 kHz is six hours' worth of frames at 48 kHz.
   double play_rate = 0.0;
-  // Keep no more than this much of the file, in seconds at its own rate (none: all of it); a decode
-  // ends there as at the file's end, and reads nothing past it.
-  std::optional<double> most_seconds;
 };
 
 // Where a streamed decode delivers its audio, a run of frames at a time, so that no float copy of
@@ -45,6 +42,9 @@ class AudioSink {
   virtual std::optional<std::string> start(std::size_t channels, double rate, std::uint64_t stated_frames) = 0;
   // The next `frames` frames, one pointer a channel.
   virtual std::optional<std::string> take(const float* const* channels, std::size_t frames) = 0;
+  // True once the sink holds all it wants of the file: the decode ends there as at the file's end,
+  // and reads nothing past it.
+  virtual bool full() const { return false; }
 };
 
 // The default track of the file as at most two channels (the first two of a multichannel
@@ -90,7 +90,7 @@ struct DecodedPart {
 // its stop, its channels), keeping only those and reading nothing past them, so that a part of a
 // long file never costs the whole file. The longest playable length, at `options.play_rate`,
 // holds on the part kept rather than the whole file (judged by the length the header states
-// before a frame is decoded, then by count); `options.most_seconds` is not used.
+// before a frame is decoded, then by count).
 // [any-thread] never the audio thread
 std::variant<DecodedPart, std::string> decode_audio_part(const std::filesystem::path& path,
                                                          const std::function<FrameSpan(double rate)>& span,

@@ -96,12 +96,11 @@ std::string format_hint(const std::filesystem::path& path) {
 class Collector {
  public:
   // `declared_rate`: the rate the container or codec header states (0: none). `stated_frames`: the
-  // length it states at that rate, within what is kept (0: unknown). `keep_seconds`: how much of
-  // the file is kept (none: all). `name`: the file as the refusals name it.
+  // length it states at that rate (0: unknown). `name`: the file as the refusals name it.
   Collector(AudioSink& sink, double declared_rate, std::uint64_t stated_frames, const DecodeOptions& options,
             std::string name)
       : sink_(sink), declared_rate_(declared_rate), stated_frames_(stated_frames), play_rate_(options.play_rate),
-        keep_seconds_(options.most_seconds), name_(std::move(name)) {}
+        name_(std::move(name)) {}
 
   // A buffer that cannot be converted is skipped. One at a rate that cannot be played, at another
   // rate than the first, or one that makes the file too long is refused before it is kept and
@@ -113,23 +112,18 @@ class Collector {
     if (kept_ == 0 && channels_ == 0) {
       if ((fault_ = playable_rate_fault(name_, rate))) return;
       rate_ = rate;
-      keep_ = keep_seconds_ ? ceil_frames(*keep_seconds_ * rate) : UINT64_MAX;
       channels_ = static_cast<std::size_t>(std::min(c, 2));
-      if ((fault_ = sink_.start(channels_, rate_, std::min(stated_frames_, keep_)))) return;
+      if ((fault_ = sink_.start(channels_, rate_, stated_frames_))) return;
     } else if (rate != rate_) {
       fault_ = changed_rate_fault(name_, rate_, rate);
       return;
     }
-    auto frames = static_cast<std::uint64_t>(frame.nb_samples);
-    if (frames >= keep_ - kept_) {
-      frames = keep_ - kept_;
-      ended_ = true;
-    }
+    const auto frames = static_cast<std::uint64_t>(frame.nb_samples);
     if (!playable_length(kept_ + frames, rate_, play_rate_)) {
       fault_ = playable_length_fault(name_, play_rate_);
       return;
     }
-    if (frames == 0 || !configure(frame)) return;
+    if (!configure(frame)) return;
     const auto need = static_cast<std::size_t>(frame.nb_samples) * static_cast<std::size_t>(c);
     if (buffer_.size() < need) buffer_.resize(need);
     auto* out = reinterpret_cast<std::uint8_t*>(buffer_.data());
@@ -152,16 +146,12 @@ class Collector {
   }
 
   std::uint64_t kept() const { return kept_; }
-  // Once the kept length is reached nothing more is read.
-  bool done() const { return ended_ || fault_.has_value(); }
+  // Once the sink holds all it wants nothing more is read.
+  bool done() const { return fault_.has_value() || sink_.full(); }
   // Why the file was refused; once set, nothing more is kept.
   const std::optional<std::string>& fault() const { return fault_; }
 
  private:
-  static std::uint64_t ceil_frames(double v) {
-    return std::isnan(v) ? 0 : saturating_cast<std::uint64_t>(std::ceil(std::fmax(v, 0.0)));
-  }
-
   bool configure(const AVFrame& frame) {
     const int c = frame.ch_layout.nb_channels;
     const int rate = frame.sample_rate > 0 ? frame.sample_rate : 44100;
@@ -194,11 +184,9 @@ class Collector {
   double declared_rate_;
   std::uint64_t stated_frames_;
   double play_rate_;
-  std::optional<double> keep_seconds_;
   double rate_ = 0.0;
   std::size_t channels_ = 0;
-  std::uint64_t kept_ = 0, keep_ = UINT64_MAX;
-  bool ended_ = false;
+  std::uint64_t kept_ = 0;
   std::string name_;
   std::optional<std::string> fault_;
 };
@@ -305,13 +293,12 @@ std::optional<std::string> decode_audio_stream(const std::filesystem::path& path
   if (int r = avcodec_open2(dec.get(), codec, nullptr); r < 0) return "no decoder: " + av_error_text(r);
   if (auto fault = refused(dec->sample_rate)) return std::move(*fault);
 
-  // The length the header states is judged before a packet is read, as far as the decode would keep.
+  // The length the header states is judged before a packet is read.
   const double declared_rate = params->sample_rate > 0 ? params->sample_rate : dec->sample_rate;
   const AVStream* stream_info = format->streams[index];
   std::uint64_t stated = 0;
   if (stream_info->duration > 0 && declared_rate > 0) {
     double frames = static_cast<double>(stream_info->duration) * av_q2d(stream_info->time_base) * declared_rate;
-    if (options.most_seconds) frames = std::fmin(frames, std::ceil(std::fmax(*options.most_seconds, 0.0) * declared_rate));
     stated = std::isnan(frames) ? 0 : saturating_cast<std::uint64_t>(std::round(frames));
     if (!playable_length(stated, declared_rate, options.play_rate))
       return playable_length_fault(name, options.play_rate);

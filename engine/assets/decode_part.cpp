@@ -9,9 +9,6 @@ namespace hm {
 
 namespace {
 
-// What the sink answers once it holds the whole part: the decode ends there, unread.
-constexpr char kPartKept[] = "the part is kept";
-
 class PartSink final : public AudioSink {
  public:
   PartSink(const std::function<FrameSpan(double)>& span, double play_rate, std::string name)
@@ -30,7 +27,7 @@ class PartSink final : public AudioSink {
       // Capped so a lying header cannot reserve gigabytes.
       for (auto& c : part_.channels) c.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stated_part, 100'000'000)));
     }
-    return at_end();
+    return std::nullopt;
   }
 
   std::optional<std::string> take(const float* const* channels, std::size_t frames) override {
@@ -43,28 +40,23 @@ class PartSink final : public AudioSink {
         part_.channels[c].insert(part_.channels[c].end(), channels[c] + (lo - at_), channels[c] + (hi - at_));
     }
     at_ += frames;
-    return at_end();
+    return std::nullopt;
   }
 
-  bool complete() const { return complete_; }
+  // Full once frames reach the part's end; an empty part still reads its first frames, so a file
+  // that decodes to nothing is told from a part that holds nothing.
+  bool full() const override { return at_ > 0 && at_ >= end_; }
   DecodedPart take_part() {
     part_.from = std::min(first_, at_);
     return std::move(part_);
   }
 
  private:
-  std::optional<std::string> at_end() {
-    if (at_ < end_) return std::nullopt;
-    complete_ = true;
-    return std::string(kPartKept);
-  }
-
   const std::function<FrameSpan(double)>& span_;
   double play_rate_;
   std::string name_;
   DecodedPart part_;
   std::uint64_t first_ = 0, end_ = UINT64_MAX, at_ = 0;
-  bool complete_ = false;
 };
 
 }  // namespace
@@ -77,7 +69,7 @@ std::variant<DecodedPart, std::string> decode_audio_part(const std::filesystem::
   DecodeOptions whole;
   whole.stopped = options.stopped;
   PartSink sink(span, options.play_rate, echoed_text(path.filename().string()));
-  if (auto fault = decode_audio_stream(path, sink, whole); fault && !sink.complete()) return std::move(*fault);
+  if (auto fault = decode_audio_stream(path, sink, whole)) return std::move(*fault);
   return sink.take_part();
 }
 

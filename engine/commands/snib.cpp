@@ -130,10 +130,10 @@ CommandResult cut_command(const Json& args, CommandContext& ctx) {
     // A re-cut holds to the same range as a fresh cut: the first kLongestRange of the recording.
     DecodeOptions decode;
     decode.stopped = current_job_stop_requested;
-    decode.most_seconds = kLongestRange;
-    auto decoded = decode_audio_file(std::filesystem::path(*state.source), decode);
+    const auto span = [](double r) { return FrameSpan{0, saturating_cast<std::uint64_t>(kLongestRange * r)}; };
+    auto decoded = decode_audio_part(std::filesystem::path(*state.source), span, decode);
     if (auto* error = std::get_if<std::string>(&decoded)) return CommandResult::error(*error);
-    DecodedAudio& audio = std::get<DecodedAudio>(decoded);
+    DecodedPart& audio = std::get<DecodedPart>(decoded);
     rate = audio.sample_rate;
     audio.channels.resize(std::min<std::size_t>(audio.channels.size(), 2));
     channels = std::move(audio.channels);

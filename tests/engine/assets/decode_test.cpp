@@ -336,10 +336,9 @@ TEST_F(DecodeTest, LengthsStatedPastTheLimitAreRefusedBeforeDecoding) {
   EXPECT_EQ(refusal(low), "(decoded)");
   // Keeping a part of it keeps within.
   options.play_rate = 48000;
-  options.most_seconds = 0.05;
-  auto kept = decode_audio_file(low, options);
-  ASSERT_TRUE(std::holds_alternative<DecodedAudio>(kept)) << std::get<std::string>(kept);
-  EXPECT_EQ(std::get<DecodedAudio>(kept).channels.at(0).size(), 400u);
+  auto kept = decode_audio_part(low, [](double rate) { return FrameSpan{0, static_cast<std::uint64_t>(0.05 * rate)}; }, options);
+  ASSERT_TRUE(std::holds_alternative<DecodedPart>(kept)) << std::get<std::string>(kept);
+  EXPECT_EQ(std::get<DecodedPart>(kept).channels.at(0).size(), 400u);
 }
 
 // Only what a decode keeps is read: it ends at the kept length as at the file's end.
@@ -350,11 +349,10 @@ TEST_F(DecodeTest, KeepsNoMoreThanAsked) {
     std::size_t frames;
   };
   for (const Case c : {Case{1.0, 44100}, Case{0.5, 22050}, Case{10.0, 132300}}) {
-    DecodeOptions keep;
-    keep.most_seconds = c.seconds;
-    auto r = decode_audio_file(file, keep);
-    ASSERT_TRUE(std::holds_alternative<DecodedAudio>(r)) << std::get<std::string>(r);
-    const DecodedAudio& a = std::get<DecodedAudio>(r);
+    const auto keep = [&](double rate) { return FrameSpan{0, static_cast<std::uint64_t>(c.seconds * rate)}; };
+    auto r = decode_audio_part(file, keep);
+    ASSERT_TRUE(std::holds_alternative<DecodedPart>(r)) << std::get<std::string>(r);
+    const DecodedPart& a = std::get<DecodedPart>(r);
     ASSERT_EQ(a.channels.size(), 2u);
     EXPECT_EQ(a.channels[0].size(), c.frames) << c.seconds;
     EXPECT_EQ(a.channels[1].size(), c.frames) << c.seconds;
