@@ -262,18 +262,7 @@ int run(int argc, char** argv) {
     if (!shot->link->set_param(name, v)) return fail("'" + hm::echoed_text(id) + "' has no parameter '" + hm::echoed_text(name) + "'");
 
   if (!audio.empty() || !keys.empty() || wait > 0.0) {
-    std::vector<float> left, right;
-    const auto n = static_cast<std::size_t>(seconds * 48000.0);
-    if (audio.empty()) {
-      left.assign(n, 0.0f);
-    } else if (audio == "sine" || audio == "noise") {
-      std::mt19937 rng(1);
-      std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-      for (std::size_t i = 0; i < n; ++i)
-        left.push_back(audio == "sine" ? 0.5f * std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f)
-                                       : noise(rng));
-      right = left;
-    } else {
+    if (!audio.empty() && audio != "sine" && audio != "noise") {
       // Streamed through the device as it is decoded and converted: a long file is never held whole.
       AudioFeed feed(*shot->link, tempo, playing >= 0.5, keys);
       hm::DecodeOptions options;
@@ -282,9 +271,21 @@ int run(int argc, char** argv) {
       if (!message) message = feed.finish();
       if (feed.no_device()) return fail("no device for '" + id + "'");
       if (message) return fail(audio + ": " + *message);
-    }
-    if (audio.empty() || audio == "sine" || audio == "noise")
+    } else {
+      std::vector<float> left, right;
+      const auto n = static_cast<std::size_t>(seconds * kShotRate);
+      if (audio.empty()) {
+        left.assign(n, 0.0f);
+      } else {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (std::size_t i = 0; i < n; ++i)
+          left.push_back(audio == "sine" ? 0.5f * std::sin(6.2831853f * 1000.0f * static_cast<float>(i) / 48000.0f)
+                                         : noise(rng));
+        right = left;
+      }
       if (!shot->link->feed_audio(left, right, tempo, playing >= 0.5, keys)) return fail("no device for '" + id + "'");
+    }
   }
 
   // A frame after every job had ended takes their answers; when it started none, all is shown.

@@ -188,12 +188,11 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   return in_a.eof() && in_b.eof();
 }
 
-// An unmarked folder (installed before installs left a mark) is the pack's only when every file
-// in it is one the pack brings, byte for byte: a kit of the user's that merely uses the pack's
-// file names is not.
+// An unmarked kit (installed before installs left a mark) is the pack's only when every file in
+// it is one the pack brings, byte for byte: a kit of the user's that merely uses the pack's file
+// names is not.
 bool holds_only_pack_bytes(const fs::path& there, const fs::path& unpacked) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(there / "kit.json", ec))) return false;
   fs::recursive_directory_iterator it(there, ec), end;
   if (ec) return false;
   for (; it != end; it.increment(ec)) {
@@ -207,17 +206,6 @@ bool holds_only_pack_bytes(const fs::path& there, const fs::path& unpacked) {
   return !ec;
 }
 
-// Whether the folder at a pack's place is that pack's, so an install may replace it.
-bool installed_by_pack(const fs::path& there, const fs::path& unpacked, const std::string& id) {
-  if (!is_plain_folder(there)) return false;
-  switch (pack_mark(there, id)) {
-    case Mark::pack: return true;
-    case Mark::other: return false;
-    case Mark::none: return holds_only_pack_bytes(there, unpacked);
-  }
-  return false;
-}
-
 // Before the download: whether what is at the pack's place is refused by its kind alone (no
 // folder of its own, another mark, no kit); an unmarked kit waits for the pack's bytes.
 bool refused_by_kind(const fs::path& there, const std::string& id) {
@@ -229,6 +217,12 @@ bool refused_by_kind(const fs::path& there, const std::string& id) {
   }
   std::error_code ec;
   return !fs::is_regular_file(fs::symlink_status(there / "kit.json", ec));
+}
+
+// Whether the folder at a pack's place is that pack's, so an install may replace it.
+bool installed_by_pack(const fs::path& there, const fs::path& unpacked, const std::string& id) {
+  if (refused_by_kind(there, id)) return false;
+  return pack_mark(there, id) == Mark::pack || holds_only_pack_bytes(there, unpacked);
 }
 
 std::string own_kit_refusal(const fs::path& there) {
